@@ -1,0 +1,31 @@
+// A fresh folder for one test, removed with everything in it when the test ends.
+#pragma once
+
+#include <string>
+
+namespace qorv::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder's full path, without a trailing "/".
+    const std::string& Path() const { return path_; }
+    // Path() + "/" + relative.
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+    // Creates a file (and its parent folders) holding the given bytes; returns its full path.
+    std::string WriteFile(const std::string& relative, const std::string& content = {}) const;
+    // Creates a folder (and its parents); returns its full path.
+    std::string MakeDir(const std::string& relative) const;
+
+private:
+    std::string path_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+
+} // namespace qorv::test
