@@ -35,7 +35,9 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // The model's signed-day convention: the whole part counts days (negative before day 0) and the fraction is
 // always a positive time of day, so -1.25 is 1899-12-29 06:00.
@@ -75,12 +77,14 @@ bool OffsetAt(std::int64_t seconds, long& offset) {
 }
 
 // Years that the model represents; beyond them the zone rules are not consulted.
-constexpr std::int64_t kMinSeconds = -62135596800LL;  // 0001-01-01
-constexpr std::int64_t kMaxSeconds = 253402300799LL;  // 9999-12-31 23:59:59
+constexpr std::int64_t kMinSeconds = -62135596800LL; // 0001-01-01
+constexpr std::int64_t kMaxSeconds = 253402300799LL; // 9999-12-31 23:59:59
 
 } // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -10,9 +10,13 @@ namespace {
 // they can carry a raw byte through decode and encode without colliding with a real character.
 constexpr char32_t kRawByteBase = 0xDC00;
 
-bool IsRawByte(char32_t cp) { return cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF; }
+bool IsRawByte(char32_t cp) {
+    return cp >= kRawByteBase + 0x80 && cp <= kRawByteBase + 0xFF;
+}
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -159,8 +163,12 @@ utf8proc_category_t Category(char32_t cp) {
 
 } // namespace
 
-std::string Utf8LowerCase(std::string_view text) { return MapText(text, UnicodeLower); }
-std::string Utf8UpperCase(std::string_view text) { return MapText(text, UnicodeUpper); }
+std::string Utf8LowerCase(std::string_view text) {
+    return MapText(text, UnicodeLower);
+}
+std::string Utf8UpperCase(std::string_view text) {
+    return MapText(text, UnicodeUpper);
+}
 
 bool IsUnicodeLetter(char32_t cp) {
     const auto c = Category(cp);
@@ -171,20 +179,28 @@ bool IsUnicodeUpper(char32_t cp) {
     const auto c = Category(cp);
     return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LT;
 }
-bool IsUnicodeLower(char32_t cp) { return Category(cp) == UTF8PROC_CATEGORY_LL; }
+bool IsUnicodeLower(char32_t cp) {
+    return Category(cp) == UTF8PROC_CATEGORY_LL;
+}
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string AsciiLowerCase(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AsciiLower(c);
+    for (char& c : out)
+        c = AsciiLower(c);
     return out;
 }
 
 std::string AsciiUpperCase(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AsciiUpper(c);
+    for (char& c : out)
+        c = AsciiUpper(c);
     return out;
 }
 

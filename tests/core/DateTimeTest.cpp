@@ -34,9 +34,9 @@ TEST(DateTime, InvalidPartsRaise) {
 }
 
 TEST(DateTime, DayOfWeekStartsOnSunday) {
-    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);  // a Saturday
-    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 13)), 1);  // a Sunday
-    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 25)), 2);  // a Monday, before day 0
+    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7); // a Saturday
+    EXPECT_EQ(DayOfWeek(EncodeDate(2026, 12, 13)), 1); // a Sunday
+    EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 25)), 2); // a Monday, before day 0
 }
 
 TEST(DateTime, ConversionsUseTheOffsetInForceOnThatDate) {

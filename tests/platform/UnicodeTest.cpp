@@ -7,20 +7,26 @@ using namespace qorv;
 TEST(Unicode, CountsAndPositionsByCharacter) {
     const std::string text = "aé_b€😀";
     EXPECT_EQ(Utf8Length(text), 6u);
-    EXPECT_EQ(Utf8ByteOffset(text, 2), 3u);  // after "aé"
-    EXPECT_EQ(Utf8ByteOffset(text, 5), 8u);  // before the emoji
+    EXPECT_EQ(Utf8ByteOffset(text, 2), 3u); // after "aé"
+    EXPECT_EQ(Utf8ByteOffset(text, 5), 8u); // before the emoji
     EXPECT_EQ(Utf8ByteOffset(text, 99), text.size());
-    EXPECT_EQ(Utf8CharIndex(text, 2), 1u);   // the second byte of "é" belongs to character 1
+    EXPECT_EQ(Utf8CharIndex(text, 2), 1u); // the second byte of "é" belongs to character 1
     EXPECT_EQ(Utf8Substr(text, 1, 3), "é_b");
     EXPECT_EQ(Utf8Substr(text, 4), "€😀");
 }
 
 TEST(Unicode, InvalidBytesCountAsOneCharacterAndSurviveUnchanged) {
-    const std::string text = "A\xff" "b\xc3" "C\xe2\x82";  // stray byte, truncated 2- and 3-byte sequences
+    const std::string text = "A\xff"
+                             "b\xc3"
+                             "C\xe2\x82"; // stray byte, truncated 2- and 3-byte sequences
     EXPECT_FALSE(IsValidUtf8(text));
     EXPECT_EQ(Utf8Length(text), 7u);
-    EXPECT_EQ(Utf8LowerCase(text), "a\xff" "b\xc3" "c\xe2\x82");
-    EXPECT_EQ(Utf8UpperCase(text), "A\xff" "B\xc3" "C\xe2\x82");
+    EXPECT_EQ(Utf8LowerCase(text), "a\xff"
+                                   "b\xc3"
+                                   "c\xe2\x82");
+    EXPECT_EQ(Utf8UpperCase(text), "A\xff"
+                                   "B\xc3"
+                                   "C\xe2\x82");
     // Overlong encodings and surrogates are not characters either.
     EXPECT_FALSE(IsValidUtf8("\xc0\xaf"));
     EXPECT_FALSE(IsValidUtf8("\xed\xa0\x80"));
@@ -34,10 +40,10 @@ TEST(Unicode, SimpleCaseMappingOfAllScripts) {
         const char* upper;
     };
     const Case cases[] = {
-        {"ÄÖÜ straße", "äöü straße", "ÄÖÜ STRAßE"},  // ß keeps its form in upper case
+        {"ÄÖÜ straße", "äöü straße", "ÄÖÜ STRAßE"}, // ß keeps its form in upper case
         {"Привет", "привет", "ПРИВЕТ"},
         {"ΣΊΣΥΦΟΣ", "σίσυφοσ", "ΣΊΣΥΦΟΣ"},
-        {"ı", "ı", "I"},  // dotless i: the mapping changes the byte length
+        {"ı", "ı", "I"}, // dotless i: the mapping changes the byte length
         {"ⱥ", "ⱥ", "Ⱥ"},
     };
     for (const auto& c : cases) {
@@ -58,5 +64,5 @@ TEST(Unicode, LetterClasses) {
     EXPECT_TRUE(IsUnicodeUpper(U'Ж'));
     EXPECT_TRUE(IsUnicodeLower(U'ж'));
     EXPECT_FALSE(IsUnicodeLetter(U'5'));
-    EXPECT_FALSE(IsUnicodeLetter(0xDCFF));  // a raw-byte stand-in
+    EXPECT_FALSE(IsUnicodeLetter(0xDCFF)); // a raw-byte stand-in
 }

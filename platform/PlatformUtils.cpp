@@ -1,0 +1,159 @@
+#include "platform/PlatformUtils.h"
+
+#include <gio/gio.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qorv {
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+TDateTime ToLocal(const statx_timestamp& t) {
+    return UnixToLocal(t.tv_sec, t.tv_nsec);
+}
+
+timespec ToTimespec(TDateTime local) {
+    const UnixTime t = LocalToUnix(local);
+    return timespec{static_cast<time_t>(t.Seconds), static_cast<long>(t.Nanoseconds)};
+}
+
+bool StatxTimes(int dirFd, const char* path, int flags, FileTimes& times) {
+    struct statx sx {};
+    if (statx(dirFd, path, flags, STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0) return false;
+    times.Accessed = ToLocal(sx.stx_atime);
+    times.Modified = ToLocal(sx.stx_mtime);
+    times.Created = (sx.stx_mask & STATX_BTIME) ? ToLocal(sx.stx_btime) : times.Modified;
+    return true;
+}
+
+// File systems keep finer times than the model's milliseconds: equal to the millisecond counts as unchanged.
+bool SameMoment(TDateTime a, TDateTime b) {
+    return std::llround((a - b) * 86400000.0) == 0;
+}
+
+void RequireCreationUnchanged(int fd, TDateTime created) {
+    FileTimes current;
+    if (!StatxTimes(fd, "", AT_EMPTY_PATH, current) || !SameMoment(current.Created, created))
+        throw EPlatformError("Could not change timestamp");
+}
+
+bool CopyContents(int in, int out) {
+    for (;;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0) return true;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+        break; // this pair of file systems cannot copy in the kernel: fall back to plain reads and writes
+    }
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+} // namespace
+
+std::uint64_t TPlatformUtils::TickCount() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::string& target) {
+    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.Valid()) return false;
+    struct stat st {};
+    if (fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // O_EXCL makes "exists" and "create" one step, so nothing that appears meanwhile is ever replaced.
+    FileDescriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    if (!out.Valid()) return false;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!CopyContents(in.Get(), out.Get()) || fchmod(out.Get(), st.st_mode & 07777) != 0 ||
+        futimens(out.Get(), times) != 0 || fsync(out.Get()) != 0) {
+        unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
+    return StatxTimes(AT_FDCWD, path.c_str(), 0, times);
+}
+
+void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) throw EPlatformError("Could not open file");
+    RequireCreationUnchanged(fd.Get(), created);
+    const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
+    if (futimens(fd.Get(), times) != 0) throw EPlatformError("Could not change timestamp");
+}
+
+void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) throw EPlatformError("Could not open path");
+    if (created > 0) RequireCreationUnchanged(fd.Get(), created);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    if (modified > 0) {
+        times[1] = ToTimespec(modified);
+    } else {
+        times[1].tv_sec = 0;
+        times[1].tv_nsec = UTIME_OMIT;
+    }
+    if (futimens(fd.Get(), times) != 0) throw EPlatformError("Could not change timestamp");
+}
+
+void TPlatformUtils::MoveToRecycleBin(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) throw EPlatformError("File or directory does not exist: " + path);
+    GFile* file = g_file_new_for_path(path.c_str());
+    GError* error = nullptr;
+    const gboolean ok = g_file_trash(file, nullptr, &error);
+    g_object_unref(file);
+    if (ok) return;
+    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const int code = error ? error->code : 0;
+    if (error) g_error_free(error);
+    if (cancelled) throw EPlatformError("Operation was aborted by user or system");
+    char text[96];
+    std::snprintf(text, sizeof text, "Failed to move file to recycle bin. Error code: %d", code);
+    throw EPlatformError(text);
+}
+
+} // namespace qorv

@@ -1,0 +1,54 @@
+// The few file-system services the engine needs beyond a plain rename: a steady millisecond tick count, a
+// copy that never overwrites, reading and writing file times, and moving to the freedesktop trash.
+// Stateless; failures raise EPlatformError with the system's English message texts.
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace qorv {
+
+class EPlatformError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Local times of an entry; Created is the birth time where the file system reports one, else the
+// modification time.
+struct FileTimes {
+    TDateTime Created = 0;
+    TDateTime Accessed = 0;
+    TDateTime Modified = 0;
+};
+
+class TPlatformUtils {
+public:
+    // Milliseconds on a steady clock; only differences mean anything.
+    static std::uint64_t TickCount();
+
+    // Copies the file Source to Target, never replacing anything at Target (false when it exists or on any
+    // failure; a partly written Target is removed). Permission bits and the access and modification times
+    // are carried over.
+    static bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
+
+    // Reads the times of an entry (following symbolic links); false when it cannot be read.
+    static bool GetFileTimes(const std::string& path, FileTimes& times);
+
+    // Sets the access and modification times of a file. A creation time cannot be set on Linux: when Created
+    // differs from the file's current one, nothing is changed and "Could not change timestamp" is raised.
+    // A missing or unopenable file raises "Could not open file".
+    static void SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified);
+
+    // Sets the modification time of a file or folder; a time not greater than 0 is left alone, the access
+    // time is never touched. Created follows the rule of SetFileTimes. A missing path raises
+    // "Could not open path".
+    static void SetPathTimes(const std::string& path, TDateTime created, TDateTime modified);
+
+    // Moves a file or folder (with its contents) to the user's trash.
+    static void MoveToRecycleBin(const std::string& path);
+};
+
+} // namespace qorv

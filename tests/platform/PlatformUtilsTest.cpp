@@ -1,0 +1,130 @@
+#include "platform/PlatformUtils.h"
+
+#include "support/ScopedTimeZone.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace qorv;
+using qorv::test::TempDir;
+
+namespace fs = std::filesystem;
+
+TEST(PlatformUtils, TickCountNeverGoesBack) {
+    const auto first = TPlatformUtils::TickCount();
+    EXPECT_GE(TPlatformUtils::TickCount(), first);
+}
+
+TEST(PlatformUtils, CopyNeverOverwritesAndKeepsTimesAndMode) {
+    TempDir dir;
+    const std::string source = dir.WriteFile("a.txt", std::string(3 << 20, 'x') + "end");
+    const std::string taken = dir.WriteFile("taken.txt", "keep me");
+    chmod(source.c_str(), 0640);
+    FileTimes original;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(source, original));
+    TPlatformUtils::SetFileTimes(source, original.Created, EncodeDate(2020, 1, 2), EncodeDate(2019, 3, 4));
+
+    EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(source, taken));
+    EXPECT_EQ(test::ReadWholeFile(taken), "keep me");
+
+    const std::string copy = dir / "copy.txt";
+    ASSERT_TRUE(TPlatformUtils::CopyFileNoOverwrite(source, copy));
+    EXPECT_EQ(test::ReadWholeFile(copy), test::ReadWholeFile(source));
+    FileTimes copied;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(copy, copied));
+    EXPECT_DOUBLE_EQ(copied.Modified, EncodeDate(2019, 3, 4));
+    struct stat st {};
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(PlatformUtils, FailedCopyLeavesNoPartialTarget) {
+    TempDir dir;
+    EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(dir / "missing", dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    dir.MakeDir("folder");
+    EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(dir / "folder", dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(PlatformUtils, SummerTimeSetInAnySeasonIsStoredWithTheSummerOffset) {
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    TempDir dir;
+    const std::string file = dir.WriteFile("f");
+    FileTimes before;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(file, before));
+    TPlatformUtils::SetFileTimes(file, before.Created, EncodeDateTime({2021, 7, 1, 14, 0, 0, 0}),
+                                 EncodeDateTime({2021, 7, 1, 14, 0, 0, 0}));
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1625140800); // 12:00 UTC
+}
+
+TEST(PlatformUtils, PathTimesLeaveUnsetAndAccessTimesAlone) {
+    TempDir dir;
+    const std::string folder = dir.MakeDir("sub");
+    FileTimes before;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(folder, before));
+    TPlatformUtils::SetPathTimes(folder, 0, EncodeDate(2018, 5, 6));
+    FileTimes after;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(folder, after));
+    EXPECT_DOUBLE_EQ(after.Modified, EncodeDate(2018, 5, 6));
+    EXPECT_DOUBLE_EQ(after.Accessed, before.Accessed);
+}
+
+TEST(PlatformUtils, CreationTimeCannotBeChangedAndSaysSo) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("f");
+    FileTimes before;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(file, before));
+    try {
+        TPlatformUtils::SetFileTimes(file, EncodeDate(2001, 1, 1), before.Accessed, EncodeDate(2002, 2, 2));
+        FAIL() << "a new creation time was reported as set";
+    } catch (const EPlatformError& e) {
+        EXPECT_STREQ(e.what(), "Could not change timestamp");
+    }
+    FileTimes after;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(file, after));
+    EXPECT_DOUBLE_EQ(after.Modified, before.Modified); // nothing half-done
+    EXPECT_THROW(TPlatformUtils::SetPathTimes(file, EncodeDate(2001, 1, 1), 0), EPlatformError);
+}
+
+TEST(PlatformUtils, MissingPathsRaiseTheirMessages) {
+    TempDir dir;
+    const std::string missing = dir / "gone";
+    struct Case {
+        void (*call)(const std::string&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {[](const std::string& p) { TPlatformUtils::SetFileTimes(p, 1, 1, 1); }, "Could not open file"},
+        {[](const std::string& p) { TPlatformUtils::SetPathTimes(p, 0, 1); }, "Could not open path"},
+        {[](const std::string& p) { TPlatformUtils::MoveToRecycleBin(p); },
+         "File or directory does not exist: " + missing},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call(missing);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EPlatformError& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(PlatformUtils, TrashTakesFilesAndFoldersWithContents) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("old.txt", "x");
+    dir.WriteFile("tree/inner/a.txt", "a");
+    TPlatformUtils::MoveToRecycleBin(file);
+    TPlatformUtils::MoveToRecycleBin(dir / "tree");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(dir / "tree"));
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files";
+    EXPECT_TRUE(fs::exists(trash + "/old.txt"));
+    EXPECT_TRUE(fs::exists(trash + "/tree/inner/a.txt"));
+}
