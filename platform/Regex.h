@@ -2,7 +2,9 @@
 // position finders were written for: modifiers i, r, s, g, m, x (defaults: r, s and g on; i, m and x off),
 // "$" only at the very end unless m is on, "{,n}" for "{0,n}", ASCII-only \w \d \b, iteration that steps
 // one character past an empty match, and its own replacement-template expander.
-// Subjects may be any bytes: names that are not valid UTF-8 still match wherever they can.
+// Subjects may be any bytes: names that are not valid UTF-8 still match wherever they can (no match ever
+// covers an invalid byte, so "." skips it). Letter case is ignored in every script with i; \w \d \b and the
+// POSIX classes know only ASCII. A match that runs into the backtracking limit counts as no match.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,9 @@
 
 namespace qorv {
 
-// Compile errors read "Regex compile: <PCRE2's message> (pos N)"; callers that show the message as an item's
-// detail remove the prefix (StripRegexCompilePrefix).
+// Compile errors read "Regex compile: <PCRE2's message> (pos N)", N the 1-based byte position in the expression
+// as given (one past its end when it ends too early); an empty expression gives "Regex compile: empty
+// expression". Callers that show the message as an item's detail remove the prefix (StripRegexCompilePrefix).
 inline constexpr std::string_view kRegexCompileErrorPrefix = "Regex compile: ";
 
 class ERegExpr : public std::runtime_error {
@@ -23,6 +26,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A moved-from RegExpr may only be assigned to or destroyed.
 class RegExpr {
 public:
     RegExpr();
@@ -48,7 +52,8 @@ public:
     bool ModifierM() const;
     bool ModifierX() const;
     // "i", "-g", "is-x": letters after "-" are switched off; letter case of the letters is ignored.
-    // Raises ERegExpr for any other character.
+    // Raises ERegExpr for any other character, leaving the modifiers unchanged. Inline groups in the
+    // expression ("(?i)", "(?-g)", "(?S:...)") take the same letters in any case.
     void SetModifierStr(std::string_view modifiers);
 
     // Compiles now; raises ERegExpr for an empty expression or one that cannot be compiled.
@@ -56,15 +61,18 @@ public:
 
     // Searches `input` (copied) from its first byte; false when there is no match.
     bool Exec(std::string_view input);
-    // Searches the last input again from the 1-based byte position `offset`.
+    // Searches the last input again from the 1-based byte position `offset` (0 counts as 1; past the end
+    // plus one there is no match). Positions stay relative to the whole input.
     bool ExecPos(std::size_t offset);
-    // The next match after the current one; after an empty match the search starts one character further.
+    // The next match after the current one: the search starts where the current match ended, and after an
+    // empty match one character (one UTF-8 sequence or one invalid byte) further. False without a current match.
     bool ExecNext();
 
     // Groups of the current match; 0 is the whole match. Positions are 1-based byte positions in the input.
     // A group that did not take part (or is beyond the expression's groups) has position -1, length -1 and
     // empty text.
-    int SubExprMatchCount() const; // the highest group number that took part; 0 when only the whole match
+    // The highest group number that took part; 0 when only the whole match; -1 when there is no current match.
+    int SubExprMatchCount() const;
     long MatchPos(int group) const;
     long MatchLen(int group) const;
     std::string Match(int group) const;
@@ -73,11 +81,14 @@ public:
     // Number of capturing groups of the expression. Compiles when needed.
     int GroupCount();
 
-    // Expands a replacement template for the current match: $& and $0 the whole match, $n and $nn groups
-    // (two digits when such a group exists, else one), ${nn} and ${name}; a missing or unset group gives
-    // empty text; any other "$" is literal. "\n \t \r \f \a \e \xHH \x{HHHH}" give their characters,
-    // "\l \u" change the case of the next character, "\L \U" of all that follows (all scripts);
-    // a backslash before any other character gives that character, a trailing backslash stays.
+    // Expands a replacement template for the current match: $& and $0 the whole match; "$" and two digits
+    // names that group when the expression has that many groups, else "$" and the first digit name a group and
+    // the second digit is text ("$12" with 5 groups is group 1 then "2"); ${nn} (any number of digits) and
+    // ${name}; a missing or unset group gives empty text; any other "$" is literal. "\n \t \r \f \a \e" give
+    // their characters, "\xHH" and "\x{H...}" the character of that code point ("x" alone when the digits are
+    // not valid); "\l" and "\u" change the case of the next character only, "\L" and "\U" of all that follows
+    // until the next of these four (all scripts); a backslash before any other character gives that
+    // character, a trailing backslash stays.
     std::string Substitute(std::string_view replacementTemplate) const;
 
     // Replaces every match in `input`. With useSubstitution the replacement is a template, else literal.

@@ -1,0 +1,206 @@
+#include "core/FolderListing.h"
+
+#include "core/Stuff.h"
+#include "platform/Regex.h"
+#include "platform/Unicode.h"
+#include "platform/Wildcard.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+
+namespace {
+
+enum class EntryKind {
+    File,       // a regular file, or a symbolic link to one
+    Folder,     // a real folder
+    FolderLink, // a symbolic link to a folder: never walked into
+    Other,      // a dangling link, a pipe, a socket or a device: nothing a rename batch should open
+};
+
+EntryKind KindFromMode(mode_t mode, bool viaLink) {
+    if (S_ISDIR(mode)) return viaLink ? EntryKind::FolderLink : EntryKind::Folder;
+    if (S_ISREG(mode)) return EntryKind::File;
+    return EntryKind::Other;
+}
+
+EntryKind ClassifyEntry(int dirFd, const dirent& entry) {
+    switch (entry.d_type) {
+    case DT_DIR:
+        return EntryKind::Folder;
+    case DT_REG:
+        return EntryKind::File;
+    case DT_LNK:
+    case DT_UNKNOWN:
+        break;
+    default:
+        return EntryKind::Other;
+    }
+    struct stat st {};
+    if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
+    if (!S_ISLNK(st.st_mode)) return KindFromMode(st.st_mode, false);
+    if (fstatat(dirFd, entry.d_name, &st, 0) != 0) return EntryKind::Other;
+    return KindFromMode(st.st_mode, true);
+}
+
+std::string WithTrailingSlash(std::string_view folder) {
+    std::string result(folder);
+    if (result.back() != '/') result += '/';
+    return result;
+}
+
+// Reads `folder` (which ends in "/") once and calls visit(name, kind) for every entry whose name does not
+// begin with "."; that also leaves out "." and "..". Subfolders met during a walk are opened without
+// following a link, so a folder swapped for a link meanwhile is not entered; the folder the caller names
+// may itself be a link. A folder that cannot be opened has no entries.
+template <typename Visit> void ForEachEntry(const std::string& folder, bool followLink, Visit&& visit) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = open(folder.c_str(), flags);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    struct Closer {
+        DIR* Dir;
+        ~Closer() { closedir(Dir); }
+    } closer{dir};
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        visit(std::string_view(entry->d_name), ClassifyEntry(fd, *entry));
+    }
+}
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    const int order = NaturalCompare(a, b);
+    // Names that compare equal naturally ("a1", "a01") still need a fixed order, or the result would depend
+    // on the order the file system hands them out.
+    return order != 0 ? order < 0 : a < b;
+}
+
+void SortNatural(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), NaturalLess);
+}
+
+// The masks and the filter of one listing call; the expression is compiled once, when a file first needs it.
+class FileFilter {
+public:
+    FileFilter(const std::vector<std::string>& masks, std::string_view expression, bool invert)
+        : masks_(masks), expression_(expression), invert_(invert) {}
+
+    bool Takes(std::string_view name) {
+        // A name without a dot gets one for the masks, so that "*.*" and "*." also take "README".
+        std::string testName(name);
+        if (name.find('.') == std::string_view::npos) testName += '.';
+        const auto decisive = std::find_if(masks_.begin(), masks_.end(),
+                                           [&](const std::string& mask) { return MatchesMask(testName, mask); });
+        if (decisive == masks_.end()) return false;
+        if (expression_.empty()) return true;
+        return ExpressionFinds(name) != invert_;
+    }
+
+private:
+    bool ExpressionFinds(std::string_view name) {
+        if (!regex_) {
+            RegExpr regex(expression_);
+            regex.Compile();
+            regex_.emplace(std::move(regex));
+        }
+        return regex_->Exec(name);
+    }
+
+    const std::vector<std::string>& masks_;
+    std::string_view expression_;
+    bool invert_;
+    std::optional<RegExpr> regex_;
+};
+
+void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
+               FileFilter& filter) {
+    std::vector<std::string> files, subfolders;
+    ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+        if (kind == EntryKind::Folder) {
+            if (recursive) subfolders.emplace_back(name);
+        } else if (kind == EntryKind::File && !IsShortcutFile(name) && filter.Takes(name)) {
+            files.emplace_back(name);
+        }
+    });
+    SortNatural(files);
+    for (const std::string& name : files)
+        output.push_back(folder + name);
+    SortNatural(subfolders);
+    for (const std::string& name : subfolders)
+        ListFiles(folder + name + '/', false, recursive, output, filter);
+}
+
+void ListFolders(const std::string& folder, bool followLink, std::vector<std::string>& output, bool recursive) {
+    std::vector<std::pair<std::string, EntryKind>> subfolders;
+    ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+        if (kind == EntryKind::Folder || kind == EntryKind::FolderLink) subfolders.emplace_back(name, kind);
+    });
+    std::sort(subfolders.begin(), subfolders.end(),
+              [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
+    for (const auto& [name, kind] : subfolders) {
+        output.push_back(folder + name);
+        if (recursive && kind == EntryKind::Folder) ListFolders(folder + name + '/', false, output, recursive);
+    }
+}
+
+} // namespace
+
+void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
+                     const std::vector<std::string>& masks, std::string_view expression, bool invert) {
+    // An empty folder text names no folder; made into "/" it would list the whole file system.
+    if (folder.empty()) return;
+    FileFilter filter(masks, expression, invert);
+    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter);
+}
+
+void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,
+                             std::string_view mask, std::string_view expression, bool invert) {
+    ListFolderFiles(folder, recursive, output, {std::string(mask)}, expression, invert);
+}
+
+void ListSubfolders(std::string_view folder, std::vector<std::string>& output, bool recursive) {
+    if (folder.empty()) return;
+    ListFolders(WithTrailingSlash(folder), true, output, recursive);
+}
+
+std::string FirstFileInFolder(std::string_view folder) {
+    if (folder.empty()) return {};
+    const std::string path = WithTrailingSlash(folder);
+    std::optional<std::string> first;
+    ForEachEntry(path, true, [&](std::string_view name, EntryKind kind) {
+        // The mask "*" takes every name, so only the kind and the shortcut rule decide.
+        if (kind != EntryKind::File || IsShortcutFile(name)) return;
+        std::string candidate(name);
+        if (!first || NaturalLess(candidate, *first)) first = std::move(candidate);
+    });
+    return first ? path + *first : std::string();
+}
+
+FolderEntryCounts CountFolderEntries(std::string_view folder) {
+    FolderEntryCounts counts;
+    if (folder.empty()) return counts;
+    ForEachEntry(WithTrailingSlash(folder), true, [&](std::string_view, EntryKind kind) {
+        if (kind == EntryKind::Folder || kind == EntryKind::FolderLink)
+            ++counts.SubfolderCount;
+        else
+            ++counts.FileCount;
+    });
+    return counts;
+}
+
+bool IsShortcutFile(std::string_view name) {
+    constexpr std::string_view kShortcutExtension = ".lnk";
+    return name.size() >= kShortcutExtension.size() &&
+           SameTextAscii(name.substr(name.size() - kShortcutExtension.size()), kShortcutExtension);
+}
+
+} // namespace qorv

@@ -1,0 +1,216 @@
+#include "core/FolderListing.h"
+
+#include "platform/Regex.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+namespace {
+
+using test::TempDir;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class FolderListingTest : public testing::Test {
+protected:
+    std::vector<std::string> Files(const std::string& folder, bool recursive, const std::vector<std::string>& masks,
+                                   const std::string& expression = {}, bool invert = false) {
+        std::vector<std::string> out;
+        ListFolderFiles(folder, recursive, out, masks, expression, invert);
+        return out;
+    }
+    // The listed paths relative to the temporary folder, for short expectations.
+    std::vector<std::string> Relative(const std::vector<std::string>& paths) {
+        std::vector<std::string> out;
+        for (const std::string& path : paths)
+            out.push_back(path.substr(dir.Path().size() + 1));
+        return out;
+    }
+    void Link(const std::string& target, const std::string& relative) {
+        ASSERT_EQ(symlink(target.c_str(), (dir / relative).c_str()), 0);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(FolderListingTest, FilesComeInNaturalOrderAsFullPaths) {
+    for (const char* name : {"b10.jpg", "b9.jpg", "b1.jpg"})
+        dir.WriteFile(name);
+    EXPECT_THAT(Files(dir.Path(), false, {"*.*"}), ElementsAre(dir / "b1.jpg", dir / "b9.jpg", dir / "b10.jpg"));
+    // A folder given with its trailing "/" gives the same paths, not doubled delimiters.
+    EXPECT_THAT(Relative(Files(dir.Path() + "/", false, {"*.*"})), ElementsAre("b1.jpg", "b9.jpg", "b10.jpg"));
+}
+
+TEST_F(FolderListingTest, NameWithoutDotMatchesDotMasks) {
+    dir.WriteFile("README");
+    dir.WriteFile("a.txt");
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*.*"})), ElementsAre("a.txt", "README"));
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*."})), ElementsAre("README"));
+}
+
+TEST_F(FolderListingTest, FirstMatchingMaskDecidesAlone) {
+    dir.WriteFile("a.txt");
+    dir.WriteFile("b.txt");
+    dir.WriteFile("a.doc");
+    // a.txt: "*.txt" decides and the expression fails; "a*" is never tried. a.doc reaches "a*" and fails too.
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*.txt", "a*"}, "^b")), ElementsAre("b.txt"));
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*.txt", "a*"}, "^b", true)), ElementsAre("a.doc", "a.txt"));
+    EXPECT_THAT(Files(dir.Path(), false, {}), IsEmpty());
+}
+
+TEST_F(FolderListingTest, ExpressionSeesTheNameWithoutTheAddedDot) {
+    dir.WriteFile("README");
+    dir.WriteFile("notes.md");
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*"}, "E$")), ElementsAre("README"));
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*"}, "\\.$")), IsEmpty());
+    // Letter case counts in the filter.
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*"}, "readme")), IsEmpty());
+}
+
+TEST_F(FolderListingTest, BadExpressionRaisesOnlyWhenAFileNeedsIt) {
+    dir.WriteFile("a.txt");
+    std::vector<std::string> out{"kept"};
+    EXPECT_THROW(ListFolderFiles(dir.Path(), false, out, {"*"}, "(unclosed"), ERegExpr);
+    EXPECT_THAT(out, ElementsAre("kept"));
+    EXPECT_NO_THROW(ListFolderFiles(dir.Path(), false, out, {"*.jpg"}, "(unclosed"));
+}
+
+TEST_F(FolderListingTest, OutputIsAppendedToNeverCleared) {
+    dir.WriteFile("x.txt");
+    std::vector<std::string> out{"earlier"};
+    ListFolderFilesWithMask(dir.Path(), false, out, "*.txt");
+    ListFolderFilesWithMask(dir.Path(), false, out, "*.mo");
+    EXPECT_THAT(out, ElementsAre("earlier", dir / "x.txt"));
+}
+
+TEST_F(FolderListingTest, RecursiveListsOwnFilesFirstThenSubfoldersDepthFirstInNaturalOrder) {
+    dir.WriteFile("z.txt");
+    dir.WriteFile("sub10/a.txt");
+    dir.WriteFile("sub2/b.txt");
+    dir.WriteFile("sub2/deep/c.txt");
+    dir.WriteFile("sub2/d.txt");
+    dir.WriteFile("a.txt");
+    EXPECT_THAT(Relative(Files(dir.Path(), true, {"*"})),
+                ElementsAre("a.txt", "z.txt", "sub2/b.txt", "sub2/d.txt", "sub2/deep/c.txt", "sub10/a.txt"));
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*"})), ElementsAre("a.txt", "z.txt"));
+}
+
+TEST_F(FolderListingTest, HiddenEntriesAreNeitherListedNorCountedNorDescended) {
+    dir.WriteFile(".hidden.txt");
+    dir.WriteFile(".cache/inside.txt");
+    dir.WriteFile("visible/.secret");
+    dir.WriteFile("visible/shown.txt");
+    EXPECT_THAT(Relative(Files(dir.Path(), true, {"*"})), ElementsAre("visible/shown.txt"));
+    std::vector<std::string> folders;
+    ListSubfolders(dir.Path(), folders, true);
+    EXPECT_THAT(Relative(folders), ElementsAre("visible"));
+    const FolderEntryCounts counts = CountFolderEntries(dir.Path());
+    EXPECT_EQ(counts.FileCount, 0);
+    EXPECT_EQ(counts.SubfolderCount, 1);
+}
+
+TEST_F(FolderListingTest, ShortcutsAreNeverListedButCounted) {
+    dir.WriteFile("x.lnk");
+    dir.WriteFile("Y.LNK");
+    dir.WriteFile("a.txt");
+    EXPECT_THAT(Relative(Files(dir.Path(), true, {"*"})), ElementsAre("a.txt"));
+    EXPECT_THAT(Relative(Files(dir.Path(), false, {"*.lnk"})), IsEmpty());
+    EXPECT_EQ(CountFolderEntries(dir.Path()).FileCount, 3);
+}
+
+TEST(FolderListingShortcutTest, IsShortcutFile) {
+    EXPECT_TRUE(IsShortcutFile("x.lnk"));
+    EXPECT_TRUE(IsShortcutFile("X.LnK"));
+    EXPECT_TRUE(IsShortcutFile(".lnk"));
+    EXPECT_FALSE(IsShortcutFile("lnk"));
+    EXPECT_FALSE(IsShortcutFile("x.lnk.txt"));
+    EXPECT_FALSE(IsShortcutFile("xlnk"));
+}
+
+TEST_F(FolderListingTest, SymlinkCycleTerminatesAndLinksToFoldersAreNotWalked) {
+    dir.WriteFile("real/file.txt");
+    Link(dir / "real", "real/loop");          // a cycle back to its own folder
+    Link(dir / "real", "jump");               // a link to a folder beside it
+    Link(dir / "real/file.txt", "alias.txt"); // a link to a file is a file
+    Link(dir / "missing", "dangling.txt");
+
+    EXPECT_THAT(Relative(Files(dir.Path(), true, {"*"})), ElementsAre("alias.txt", "real/file.txt"));
+
+    std::vector<std::string> folders;
+    ListSubfolders(dir.Path(), folders, true);
+    EXPECT_THAT(Relative(folders), ElementsAre("jump", "real", "real/loop"));
+
+    const FolderEntryCounts counts = CountFolderEntries(dir / "real");
+    EXPECT_EQ(counts.FileCount, 1);
+    EXPECT_EQ(counts.SubfolderCount, 1);
+}
+
+TEST_F(FolderListingTest, FolderNamedByTheCallerMayItselfBeALink) {
+    dir.WriteFile("real/file.txt");
+    Link(dir / "real", "jump");
+    EXPECT_THAT(Relative(Files(dir / "jump", false, {"*"})), ElementsAre("jump/file.txt"));
+    EXPECT_EQ(FirstFileInFolder(dir / "jump"), dir / "jump/file.txt");
+}
+
+TEST_F(FolderListingTest, SubfoldersInNaturalOrderEachFollowedByItsSubtree) {
+    dir.MakeDir("f10");
+    dir.MakeDir("f2/inner");
+    dir.MakeDir("f1");
+    dir.WriteFile("file.txt");
+    std::vector<std::string> flat{"earlier"};
+    ListSubfolders(dir.Path(), flat, false);
+    EXPECT_THAT(flat, ElementsAre("earlier", dir / "f1", dir / "f2", dir / "f10"));
+    std::vector<std::string> tree;
+    ListSubfolders(dir.Path() + "/", tree, true);
+    EXPECT_THAT(Relative(tree), ElementsAre("f1", "f2", "f2/inner", "f10"));
+}
+
+TEST_F(FolderListingTest, FirstFileInFolder) {
+    EXPECT_EQ(FirstFileInFolder(dir.Path()), "");
+    EXPECT_EQ(FirstFileInFolder(dir / "missing"), "");
+    dir.MakeDir("a_folder");
+    dir.WriteFile("x.lnk");
+    EXPECT_EQ(FirstFileInFolder(dir.Path()), "");
+    dir.WriteFile("img10.jpg");
+    dir.WriteFile("img9.jpg");
+    dir.WriteFile("README");
+    EXPECT_EQ(FirstFileInFolder(dir.Path()), dir / "img9.jpg");
+}
+
+TEST_F(FolderListingTest, UnreadableOrMissingFoldersGiveNothing) {
+    const std::string file = dir.WriteFile("plain.txt");
+    std::vector<std::string> out;
+    ListFolderFiles(dir / "missing", true, out, {"*"});
+    ListFolderFiles(file, true, out, {"*"});
+    ListFolderFiles("", true, out, {"*"}); // an empty text must not become the root folder
+    ListSubfolders(dir / "missing", out, true);
+    ListSubfolders("", out, true);
+    EXPECT_THAT(out, IsEmpty());
+    const FolderEntryCounts counts = CountFolderEntries(dir / "missing");
+    EXPECT_EQ(counts.FileCount, 0);
+    EXPECT_EQ(counts.SubfolderCount, 0);
+
+    if (geteuid() == 0) GTEST_SKIP() << "root reads folders without permission";
+    dir.WriteFile("locked/inside.txt");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
+    ListFolderFiles(dir.Path(), true, out, {"*"});
+    EXPECT_THAT(Relative(out), ElementsAre("plain.txt"));
+}
+
+TEST_F(FolderListingTest, CountFolderEntries) {
+    dir.WriteFile("a.txt");
+    dir.WriteFile("b");
+    dir.MakeDir("sub/deeper");
+    dir.WriteFile("sub/c.txt");
+    const FolderEntryCounts counts = CountFolderEntries(dir.Path());
+    EXPECT_EQ(counts.FileCount, 2);
+    EXPECT_EQ(counts.SubfolderCount, 1);
+}
+
+} // namespace
+} // namespace qorv
