@@ -161,5 +161,6 @@ std::string UrlEncode(std::string_view text);
 
 } // namespace qorv
 
+#include "core/DataPaths.h"
 #include "core/FolderListing.h"
 #include "core/NamePositions.h"

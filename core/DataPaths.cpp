@@ -1,0 +1,218 @@
+#include "core/DataPaths.h"
+
+#include "core/uGlobalSettings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Module state: worked out once (the program folder) or on first need (the data folder).
+std::string programFolder;
+std::string dataFolder;
+std::string programFolderOverride;
+
+std::string WithSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string SystemReason(int error) {
+    return std::strerror(error);
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    return WithSlash(exe.parent_path().string());
+}
+
+std::string WorkOutProgramFolder() {
+    if (!programFolderOverride.empty()) return programFolderOverride;
+    const std::string folder = ExecutableFolder();
+    std::error_code ec;
+    if (fs::is_directory(folder + "Lang", ec)) return folder;
+    const fs::path bin = fs::path(folder).parent_path(); // drops the trailing "/"
+    if (bin.filename() == "bin") {
+        const fs::path shared = bin.parent_path() / "share" / "qorv";
+        if (fs::is_directory(shared, ec)) return WithSlash(shared.string());
+    }
+    return folder;
+}
+
+std::string UserConfigFolder() {
+    // Read afresh on each call: tests point XDG_CONFIG_HOME elsewhere per test. A relative value is ignored,
+    // as the XDG base-directory rules ask.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return WithSlash(xdg);
+    const char* home = std::getenv("HOME");
+    std::string homeFolder = home && home[0] ? home : "";
+    if (homeFolder.empty()) {
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
+    }
+    return WithSlash(homeFolder) + ".config/";
+}
+
+std::string DataFolderFromSettings() {
+    const TGlobalSettingsValues values = ReadGlobalSettingsFile(GetDataPath(TDataPathKind::GlobalSettings));
+    std::string folder = DataFolderForLocation(values.Location);
+    // A folder that cannot be created is not reported here: the first write into it fails instead.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The file the bytes finally land in: a symbolic link is written through to its target, so that the link
+// itself survives the rename.
+std::string ResolveTarget(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        std::error_code ec;
+        const fs::path target = fs::weakly_canonical(path, ec);
+        if (!ec) return target.string();
+    }
+    return path;
+}
+
+} // namespace
+
+std::string ProgramFolderPath() {
+    if (programFolder.empty()) programFolder = WorkOutProgramFolder();
+    return programFolder;
+}
+
+void SetProgramFolderForTesting(const std::string& folder) {
+    programFolderOverride = folder.empty() ? std::string() : WithSlash(folder);
+    programFolder.clear();
+    dataFolder.clear();
+}
+
+std::string DataFolderForLocation(int location) {
+    if (location == 1) return ProgramFolderPath() + "QorvData/";
+    return UserConfigFolder() + "Mossgate/Quorvane 4/Data/";
+}
+
+void ResetDataFolder() {
+    dataFolder.clear();
+}
+
+std::string GetDataPath(TDataPathKind kind) {
+    const std::string program = ProgramFolderPath();
+    const auto data = [] {
+        if (dataFolder.empty()) dataFolder = DataFolderFromSettings();
+        return dataFolder;
+    };
+    switch (kind) {
+    case TDataPathKind::DataFolder:
+        return data();
+    case TDataPathKind::UndoFolder:
+        return data() + "UndoLists/";
+    case TDataPathKind::LanguageFolder:
+        return WorkOutProgramFolder() + "Lang/";
+    case TDataPathKind::GlobalSettings:
+        return WorkOutProgramFolder() + "globalsettings";
+    case TDataPathKind::BatchMethods:
+        return program + "BatchMethods/";
+    case TDataPathKind::LastMethodList:
+        return data() + "methods.qorv";
+    case TDataPathKind::UpdateFile:
+        return data() + "update";
+    case TDataPathKind::ProgramFolder:
+        return program;
+    case TDataPathKind::License:
+        return program + "license.txt";
+    case TDataPathKind::Config:
+        return data() + "config.json";
+    case TDataPathKind::ExifToolCache:
+        return data() + "exiftool.json";
+    case TDataPathKind::ExifToolCacheProgram:
+        return program + "exiftool.json";
+    }
+    throw EDataFileError("Unknown file type");
+}
+
+nlohmann::ordered_json LoadJsonObjectFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EDataFileError("Unable to open file \"" + path + "\": " + SystemReason(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw EDataFileError("Unable to read file \"" + path + "\"");
+    nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (root.is_discarded()) throw EDataFileError("Invalid JSON in file \"" + path + "\"");
+    if (!root.is_object()) throw EDataFileError("Invalid type cast: \"" + path + "\" does not hold a JSON object");
+    return root;
+}
+
+void SaveJsonObjectToFile(const std::string& path, const nlohmann::ordered_json& object) {
+    WriteJsonToFile(path, object, {}, 2);
+}
+
+void WriteJsonToFile(const std::string& path, const nlohmann::ordered_json& value, TJsonFormatOptions options,
+                     int indent) {
+    // Invalid UTF-8 inside a text is written as U+FFFD rather than failing the whole file.
+    const std::string text = value.dump(options.Compact ? -1 : std::max(indent, 0), ' ', false,
+                                        nlohmann::ordered_json::error_handler_t::replace);
+    WriteFileAtomically(path, text);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = ResolveTarget(path);
+    const std::string folder = fs::path(target).parent_path().string();
+
+    // A fresh name beside the target, so that the rename stays within one file system.
+    std::string temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100))
+            throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
+    }
+    try {
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+        WriteAll(fd, bytes, path);
+        if (::fsync(fd) != 0) throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    // Make the rename itself durable; the content is already safe either way.
+    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace qorv

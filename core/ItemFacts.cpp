@@ -1,0 +1,109 @@
+#include "core/ItemFacts.h"
+
+#include "platform/Regex.h"
+#include "platform/Unicode.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace qorv {
+
+std::unordered_map<std::string, TItemCount> FolderCounts;
+
+void ResetFolderCountCache() {
+    FolderCounts.clear();
+}
+
+namespace {
+
+// The text form of the metadata readers: degrees, " deg ", minutes, "' ", seconds, a double quote, a blank
+// and the reference letter.
+constexpr std::string_view kDegreesPattern = R"re((\d+) deg ([\d|\.]+)' ([\d|\.]+)" (\w))re";
+
+std::string_view TrimLeadingBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    return text;
+}
+
+std::string_view SkipPlusSign(std::string_view text) {
+    if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-')) text.remove_prefix(1);
+    return text;
+}
+
+// A whole text as a finite decimal number with "." as separator; 0 when it is not one.
+double NumberOrZero(std::string_view text) {
+    text = SkipPlusSign(TrimLeadingBlanks(text));
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
+    return value;
+}
+
+// A whole text as an integer; 0 when it is not one.
+double IntegerOrZero(std::string_view text) {
+    text = SkipPlusSign(TrimLeadingBlanks(text));
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
+    return static_cast<double>(value);
+}
+
+TGpsCoordinate ParseDegreesForm(std::string text) {
+    for (char& c : text)
+        if (c == ',') c = '.';
+    TGpsCoordinate result;
+    RegExpr expression(kDegreesPattern);
+    expression.SetModifierI(true);
+    if (!expression.Exec(text)) return result;
+    result.Degrees = NumberOrZero(expression.Match(1));
+    result.Minutes = NumberOrZero(expression.Match(2));
+    result.Seconds = NumberOrZero(expression.Match(3));
+    result.Ref = expression.Match(4);
+    return result;
+}
+
+// "48,51.402N": degrees before the first comma, decimal minutes up to the last character, which is the
+// reference.
+TGpsCoordinate ParseDecimalMinutesForm(std::string_view text) {
+    TGpsCoordinate result;
+    const std::size_t comma = text.find(',');
+    result.Degrees = IntegerOrZero(text.substr(0, comma));
+    std::size_t lastStart = text.size() - 1;
+    while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80)
+        --lastStart;
+    const double minutes = lastStart > comma ? NumberOrZero(text.substr(comma + 1, lastStart - comma - 1)) : 0;
+    result.Minutes = std::trunc(minutes);
+    result.Seconds = (minutes - result.Minutes) * 60;
+    result.Ref = std::string(text.substr(lastStart));
+    return result;
+}
+
+} // namespace
+
+TGpsCoordinate ParseGpsCoordinate(std::string_view text) {
+    if (AsciiLowerCase(text).find("deg") != std::string::npos) return ParseDegreesForm(std::string(text));
+    if (text.find(',') != std::string_view::npos && text.find('.') != std::string_view::npos)
+        return ParseDecimalMinutesForm(text);
+    return {};
+}
+
+double GpsToDecimal(double degrees, double minutes, double seconds, std::string_view ref) {
+    const double value = degrees + minutes / 60 + seconds / 3600;
+    return ref == "S" || ref == "W" ? -value : value;
+}
+
+double ParseAltitude(std::string_view text) {
+    return NumberOrZero(text.substr(0, text.find(' ')));
+}
+
+std::string AudioChannelsText(int count) {
+    static constexpr std::array<std::string_view, 8> kNames = {"Mono", "Stereo",       "2.1",          "Quad",
+                                                               "4.1",  "5.1 Surround", "6.1 Surround", "7.1 Surround"};
+    if (count < 1) return {};
+    if (count <= 8) return std::string(kNames[count - 1]);
+    return std::to_string(count) + " Channels";
+}
+
+} // namespace qorv

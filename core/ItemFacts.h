@@ -1,0 +1,43 @@
+// Shared facts about items: the per-folder cache of entry counts and the readings of GPS, altitude and
+// audio-channel values that items and tags share. (The groups of status codes live with the status texts.)
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace qorv {
+
+// ---- Folder counts
+
+struct TItemCount {
+    int SubfolderCount = 0;
+    int FileCount = 0;
+};
+
+// Folder path (compared exactly) -> its counts, filled as items load their facts. Emptied whenever the file
+// system may have changed, so that counts are read afresh.
+extern std::unordered_map<std::string, TItemCount> FolderCounts;
+void ResetFolderCountCache();
+
+// ---- GPS and audio values
+
+struct TGpsCoordinate {
+    double Degrees = 0;
+    double Minutes = 0;
+    double Seconds = 0;
+    std::string Ref; // the reference letter as stored ("N", "S", "E", "W")
+};
+
+// Reads "48 deg 51' 24.12\" N" (a decimal comma taken as a point) or "48,51.402N" (degrees, then decimal
+// minutes, then the reference); all zero with an empty reference for anything else.
+TGpsCoordinate ParseGpsCoordinate(std::string_view text);
+// Signed decimal degrees: negative when ref is exactly "S" or "W".
+double GpsToDecimal(double degrees, double minutes, double seconds, std::string_view ref);
+// The number before the first blank ("35.5 m" gives 35.5), with "." as decimal separator; 0 when none.
+double ParseAltitude(std::string_view text);
+// "Mono", "Stereo", "2.1", "Quad", "4.1", "5.1 Surround", "6.1 Surround", "7.1 Surround", then "12 Channels";
+// empty below 1.
+std::string AudioChannelsText(int count);
+
+} // namespace qorv

@@ -1,0 +1,509 @@
+#include "core/RenInfo.h"
+
+#include "core/FolderListing.h"
+#include "core/ItemFacts.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "core/uConfig.h"
+#include "platform/PlatformUtils.h"
+#include "platform/Unicode.h"
+
+#include <gio/gio.h>
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+
+namespace {
+
+// ---- Path parts: only "/" separates; the file name is what follows the last one.
+
+std::size_t FileNameStart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+std::string FolderPartOf(std::string_view path) {
+    return std::string(path.substr(0, FileNameStart(path)));
+}
+
+// From the last "." of the file name, except that a name whose only dot leads it (".profile") has none.
+std::string ExtensionOf(std::string_view path) {
+    const std::string_view fileName = path.substr(FileNameStart(path));
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return std::string(fileName.substr(dot));
+}
+
+std::string NameOf(std::string_view path, std::size_t extensionLength) {
+    const std::string_view fileName = path.substr(FileNameStart(path));
+    return std::string(fileName.substr(0, fileName.size() - extensionLength));
+}
+
+// ---- Checksums
+
+std::string HexText(const unsigned char* bytes, unsigned int length, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// The digest of a regular file's content in hexadecimal; empty when it cannot be opened or read, so that a
+// failure is never mistaken for the checksum of empty data.
+std::string FileDigestHex(const std::string& path, const EVP_MD* algorithm, bool upperCase) {
+    // O_NONBLOCK: a pipe put in the file's place must not stall the program; it is refused below anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    struct Closer {
+        int Fd;
+        ~Closer() { close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1) return {};
+    std::vector<unsigned char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return {};
+        }
+        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) return {};
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
+    return HexText(digest, length, upperCase);
+}
+
+// ---- File-type names from shared-mime-info, by the name alone (the file is not opened).
+
+std::string FileTypeNameOf(const std::string& path, const std::string& extension) {
+    gboolean uncertain = FALSE;
+    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
+    std::string result;
+    // An unknown name comes back as an uncertain "application/octet-stream" described as "unknown"; the
+    // extension itself says more.
+    if (type && !uncertain) {
+        gchar* description = g_content_type_get_description(type);
+        if (description) result = description;
+        g_free(description);
+    }
+    g_free(type);
+    return result.empty() ? AsciiUpperCase(extension) : result;
+}
+
+std::string DegreesText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// ---- Kind values: each reads the reader's fields, stores the result back under a fixed name and returns it.
+
+std::int32_t StoreFirstInteger(TMetaData* reader, std::string_view name,
+                               std::initializer_list<std::string_view> sources) {
+    if (!reader) return 0;
+    const std::int32_t value = reader->GetFirstInteger(sources);
+    reader->AddInteger(name, value);
+    return value;
+}
+
+std::string StoreFirstValue(TMetaData* reader, std::string_view name, std::initializer_list<std::string_view> sources) {
+    if (!reader) return {};
+    std::string value = reader->GetFirstValue(sources);
+    reader->AddValue(name, value);
+    return value;
+}
+
+void StoreChannelFacts(TMetaData* reader) {
+    if (!reader) return;
+    StoreFirstInteger(reader, "Channels", {"audiochannels", "channels"});
+    StoreFirstInteger(reader, "SampleRate", {"audiosamplerate", "samplerate"});
+    const std::int32_t channels = reader->GetInteger("audiochannels");
+    if (channels > 0) reader->AddValue("AudioChannelsText", AudioChannelsText(channels));
+}
+
+struct NumberPair {
+    bool Present = false;
+    std::int32_t First = 0;
+    std::int32_t Second = 0;
+};
+
+// "3/12", "3\12", "3 of 12" and "3 12" give 3 and 12; "3" gives 3 and 0, and so does "3/12/x": only a text of
+// exactly two parts has a total.
+NumberPair ReadNumberPair(std::string_view text) {
+    NumberPair pair;
+    if (text.empty()) return pair;
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t separator = 0;
+        if (text[pos] == '/' || text[pos] == '\\')
+            separator = 1;
+        else if (text.substr(pos, 4) == " of ")
+            separator = 4;
+        else if (text[pos] == ' ')
+            separator = 1;
+        if (separator == 0) {
+            ++pos;
+            continue;
+        }
+        parts.push_back(text.substr(start, pos - start));
+        pos += separator;
+        start = pos;
+    }
+    parts.push_back(text.substr(start));
+    pair.Present = true;
+    pair.First = MetaTextToInteger(parts[0]);
+    if (parts.size() == 2) pair.Second = MetaTextToInteger(parts[1]);
+    return pair;
+}
+
+struct DateFieldNames {
+    std::string_view Date;
+    std::string_view SubSecond;
+};
+
+// By "image.datefield": the field MediaDate is read from, and the one that holds its sub-second text.
+constexpr DateFieldNames kImageDateFields[] = {
+    {"DateTaken", "DateTakenSubSecond"},
+    {"TimeDigitized", "SubSecTimeDigitized"},
+    {"DateTimeOriginal", "SubSecTimeOriginal"},
+    {"GPSDateTime", ""},
+    {"ModifyDate", ""},
+    {"DateCreated", ""},
+    {"CreateDate", "SubSecCreateDate"},
+};
+
+} // namespace
+
+TRenInfo::TRenInfo(std::string path, bool isFile)
+    : FullPath(std::move(path)), LowerFullPath(Utf8LowerCase(FullPath)), Folder(FolderPartOf(FullPath)),
+      Extension(ExtensionOf(FullPath)), LowerExtension(AsciiLowerCase(Extension)),
+      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile), ShortPath(FullPath),
+      MetadataPath(isFile ? FullPath : FirstFileInFolder(FullPath)) {}
+
+TRenInfo::~TRenInfo() = default;
+
+// ---- Loading
+
+void TRenInfo::LoadInfo() {
+    struct stat st {};
+    FileTimes times;
+    if (stat(FullPath.c_str(), &st) == 0) {
+        if (IsFile) SetSize(S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0);
+        TPlatformUtils::GetFileTimes(FullPath, times);
+    } else {
+        SetSize(0);
+    }
+    SetCreated(times.Created);
+    SetModified(times.Modified);
+    Accessed = times.Accessed;
+    SetNewCreated(Created);
+    NewAccessed = Accessed;
+    SetNewModified(Modified);
+
+    const std::string& countedFolder = IsFile ? Folder : FullPath;
+    auto [entry, added] = FolderCounts.try_emplace(countedFolder);
+    if (added) {
+        const FolderEntryCounts counts = CountFolderEntries(countedFolder);
+        entry->second = {counts.SubfolderCount, counts.FileCount};
+    }
+    FileCount = entry->second.FileCount;
+    SubfolderCount = entry->second.SubfolderCount;
+
+    // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays.
+    try {
+        if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath);
+        if (IsImage) LoadImageInfo();
+        if (IsAudio) LoadAudioInfo();
+        if (IsVideo) LoadVideoInfo();
+        if (IsDocument) LoadDocumentInfo();
+    } catch (...) {
+    }
+}
+
+bool TRenInfo::IsKindSwitchedOff() const {
+    const TConfig& config = Config();
+    return (IsImage && config.ImageDontAnalyze) || (IsAudio && config.MusicDontAnalyze) ||
+           (IsVideo && config.VideoDontAnalyze) || (IsDocument && config.DocumentDontAnalyze);
+}
+
+void TRenInfo::ReloadMetadata() {
+    // No reader is chosen by extension yet, so a reload leaves the item without one.
+    Reader.reset();
+}
+
+void TRenInfo::LoadImageInfo() {
+    TMetaData* reader = Reader.get();
+    Width = StoreFirstInteger(reader, "Width", {"width", "pixelxdimension", "imagewidth"});
+    Height = StoreFirstInteger(reader, "Height", {"height", "pixelydimension", "imageheight", "imagelength"});
+    StoreFirstValue(reader, "Author", {"artist", "author", "creator"});
+    StoreFirstValue(reader, "Copyright", {"copyright", "copyrightnotice", "rights"});
+    StoreFirstValue(reader, "Subject", {"subject", "imagedescription"});
+    StoreFirstValue(reader, "Title", {"title", "imagedescription", "description"});
+    StoreFirstValue(reader, "Model", {"model", "cameramodel"});
+    StoreFirstValue(reader, "DateTaken", {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
+    StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
+
+    const std::int32_t resolution = reader ? reader->GetInteger("xresolution") : 0;
+    XResolution = resolution == 0 ? 72 : resolution;
+
+    const auto choice = static_cast<std::size_t>(Config().ImageDateField);
+    const DateFieldNames& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
+    MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
+    MediaDateSubSecond = reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
+
+    LoadGpsInfo();
+}
+
+void TRenInfo::LoadAudioInfo() {
+    TMetaData* reader = Reader.get();
+    if (!reader) return;
+    Year = reader->GetValue("Year");
+
+    const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
+    if (track.Present) {
+        Track = track.First;
+        TrackCount = track.Second;
+    }
+    reader->AddInteger("Track", Track);
+    reader->AddInteger("TrackCount", TrackCount);
+
+    const NumberPair disc = ReadNumberPair(reader->GetFirstValue({"disc", "disknumber", "partofset"}));
+    if (disc.Present) {
+        Disc = disc.First;
+        DiscCount = disc.Second;
+    }
+    reader->AddInteger("Disc", Disc);
+    reader->AddInteger("DiscCount", DiscCount);
+
+    StoreFirstValue(reader, "Artist", {"artist", "lead performer", "author"});
+    StoreFirstValue(reader, "Album", {"album", "albumtitle"});
+    StoreChannelFacts(reader);
+}
+
+void TRenInfo::LoadVideoInfo() {
+    TMetaData* reader = Reader.get();
+    Width = StoreFirstInteger(reader, "Width", {"imagewidth", "sourceimagewidth", "width"});
+    Height = StoreFirstInteger(reader, "Height", {"imageheight", "sourceimageheight", "height"});
+    FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
+    StoreFirstValue(reader, "DateTaken",
+                    {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"});
+    MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
+    StoreChannelFacts(reader);
+    LoadGpsInfo();
+}
+
+void TRenInfo::LoadDocumentInfo() {
+    StoreFirstInteger(Reader.get(), "Pages", {"pages", "pagecount", "slides"});
+}
+
+void TRenInfo::LoadGpsInfo() {
+    if (GpsRead) return;
+    GpsRead = true;
+    if (!Reader) return;
+    const std::string latitude = Reader->GetValue("GPSLatitude");
+    const std::string longitude = Reader->GetValue("GPSLongitude");
+    HasGps = !latitude.empty() && !longitude.empty();
+    if (!HasGps) return;
+
+    const TGpsCoordinate lat = ParseGpsCoordinate(latitude);
+    const TGpsCoordinate lon = ParseGpsCoordinate(longitude);
+    LatDegrees = lat.Degrees;
+    LatMinutes = lat.Minutes;
+    LatSeconds = lat.Seconds;
+    LatRef = lat.Ref;
+    LonDegrees = lon.Degrees;
+    LonMinutes = lon.Minutes;
+    LonSeconds = lon.Seconds;
+    LonRef = lon.Ref;
+    // A position at exactly 0,0 is what cameras write when they have no fix.
+    const auto roundsToZero = [](double value) { return std::nearbyint(value) == 0; };
+    if (roundsToZero(LatDegrees) && roundsToZero(LatMinutes) && roundsToZero(LatSeconds) && roundsToZero(LonDegrees) &&
+        roundsToZero(LonMinutes) && roundsToZero(LonSeconds))
+        HasGps = false;
+    Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
+}
+
+// ---- Setters
+
+void TRenInfo::SetStatus(std::int32_t code) {
+    Status = code;
+    if (code == 100) StatusDetail.clear();
+}
+
+void TRenInfo::SetSize(std::int64_t value) {
+    Size = value;
+    SizeText = IsFile && value >= 0 ? FileSizeText(value) : std::string();
+}
+
+void TRenInfo::SetCreated(TDateTime value) {
+    Created = value;
+    CreatedText = FormatDisplayDateTime(value);
+}
+
+void TRenInfo::SetModified(TDateTime value) {
+    Modified = value;
+    ModifiedText = FormatDisplayDateTime(value);
+}
+
+void TRenInfo::SetNewCreated(TDateTime value) {
+    NewCreated = value;
+    NewCreatedText = FormatDisplayDateTime(value);
+}
+
+void TRenInfo::SetNewModified(TDateTime value) {
+    NewModified = value;
+    NewModifiedText = FormatDisplayDateTime(value);
+}
+
+// ---- Queries
+
+std::string TRenInfo::GetNewFullPath() const {
+    std::string path = NewFolder;
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + NewName;
+}
+
+std::string TRenInfo::GetNewExtension() const {
+    return ExtensionOf(NewName);
+}
+
+std::string TRenInfo::GetNewBaseName() const {
+    return NewName.substr(0, NewName.size() - GetNewExtension().size());
+}
+
+bool TRenInfo::HasChanged() const {
+    return GetNewFullPath() != FullPath || NewFolder != Folder || NewModified != Modified || NewCreated != Created ||
+           NewAccessed != Accessed;
+}
+
+std::string TRenInfo::GetStatusText() const {
+    if (Status < kFirstStatusCode || Status >= kFirstStatusCode + kStatusCodeCount) return {};
+    std::string text = StatusText(Status);
+    if (!StatusDetail.empty()) text += ": " + StatusDetail;
+    return text;
+}
+
+std::string TRenInfo::GetMediaType() const {
+    if (IsVideo) return "video";
+    if (IsImage) return "image";
+    if (IsAudio) return "audio";
+    if (IsDocument) return "document";
+    return "other";
+}
+
+bool TRenInfo::IsMedia() const {
+    return IsImage || IsVideo || IsAudio;
+}
+
+std::string TRenInfo::GetFileTypeName() {
+    if (FileTypeName.empty()) FileTypeName = IsFile ? FileTypeNameOf(FullPath, Extension) : LangText("lang.txtfolder");
+    return FileTypeName;
+}
+
+// The folder part is split at "/" into the names of its folders; the root has no name, so it is no element.
+std::string TRenInfo::GetFolderPart(int n) const {
+    // The root stands where a drive would: it is element 0, and it has no name. Keeping it as an element keeps
+    // the numbering users know (-2 the first folder under the root, 1 the innermost folder).
+    std::string_view folder = Folder;
+    if (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+    std::vector<std::string_view> elements;
+    std::size_t start = 0;
+    for (std::size_t slash; (slash = folder.find('/', start)) != std::string_view::npos; start = slash + 1)
+        elements.push_back(folder.substr(start, slash - start));
+    elements.push_back(folder.substr(start));
+
+    const auto count = static_cast<std::int64_t>(elements.size());
+    std::int64_t index = n < 0 ? -std::int64_t{n} - 1 : count - n;
+    if (n == 0 || index < 0 || index >= count) index = count - 1;
+    return std::string(elements[static_cast<std::size_t>(index)]);
+}
+
+std::string TRenInfo::GetCsvValue(int n) const {
+    if (!CsvValues || n < 1 || static_cast<std::size_t>(n) > CsvValues->size()) return {};
+    return (*CsvValues)[static_cast<std::size_t>(n) - 1];
+}
+
+std::string TRenInfo::GetMetaValue(std::string_view key) const {
+    return Reader ? Reader->GetValue(key) : std::string();
+}
+
+std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
+    return Reader ? Reader->GetInteger(key) : 0;
+}
+
+TMetaDataDictionary& TRenInfo::GetMetaDictionary() {
+    if (!ExifToolLoaded && OnExifToolNeeded) OnExifToolNeeded(*this);
+    return ExifToolValues;
+}
+
+std::string TRenInfo::ExifToolValue(std::string_view key) {
+    return GetMetaDictionary().GetValue(key);
+}
+
+std::string TRenInfo::GetLatitudeText() const {
+    return DegreesText(GpsToDecimal(LatDegrees, LatMinutes, LatSeconds, LatRef));
+}
+
+std::string TRenInfo::GetLongitudeText() const {
+    return DegreesText(GpsToDecimal(LonDegrees, LonMinutes, LonSeconds, LonRef));
+}
+
+void TRenInfo::RequestLocation() {
+    if (HasGps && !LocationLookedUp && OnLocationNeeded) OnLocationNeeded(*this);
+}
+
+std::string TRenInfo::GetCity() {
+    RequestLocation();
+    return City;
+}
+
+std::string TRenInfo::GetState() {
+    RequestLocation();
+    return State;
+}
+
+std::string TRenInfo::GetStateShort() {
+    RequestLocation();
+    return StateShort;
+}
+
+std::string TRenInfo::GetCountry() {
+    RequestLocation();
+    return Country;
+}
+
+std::string TRenInfo::GetCountryShort() {
+    RequestLocation();
+    return CountryShort;
+}
+
+std::string TRenInfo::GetMD5() {
+    if (MD5Hex.empty() && Size > 0) MD5Hex = FileDigestHex(FullPath, EVP_md5(), false);
+    return MD5Hex;
+}
+
+std::string TRenInfo::GetSHA1() {
+    if (SHA1Hex.empty() && Size > 0) SHA1Hex = FileDigestHex(FullPath, EVP_sha1(), true);
+    return SHA1Hex;
+}
+
+} // namespace qorv

@@ -1,0 +1,193 @@
+// One entry of the item list: a file or a folder that a batch may rename, move or copy, with its path parts,
+// the target the methods compute, its status, the facts read from the file system and from its metadata,
+// and the values fetched only when first asked for (ExifTool values, place names, checksums).
+#pragma once
+
+#include "core/DateTime.h"
+#include "metadata/metadata.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+class TRenInfo;
+
+// The item container of a list, in list order; the list owns the items.
+using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;
+
+class TRenInfo {
+public:
+    // A new item for a full path; nothing is read from the file system but the first file of a folder item
+    // (its metadata source). Checked, no status, Size -1, dates 0 until LoadInfo.
+    TRenInfo(std::string path, bool isFile);
+    virtual ~TRenInfo();
+    TRenInfo(const TRenInfo&) = delete;
+    TRenInfo& operator=(const TRenInfo&) = delete;
+
+    // ---- Identity and path: the path as given, split at the last "/" ----
+    const std::string FullPath;
+    const std::string LowerFullPath;  // UTF-8 lower case of FullPath
+    const std::string Folder;         // up to and including the last "/"
+    const std::string Extension;      // from the last "." of the file name, with its dot; none for ".profile"
+    const std::string LowerExtension; // Extension with A to Z lowered
+    const std::string Name;           // files: the file name without Extension; folders: the whole last element
+    const bool IsFile;
+    const std::string ShortPath;    // the path handed to outside programs; Linux has no short form, so FullPath
+    const std::string MetadataPath; // FullPath for a file, the first file in it for a folder (empty when none)
+
+    // ---- Target, written by the runner and the methods ----
+    std::string NewFolder; // with or without a trailing "/"
+    std::string NewName;   // with its extension for files
+    TDateTime NewCreated = 0, NewModified = 0, NewAccessed = 0;
+    std::string NewCreatedText, NewModifiedText;
+    std::string NameOverride; // a name the user typed in the list; replaces the methods' result when not empty
+
+    // ---- File facts, set by LoadInfo ----
+    std::int64_t Size = -1; // folders keep -1
+    std::string SizeText;
+    TDateTime Created = 0, Modified = 0, Accessed = 0;
+    std::string CreatedText, ModifiedText;
+    // The type icon is drawn by the desktop program from the file type, so the engine keeps no index.
+    std::int32_t IconIndex = -1;
+    // Files and subfolders directly in the item's folder: the containing folder of a file, a folder item itself.
+    std::int32_t FileCount = 0, SubfolderCount = 0;
+
+    // ---- Status ----
+    std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
+    std::string StatusDetail;
+    bool Checked = true;
+    std::int32_t Index = 0; // 0-based position in the current run
+    bool DuplicateInBatch = false;
+
+    // ---- Media kind and metadata ----
+    std::unique_ptr<TMetaData> Reader;
+    bool IsImage = false, IsVideo = false, IsAudio = false, IsDocument = false;
+    std::string FileTypeName; // filled by GetFileTypeName
+    std::int32_t Width = 0, Height = 0;
+    std::int32_t XResolution = 0; // 72 once an image is loaded without a resolution in its metadata
+    TDateTime MediaDate = 0;
+    std::string MediaDateSubSecond;
+    std::string FrameRate;
+    std::string Year;
+    std::int32_t Track = 0, TrackCount = 0, Disc = 0, DiscCount = 0;
+    std::unique_ptr<std::vector<std::string>> CsvValues; // one value per imported CSV column; none until imported
+    std::string ScriptLog;
+
+    // ---- GPS position and place ----
+    bool GpsRead = false;
+    bool HasGps = false;
+    double LatDegrees = 0, LatMinutes = 0, LatSeconds = 0;
+    std::string LatRef;
+    double LonDegrees = 0, LonMinutes = 0, LonSeconds = 0;
+    std::string LonRef;
+    double Altitude = 0;
+    bool LocationLookedUp = false;
+    std::string City, State, StateShort, Country, CountryShort;
+    // Asked to fill the place names (and set LocationLookedUp) of this item, usually of the whole run at once.
+    std::function<void(TRenInfo&)> OnLocationNeeded;
+
+    // ---- ExifTool values ----
+    TMetaDataDictionary ExifToolValues{kCategoryExifTool};
+    bool ExifToolLoaded = false;
+    // Asked to fill ExifToolValues (and set ExifToolLoaded), usually of the whole run at once.
+    std::function<void(TRenInfo&)> OnExifToolNeeded;
+    // The items of the list this item belongs to (not owned); lets one ExifTool run serve them all.
+    const TRenInfoList* SiblingItems = nullptr;
+
+    // ---- Caches kept for other modules ----
+    std::string MD5Hex, SHA1Hex;
+    std::string FileBytesValue, FileBytesKey;
+    std::string FileLineValue, FileLineKey;
+    std::int32_t ThumbnailId = 0;
+
+    // ---- Loading ----
+
+    // Reads size, dates and folder counts, then (unless the item's kind is switched off in the settings) the
+    // metadata and the values of each media kind. A missing path gives size 0 and zero dates; every metadata
+    // error is swallowed, keeping what was read before it.
+    void LoadInfo();
+    // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
+    void ReloadMetadata();
+
+    // The values of each media kind, derived from the reader and stored back into it under fixed names.
+    void LoadImageInfo();
+    void LoadAudioInfo();
+    void LoadVideoInfo();
+    void LoadDocumentInfo();
+    // Reads the GPS position once per item.
+    void LoadGpsInfo();
+
+    // ---- Setters that keep the display texts in step ----
+
+    // 100 also empties StatusDetail; other codes leave it.
+    void SetStatus(std::int32_t code);
+    void SetSize(std::int64_t value);
+    void SetCreated(TDateTime value);
+    void SetModified(TDateTime value);
+    void SetNewCreated(TDateTime value);
+    void SetNewModified(TDateTime value);
+
+    // ---- Queries ----
+
+    // NewFolder, a "/" when it lacks one, then NewName.
+    std::string GetNewFullPath() const;
+    std::string GetNewExtension() const;
+    std::string GetNewBaseName() const;
+    bool HasChanged() const;
+    // The status text of 100 to 130, followed by ": " and StatusDetail when there is one; empty otherwise.
+    std::string GetStatusText() const;
+    // "video", "image", "audio", "document" or "other", tested in that order.
+    std::string GetMediaType() const;
+    bool IsMedia() const;
+    // The description of the file's type ("JPEG image"); "Folder" for folders.
+    std::string GetFileTypeName();
+    // One folder name of the path: n = 1 the innermost folder, 2 its parent, and so on; n = -1 the root (which
+    // has no name), -2 the first folder under it. 0 and numbers beyond the path give the innermost folder.
+    std::string GetFolderPart(int n) const;
+    // The n-th imported CSV value, n from 1; empty when there is none.
+    std::string GetCsvValue(int n) const;
+    std::string GetMetaValue(std::string_view key) const;
+    std::int32_t GetMetaInt(std::string_view key) const;
+    // The ExifTool values, after asking OnExifToolNeeded as long as they are not loaded.
+    TMetaDataDictionary& GetMetaDictionary();
+    std::string ExifToolValue(std::string_view key);
+    // Signed decimal degrees with four decimals and "." whatever the locale ("-33.8688").
+    std::string GetLatitudeText() const;
+    std::string GetLongitudeText() const;
+    // Asks OnLocationNeeded once the item has a position that has not been looked up.
+    void RequestLocation();
+    std::string GetCity();
+    std::string GetState();
+    std::string GetStateShort();
+    std::string GetCountry();
+    std::string GetCountryShort();
+    // Checksums of the content: MD5 in lower-case, SHA-1 in upper-case hexadecimal. Computed once; empty for
+    // items with Size 0 or less and, without caching, for a file that cannot be read.
+    std::string GetMD5();
+    std::string GetSHA1();
+
+private:
+    bool IsKindSwitchedOff() const;
+};
+
+// A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
+struct TRenInfoPair {
+    TRenInfo* Companion = nullptr;
+    TRenInfo* Master = nullptr;
+};
+
+// The item properties scripts see, with their types, as the script editor offers them.
+inline constexpr std::array<std::string_view, 21> ItemProperties = {
+    "createdDate: string", "checked: boolean",  "errorcode: integer",  "errorMessage: string", "ext: string",
+    "filename: string",    "isAudio: boolean",  "isDocument: boolean", "isImage: boolean",     "isVideo: boolean",
+    "GPSExists: boolean",  "mediaDate: string", "mediaType: string",   "modifiedDate: string", "name: string",
+    "newBasename: string", "newExt: string",    "newName: string",     "newPath: string",      "path: string",
+    "size: integer"};
+
+} // namespace qorv

@@ -1,0 +1,283 @@
+#include "core/BatchList.h"
+
+#include "platform/Regex.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qorv {
+namespace {
+
+enum class Kind { Other, Image, Video, Audio, Folder };
+
+std::unique_ptr<TRenInfo> MakeItem(const std::string& path, Kind kind = Kind::Other) {
+    auto item = std::make_unique<TRenInfo>(path, kind != Kind::Folder);
+    item->IsImage = kind == Kind::Image;
+    item->IsVideo = kind == Kind::Video;
+    item->IsAudio = kind == Kind::Audio;
+    return item;
+}
+
+std::vector<std::string> GroupPaths(const TBatchList& list, const std::string& key) {
+    std::vector<std::string> paths;
+    const auto group = list.Groups().find(key);
+    if (group == list.Groups().end()) return paths;
+    for (const TPairGroupEntry& entry : group->second) {
+        paths.push_back(entry.Path);
+        EXPECT_EQ(entry.Item->FullPath, entry.Path);
+    }
+    return paths;
+}
+
+std::vector<std::string> ListPaths(const TBatchList& list) {
+    std::vector<std::string> paths;
+    for (const auto& item : list.Items())
+        paths.push_back(item->FullPath);
+    return paths;
+}
+
+TEST(BatchListTest, RefusesTheSamePathTwice) {
+    TBatchList list;
+    list.Add(MakeItem("/a/x.jpg"));
+    auto again = MakeItem("/a/x.jpg");
+    try {
+        list.Add(std::move(again));
+        FAIL() << "no exception";
+    } catch (const EAlreadyInListException& error) {
+        EXPECT_STREQ(error.what(), "File already in list");
+    }
+    ASSERT_NE(again, nullptr) << "the caller still owns the refused item";
+    EXPECT_EQ(again->SiblingItems, nullptr);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(GroupPaths(list, "/a/x").size(), 1u);
+
+    // Letter case makes another file on Linux, but the same pair group.
+    list.Add(MakeItem("/A/X.JPG"));
+    list.Add(MakeItem("/a/X.xmp"));
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(GroupPaths(list, "/a/x"), (std::vector<std::string>{"/a/x.jpg", "/A/X.JPG", "/a/X.xmp"}));
+    EXPECT_EQ(list.Groups().size(), 1u);
+}
+
+TEST(BatchListTest, AddedItemsKnowTheirList) {
+    TBatchList list;
+    TRenInfo& item = list.Add(MakeItem("/a/one.txt"));
+    EXPECT_EQ(item.SiblingItems, &list.Items());
+    EXPECT_EQ(&list.GetItem(0), &item);
+}
+
+TEST(BatchListTest, PairGroupOrderAndMaster) {
+    struct Case {
+        std::string Name;
+        std::vector<std::pair<std::string, Kind>> Added;
+        std::vector<std::string> Expected; // group order; the first is the master
+    };
+    const Case cases[] = {
+        {"sidecar, photo, movie",
+         {{"/p/x.xmp", Kind::Other}, {"/p/x.jpg", Kind::Image}, {"/p/x.mov", Kind::Video}},
+         {"/p/x.mov", "/p/x.jpg", "/p/x.xmp"}},
+        {"a movie stays master", {{"/p/x.mov", Kind::Video}, {"/p/x.jpg", Kind::Image}}, {"/p/x.mov", "/p/x.jpg"}},
+        {"the latest image wins", {{"/p/x.jpg", Kind::Image}, {"/p/x.png", Kind::Image}}, {"/p/x.png", "/p/x.jpg"}},
+        {"video before audio", {{"/p/x.mp3", Kind::Audio}, {"/p/x.mov", Kind::Video}}, {"/p/x.mov", "/p/x.mp3"}},
+        {"audio after video", {{"/p/x.mov", Kind::Video}, {"/p/x.wav", Kind::Audio}}, {"/p/x.mov", "/p/x.wav"}},
+        {"audio before image", {{"/p/x.jpg", Kind::Image}, {"/p/x.mp3", Kind::Audio}}, {"/p/x.mp3", "/p/x.jpg"}},
+        {"image after audio", {{"/p/x.mp3", Kind::Audio}, {"/p/x.jpg", Kind::Image}}, {"/p/x.mp3", "/p/x.jpg"}},
+        {"others keep their order", {{"/p/x.txt", Kind::Other}, {"/p/x.xmp", Kind::Other}}, {"/p/x.txt", "/p/x.xmp"}},
+        {"folder after file", {{"/p/x.txt", Kind::Other}, {"/p/x", Kind::Folder}}, {"/p/x.txt", "/p/x"}},
+        {"image before folder", {{"/p/x", Kind::Folder}, {"/p/x.jpg", Kind::Image}}, {"/p/x.jpg", "/p/x"}},
+        {"case ignored for pairs", {{"/p/X.JPG", Kind::Image}, {"/p/x.Mov", Kind::Video}}, {"/p/x.Mov", "/p/X.JPG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBatchList list;
+        for (const auto& [path, kind] : c.Added)
+            list.Add(MakeItem(path, kind));
+        EXPECT_EQ(GroupPaths(list, "/p/x"), c.Expected);
+        EXPECT_EQ(list.Groups().size(), 1u);
+        // The list itself keeps the order of adding.
+        std::vector<std::string> added;
+        for (const auto& entry : c.Added)
+            added.push_back(entry.first);
+        EXPECT_EQ(ListPaths(list), added);
+    }
+}
+
+TEST(BatchListTest, GroupsAreKeyedByFolderAndName) {
+    TBatchList list;
+    list.Add(MakeItem("/p/x.jpg"));
+    list.Add(MakeItem("/q/x.jpg"));
+    list.Add(MakeItem("/p/x.tar.gz"));
+    list.Add(MakeItem("/p/.profile"));
+    std::vector<std::string> keys;
+    for (const auto& [key, group] : list.Groups())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"/p/.profile", "/p/x", "/p/x.tar", "/q/x"}));
+}
+
+TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
+    TBatchList list;
+    const TRenInfo& jpg = list.Add(MakeItem("/p/x.jpg", Kind::Image));
+    const TRenInfo& mov = list.Add(MakeItem("/p/x.mov", Kind::Video));
+    list.Add(MakeItem("/p/y.txt"));
+
+    std::unique_ptr<TRenInfo> removed = list.Remove(mov);
+    ASSERT_EQ(removed.get(), &mov);
+    EXPECT_EQ(removed->SiblingItems, nullptr);
+    EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.jpg"})) << "the next member is master";
+    EXPECT_EQ(ListPaths(list), (std::vector<std::string>{"/p/x.jpg", "/p/y.txt"}));
+
+    // Not in the list (any more): nothing happens.
+    EXPECT_EQ(list.Remove(*removed), nullptr);
+    const TRenInfo stranger("/p/x.jpg", true);
+    EXPECT_EQ(list.Remove(stranger), nullptr);
+    EXPECT_EQ(list.Count(), 2);
+
+    list.Delete(jpg);
+    EXPECT_EQ(list.Groups().count("/p/x"), 0u) << "an empty group goes";
+    EXPECT_EQ(list.Count(), 1);
+
+    // Its path is free again.
+    list.Add(std::move(removed));
+    list.Add(MakeItem("/p/x.jpg"));
+    EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.mov", "/p/x.jpg"}));
+
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(list.Groups().empty());
+    list.Add(MakeItem("/p/y.txt"));
+    EXPECT_EQ(list.Count(), 1);
+}
+
+TEST(BatchListTest, IndexCheckedCountAndExchange) {
+    TBatchList list;
+    for (const char* path : {"/a/0", "/a/1", "/a/2"})
+        list.Add(MakeItem(path));
+    list.GetItem(1).Checked = false;
+    EXPECT_EQ(list.CheckedCount(), 2);
+    try {
+        list.GetItem(3);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "List index out of bounds (3)");
+    }
+    EXPECT_THROW(list.GetItem(-1), std::out_of_range);
+
+    const std::pair<int, int> ignored[] = {{1, 1}, {-1, 0}, {0, 3}, {3, 0}};
+    for (const auto& [i, j] : ignored) {
+        list.Exchange(i, j);
+        EXPECT_EQ(ListPaths(list), (std::vector<std::string>{"/a/0", "/a/1", "/a/2"})) << i << ", " << j;
+    }
+    list.Exchange(0, 2);
+    EXPECT_EQ(ListPaths(list), (std::vector<std::string>{"/a/2", "/a/1", "/a/0"}));
+}
+
+class BatchListMarkTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& [path, kind] : std::vector<std::pair<std::string, Kind>>{{"/d/photo.jpg", Kind::Image},
+                                                                                  {"/d/README", Kind::Other},
+                                                                                  {"/d/notes.txt", Kind::Other},
+                                                                                  {"/d/jpgs", Kind::Folder}})
+            list_.Add(MakeItem(path, kind));
+    }
+
+    void SetChecked(const std::vector<bool>& checked) {
+        for (int i = 0; i < list_.Count(); ++i)
+            list_.GetItem(i).Checked = checked[static_cast<std::size_t>(i)];
+    }
+
+    std::vector<bool> Checked() const {
+        std::vector<bool> checked;
+        for (const auto& item : list_.Items())
+            checked.push_back(item->Checked);
+        return checked;
+    }
+
+    TBatchList list_;
+};
+
+TEST_F(BatchListMarkTest, MarksByMaskAndExpression) {
+    struct Case {
+        std::string Name;
+        bool Unmark, Invert;
+        std::string Mask;
+        bool Regex;
+        std::vector<bool> Before, After; // photo.jpg, README, notes.txt, folder jpgs
+    };
+    const Case cases[] = {
+        {"mark: a mask without * is searched anywhere",
+         false,
+         false,
+         "JPG",
+         false,
+         {false, false, false, false},
+         {true, false, false, true}},
+        {"mark: a name without a dot matches *.*",
+         false,
+         false,
+         "*.*",
+         false,
+         {false, false, false, false},
+         {true, true, true, true}},
+        {"mark: checked items are left alone",
+         false,
+         false,
+         "jpg",
+         false,
+         {false, true, false, false},
+         {true, true, false, true}},
+        {"mark: bracket sets", false, false, "[np]*", false, {false, false, false, false}, {true, false, true, false}},
+        {"mark: negated set",
+         false,
+         false,
+         "[!pj]*.txt",
+         false,
+         {false, false, false, false},
+         {false, false, true, false}},
+        {"unmark: matches unchecked, all others checked",
+         true,
+         false,
+         "jpg",
+         false,
+         {false, false, true, true},
+         {false, true, true, false}},
+        {"mark not matching", false, true, "jpg", false, {true, false, false, false}, {true, true, true, false}},
+        {"mark by expression, searched anywhere",
+         false,
+         false,
+         "EAD",
+         true,
+         {false, false, false, false},
+         {false, true, false, false}},
+        {"expressions keep letter case",
+         false,
+         false,
+         "ead",
+         true,
+         {false, false, false, false},
+         {false, false, false, false}},
+        {"unmark by expression",
+         true,
+         false,
+         R"(\.(jpg|txt)$)",
+         true,
+         {true, true, true, true},
+         {false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetChecked(c.Before);
+        list_.MarkByMask(c.Unmark, c.Invert, c.Mask, c.Regex);
+        EXPECT_EQ(Checked(), c.After);
+    }
+}
+
+TEST_F(BatchListMarkTest, BadExpressionChangesNothing) {
+    SetChecked({false, true, false, true});
+    EXPECT_THROW(list_.MarkByMask(true, false, "(unclosed", true), ERegExpr);
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, true}));
+}
+
+} // namespace
+} // namespace qorv

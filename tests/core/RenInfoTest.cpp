@@ -1,0 +1,742 @@
+#include "core/RenInfo.h"
+
+#include "core/ItemFacts.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "core/uConfig.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+namespace qorv {
+namespace {
+
+using test::TempDir;
+
+// A reader whose "file" holds the given fields; it can fail part-way like a reader meeting damaged data.
+class FakeReader : public TMetaData {
+public:
+    explicit FakeReader(std::map<std::string, std::string> fields = {}, bool failAfterFields = false)
+        : fields_(std::move(fields)), fail_(failAfterFields) {}
+
+    void LoadFromFile(const std::string& fileName) override {
+        ++LoadCount;
+        LoadedFrom = fileName;
+        for (const auto& [name, value] : fields_)
+            Values.AddValue(name, value);
+        if (fail_) throw std::runtime_error("stream read error");
+    }
+
+    int LoadCount = 0;
+    std::string LoadedFrom;
+
+private:
+    std::map<std::string, std::string> fields_;
+    bool fail_;
+};
+
+// A reader already filled, as if LoadInfo had read the file.
+std::unique_ptr<FakeReader> FilledReader(const std::map<std::string, std::string>& fields) {
+    auto reader = std::make_unique<FakeReader>();
+    for (const auto& [name, value] : fields)
+        reader->Values.AddValue(name, value);
+    return reader;
+}
+
+// Settings are process-wide; every test that changes one puts the defaults back.
+class ConfigRestorer {
+public:
+    ~ConfigRestorer() { Config().SetDefaults(); }
+};
+
+// ---- Path parts
+
+struct PathCase {
+    std::string Path;
+    bool IsFile;
+    std::string Folder, Name, Extension, LowerExtension;
+};
+
+TEST(RenInfoPathTest, SplitsPathIntoParts) {
+    const PathCase cases[] = {
+        {"/photos/IMG_1.JPG", true, "/photos/", "IMG_1", ".JPG", ".jpg"},
+        {"/photos/IMG_1.JPG", false, "/photos/", "IMG_1.JPG", ".JPG", ".jpg"},
+        {"/home/a/.profile", true, "/home/a/", ".profile", "", ""},
+        {"/a/archive.tar.gz", true, "/a/", "archive.tar", ".gz", ".gz"},
+        {"/a/b.d/Makefile", true, "/a/b.d/", "Makefile", "", ""},
+        {"/a/my.folder", false, "/a/", "my.folder", ".folder", ".folder"},
+        {"/a/name.", true, "/a/", "name", ".", "."},
+        {"/a/Ärger.ÄBC", true, "/a/", "Ärger", ".ÄBC", ".Äbc"},
+        {"/top.txt", true, "/", "top", ".txt", ".txt"},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.Path + (c.IsFile ? " as file" : " as folder"));
+        const TRenInfo item(c.Path, c.IsFile);
+        EXPECT_EQ(item.FullPath, c.Path);
+        EXPECT_EQ(item.Folder, c.Folder);
+        EXPECT_EQ(item.Name, c.Name);
+        EXPECT_EQ(item.Extension, c.Extension);
+        EXPECT_EQ(item.LowerExtension, c.LowerExtension);
+        EXPECT_EQ(item.IsFile, c.IsFile);
+        EXPECT_EQ(item.ShortPath, c.Path);
+    }
+}
+
+TEST(RenInfoPathTest, StartsCheckedWithoutStatusOrFacts) {
+    const TRenInfo item("/Ä/Photo.JPG", true);
+    EXPECT_EQ(item.LowerFullPath, "/ä/photo.jpg");
+    EXPECT_TRUE(item.Checked);
+    EXPECT_EQ(item.Status, 0);
+    EXPECT_EQ(item.Size, -1);
+    EXPECT_EQ(item.IconIndex, -1);
+    EXPECT_EQ(item.Created, 0);
+    EXPECT_EQ(item.MetadataPath, "/Ä/Photo.JPG");
+    EXPECT_EQ(item.Reader, nullptr);
+    EXPECT_EQ(item.ExifToolValues.Category, kCategoryExifTool);
+    EXPECT_EQ(item.GetMediaType(), "other");
+}
+
+TEST(RenInfoPathTest, FolderReadsMetadataFromItsFirstFile) {
+    TempDir dir;
+    dir.WriteFile("album/b10.jpg");
+    dir.WriteFile("album/b9.jpg");
+    dir.MakeDir("album/a-sub");
+    dir.MakeDir("empty");
+    EXPECT_EQ(TRenInfo(dir / "album", false).MetadataPath, dir / "album/b9.jpg");
+    EXPECT_EQ(TRenInfo(dir / "empty", false).MetadataPath, "");
+}
+
+TEST(RenInfoPathTest, FolderPartCountsFromInnermostOrFromRoot) {
+    const TRenInfo file("/a/b/f.txt", true);
+    const std::pair<int, std::string> cases[] = {
+        {1, "b"},
+        {2, "a"},
+        {3, ""}, // the root, which has no name
+        {4, "b"},
+        {0, "b"},
+        {-1, ""},
+        {-2, "a"},
+        {-3, "b"},
+        {-4, "b"},
+        {-9, "b"},
+        {std::numeric_limits<int>::min(), "b"},
+        {std::numeric_limits<int>::max(), "b"},
+    };
+    for (const auto& [n, expected] : cases)
+        EXPECT_EQ(file.GetFolderPart(n), expected) << "n = " << n;
+
+    // A folder item's innermost folder is the one that holds it.
+    EXPECT_EQ(TRenInfo("/a/b/c", false).GetFolderPart(1), "b");
+    EXPECT_EQ(TRenInfo("/x/y/z/f", true).GetFolderPart(-4), "z");
+    // Directly under the root there is no folder name to give.
+    EXPECT_EQ(TRenInfo("/f.txt", true).GetFolderPart(1), "");
+    EXPECT_EQ(TRenInfo("/f.txt", true).GetFolderPart(-1), "");
+}
+
+// ---- Target and status
+
+TEST(RenInfoTargetTest, NewPathParts) {
+    TRenInfo item("/a/old.txt", true);
+    item.NewFolder = "/b";
+    item.NewName = "new.tar.gz";
+    EXPECT_EQ(item.GetNewFullPath(), "/b/new.tar.gz");
+    EXPECT_EQ(item.GetNewExtension(), ".gz");
+    EXPECT_EQ(item.GetNewBaseName(), "new.tar");
+    item.NewFolder = "/b/";
+    item.NewName = ".hidden";
+    EXPECT_EQ(item.GetNewFullPath(), "/b/.hidden");
+    EXPECT_EQ(item.GetNewExtension(), "");
+    EXPECT_EQ(item.GetNewBaseName(), ".hidden");
+}
+
+TEST(RenInfoTargetTest, HasChangedComparesPathFolderAndDatesExactly) {
+    TRenInfo item("/a/x.txt", true);
+    item.SetCreated(100);
+    item.SetModified(200);
+    item.Accessed = 300;
+    const auto unchanged = [&] {
+        item.NewFolder = "/a/";
+        item.NewName = "x.txt";
+        item.SetNewCreated(100);
+        item.SetNewModified(200);
+        item.NewAccessed = 300;
+    };
+    unchanged();
+    EXPECT_FALSE(item.HasChanged());
+    item.NewName = "X.txt";
+    EXPECT_TRUE(item.HasChanged()) << "a change of letter case is a change";
+    unchanged();
+    item.NewFolder = "/a"; // the same place, but written without the trailing "/"
+    EXPECT_TRUE(item.HasChanged());
+    unchanged();
+    item.SetNewModified(200.5);
+    EXPECT_TRUE(item.HasChanged());
+    unchanged();
+    item.NewAccessed = 0;
+    EXPECT_TRUE(item.HasChanged());
+}
+
+class RenInfoStatusTest : public testing::Test {
+protected:
+    void SetUp() override { TLang::RefreshStatusTexts(); }
+    void TearDown() override { TLang::ResetForTesting(); }
+};
+
+TEST_F(RenInfoStatusTest, StatusTextWithAndWithoutDetail) {
+    struct Case {
+        int Status;
+        std::string Detail, Expected;
+    };
+    const Case cases[] = {
+        {100, "", "OK"},
+        {117, "unbalanced", "Invalid regular expression: unbalanced"},
+        {102, "", "<>:\"/\\|*? is not supported in filenames"},
+        {123, "", "Folders cannot be moved or copied to a different drive"},
+        {128, "", "OK, file pair"},
+        {130, "", "OK, collision rule applied"},
+        {103, "detail", ": detail"}, // a code without a text still shows its detail
+        {0, "detail", ""},
+        {99, "", ""},
+        {131, "detail", ""},
+    };
+    for (const Case& c : cases) {
+        TRenInfo item("/a/x", true);
+        item.Status = c.Status;
+        item.StatusDetail = c.Detail;
+        EXPECT_EQ(item.GetStatusText(), c.Expected) << "status " << c.Status;
+    }
+}
+
+TEST_F(RenInfoStatusTest, SetStatusOkEmptiesTheDetail) {
+    TRenInfo item("/a/x", true);
+    item.StatusDetail = "kept";
+    item.SetStatus(105);
+    EXPECT_EQ(item.StatusDetail, "kept");
+    item.SetStatus(100);
+    EXPECT_EQ(item.Status, 100);
+    EXPECT_EQ(item.StatusDetail, "");
+}
+
+TEST(RenInfoFactsTest, SizeAndDateTexts) {
+    TRenInfo file("/a/x", true);
+    file.SetSize(1536);
+    EXPECT_EQ(file.SizeText, "1.5 kb");
+    file.SetSize(0);
+    EXPECT_EQ(file.SizeText, "0 b");
+    file.SetSize(-1);
+    EXPECT_EQ(file.SizeText, "");
+    TRenInfo folder("/a/y", false);
+    folder.SetSize(1536);
+    EXPECT_EQ(folder.SizeText, "");
+
+    file.SetModified(EncodeDateTime({2021, 5, 6, 10, 11, 12}));
+    EXPECT_EQ(file.ModifiedText, FormatDisplayDateTime(file.Modified));
+    file.SetNewCreated(0);
+    EXPECT_EQ(file.NewCreatedText, FormatDisplayDateTime(0));
+}
+
+TEST(RenInfoFactsTest, MediaTypeByPrecedence) {
+    struct Case {
+        bool Image, Video, Audio, Document;
+        std::string Type;
+        bool Media;
+    };
+    const Case cases[] = {
+        {false, true, true, false, "video", true},    {true, false, false, false, "image", true},
+        {false, false, true, false, "audio", true},   {false, false, false, true, "document", false},
+        {false, false, false, false, "other", false}, {true, false, true, true, "image", true},
+    };
+    for (const Case& c : cases) {
+        TRenInfo item("/a/x", true);
+        item.IsImage = c.Image;
+        item.IsVideo = c.Video;
+        item.IsAudio = c.Audio;
+        item.IsDocument = c.Document;
+        EXPECT_EQ(item.GetMediaType(), c.Type);
+        EXPECT_EQ(item.IsMedia(), c.Media);
+    }
+}
+
+TEST(RenInfoFactsTest, CsvValuesCountFromOne) {
+    TRenInfo item("/a/x", true);
+    EXPECT_EQ(item.GetCsvValue(1), "");
+    item.CsvValues = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"first", "second"});
+    EXPECT_EQ(item.GetCsvValue(1), "first");
+    EXPECT_EQ(item.GetCsvValue(2), "second");
+    EXPECT_EQ(item.GetCsvValue(0), "");
+    EXPECT_EQ(item.GetCsvValue(3), "");
+    EXPECT_EQ(item.GetCsvValue(-1), "");
+}
+
+TEST(RenInfoFactsTest, FileTypeNames) {
+    TRenInfo unknown("/a/x.qqzzy", true);
+    EXPECT_EQ(unknown.GetFileTypeName(), ".QQZZY");
+    TRenInfo folder("/a/photos.jpg", false);
+    EXPECT_EQ(folder.GetFileTypeName(), "Folder");
+    TRenInfo text("/a/notes.txt", true);
+    EXPECT_FALSE(text.GetFileTypeName().empty());
+    EXPECT_NE(text.GetFileTypeName(), ".TXT");
+}
+
+// ---- LoadInfo
+
+TEST(RenInfoLoadTest, MissingPathGivesZeroSizeAndDates) {
+    TempDir dir;
+    TRenInfo item(dir / "gone.jpg", true);
+    item.IsImage = true;
+    item.Reader = std::make_unique<FakeReader>();
+    item.LoadInfo();
+    EXPECT_EQ(item.Size, 0);
+    EXPECT_EQ(item.SizeText, "0 b");
+    EXPECT_EQ(item.Created, 0);
+    EXPECT_EQ(item.Modified, 0);
+    EXPECT_EQ(item.Accessed, 0);
+    EXPECT_EQ(item.NewModified, 0);
+    EXPECT_EQ(item.CreatedText, FormatDisplayDateTime(0));
+    EXPECT_EQ(item.XResolution, 72);
+    EXPECT_FALSE(item.HasGps);
+}
+
+TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("f/data.bin", "12345");
+    dir.WriteFile("f/other.txt");
+    dir.MakeDir("f/sub");
+    ResetFolderCountCache();
+
+    TRenInfo file(path, true);
+    file.LoadInfo();
+    EXPECT_EQ(file.Size, 5);
+    EXPECT_EQ(file.SizeText, "5 b");
+    EXPECT_GT(file.Modified, 0);
+    EXPECT_GT(file.Created, 0);
+    EXPECT_EQ(file.NewModified, file.Modified);
+    EXPECT_EQ(file.NewCreated, file.Created);
+    EXPECT_EQ(file.NewAccessed, file.Accessed);
+    EXPECT_EQ(file.NewModifiedText, file.ModifiedText);
+    EXPECT_EQ(file.FileCount, 2);
+    EXPECT_EQ(file.SubfolderCount, 1);
+    file.NewFolder = file.Folder;
+    file.NewName = "data.bin";
+    EXPECT_FALSE(file.HasChanged());
+
+    // A folder item counts its own entries and keeps Size -1.
+    dir.WriteFile("f/sub/inner.txt");
+    TRenInfo folder(dir / "f/sub", false);
+    folder.LoadInfo();
+    EXPECT_EQ(folder.Size, -1);
+    EXPECT_EQ(folder.FileCount, 1);
+    EXPECT_EQ(folder.SubfolderCount, 0);
+
+    // Counts come from the cache until it is reset.
+    dir.WriteFile("f/third.txt");
+    TRenInfo again(path, true);
+    again.LoadInfo();
+    EXPECT_EQ(again.FileCount, 2);
+    ResetFolderCountCache();
+    again.LoadInfo();
+    EXPECT_EQ(again.FileCount, 3);
+}
+
+TEST(RenInfoLoadTest, LoadsTheReaderThenTheKindValues) {
+    TempDir dir;
+    TRenInfo item(dir.WriteFile("p.jpg", "x"), true);
+    item.IsImage = true;
+    auto reader = std::make_unique<FakeReader>(std::map<std::string, std::string>{{"ImageWidth", "640"}});
+    FakeReader& fake = *reader;
+    item.Reader = std::move(reader);
+    item.LoadInfo();
+    EXPECT_EQ(fake.LoadCount, 1);
+    EXPECT_EQ(fake.LoadedFrom, item.FullPath);
+    EXPECT_EQ(item.Width, 640);
+    EXPECT_EQ(item.GetMetaValue("WIDTH"), "640");
+    EXPECT_EQ(item.GetMetaInt("width"), 640);
+}
+
+TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
+    TempDir dir;
+    TRenInfo item(dir.WriteFile("p.jpg", "x"), true);
+    item.IsImage = true;
+    item.Reader = std::make_unique<FakeReader>(std::map<std::string, std::string>{{"width", "640"}}, true);
+    EXPECT_NO_THROW(item.LoadInfo());
+    EXPECT_EQ(item.Size, 1);
+    EXPECT_EQ(item.GetMetaValue("width"), "640");
+    EXPECT_EQ(item.Width, 0) << "the kind values of a failed load are not set";
+    EXPECT_FALSE(item.GpsRead);
+}
+
+TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {
+    ConfigRestorer restore;
+    struct Case {
+        bool Image, Video, Audio, Document;
+        bool TConfig::*Setting;
+    };
+    const Case cases[] = {
+        {true, false, false, false, &TConfig::ImageDontAnalyze},
+        {false, true, true, false, &TConfig::MusicDontAnalyze}, // any one kind is enough
+        {false, true, false, false, &TConfig::VideoDontAnalyze},
+        {false, false, false, true, &TConfig::DocumentDontAnalyze},
+    };
+    TempDir dir;
+    const std::string path = dir.WriteFile("m.bin", "x");
+    for (const Case& c : cases) {
+        Config().SetDefaults();
+        Config().*c.Setting = true;
+        TRenInfo item(path, true);
+        item.IsImage = c.Image;
+        item.IsVideo = c.Video;
+        item.IsAudio = c.Audio;
+        item.IsDocument = c.Document;
+        auto reader =
+            std::make_unique<FakeReader>(std::map<std::string, std::string>{{"width", "800"},
+                                                                            {"gpslatitude", "1,1.0N"},
+                                                                            {"gpslongitude", "1,1.0E"},
+                                                                            {"createdate", "2021:05:06 10:11:12"}});
+        FakeReader& fake = *reader;
+        item.Reader = std::move(reader);
+        item.LoadInfo();
+        EXPECT_EQ(fake.LoadCount, 0);
+        EXPECT_EQ(item.Width, 0);
+        EXPECT_EQ(item.MediaDate, 0);
+        EXPECT_FALSE(item.HasGps);
+        if (c.Image) {
+            EXPECT_EQ(item.XResolution, 72);
+        }
+    }
+}
+
+// ---- Kind values from a reader filled by hand
+
+TEST(RenInfoKindTest, ImageValues) {
+    ConfigRestorer restore;
+    TRenInfo item("/a/p.jpg", true);
+    item.Reader = FilledReader({{"PixelXDimension", "4000"},
+                                {"imageheight", "3000"},
+                                {"artist", "Ann"},
+                                {"author", "Bob"},
+                                {"imagedescription", "Harbour"},
+                                {"cameramodel", "X100"},
+                                {"datetimeoriginal", "2021:05:06 10:11:12"},
+                                {"subsectimeoriginal", "250"},
+                                {"createdate", "2020:01:02 03:04:05"}});
+    item.LoadImageInfo();
+    EXPECT_EQ(item.Width, 4000);
+    EXPECT_EQ(item.Height, 3000);
+    EXPECT_EQ(item.XResolution, 72);
+    const TMetaData& reader = *item.Reader;
+    EXPECT_EQ(reader.GetValue("Width"), "4000");
+    EXPECT_EQ(reader.GetValue("Author"), "Bob") << "a name the file itself holds keeps the file's value";
+    EXPECT_EQ(reader.GetValue("Subject"), "Harbour");
+    EXPECT_EQ(reader.GetValue("Title"), "Harbour");
+    EXPECT_EQ(reader.GetValue("Model"), "X100");
+    EXPECT_EQ(reader.GetValue("DateTaken"), "2020:01:02 03:04:05");
+    EXPECT_EQ(item.MediaDate, EncodeDateTime({2020, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(item.MediaDateSubSecond, "250") << "DateTakenSubSecond falls back to subsectimeoriginal";
+    EXPECT_TRUE(item.GpsRead);
+
+    Config().ImageDateField = TImageDateField::DateTimeOriginal;
+    TRenInfo original("/a/q.jpg", true);
+    original.Reader = FilledReader(
+        {{"datetimeoriginal", "2021:05:06 10:11:12"}, {"subsectimeoriginal", "7"}, {"xresolution", "300"}});
+    original.LoadImageInfo();
+    EXPECT_EQ(original.MediaDate, EncodeDateTime({2021, 5, 6, 10, 11, 12}));
+    EXPECT_EQ(original.MediaDateSubSecond, "7");
+    EXPECT_EQ(original.XResolution, 300);
+
+    Config().ImageDateField = TImageDateField::GpsDateTime;
+    TRenInfo gps("/a/r.jpg", true);
+    gps.Reader = FilledReader({{"gpsdatetime", "UTC 2021:05:06 10:11:12"}, {"subsectimeoriginal", "7"}});
+    gps.LoadImageInfo();
+    EXPECT_GT(gps.MediaDate, 0);
+    EXPECT_EQ(gps.MediaDateSubSecond, "");
+}
+
+TEST(RenInfoKindTest, TrackAndDiscNumbers) {
+    struct Case {
+        std::string Text;
+        int Number, Total;
+    };
+    const Case cases[] = {
+        {"3/12", 3, 12},  {"3 of 12", 3, 12}, {"3", 3, 0},     {"3/12/x", 3, 0},
+        {"3\\12", 3, 12}, {"3 12", 3, 12},    {"x/12", 0, 12}, {"03/ 12", 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TRenInfo item("/a/s.mp3", true);
+        item.Reader = FilledReader({{"tracknumber", c.Text}, {"partofset", c.Text}});
+        item.LoadAudioInfo();
+        EXPECT_EQ(item.Track, c.Number);
+        EXPECT_EQ(item.TrackCount, c.Total);
+        EXPECT_EQ(item.Disc, c.Number);
+        EXPECT_EQ(item.DiscCount, c.Total);
+        EXPECT_EQ(item.Reader->GetInteger("TrackCount"), c.Total);
+    }
+}
+
+TEST(RenInfoKindTest, AudioAndVideoValues) {
+    TRenInfo song("/a/s.flac", true);
+    song.Reader = FilledReader({{"year", "1999"},
+                                {"lead performer", "Band"},
+                                {"albumtitle", "Live"},
+                                {"audiochannels", "6"},
+                                {"samplerate", "48000"}});
+    song.LoadAudioInfo();
+    EXPECT_EQ(song.Year, "1999");
+    EXPECT_EQ(song.Reader->GetValue("Artist"), "Band");
+    EXPECT_EQ(song.Reader->GetValue("Album"), "Live");
+    EXPECT_EQ(song.Reader->GetValue("AudioChannelsText"), "5.1 Surround");
+    EXPECT_EQ(song.Reader->GetValue("SampleRate"), "48000");
+    EXPECT_FALSE(song.GpsRead) << "audio has no position";
+
+    TRenInfo clip("/a/c.mp4", true);
+    clip.Reader = FilledReader({{"sourceimagewidth", "1920"},
+                                {"height", "1080"},
+                                {"videoframerate", "29.97"},
+                                {"creationtime", "2022-07-08T09:10:11Z"},
+                                {"channels", "2"}});
+    clip.LoadVideoInfo();
+    EXPECT_EQ(clip.Width, 1920);
+    EXPECT_EQ(clip.Height, 1080);
+    EXPECT_EQ(clip.FrameRate, "29.97");
+    EXPECT_EQ(clip.MediaDate, EncodeDateTime({2022, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(clip.Reader->GetValue("Channels"), "2");
+    EXPECT_EQ(clip.Reader->GetValue("AudioChannelsText"), "") << "only the audiochannels field names the layout";
+    EXPECT_TRUE(clip.GpsRead);
+
+    TRenInfo document("/a/d.pdf", true);
+    document.Reader = FilledReader({{"slides", "14"}});
+    document.LoadDocumentInfo();
+    EXPECT_EQ(document.Reader->GetInteger("Pages"), 14);
+}
+
+TEST(RenInfoKindTest, KindValuesWithoutReaderAreEmpty) {
+    TRenInfo item("/a/p.jpg", true);
+    item.LoadImageInfo();
+    item.LoadAudioInfo();
+    item.LoadVideoInfo();
+    item.LoadDocumentInfo();
+    EXPECT_EQ(item.Width, 0);
+    EXPECT_EQ(item.XResolution, 72);
+    EXPECT_EQ(item.MediaDate, 0);
+    EXPECT_EQ(item.GetMetaValue("width"), "");
+    EXPECT_EQ(item.GetMetaInt("width"), 0);
+}
+
+// ---- GPS
+
+TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
+    struct Case {
+        std::string Text;
+        double Degrees, Minutes, Seconds;
+        std::string Ref;
+    };
+    const Case cases[] = {
+        {"48 deg 51' 24.12\" N", 48, 51, 24.12, "N"},
+        {"48 deg 51' 24,12\" N", 48, 51, 24.12, "N"}, // a decimal comma reads as a point
+        {"2 DEG 17' 40.2\" e", 2, 17, 40.2, "e"},
+        {"Lat 48 deg 51' 24.12\" N (approx)", 48, 51, 24.12, "N"},
+        {"48 deg 1.2.3' 4\" N", 48, 0, 4, "N"}, // minutes that are no number count 0
+        {"48 deg 51 N", 0, 0, 0, ""},
+        {"48,51.402N", 48, 51, 24.12, "N"},
+        {"0,0.0N", 0, 0, 0, "N"},
+        {"x,51.5W", 0, 51, 30, "W"},
+        {"48.8566", 0, 0, 0, ""},
+        {"", 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TGpsCoordinate coordinate = ParseGpsCoordinate(c.Text);
+        EXPECT_DOUBLE_EQ(coordinate.Degrees, c.Degrees);
+        EXPECT_DOUBLE_EQ(coordinate.Minutes, c.Minutes);
+        EXPECT_NEAR(coordinate.Seconds, c.Seconds, 1e-9);
+        EXPECT_EQ(coordinate.Ref, c.Ref);
+    }
+}
+
+TEST(RenInfoGpsTest, DecimalDegreesAndAltitude) {
+    EXPECT_NEAR(GpsToDecimal(33, 52, 7.68, "S"), -33.8688, 1e-9);
+    EXPECT_NEAR(GpsToDecimal(33, 52, 7.68, "N"), 33.8688, 1e-9);
+    EXPECT_NEAR(GpsToDecimal(10, 30, 0, "W"), -10.5, 1e-9);
+    EXPECT_NEAR(GpsToDecimal(10, 30, 0, "w"), 10.5, 1e-9) << "only the exact letters turn the sign";
+
+    const std::pair<std::string, double> altitudes[] = {
+        {"35.5 m", 35.5}, {"120", 120}, {"-3.2 m Below Sea Level", -3.2}, {"abc m", 0}, {"", 0}, {"nan m", 0}};
+    for (const auto& [text, expected] : altitudes)
+        EXPECT_DOUBLE_EQ(ParseAltitude(text), expected) << text;
+}
+
+TEST(RenInfoGpsTest, ReadsPositionOnce) {
+    TRenInfo item("/a/p.jpg", true);
+    item.Reader = FilledReader(
+        {{"GPSLatitude", "33 deg 52' 7.68\" S"}, {"GPSLongitude", "151 deg 12' 36\" E"}, {"GPSAltitude", "58 m"}});
+    item.LoadGpsInfo();
+    EXPECT_TRUE(item.HasGps);
+    EXPECT_EQ(item.LatRef, "S");
+    EXPECT_EQ(item.GetLatitudeText(), "-33.8688");
+    EXPECT_EQ(item.GetLongitudeText(), "151.2100");
+    EXPECT_DOUBLE_EQ(item.Altitude, 58);
+
+    // Once read, a new reader does not change the position.
+    item.Reader = FilledReader({{"GPSLatitude", "1,1.0N"}, {"GPSLongitude", "1,1.0E"}});
+    item.LoadGpsInfo();
+    EXPECT_EQ(item.LatDegrees, 33);
+}
+
+TEST(RenInfoGpsTest, PositionAtZeroOrIncompleteIsNone) {
+    TRenInfo zero("/a/z.jpg", true);
+    zero.Reader = FilledReader({{"GPSLatitude", "0,0.0N"}, {"GPSLongitude", "0,0.0E"}, {"GPSAltitude", "12 m"}});
+    zero.LoadGpsInfo();
+    EXPECT_FALSE(zero.HasGps);
+    EXPECT_DOUBLE_EQ(zero.Altitude, 12) << "the altitude is still read";
+
+    // Seconds of 0.5 round to the even 0, so this still counts as no position.
+    TRenInfo half("/a/h.jpg", true);
+    half.Reader = FilledReader({{"GPSLatitude", "0 deg 0' 0.5\" N"}, {"GPSLongitude", "0 deg 0' 0.5\" E"}});
+    half.LoadGpsInfo();
+    EXPECT_FALSE(half.HasGps);
+
+    TRenInfo latitudeOnly("/a/l.jpg", true);
+    latitudeOnly.Reader = FilledReader({{"GPSLatitude", "48,51.402N"}, {"GPSAltitude", "12 m"}});
+    latitudeOnly.LoadGpsInfo();
+    EXPECT_FALSE(latitudeOnly.HasGps);
+    EXPECT_DOUBLE_EQ(latitudeOnly.Altitude, 0);
+    EXPECT_TRUE(latitudeOnly.GpsRead);
+}
+
+TEST(RenInfoGpsTest, AudioChannelNames) {
+    const std::pair<int, std::string> cases[] = {{-1, ""},
+                                                 {0, ""},
+                                                 {1, "Mono"},
+                                                 {2, "Stereo"},
+                                                 {3, "2.1"},
+                                                 {4, "Quad"},
+                                                 {5, "4.1"},
+                                                 {6, "5.1 Surround"},
+                                                 {7, "6.1 Surround"},
+                                                 {8, "7.1 Surround"},
+                                                 {9, "9 Channels"},
+                                                 {12, "12 Channels"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(AudioChannelsText(count), text) << count;
+}
+
+// ---- Values fetched on request
+
+TEST(RenInfoRequestTest, ExifToolValuesAskedUntilLoaded) {
+    TRenInfo item("/a/p.jpg", true);
+    int asked = 0;
+    item.OnExifToolNeeded = [&](TRenInfo& target) {
+        ++asked;
+        if (asked == 2) {
+            target.ExifToolValues.AddValue("LensModel", "50mm");
+            target.ExifToolLoaded = true;
+        }
+    };
+    EXPECT_EQ(item.ExifToolValue("LensModel"), "");
+    EXPECT_EQ(item.ExifToolValue("LENSMODEL"), "50mm");
+    EXPECT_EQ(item.GetMetaDictionary().GetValue("lensmodel"), "50mm");
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(RenInfoRequestTest, LocationAskedOnlyForUnresolvedPositions) {
+    TRenInfo item("/a/p.jpg", true);
+    int asked = 0;
+    item.OnLocationNeeded = [&](TRenInfo& target) {
+        ++asked;
+        target.City = "Sydney";
+        target.LocationLookedUp = true;
+    };
+    EXPECT_EQ(item.GetCity(), "");
+    EXPECT_EQ(asked, 0) << "no position, no lookup";
+    item.HasGps = true;
+    EXPECT_EQ(item.GetCity(), "Sydney");
+    EXPECT_EQ(item.GetCountry(), "");
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(RenInfoRequestTest, ChecksumsOfFileContent) {
+    TempDir dir;
+    TRenInfo item(dir.WriteFile("abc.txt", "abc"), true);
+    EXPECT_EQ(item.GetMD5(), "") << "not loaded yet";
+    item.LoadInfo();
+    EXPECT_EQ(item.GetMD5(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(item.GetSHA1(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    dir.WriteFile("abc.txt", "changed");
+    EXPECT_EQ(item.GetMD5(), "900150983cd24fb0d6963f7d28e17f72") << "computed once";
+
+    TRenInfo empty(dir.WriteFile("empty.txt"), true);
+    empty.LoadInfo();
+    EXPECT_EQ(empty.GetMD5(), "");
+    EXPECT_EQ(empty.GetSHA1(), "");
+
+    TRenInfo folder(dir.MakeDir("sub"), false);
+    folder.LoadInfo();
+    EXPECT_EQ(folder.GetSHA1(), "");
+}
+
+TEST(RenInfoRequestTest, UnreadableFileGivesNoChecksumAndNothingIsCached) {
+    TempDir dir;
+    const std::string path = dir.WriteFile("abc.txt", "abc");
+    TRenInfo item(path, true);
+    item.LoadInfo();
+    std::filesystem::remove(path);
+    EXPECT_EQ(item.GetMD5(), "");
+    EXPECT_EQ(item.GetSHA1(), "");
+    dir.WriteFile("abc.txt", "abc");
+    EXPECT_EQ(item.GetMD5(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(item.GetSHA1(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
+// ---- The reader base
+
+TEST(RenInfoReaderTest, DictionaryKeepsTheFirstValuePerKey) {
+    TMetaData reader;
+    reader.AddValue("Artist", "A");
+    reader.AddValue("artist", "B");
+    reader.AddValue("Title", "abc \r\n");
+    reader.AddValue("Blank", "  ");
+    reader.AddValue("", "value");
+    reader.AddInteger("Width", 0);
+    reader.AddInteger("Height", -7);
+    reader.Values.AddValue("Empty", "");
+    EXPECT_EQ(reader.GetValue("ARTIST"), "A");
+    EXPECT_EQ(reader.GetValue("title"), "abc");
+    EXPECT_EQ(reader.Values.Find("blank"), nullptr);
+    EXPECT_EQ(reader.Values.Find("width"), nullptr);
+    EXPECT_EQ(reader.GetValue("height"), "-7");
+    ASSERT_NE(reader.Values.Find("empty"), nullptr) << "empty values go in directly";
+    EXPECT_EQ(reader.Values.Count(), 4u);
+}
+
+TEST(RenInfoReaderTest, IntegerAndDateConversions) {
+    TMetaData reader;
+    const std::pair<std::string, int> integers[] = {{"1/250", 0},      {"12.9", 12},
+                                                    {"-3", -3},        {" 42", 42},
+                                                    {"+5", 5},         {"2147483647", 2147483647},
+                                                    {"2147483648", 0}, {"-2147483648", -2147483647 - 1},
+                                                    {"", 0},           {"7 px", 0}};
+    for (const auto& [text, expected] : integers) {
+        TMetaData values;
+        values.Values.AddValue("n", text);
+        EXPECT_EQ(values.GetInteger("n"), expected) << text;
+    }
+    reader.Values.AddValue("fraction", "7.5");
+    reader.Values.AddValue("whole", "8");
+    EXPECT_EQ(reader.GetFirstInteger({"missing", "fraction", "whole"}), 0) << "7.5 is the first value";
+    EXPECT_EQ(reader.GetFirstValue({"missing", "whole"}), "8");
+    EXPECT_EQ(reader.GetFirstValue({}), "");
+
+    EXPECT_EQ(TMetaData::ParseDateText("2021-06-30"), EncodeDate(2021, 6, 30));
+    EXPECT_EQ(TMetaData::ParseDateText("2021:02:30"), 0);
+    EXPECT_EQ(TMetaData::ParseDateText("2021:06:30 14:05"), 0);
+    EXPECT_EQ(TMetaData::ParseDateText("2021:06:30 14:05:09"), EncodeDateTime({2021, 6, 30, 14, 5, 9}));
+    EXPECT_EQ(TMetaData::ParseDateText("2021-06-30T14:05:09+02:00"), EncodeDateTime({2021, 6, 30, 14, 5, 9}));
+}
+
+} // namespace
+} // namespace qorv
