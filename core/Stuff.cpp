@@ -1,5 +1,7 @@
 #include "core/Stuff.h"
 
+#include "core/RenInfo.h"
+
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 
@@ -622,11 +624,16 @@ std::string ReadTextFileLine(const std::string& path, std::int64_t n) {
     bool afterCarriageReturn = false;
     std::string line;
     char buffer[65536];
+    // Only the first MiB of the file is read, whatever line is asked for: a tag must not make a run read a
+    // huge file to its end.
+    std::int64_t budget = kMaxFileBytesCount;
     for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(budget, sizeof buffer));
+        const ssize_t got = want == 0 ? 0 : ::read(file.Get(), buffer, want);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return {};
         if (got == 0) return lineIndex == n ? line : std::string();
+        budget -= got;
         for (ssize_t k = 0; k < got; ++k) {
             const char c = buffer[k];
             const bool pairedLineFeed = c == '\n' && afterCarriageReturn;
@@ -700,6 +707,19 @@ std::string UrlEncode(std::string_view text) {
         }
     }
     return encoded;
+}
+
+TDateTime BatchNow = 0;
+const TRenInfoList* RunItems = nullptr;
+std::uint32_t RunItemCount = 0;
+
+std::int64_t CheckedItemsBefore(std::int64_t n) {
+    const std::int64_t size = RunItems ? static_cast<std::int64_t>(RunItems->size()) : 0;
+    if (n > size) throw std::out_of_range("List index out of bounds (" + std::to_string(n) + ")");
+    std::int64_t checked = 0;
+    for (std::int64_t i = 0; i < n; ++i)
+        if ((*RunItems)[static_cast<std::size_t>(i)]->Checked) ++checked;
+    return checked;
 }
 
 } // namespace qorv

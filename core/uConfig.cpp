@@ -107,14 +107,6 @@ std::string JoinWords(const std::set<std::string>& words) {
     return text;
 }
 
-Json DefaultColumns() {
-    // Filename, New Filename, Path, Error at the default width, in their stored form.
-    Json columns = Json::array();
-    for (const int type : {5, 6, 7, 4})
-        columns.push_back(Json{{"type", type}, {"width", 150}});
-    return columns;
-}
-
 [[noreturn]] void InvalidTypeCast(const std::string& key) {
     throw EDataFileError("Invalid type cast: \"" + key + "\" has the wrong JSON type");
 }
@@ -363,9 +355,9 @@ std::vector<TConfigKey> BuildKeys() {
                         [member, key = std::string(name)](C& c, const Json* v) {
                             if (!v) return;
                             if (!v->is_array()) InvalidTypeCast(key);
-                            c.*member = *v;
+                            (c.*member).LoadFromJSON(*v);
                         },
-                        [member](const C& c) { return c.*member; }});
+                        [member](const C& c) { return (c.*member).SaveToJSON(); }});
     }
     keys.push_back({"windowsizes",
                     [](C& c, const Json* v) {
@@ -470,8 +462,8 @@ TConfig::TConfig() {
     SetWordSeparators(DefaultWordSeparators);
     TitleCaseExceptions = WordSet(DefaultTitleCaseExceptions);
     ReadFileExtensions = WordSet(DefaultReadFileExtensions);
-    FileColumns = DefaultColumns();
-    FolderColumns = DefaultColumns();
+    FileColumns.LoadDefaults();
+    FolderColumns.LoadDefaults();
 }
 
 void TConfig::SetDefaults() {

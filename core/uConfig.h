@@ -3,6 +3,7 @@
 // The data-folder choice (portable or per-user) and the desktop-registration queries are reached through it.
 #pragma once
 
+#include "core/Columns.h"
 #include "core/uGlobalSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -153,10 +154,9 @@ public:
     int JsConsoleFilterMatchIndex = 1;                           // "jsconsole.filter.matchindex"
 
     // ---- structured settings ----
-    // "columns.files" and "columns.folders" in their stored form (a JSON array of column objects); the
-    // default is the columns Filename, New Filename, Path, Error.
-    nlohmann::ordered_json FileColumns;
-    nlohmann::ordered_json FolderColumns;
+    // "columns.files" and "columns.folders"; the default is the columns Filename, New Filename, Path, Error.
+    TColumnList FileColumns;
+    TColumnList FolderColumns;
     // "windowsizes": window name (case-sensitive) to its geometry.
     std::map<std::string, TWindowSize> WindowSizes;
     // "methods.defaults": method identifier to that method kind's default settings (a JSON object).

@@ -402,7 +402,7 @@ TEST_F(ConfigTest, AFailedLoadKeepsWhatItReadAndSaveKeepsWhatItDidNotRead) {
         EXPECT_STREQ(e.what(), "Unknown object member: \"value\"");
     }
     EXPECT_TRUE(config.ListGrid);
-    EXPECT_EQ(config.FileColumns, Json::parse(R"([{"type": 9, "width": 100}])"));
+    EXPECT_EQ(config.FileColumns.SaveToJSON(), Json::parse(R"([{"type": 9, "width": 100}])"));
     EXPECT_EQ(config.GetWindowSize("TMain").Left, 5);
     EXPECT_NE(config.GetMethodDefaults("trim"), nullptr);
     ASSERT_EQ(config.FavouriteFolders.size(), 1u);
@@ -446,14 +446,14 @@ TEST_F(ConfigTest, SetDefaultsResetsTheSettings) {
     config.ListLimit = 6000;
     config.SetWordSeparators("_");
     config.TitleCaseExceptions.clear();
-    config.FileColumns = Json::array();
+    config.FileColumns.Clear();
     config.GetWindowSize("T");
     config.RecentMethods = {"x"};
     config.SetDefaults();
     EXPECT_EQ(config.ListLimit, 30000);
     EXPECT_TRUE(config.WordSeparatorSet.test(' '));
     EXPECT_EQ(config.TitleCaseExceptions.count("the"), 1u);
-    EXPECT_EQ(config.FileColumns.size(), 4u);
+    EXPECT_EQ(config.FileColumns.Count(), 4);
     EXPECT_TRUE(config.WindowSizes.empty());
     EXPECT_TRUE(config.RecentMethods.empty());
 }

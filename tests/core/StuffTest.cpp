@@ -494,6 +494,10 @@ TEST(StuffFiles, ReadTextFileLine) {
     EXPECT_EQ(ReadTextFileLine(path, -1), "");
     EXPECT_EQ(ReadTextFileLine(dir / "missing", 0), "");
     EXPECT_EQ(ReadTextFileLine(dir.WriteFile("empty.txt"), 0), "");
+    // Lines beyond the first MiB of a file are out of reach.
+    const std::string big = dir.WriteFile("big.txt", std::string(1 << 20, 'x') + "\nlast\n");
+    EXPECT_EQ(ReadTextFileLine(big, 1), "");
+    EXPECT_EQ(ReadTextFileLine(dir.WriteFile("near.txt", std::string(1000, 'x') + "\nsecond\n"), 1), "second");
 }
 
 std::filesystem::file_time_type OldTime() {
