@@ -1,0 +1,61 @@
+// File operations by batch mode: what a run does with one item (rename, move or copy it), the inverse used
+// when a job is undone, the stored names of the modes, and free names for new files. Every operation here
+// refuses to replace an existing entry; file-system failures come back as false, never as an exception.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qorv {
+
+// 0 rename, 1 move, 2 copy. Rename and move are the same operation; they differ only in the target folder
+// the runner works out.
+using TBatchMode = std::uint8_t;
+inline constexpr TBatchMode BatchModeRename = 0;
+inline constexpr TBatchMode BatchModeMove = 1;
+inline constexpr TBatchMode BatchModeCopy = 2;
+
+// "Unknown batch mode (%d)" and "Batch mode not recognized (%s)".
+class EBatchModeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Carries out one item's change; true on success. The folder of newPath is created first (with every missing
+// folder on its way), also when the operation then fails. Rename and move rename the entry (file or folder);
+// copy copies a file without overwriting. Nothing existing at newPath is ever replaced. A file that has to
+// cross to another file system is copied (times kept) and its source removed only once the copy is complete;
+// a folder cannot cross (see IsSameDrive). Renaming an entry onto its own unchanged path succeeds without
+// doing anything; a change of letter case only works on case-insensitive file systems too.
+// Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)".
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath);
+
+// Undoes one change: currentPath is where the item is now, oldPath where it was before the run. The folder of
+// oldPath is created first. Rename and move rename the entry back, never over anything that has appeared at
+// oldPath since. Copy deletes the copy at currentPath only while the original file still exists at oldPath;
+// otherwise it keeps the copy (the only one left) and returns false. Other modes raise as above.
+bool RevertFileOperation(int mode, const std::string& currentPath, const std::string& oldPath);
+
+// "Rename", "Move", "Copy" (the form undo files hold); other modes raise as above.
+std::string BatchModeName(int mode);
+
+// The stored word of a mode, letter case (A to Z) ignored, not trimmed: "rename", "move", "copy".
+// Anything else raises EBatchModeError "Batch mode not recognized (%s)" with the lower-cased text.
+TBatchMode ParseBatchMode(std::string_view text);
+
+// path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
+// no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
+std::string MakeUniquePath(const std::string& path);
+
+// True when an entry at sourcePath and a new entry at targetPath would live on one file system, so that a
+// folder can be renamed there. The target need not exist yet: its nearest existing ancestor folder decides.
+// True also when sourcePath cannot be read, so that the operation itself reports that failure.
+bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath);
+
+// Tests only: the rename used where a file system has no exclusive rename (a hard link and an unlink for
+// files, a check and a rename for folders), run on any file system.
+bool RenameWithoutExclusiveFlagForTesting(const std::string& from, const std::string& to);
+
+} // namespace qorv

@@ -1,0 +1,263 @@
+#include "methods/BatchMethod.h"
+
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Base keys of the JSON form.
+constexpr const char* kKeyMethodName = "methodname";
+constexpr const char* kKeyDescription = "description";
+constexpr const char* kKeyActive = "active";
+constexpr const char* kKeyCondition = "condition";
+
+// Base keys of the key=value form.
+constexpr std::string_view kLegacyDescription = "methoddescription";
+constexpr std::string_view kLegacyActive = "active";
+
+// Codes of the key=value form for characters that would end a value or a line.
+constexpr std::string_view kCodeQuote = "$?$34$:$";
+constexpr std::string_view kCodeSemicolon = "$?$59$:$";
+constexpr std::string_view kCodeCR = "$?$13$:$";
+constexpr std::string_view kCodeLF = "$?$10$:$";
+
+std::string ReplaceAll(std::string_view text, std::string_view find, std::string_view replacement) {
+    std::string result;
+    result.reserve(text.size());
+    std::size_t start = 0;
+    for (std::size_t pos = text.find(find); pos != std::string_view::npos; pos = text.find(find, start)) {
+        result.append(text.substr(start, pos - start)).append(replacement);
+        start = pos + find.size();
+    }
+    return result.append(text.substr(start));
+}
+
+// 1-based position of `find` at or after the 1-based `offset`; 0 when there is none.
+std::size_t PosFrom(std::string_view find, std::string_view text, std::size_t offset) {
+    if (offset < 1 || offset > text.size()) return 0;
+    const std::size_t pos = text.find(find, offset - 1);
+    return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+const Json* FindKey(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(std::string(key));
+    return it == object.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+// ---- TNameValueList
+
+bool TNameValueList::Contains(std::string_view name) const {
+    return std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& pair) { return SameTextAscii(pair.first, name); });
+}
+
+std::string TNameValueList::Value(std::string_view name) const {
+    for (const Pair& pair : pairs_)
+        if (SameTextAscii(pair.first, name)) return pair.second;
+    return {};
+}
+
+void TNameValueList::SetValue(std::string_view name, std::string value) {
+    for (Pair& pair : pairs_)
+        if (SameTextAscii(pair.first, name)) {
+            pair.second = std::move(value);
+            return;
+        }
+    pairs_.emplace_back(std::string(name), std::move(value));
+}
+
+// ---- The key=value decoder
+
+void ParseLegacySettingsString(TNameValueList& list, std::string_view text) {
+    constexpr std::string_view kOpen = ":\"";
+    constexpr std::string_view kClose = "\";";
+    list.Clear();
+    const std::size_t length = text.size();
+    if (length < 5) return;
+
+    // Positions are 1-based, as the form was defined; at(i) is the byte at position i.
+    const auto at = [&](std::size_t i) { return text[i - 1]; };
+    std::size_t i = 1;
+    std::size_t open = 0;
+    do {
+        while (i < length && at(i) == ' ')
+            ++i;
+        open = PosFrom(kOpen, text, i);
+        if (open <= i) break;
+        const std::string_view name = text.substr(i - 1, open - i);
+        const std::size_t close = PosFrom(kClose, text, open + 2);
+        if (close <= open) {
+            i = open;
+        } else {
+            const std::string_view value = text.substr(open + 1, close - open - 2);
+            if (!value.empty())
+                list.SetValue(name, ReplaceAll(ReplaceAll(value, kCodeQuote, "\""), kCodeSemicolon, ";"));
+            i = close;
+        }
+        i += 2;
+        // A first pair whose opening mark stands at position 2 (a one-letter name at the very start) ends the
+        // scan: old lists were read that way, and reading on would find pairs they never had.
+    } while (open >= 3);
+}
+
+// ---- JSON readers by type
+
+std::string JsonStringValue(const Json& object, std::string_view key, std::string_view defaultValue) {
+    const Json* value = FindKey(object, key);
+    return value && value->is_string() ? value->get<std::string>() : std::string(defaultValue);
+}
+
+bool JsonBoolValue(const Json& object, std::string_view key, bool defaultValue) {
+    const Json* value = FindKey(object, key);
+    return value && value->is_boolean() ? value->get<bool>() : defaultValue;
+}
+
+std::int32_t JsonIntValue(const Json& object, std::string_view key, std::int32_t defaultValue) {
+    const Json* value = FindKey(object, key);
+    if (!value || !value->is_number()) return defaultValue;
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    if (value->is_number_unsigned())
+        return static_cast<std::int32_t>(std::min<std::uint64_t>(value->get<std::uint64_t>(), kMax));
+    if (value->is_number_integer())
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value->get<std::int64_t>(), kMin, kMax));
+    // nearbyint rounds half to even in the default rounding mode.
+    return static_cast<std::int32_t>(std::clamp<double>(std::nearbyint(value->get<double>()), kMin, kMax));
+}
+
+// ---- TBatchMethod
+
+TBatchMethod::TBatchMethod() : Condition(std::make_unique<TBatchMethodCondition>()) {}
+
+TBatchMethod::~TBatchMethod() = default;
+
+void TBatchMethod::Apply(const TRenInfoRefs& items, bool testOnly) {
+    BeginApply(items, testOnly);
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        TRenInfo& item = *items[index];
+        if (Condition->Matches(item)) ApplyItem(item, static_cast<int>(index));
+    }
+}
+
+void TBatchMethod::BeginApply(const TRenInfoRefs&, bool) {}
+
+void TBatchMethod::ApplyIfActive(const TRenInfoRefs& items, bool testOnly) {
+    if (!items.empty() && Active) Apply(items, testOnly);
+}
+
+void TBatchMethod::LoadFromJSON(const Json& object) {
+    Description = JsonStringValue(object, kKeyDescription);
+    Active = JsonBoolValue(object, kKeyActive, true);
+    if (const Json* condition = FindKey(object, kKeyCondition); condition && condition->is_object())
+        Condition->LoadFromJSON(*condition);
+}
+
+Json TBatchMethod::SaveToJSON() const {
+    Json object = Json::object();
+    object[kKeyMethodName] = GetMethodName();
+    if (!Description.empty()) object[kKeyDescription] = Description;
+    object[kKeyActive] = Active;
+    if (Condition->Active()) object[kKeyCondition] = Condition->SaveToJSON();
+    return object;
+}
+
+void TBatchMethod::LoadFromLegacyString(std::string_view text) {
+    TNameValueList list;
+    ParseLegacySettingsString(list, text);
+    Description = list.Value(kLegacyDescription);
+    const std::string active = list.Value(kLegacyActive);
+    Active = active.empty() || active == "1";
+    LoadFromStrings(list);
+}
+
+std::string TBatchMethod::ApplyToName(TApplyTo value) {
+    switch (value) {
+    case TApplyTo::Name:
+        return "name";
+    case TApplyTo::Extension:
+        return "extension";
+    case TApplyTo::NameAndExtension:
+        return "nameandextension";
+    }
+    throw EBatchMethodError("Unknown ApplyTo (" + std::to_string(static_cast<unsigned>(value)) + ")");
+}
+
+TApplyTo TBatchMethod::ParseApplyTo(std::string_view text) {
+    const std::string word = AsciiLowerCase(text);
+    if (word.empty() || word == "name") return TApplyTo::Name;
+    if (word == "extension") return TApplyTo::Extension;
+    if (word == "nameandextension") return TApplyTo::NameAndExtension;
+    throw EBatchMethodError("ApplyTo not recognized (" + word + ")");
+}
+
+std::string TBatchMethod::EscapeLineBreaks(std::string_view text) {
+    return ReplaceAll(ReplaceAll(text, "\r", kCodeCR), "\n", kCodeLF);
+}
+
+std::string TBatchMethod::UnescapeLineBreaks(std::string_view text) {
+    return ReplaceAll(ReplaceAll(text, kCodeCR, "\r"), kCodeLF, "\n");
+}
+
+void TBatchMethod::JsonArrayToStrings(const Json* array, std::vector<std::string>& list) {
+    list.clear();
+    if (!array || !array->is_array()) return;
+    for (const Json& element : *array) {
+        if (element.is_string())
+            list.push_back(element.get<std::string>());
+        else if (element.is_number() || element.is_boolean())
+            list.push_back(element.dump());
+        else
+            list.emplace_back();
+    }
+}
+
+Json TBatchMethod::StringsToJsonArray(const std::vector<std::string>& list) {
+    Json array = Json::array();
+    for (const std::string& line : list)
+        array.push_back(line);
+    return array;
+}
+
+std::string TBatchMethod::SelectApplyToPart(const TRenInfo& item, TApplyTo applyTo) {
+    if (!item.IsFile) return item.NewName;
+    switch (applyTo) {
+    case TApplyTo::Name:
+        return item.GetNewBaseName();
+    case TApplyTo::Extension:
+        return ExtensionWithoutDot(item.NewName);
+    case TApplyTo::NameAndExtension:
+        break;
+    }
+    return item.NewName;
+}
+
+void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::string_view text) {
+    if (!item.IsFile) {
+        item.NewName = text;
+        return;
+    }
+    switch (applyTo) {
+    case TApplyTo::Name:
+        item.NewName = std::string(text) + item.GetNewExtension();
+        return;
+    case TApplyTo::Extension:
+        item.NewName = ChangeExtension(item.NewName, text);
+        return;
+    case TApplyTo::NameAndExtension:
+        break;
+    }
+    item.NewName = text;
+}
+
+} // namespace qorv

@@ -1,0 +1,128 @@
+// Undo jobs: the record of what one real batch run did (TUndoList of TUndoItem old/new path pairs), its JSON
+// file in the undo folder, the journal that keeps that record safe while the run is still going, and the list
+// of saved jobs (TUndoJobList), which drops jobs older than 30 days whenever it is built.
+#pragma once
+
+#include "core/DateTime.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qorv {
+
+// The messages of this module: blank names, an unknown undo type, a malformed undo file.
+class EUndoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::uint8_t UndoTypeFiles = 0;
+inline constexpr std::uint8_t UndoTypeFolders = 1;
+
+class TUndoItem {
+public:
+    // Raises EUndoError "Old filename cannot be blank" or "New filename cannot be blank".
+    TUndoItem(std::string oldFileName, std::string newFileName);
+
+    std::string NewFileName; // the path after the operation
+    std::string OldFileName; // the path before it
+};
+
+class TUndoList {
+public:
+    TUndoList() = default;
+    // An open journal is closed but kept on disk: the run did not finish, so its record must survive.
+    ~TUndoList();
+    TUndoList(const TUndoList&) = delete;
+    TUndoList& operator=(const TUndoList&) = delete;
+
+    std::uint8_t UndoType = UndoTypeFiles; // 0 files, 1 folders
+    std::string FileName;                  // the file last saved to or loaded from; empty after Clear
+    std::uint8_t BatchMode = 0;            // 0 rename, 1 move, 2 copy
+
+    // The entries in the order of the operations.
+    const std::vector<std::unique_ptr<TUndoItem>>& Items() const { return items_; }
+    int Count() const { return static_cast<int>(items_.size()); }
+    // Raise std::out_of_range for an index outside 0 to Count() - 1.
+    TUndoItem& GetItem(int index);
+    const TUndoItem& GetItem(int index) const;
+    void Delete(int index);
+
+    // Appends an entry (raising like TUndoItem) and, while a journal is open, records it there durably before
+    // returning.
+    void Add(const std::string& oldFileName, const std::string& newFileName);
+    // Empties FileName and the entries.
+    void Clear();
+
+    // Writes the undo file atomically with the current local date and time, then ends an open journal: the
+    // complete record is safe in the file. Raises EUndoError "Unknown undotype" for an UndoType above 1,
+    // EBatchModeError for a bad BatchMode, and EDataFileError when the file cannot be written.
+    void SaveToFile(const std::string& fileName);
+    // Clear, then reads an undo file. Raises EDataFileError for a file that cannot be read, is not JSON or
+    // holds no object; EUndoError "Unkown undotype: " + the stored word unless "undotype" is exactly "files" or
+    // "folders"; EBatchModeError for a bad "batchmode" (default "Rename", letter case ignored); EUndoError for
+    // a missing or malformed "files" array or an entry with a blank name. Entries read before an error stay.
+    void LoadFromFile(const std::string& fileName);
+    // The "datetime" stored in an undo file; 0 when it is missing or not 19 characters long. Raises like
+    // LoadFromFile for a file that holds no JSON object, and EConvertError for a 19-character non-date.
+    static TDateTime ReadDateTime(const std::string& fileName);
+    // Called by the runner after each undo file is written. Undo jobs are limited by their 30-day expiry
+    // alone, so nothing is removed here.
+    static void PruneFolder(const std::string& folder);
+
+    // ---- Journal: the record of a run that has not finished yet.
+    // The runner sets UndoType and BatchMode, then begins a journal for the undo file it will write at the end;
+    // the journal lives beside it (JournalPathFor) and gets one line per entry that Add records. A run that
+    // dies before SaveToFile leaves the journal, and the next TUndoJobList::Load turns it into a normal undo
+    // job. False when the journal cannot be created (the run may go on without one). The journal stays locked
+    // while it is open, so a run still going in another process is never taken for a dead one.
+    bool BeginJournal(const std::string& undoFileName);
+    // Closes and removes an open journal.
+    void EndJournal();
+    static std::string JournalPathFor(const std::string& undoFileName);
+    // Turns every journal of folder that no live run holds into an undo job named after it (made unique when
+    // that name is taken by a different job) and removes it. A journal whose entries its finished undo file
+    // already holds is only removed; one without entries is removed; a file that is not a journal is left alone.
+    static void RecoverJournals(const std::string& folder);
+
+private:
+    void WriteFile(const std::string& fileName, TDateTime savedAt);
+    void AppendJournal(const TUndoItem& item);
+
+    std::vector<std::unique_ptr<TUndoItem>> items_;
+    std::string journalPath_;
+    int journalFd_ = -1;
+    bool journalFailed_ = false;
+};
+
+class TUndoJob {
+public:
+    TUndoJob(std::string fileName, TDateTime dateTime) : FileName(std::move(fileName)), DateTime(dateTime) {}
+
+    std::string FileName; // full path of the undo file
+    TDateTime DateTime;   // the date and time stored in it
+};
+
+class TUndoJobList {
+public:
+    // Rebuilds the list from the undo folder of the data folder, or from folder: journals of dead runs
+    // become jobs first; then every "*.json" file that is an undo job (a JSON object of "type" "undo") and was
+    // saved less than 30 days ago becomes a job, newest first, and older undo jobs are deleted. Files that are
+    // not undo jobs are skipped and never deleted.
+    void Load();
+    void Load(const std::string& folder);
+    void Clear() { jobs_.clear(); }
+
+    const std::vector<std::unique_ptr<TUndoJob>>& Items() const { return jobs_; }
+    int Count() const { return static_cast<int>(jobs_.size()); }
+    // Raises std::out_of_range for an index outside 0 to Count() - 1.
+    const TUndoJob& GetItem(int index) const;
+
+private:
+    std::vector<std::unique_ptr<TUndoJob>> jobs_;
+};
+
+} // namespace qorv

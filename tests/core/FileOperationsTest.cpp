@@ -1,0 +1,389 @@
+#include "core/FileOperations.h"
+
+#include "core/DateTime.h"
+#include "platform/PlatformUtils.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qorv;
+using qorv::test::ReadWholeFile;
+using qorv::test::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every entry below root, relative path -> file content ("<dir>" for folders, "-> target" for links).
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink())
+            tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            tree[relative] = "<dir>";
+        else
+            tree[relative] = ReadWholeFile(entry.path().string());
+    }
+    return tree;
+}
+
+template <typename F> std::string ErrorOf(F&& call) {
+    try {
+        call();
+    } catch (const EBatchModeError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+// ---- Batch mode words
+
+TEST(FileOperations, BatchModeNames) {
+    EXPECT_EQ(BatchModeName(0), "Rename");
+    EXPECT_EQ(BatchModeName(1), "Move");
+    EXPECT_EQ(BatchModeName(2), "Copy");
+    EXPECT_EQ(ErrorOf([] { BatchModeName(3); }), "Unknown batch mode (3)");
+    EXPECT_EQ(ErrorOf([] { BatchModeName(-1); }), "Unknown batch mode (-1)");
+}
+
+TEST(FileOperations, ParseBatchMode) {
+    const struct {
+        std::string text;
+        int mode;
+    } accepted[] = {{"rename", 0}, {"Rename", 0}, {"move", 1}, {"MOVE", 1}, {"copy", 2}, {"COPY", 2}};
+    for (const auto& row : accepted)
+        EXPECT_EQ(ParseBatchMode(row.text), row.mode) << row.text;
+
+    const struct {
+        std::string text;
+        std::string error;
+    } refused[] = {
+        {" copy", "Batch mode not recognized ( copy)"},     // not trimmed
+        {"", "Batch mode not recognized ()"},               // empty
+        {"RENAMED", "Batch mode not recognized (renamed)"}, // shown lower-cased
+        {"Kopieren", "Batch mode not recognized (kopieren)"},
+    };
+    for (const auto& row : refused)
+        EXPECT_EQ(ErrorOf([&] { ParseBatchMode(row.text); }), row.error) << row.text;
+}
+
+// ---- ApplyFileOperation on a real folder
+
+TEST(FileOperations, ApplyInEveryModeNeverReplacesAnything) {
+    using Tree_t = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        int mode;
+        std::string from, to;
+        Tree_t before;
+        bool ok;
+        Tree_t after;
+    } cases[] = {
+        {"rename", 0, "a.txt", "b.txt", {{"a.txt", "A"}}, true, {{"b.txt", "A"}}},
+        {"rename onto a different file",
+         0,
+         "a.txt",
+         "B.txt",
+         {{"a.txt", "A"}, {"B.txt", "B"}},
+         false,
+         {{"a.txt", "A"}, {"B.txt", "B"}}},
+        {"rename onto its own path", 0, "a.txt", "a.txt", {{"a.txt", "A"}}, true, {{"a.txt", "A"}}},
+        {"rename of a missing file", 0, "gone.txt", "b.txt", {{"a.txt", "A"}}, false, {{"a.txt", "A"}}},
+        {"letter case only, the other name free",
+         0,
+         "photo.jpg",
+         "Photo.jpg",
+         {{"photo.jpg", "P"}},
+         true,
+         {{"Photo.jpg", "P"}}},
+        {"letter case only, onto a different file",
+         0,
+         "photo.jpg",
+         "Photo.jpg",
+         {{"photo.jpg", "small"}, {"Photo.jpg", "BIG"}},
+         false,
+         {{"photo.jpg", "small"}, {"Photo.jpg", "BIG"}}},
+        {"move into new folders",
+         1,
+         "a.txt",
+         "x/y/a.txt",
+         {{"a.txt", "A"}},
+         true,
+         {{"x", "<dir>"}, {"x/y", "<dir>"}, {"x/y/a.txt", "A"}}},
+        {"move onto a different file",
+         1,
+         "a.txt",
+         "x/a.txt",
+         {{"a.txt", "A"}, {"x/a.txt", "X"}},
+         false,
+         {{"a.txt", "A"}, {"x", "<dir>"}, {"x/a.txt", "X"}}},
+        {"copy into a new folder",
+         2,
+         "a.txt",
+         "out/a.txt",
+         {{"a.txt", "A"}},
+         true,
+         {{"a.txt", "A"}, {"out", "<dir>"}, {"out/a.txt", "A"}}},
+        {"copy onto a different file",
+         2,
+         "a.txt",
+         "out/a.txt",
+         {{"a.txt", "A"}, {"out/a.txt", "O"}},
+         false,
+         {{"a.txt", "A"}, {"out", "<dir>"}, {"out/a.txt", "O"}}},
+        {"copy onto itself", 2, "a.txt", "a.txt", {{"a.txt", "A"}}, false, {{"a.txt", "A"}}},
+        {"failed copy still creates the target folder", 2, "gone.txt", "new/gone.txt", {}, false, {{"new", "<dir>"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const auto& [path, content] : c.before)
+            dir.WriteFile(path, content);
+        EXPECT_EQ(ApplyFileOperation(c.mode, dir / c.from, dir / c.to), c.ok) << c.name;
+        EXPECT_EQ(Tree(dir.Path()), c.after) << c.name;
+    }
+}
+
+TEST(FileOperations, UnknownModeRaisesAfterCreatingTheFolder) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt", "A");
+    EXPECT_EQ(ErrorOf([&] { ApplyFileOperation(3, file, dir / "sub/a.txt"); }), "Unknown batch mode (3)");
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+    EXPECT_EQ(ErrorOf([&] { RevertFileOperation(7, dir / "sub/a.txt", file); }), "Unknown batch mode (7)");
+}
+
+TEST(FileOperations, FoldersAreRenamedButNeverReplaceAFolder) {
+    TempDir dir;
+    dir.WriteFile("photos/1.jpg", "1");
+    dir.MakeDir("empty");
+    // A plain rename would silently replace the empty folder.
+    EXPECT_FALSE(ApplyFileOperation(0, dir / "photos", dir / "empty"));
+    EXPECT_TRUE(ApplyFileOperation(1, dir / "photos", dir / "sorted/2024"));
+    EXPECT_EQ(Tree(dir.Path()),
+              (std::map<std::string, std::string>{
+                  {"empty", "<dir>"}, {"sorted", "<dir>"}, {"sorted/2024", "<dir>"}, {"sorted/2024/1.jpg", "1"}}));
+}
+
+TEST(FileOperations, RenameWithoutAnExclusiveFlagNeverReplacesEither) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "A");
+    dir.WriteFile("b.txt", "B");
+    dir.WriteFile("folder/inner", "I");
+    dir.MakeDir("empty");
+    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "b.txt"));
+    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "empty"));
+    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "c.txt"));
+    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "renamed"));
+    EXPECT_EQ(Tree(dir.Path()),
+              (std::map<std::string, std::string>{
+                  {"b.txt", "B"}, {"c.txt", "A"}, {"empty", "<dir>"}, {"renamed", "<dir>"}, {"renamed/inner", "I"}}));
+}
+
+// On a case-insensitive file system photo.jpg and Photo.jpg are one entry; two hard links behave the same way
+// here and show that the detour through a free name puts the entry back when the target is really taken.
+TEST(FileOperations, TwoNamesOfOneFileAreNeitherMergedNorLost) {
+    TempDir dir;
+    const std::string lower = dir.WriteFile("photo.jpg", "P");
+    const std::string upper = dir / "Photo.jpg";
+    ASSERT_EQ(::link(lower.c_str(), upper.c_str()), 0);
+    EXPECT_FALSE(ApplyFileOperation(0, lower, upper));
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"photo.jpg", "P"}, {"Photo.jpg", "P"}}));
+    EXPECT_EQ(InodeOf(lower), InodeOf(upper));
+}
+
+TEST(FileOperations, MakeUniquePathCountsEveryKindOfEntry) {
+    TempDir dir;
+    dir.WriteFile("a.json");
+    dir.WriteFile("a2.json");
+    dir.WriteFile("f.txt");
+    dir.MakeDir("f2.txt");
+    dir.WriteFile("l.txt");
+    ASSERT_EQ(::symlink("nowhere", (dir / "l2.txt").c_str()), 0); // dangling
+    dir.WriteFile(".profile");
+    dir.WriteFile("archive.tar.gz");
+    dir.WriteFile("x.d/readme");
+
+    const struct {
+        std::string path, expected;
+    } cases[] = {
+        {"new.json", "new.json"},      {"a.json", "a3.json"},     {"f.txt", "f3.txt"},
+        {"l.txt", "l3.txt"},           {".profile", ".profile2"}, {"archive.tar.gz", "archive.tar2.gz"},
+        {"x.d/readme", "x.d/readme2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeUniquePath(dir / c.path), dir / c.expected) << c.path;
+}
+
+// ---- Undoing one operation
+
+TEST(FileOperations, RevertPutsEveryModeBack) {
+    using Tree_t = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        int mode;
+        std::string current, old;
+        Tree_t before;
+        bool ok;
+        Tree_t after;
+    } cases[] = {
+        {"rename back", 0, "b.txt", "a.txt", {{"b.txt", "A"}}, true, {{"a.txt", "A"}}},
+        {"move back into a folder removed since",
+         1,
+         "x/a.txt",
+         "gone/a.txt",
+         {{"x/a.txt", "A"}},
+         true,
+         {{"x", "<dir>"}, {"gone", "<dir>"}, {"gone/a.txt", "A"}}},
+        {"never over a file that appeared at the old path",
+         0,
+         "b.txt",
+         "a.txt",
+         {{"b.txt", "A"}, {"a.txt", "new"}},
+         false,
+         {{"b.txt", "A"}, {"a.txt", "new"}}},
+        {"copy removed while the original is there",
+         2,
+         "out/a.txt",
+         "a.txt",
+         {{"a.txt", "A"}, {"out/a.txt", "A"}},
+         true,
+         {{"a.txt", "A"}, {"out", "<dir>"}}},
+        {"copy kept once the original is gone",
+         2,
+         "out/a.txt",
+         "a.txt",
+         {{"out/a.txt", "A"}},
+         false,
+         {{"out", "<dir>"}, {"out/a.txt", "A"}}},
+        {"copy kept when a folder stands at the old path",
+         2,
+         "out/a.txt",
+         "a.txt",
+         {{"out/a.txt", "A"}, {"a.txt/inner", "I"}},
+         false,
+         {{"out", "<dir>"}, {"out/a.txt", "A"}, {"a.txt", "<dir>"}, {"a.txt/inner", "I"}}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const auto& [path, content] : c.before)
+            dir.WriteFile(path, content);
+        EXPECT_EQ(RevertFileOperation(c.mode, dir / c.current, dir / c.old), c.ok) << c.name;
+        EXPECT_EQ(Tree(dir.Path()), c.after) << c.name;
+    }
+}
+
+TEST(FileOperations, RevertOfACopyNeverDeletesTheOriginalUnderASecondName) {
+    TempDir dir;
+    const std::string original = dir.WriteFile("a.txt", "A");
+    ASSERT_EQ(::link(original.c_str(), (dir / "b.txt").c_str()), 0);
+    EXPECT_FALSE(RevertFileOperation(2, dir / "b.txt", original));
+    EXPECT_TRUE(fs::exists(dir / "b.txt"));
+}
+
+// ---- Across file systems: /dev/shm is a tmpfs, the test folders live on the disk.
+
+class FileOperationsAcrossFileSystems : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/dev/shm/qorv-fileops-XXXXXX";
+        if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
+        shm_ = pattern;
+        struct stat a {};
+        struct stat b {};
+        if (::stat(shm_.c_str(), &a) != 0 || ::stat(disk_.Path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+            GTEST_SKIP() << "/dev/shm and the test folder share one file system";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!shm_.empty()) fs::remove_all(shm_, ec);
+    }
+    std::string Shm(const std::string& relative) const { return shm_ + "/" + relative; }
+    std::string WriteShm(const std::string& relative, const std::string& content) const {
+        fs::create_directories(fs::path(Shm(relative)).parent_path());
+        std::ofstream(Shm(relative), std::ios::binary) << content;
+        return Shm(relative);
+    }
+
+    TempDir disk_;
+    std::string shm_;
+};
+
+TEST_F(FileOperationsAcrossFileSystems, AFileIsCopiedWithItsTimesThenItsSourceRemoved) {
+    const std::string source = WriteShm("a.txt", "payload");
+    FileTimes times;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(source, times));
+    TPlatformUtils::SetFileTimes(source, times.Created, EncodeDate(2021, 2, 3), EncodeDate(2020, 5, 6));
+    EXPECT_FALSE(IsSameDrive(source, disk_ / "new/deeper/a.txt"));
+
+    const std::string target = disk_ / "new/a.txt";
+    ASSERT_TRUE(ApplyFileOperation(1, source, target));
+    EXPECT_FALSE(fs::exists(source));
+    EXPECT_EQ(ReadWholeFile(target), "payload");
+    FileTimes moved;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(target, moved));
+    EXPECT_DOUBLE_EQ(moved.Modified, EncodeDate(2020, 5, 6));
+
+    // And back again, by undoing the move.
+    ASSERT_TRUE(RevertFileOperation(1, target, source));
+    EXPECT_EQ(ReadWholeFile(source), "payload");
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(FileOperationsAcrossFileSystems, ATakenTargetLeavesBothFiles) {
+    const std::string source = WriteShm("a.txt", "mine");
+    const std::string target = disk_.WriteFile("a.txt", "theirs");
+    EXPECT_FALSE(ApplyFileOperation(1, source, target));
+    EXPECT_EQ(ReadWholeFile(source), "mine");
+    EXPECT_EQ(ReadWholeFile(target), "theirs");
+}
+
+TEST_F(FileOperationsAcrossFileSystems, ASourceThatCannotBeRemovedLeavesNoCopy) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may remove files from read-only folders";
+    const std::string source = WriteShm("locked/a.txt", "A");
+    ::chmod(Shm("locked").c_str(), 0555);
+    EXPECT_FALSE(ApplyFileOperation(1, source, disk_ / "a.txt"));
+    ::chmod(Shm("locked").c_str(), 0755);
+    EXPECT_EQ(ReadWholeFile(source), "A");
+    EXPECT_FALSE(fs::exists(disk_ / "a.txt"));
+}
+
+TEST_F(FileOperationsAcrossFileSystems, ASymbolicLinkStaysALink) {
+    const std::string link = Shm("link");
+    ASSERT_EQ(::symlink("../somewhere/else", link.c_str()), 0);
+    ASSERT_TRUE(ApplyFileOperation(1, link, disk_ / "link"));
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(disk_ / "link"), "../somewhere/else");
+}
+
+TEST_F(FileOperationsAcrossFileSystems, AFolderIsRefused) {
+    WriteShm("folder/inner.txt", "I");
+    EXPECT_FALSE(IsSameDrive(Shm("folder"), disk_ / "folder"));
+    EXPECT_FALSE(ApplyFileOperation(1, Shm("folder"), disk_ / "folder"));
+    EXPECT_EQ(ReadWholeFile(Shm("folder/inner.txt")), "I");
+    EXPECT_FALSE(fs::exists(disk_ / "folder"));
+}
+
+TEST(FileOperations, IsSameDriveLooksAtTheNearestExistingFolder) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt");
+    EXPECT_TRUE(IsSameDrive(file, dir / "b.txt"));
+    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/b.txt"));
+    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/"));
+    EXPECT_TRUE(IsSameDrive(dir / "missing", "/proc/x")); // an unreadable source is left to the operation
+    EXPECT_FALSE(IsSameDrive(file, "/proc/self/not/there"));
+}

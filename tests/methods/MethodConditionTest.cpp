@@ -1,0 +1,306 @@
+#include "methods/MethodCondition.h"
+
+#include "core/RenInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using F = TConditionField;
+using M = TConditionMatchType;
+
+struct MatchCase {
+    const char* Label;
+    F Field;
+    M Match;
+    std::string Pattern;
+    bool NotMatching;
+    std::string Path; // a file item unless it ends with "/"
+    std::string NewName;
+    bool Expected;
+};
+
+std::unique_ptr<TRenInfo> MakeItem(const std::string& path, const std::string& newName,
+                                   const std::string& newFolder = "/out") {
+    const bool isFile = path.back() != '/';
+    auto item = std::make_unique<TRenInfo>(isFile ? path : path.substr(0, path.size() - 1), isFile);
+    item->NewName = newName;
+    item->NewFolder = newFolder;
+    return item;
+}
+
+class ConditionMatchTable : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(ConditionMatchTable, TestsTheFieldByTheMatchType) {
+    const MatchCase& c = GetParam();
+    TBatchMethodCondition condition;
+    condition.Field = c.Field;
+    condition.NotMatching = c.NotMatching;
+    condition.SetPattern(c.Pattern);
+    condition.SetMatchType(c.Match);
+    condition.SetActive(true);
+    const auto item = MakeItem(c.Path, c.NewName);
+    EXPECT_EQ(condition.Matches(*item), c.Expected) << c.Label;
+}
+
+const std::string kE = "\xC3\xA9";      // é
+const std::string kUpperE = "\xC3\x89"; // É
+
+INSTANTIATE_TEST_SUITE_P(
+    MethodCondition, ConditionMatchTable,
+    testing::Values(
+        // Fields
+        MatchCase{"name is the old name without extension", F::Name, M::Equals, "holiday", false,
+                  "/data/photos/holiday.jpg", "other.png", true},
+        MatchCase{"name of a folder is its whole name", F::Name, M::Equals, "my.album", false, "/data/my.album/", "x",
+                  true},
+        MatchCase{"newname holds the extension", F::NewName, M::Equals, "other.png", false, "/data/a.jpg", "other.png",
+                  true},
+        MatchCase{"ext without dot, A-Z folded", F::Ext, M::Equals, "jpg", false, "/data/photo.JPG", "x", true},
+        MatchCase{"newext is the current new name's", F::NewExt, M::Equals, "gz", false, "/data/a.jpg", "a.tar.GZ",
+                  true},
+        MatchCase{"path ends with its delimiter", F::Path, M::EndsWith, "photos/", false, "/data/photos/a.jpg", "a.jpg",
+                  true},
+        MatchCase{"pathandname is the old full path", F::PathAndName, M::Equals, "/data/photos/a.jpg", false,
+                  "/data/photos/a.jpg", "b.jpg", true},
+        MatchCase{"newpathandname joins folder and new name", F::NewPathAndName, M::Equals, "/out/b.jpg", false,
+                  "/data/photos/a.jpg", "b.jpg", true},
+        // Plain texts: contains, starts and ends with ignore the case of every script, equals only A-Z
+        MatchCase{"contains", F::Name, M::Contains, "LIDA", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"contains misses", F::Name, M::Contains, "xyz", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"starts with", F::Name, M::StartsWith, "HOL", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"starts with is anchored", F::Name, M::StartsWith, "day", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"ends with", F::Name, M::EndsWith, "DAY", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"ends with is anchored", F::Name, M::EndsWith, "hol", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"contains folds accented letters", F::Name, M::Contains, kUpperE + "T" + kUpperE, false,
+                  "/d/" + kE + "t" + kE + ".jpg", "x", true},
+        MatchCase{"equals folds A-Z only", F::Name, M::Equals, kUpperE + "T" + kUpperE, false,
+                  "/d/" + kE + "t" + kE + ".jpg", "x", false},
+        MatchCase{"equals is not contains", F::Name, M::Equals, "holi", false, "/d/holiday.jpg", "x", false},
+        // Regular expressions, letter case ignored
+        MatchCase{"regex anchored at both ends", F::Name, M::Regex, "^IMG_\\d+$", false, "/d/img_0012.jpg", "x", true},
+        MatchCase{"regex without a match", F::Name, M::Regex, "^IMG_\\d+$", false, "/d/img_00a.jpg", "x", false},
+        // Lengths count bytes
+        MatchCase{"shorter, blanks around the number", F::Name, M::LengthShorter, " 5 ", false, "/d/abcd.jpg", "x",
+                  true},
+        MatchCase{"shorter is strict", F::Name, M::LengthShorter, "5", false, "/d/abcde.jpg", "x", false},
+        MatchCase{"longer is strict", F::Name, M::LengthLonger, "5", false, "/d/abcde.jpg", "x", false},
+        MatchCase{"longer", F::Name, M::LengthLonger, "5", false, "/d/abcdef.jpg", "x", true},
+        MatchCase{"two-byte letter is 2 long", F::Name, M::LengthLonger, "1", false, "/d/" + kE + ".jpg", "x", true},
+        MatchCase{"not a number passes nothing", F::Name, M::LengthShorter, "five", false, "/d/a.jpg", "x", false},
+        MatchCase{"0 passes nothing", F::Name, M::LengthShorter, "0", false, "/d/a.jpg", "x", false},
+        MatchCase{"a negative limit passes nothing", F::Name, M::LengthShorter, "-3", false, "/d/a.jpg", "x", false},
+        MatchCase{"0 inverted passes everything", F::Name, M::LengthShorter, "0", true, "/d/a.jpg", "x", true},
+        // A name without a dot has an empty extension
+        MatchCase{"empty ext fails contains", F::Ext, M::Contains, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails starts with", F::Ext, M::StartsWith, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails ends with", F::Ext, M::EndsWith, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails equals", F::Ext, M::Equals, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails longer", F::Ext, M::LengthLonger, "1", false, "/d/README", "x", false},
+        MatchCase{"empty ext passes shorter", F::Ext, M::LengthShorter, "1", false, "/d/README", "x", true},
+        MatchCase{".profile has no ext", F::Ext, M::LengthShorter, "1", false, "/d/.profile", "x", true},
+        // NotMatching inverts the test
+        MatchCase{"inverted hit", F::Name, M::Contains, "day", true, "/d/holiday.jpg", "x", false},
+        MatchCase{"inverted miss", F::Name, M::Contains, "xyz", true, "/d/holiday.jpg", "x", true}),
+    [](const testing::TestParamInfo<MatchCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(MethodCondition, NewConditionIsInactiveAndEmpty) {
+    TBatchMethodCondition condition;
+    EXPECT_FALSE(condition.Active());
+    EXPECT_EQ(condition.Pattern(), "");
+    EXPECT_EQ(condition.Field, F::Name);
+    EXPECT_EQ(condition.MatchType(), M::Contains);
+    EXPECT_FALSE(condition.NotMatching);
+    EXPECT_EQ(condition.LengthLimit(), 0);
+}
+
+TEST(MethodCondition, InactiveOrEmptyPatternLetsEveryItemThroughEvenInverted) {
+    const auto item = MakeItem("/d/holiday.jpg", "holiday.jpg");
+    TBatchMethodCondition condition;
+    condition.NotMatching = true;
+    condition.SetPattern("holiday");
+    EXPECT_TRUE(condition.Matches(*item)) << "inactive";
+
+    condition.SetActive(true);
+    condition.SetPattern("");
+    EXPECT_TRUE(condition.Matches(*item)) << "active with an empty pattern";
+}
+
+TEST(MethodCondition, ValuesOutsideTheTablesLetTheItemThroughWithoutInverting) {
+    const auto item = MakeItem("/d/holiday.jpg", "holiday.jpg");
+    TBatchMethodCondition condition;
+    condition.SetActive(true);
+    condition.SetPattern("nothing like it");
+    condition.NotMatching = true;
+    condition.Field = static_cast<F>(7);
+    EXPECT_TRUE(condition.Matches(*item));
+    condition.Field = F::Name;
+    condition.SetMatchType(static_cast<M>(200));
+    EXPECT_TRUE(condition.Matches(*item));
+}
+
+TEST(MethodCondition, InvalidRegexRaisesAtFirstUseAndAgainAfter) {
+    const auto item = MakeItem("/d/a.jpg", "a.jpg");
+    TBatchMethodCondition condition;
+    condition.SetMatchType(M::Regex);
+    condition.SetPattern("img(");
+    EXPECT_NO_THROW(condition.SetActive(true)) << "compiled at first use only";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            condition.Matches(*item);
+            ADD_FAILURE() << "no error on attempt " << attempt;
+        } catch (const ERegExpr& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(kRegexCompileErrorPrefix, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(MethodCondition, SettersRecompileForTheFinalSettings) {
+    const auto abc = MakeItem("/d/abc.jpg", "abc.jpg");
+    TBatchMethodCondition condition;
+    condition.SetActive(true);
+    condition.SetMatchType(M::Regex);
+    condition.SetPattern("^x");
+    EXPECT_FALSE(condition.Matches(*abc));
+    condition.SetPattern("^A"); // a new expression replaces the compiled one
+    EXPECT_TRUE(condition.Matches(*abc));
+
+    condition.SetPattern("4");
+    condition.SetMatchType(M::LengthShorter); // the limit is read from the pattern now
+    EXPECT_EQ(condition.LengthLimit(), 4);
+    EXPECT_TRUE(condition.Matches(*abc));
+
+    condition.SetActive(false);
+    condition.SetPattern("2"); // inactive: the limit keeps its last value
+    EXPECT_EQ(condition.LengthLimit(), 4);
+    condition.SetActive(true);
+    EXPECT_EQ(condition.LengthLimit(), 2);
+    EXPECT_FALSE(condition.Matches(*abc));
+}
+
+TEST(MethodCondition, WordsOfBothTables) {
+    const std::vector<std::pair<std::string, F>> fields = {{"name", F::Name},
+                                                           {"newname", F::NewName},
+                                                           {"ext", F::Ext},
+                                                           {"newext", F::NewExt},
+                                                           {"path", F::Path},
+                                                           {"pathandname", F::PathAndName},
+                                                           {"newpathandname", F::NewPathAndName}};
+    for (const auto& [word, value] : fields) {
+        EXPECT_EQ(TBatchMethodCondition::FieldToName(value), word);
+        EXPECT_EQ(TBatchMethodCondition::ParseField(word), value);
+    }
+    const std::vector<std::pair<std::string, M>> matches = {{"contains", M::Contains},
+                                                            {"startswith", M::StartsWith},
+                                                            {"endswith", M::EndsWith},
+                                                            {"equals", M::Equals},
+                                                            {"regex", M::Regex},
+                                                            {"lengthshorter", M::LengthShorter},
+                                                            {"lengthlonger", M::LengthLonger}};
+    for (const auto& [word, value] : matches) {
+        EXPECT_EQ(TBatchMethodCondition::MatchTypeToName(value), word);
+        EXPECT_EQ(TBatchMethodCondition::ParseMatchType(word), value);
+    }
+}
+
+struct WordCase {
+    std::string Field;
+    std::string Match;
+    F ExpectedField;
+    M ExpectedMatch;
+    std::string Error; // empty when the words are accepted
+};
+
+TEST(MethodCondition, ParsingWordsIgnoresLetterCaseAndQuotesUnknownWords) {
+    const std::vector<WordCase> cases = {
+        {"", "", F::Name, M::Contains, ""},
+        {"NewPathAndName", "Regex", F::NewPathAndName, M::Regex, ""},
+        {"EXT", "LENGTHLONGER", F::Ext, M::LengthLonger, ""},
+        {"name", "regexp", F::Name, M::Contains, "Unknown ConditionMatchType (regexp)"},
+        {"name", "Starts With", F::Name, M::Contains, "Unknown ConditionMatchType (starts with)"},
+        {"Extension", "contains", F::Name, M::Contains, "Unknown ConditionField (extension)"},
+        {"name ", "contains", F::Name, M::Contains, "Unknown ConditionField (name )"},
+    };
+    for (const WordCase& c : cases) {
+        TBatchMethodCondition condition;
+        const Json object = {{"field", c.Field}, {"match", c.Match}};
+        if (c.Error.empty()) {
+            condition.LoadFromJSON(object);
+            EXPECT_EQ(condition.Field, c.ExpectedField) << c.Field;
+            EXPECT_EQ(condition.MatchType(), c.ExpectedMatch) << c.Match;
+        } else {
+            try {
+                condition.LoadFromJSON(object);
+                ADD_FAILURE() << "accepted " << c.Field << " / " << c.Match;
+            } catch (const EMethodConditionError& e) {
+                EXPECT_EQ(std::string(e.what()), c.Error);
+            }
+        }
+    }
+}
+
+TEST(MethodCondition, ValuesOutsideTheTablesHaveNoWord) {
+    try {
+        TBatchMethodCondition::FieldToName(static_cast<F>(7));
+        ADD_FAILURE();
+    } catch (const EMethodConditionError& e) {
+        EXPECT_STREQ(e.what(), "Unknown ConditionField (7)");
+    }
+    try {
+        TBatchMethodCondition::MatchTypeToName(static_cast<M>(9));
+        ADD_FAILURE();
+    } catch (const EMethodConditionError& e) {
+        EXPECT_STREQ(e.what(), "Unknown ConditionMatchType (9)");
+    }
+}
+
+TEST(MethodCondition, LoadingReadsKeysByType) {
+    TBatchMethodCondition condition;
+    condition.LoadFromJSON(Json{
+        {"pattern", "IMG"}, {"field", "newname"}, {"match", "startswith"}, {"notmatching", true}, {"active", true}});
+    EXPECT_EQ(condition.Pattern(), "IMG");
+    EXPECT_EQ(condition.Field, F::NewName);
+    EXPECT_EQ(condition.MatchType(), M::StartsWith);
+    EXPECT_TRUE(condition.NotMatching);
+    EXPECT_TRUE(condition.Active());
+
+    // Every key of the wrong type, or missing, falls back to its default.
+    condition.LoadFromJSON(Json{{"pattern", 12}, {"field", nullptr}, {"notmatching", "true"}, {"active", 1}});
+    EXPECT_EQ(condition.Pattern(), "");
+    EXPECT_EQ(condition.Field, F::Name);
+    EXPECT_EQ(condition.MatchType(), M::Contains);
+    EXPECT_FALSE(condition.NotMatching);
+    EXPECT_FALSE(condition.Active());
+}
+
+TEST(MethodCondition, LoadedRegexConditionIsReadyToMatch) {
+    TBatchMethodCondition condition;
+    condition.LoadFromJSON(Json{{"pattern", "^img_\\d+$"}, {"match", "regex"}, {"active", true}});
+    EXPECT_TRUE(condition.Matches(*MakeItem("/d/IMG_0012.jpg", "x")));
+    condition.LoadFromJSON(Json{{"pattern", "7"}, {"match", "lengthlonger"}, {"active", true}});
+    EXPECT_EQ(condition.LengthLimit(), 7);
+}
+
+TEST(MethodCondition, SavingWritesAllFiveKeysInOrderAndLoadsBack) {
+    TBatchMethodCondition condition;
+    condition.SetPattern("2019");
+    condition.Field = F::PathAndName;
+    condition.SetMatchType(M::EndsWith);
+    const Json saved = condition.SaveToJSON();
+    EXPECT_EQ(saved.dump(),
+              R"({"pattern":"2019","field":"pathandname","match":"endswith","notmatching":false,"active":false})");
+
+    condition.NotMatching = true;
+    condition.SetActive(true);
+    TBatchMethodCondition copy;
+    copy.LoadFromJSON(condition.SaveToJSON());
+    EXPECT_EQ(copy.SaveToJSON(), condition.SaveToJSON());
+}
+
+} // namespace
+} // namespace qorv

@@ -1,0 +1,112 @@
+#include "methods/MethodFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Two test kinds whose names overlap, so the order of the lookups shows: alpha's id is beta's display name, and
+// beta's legacy class name is alpha's display name.
+class AlphaMethod : public TBatchMethod {
+public:
+    std::string GetDisplayName() const override { return "Alpha Test"; }
+    std::string GetMethodName() const override { return "testkind_alpha"; }
+    void LoadFromStrings(const TNameValueList&) override {}
+    void SaveToStrings(TNameValueList&) const override {}
+
+protected:
+    void ApplyItem(TRenInfo&, int) override {}
+};
+
+class BetaMethod : public AlphaMethod {
+public:
+    std::string GetDisplayName() const override { return "testkind_alpha"; }
+    std::string GetMethodName() const override { return "testkind_beta"; }
+};
+
+const TBatchMethodRegistration alphaRegistration{{"testkind_alpha",
+                                                  {"TRenMethod_TestAlpha", "TRenMethod_TestAlphaOld"},
+                                                  "test.methodname_alpha",
+                                                  "Alpha Test",
+                                                  &CreateBatchMethod<AlphaMethod>}};
+const TBatchMethodRegistration betaRegistration{
+    {"testkind_beta", {"Alpha Test"}, "test.methodname_beta", "testkind_alpha", &CreateBatchMethod<BetaMethod>}};
+
+// A kind known by its display name only: no legacy class names.
+class GammaMethod : public AlphaMethod {
+public:
+    std::string GetDisplayName() const override { return "Gamma Test"; }
+    std::string GetMethodName() const override { return "testkind_gamma"; }
+};
+
+const TBatchMethodRegistration gammaRegistration{
+    {"testkind_gamma", {}, "test.methodname_gamma", "Gamma Test", &CreateBatchMethod<GammaMethod>}};
+
+TEST(MethodFactory, CreatesByIdThenLegacyClassNameThenDisplayNameExactly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"testkind_alpha", "testkind_alpha"},          // an id wins over a display name
+        {"testkind_beta", "testkind_beta"},            //
+        {"TRenMethod_TestAlpha", "testkind_alpha"},    // every legacy class name of a kind
+        {"TRenMethod_TestAlphaOld", "testkind_alpha"}, //
+        {"Alpha Test", "testkind_beta"},               // a legacy class name wins over a display name
+        {"TESTKIND_ALPHA", ""},                        // letter case counts
+        {"trenmethod_testalpha", ""},                  //
+        {"alpha test", ""},                            //
+        {"testkind_alpha ", ""},                       //
+        {"", ""},                                      //
+    };
+    for (const auto& [name, expectedId] : cases) {
+        const auto method = TBatchMethodFactory::CreateMethod(name);
+        if (expectedId.empty()) {
+            EXPECT_EQ(method, nullptr) << name;
+        } else {
+            ASSERT_NE(method, nullptr) << name;
+            EXPECT_EQ(method->GetMethodName(), expectedId) << name;
+        }
+    }
+}
+
+TEST(MethodFactory, CreatesByDisplayNameWhenNothingElseAnswers) {
+    const auto method = TBatchMethodFactory::CreateMethod("Gamma Test");
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(method->GetMethodName(), "testkind_gamma");
+}
+
+TEST(MethodFactory, NewMethodsCarryTheConstructorSettings) {
+    const auto method = TBatchMethodFactory::CreateMethod("testkind_alpha");
+    ASSERT_NE(method, nullptr);
+    EXPECT_TRUE(method->Active);
+    EXPECT_FALSE(method->Condition->Active());
+    EXPECT_EQ(method->SaveToJSON().dump(), R"({"methodname":"testkind_alpha","active":true})");
+}
+
+TEST(MethodFactory, FindById) {
+    const TBatchMethodKind* kind = TBatchMethodFactory::FindById("testkind_alpha");
+    ASSERT_NE(kind, nullptr);
+    EXPECT_EQ(kind->LegacyClassNames, (std::vector<std::string>{"TRenMethod_TestAlpha", "TRenMethod_TestAlphaOld"}));
+    EXPECT_EQ(kind->DisplayName(), "Alpha Test");
+    EXPECT_EQ(TBatchMethodFactory::FindById("Alpha Test"), nullptr);
+    EXPECT_EQ(TBatchMethodFactory::FindById("TRenMethod_TestAlpha"), nullptr);
+}
+
+TEST(MethodFactory, RegisteringTwiceOrIncompleteKindsIsRefused) {
+    EXPECT_THROW(TBatchMethodFactory::Register({"testkind_alpha", {}, "k", "Other", &CreateBatchMethod<BetaMethod>}),
+                 std::logic_error);
+    EXPECT_THROW(TBatchMethodFactory::Register({"", {}, "k", "Nameless", &CreateBatchMethod<BetaMethod>}),
+                 std::logic_error);
+    EXPECT_THROW(TBatchMethodFactory::Register({"testkind_nocreator", {}, "k", "No creator", nullptr}),
+                 std::logic_error);
+    EXPECT_EQ(TBatchMethodFactory::FindById("testkind_nocreator"), nullptr);
+    // The refused registration changed nothing.
+    ASSERT_NE(TBatchMethodFactory::CreateMethod("Alpha Test"), nullptr);
+    EXPECT_EQ(TBatchMethodFactory::CreateMethod("Other"), nullptr);
+}
+
+} // namespace
+} // namespace qorv

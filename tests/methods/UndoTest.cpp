@@ -1,0 +1,352 @@
+#include "methods/Undo.h"
+
+#include "core/DataPaths.h"
+#include "core/FileOperations.h"
+#include "core/Stuff.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+using namespace qorv;
+using qorv::test::ReadWholeFile;
+using qorv::test::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+template <typename F> std::string ErrorOf(F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// An undo file as a run of an earlier day would have left it.
+std::string UndoFileText(const std::string& dateTime, const std::string& files = "[]") {
+    return R"({"type": "undo", "datetime": ")" + dateTime +
+           R"(", "program": "Quorvane 4.19", "version": 4190000, "undotype": "files", "batchmode": "Rename",
+              "files": )" +
+           files + "}";
+}
+
+std::vector<std::string> JobNames(const TUndoJobList& jobs) {
+    std::vector<std::string> names;
+    for (const auto& job : jobs.Items())
+        names.push_back(fs::path(job->FileName).filename().string());
+    return names;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> Entries(const TUndoList& list) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& item : list.Items())
+        entries.emplace_back(item->OldFileName, item->NewFileName);
+    return entries;
+}
+
+} // namespace
+
+// ---- Entries
+
+TEST(Undo, EntriesNeedBothNames) {
+    EXPECT_EQ(ErrorOf([] { TUndoItem("", "b"); }), "Old filename cannot be blank");
+    EXPECT_EQ(ErrorOf([] { TUndoItem("a", ""); }), "New filename cannot be blank");
+    TUndoList list;
+    list.Add("/a", "/b");
+    list.Add("/c", "/d");
+    list.Delete(0);
+    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, std::string>>{{"/c", "/d"}}));
+    EXPECT_THROW(list.GetItem(1), std::out_of_range);
+    EXPECT_THROW(list.GetItem(-1), std::out_of_range);
+    EXPECT_THROW(list.Delete(1), std::out_of_range);
+}
+
+// ---- The undo file
+
+TEST(Undo, SaveWritesTheKeysInOrderAndLoadReadsThemBack) {
+    TempDir dir;
+    TUndoList list;
+    list.UndoType = UndoTypeFolders;
+    list.BatchMode = BatchModeMove;
+    list.Add("/photos/old", "/sorted/new");
+    list.Add("/photos/Ä b", "/sorted/ä b");
+    const TDateTime before = Now();
+    list.SaveToFile(dir / "1700000000.json");
+    EXPECT_EQ(list.FileName, dir / "1700000000.json");
+
+    const std::string text = ReadWholeFile(dir / "1700000000.json");
+    EXPECT_EQ(text.substr(0, 34), "{\n  \"type\": \"undo\",\n  \"datetime\": ");
+    const Json saved = Json::parse(text);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : saved.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"type", "datetime", "program", "version", "undotype", "batchmode", "files"}));
+    EXPECT_EQ(saved["program"], "Quorvane 4.19");
+    EXPECT_EQ(saved["version"], 4190000);
+    EXPECT_EQ(saved["undotype"], "folders");
+    EXPECT_EQ(saved["batchmode"], "Move");
+    EXPECT_EQ(saved["files"][1].dump(), R"({"oldfilename":"/photos/Ä b","newfilename":"/sorted/ä b"})");
+    EXPECT_GE(TUndoList::ReadDateTime(dir / "1700000000.json"), before - 1.0 / 86400);
+
+    TUndoList loaded;
+    loaded.Add("/stale", "/entry");
+    loaded.LoadFromFile(dir / "1700000000.json");
+    EXPECT_EQ(loaded.UndoType, UndoTypeFolders);
+    EXPECT_EQ(loaded.BatchMode, BatchModeMove);
+    EXPECT_EQ(loaded.FileName, dir / "1700000000.json");
+    EXPECT_EQ(Entries(loaded), Entries(list));
+    loaded.Clear();
+    EXPECT_EQ(loaded.FileName, "");
+    EXPECT_EQ(loaded.Count(), 0);
+}
+
+TEST(Undo, ARunWithoutSuccessStillWritesAFile) {
+    TempDir dir;
+    TUndoList list;
+    list.SaveToFile(dir / "1.json");
+    EXPECT_EQ(Json::parse(ReadWholeFile(dir / "1.json"))["files"], Json::array());
+}
+
+TEST(Undo, SaveRefusesValuesOutOfRangeAndLeavesNoFile) {
+    TempDir dir;
+    TUndoList list;
+    list.UndoType = 2;
+    EXPECT_EQ(ErrorOf([&] { list.SaveToFile(dir / "1.json"); }), "Unknown undotype");
+    list.UndoType = UndoTypeFiles;
+    list.BatchMode = 3;
+    EXPECT_EQ(ErrorOf([&] { list.SaveToFile(dir / "1.json"); }), "Unknown batch mode (3)");
+    EXPECT_FALSE(fs::exists(dir / "1.json"));
+}
+
+TEST(Undo, LoadReadsStoredWordsByTheirRules) {
+    const struct {
+        std::string undoType, batchMode; // JSON values, empty for a missing key
+        std::string error;
+        std::uint8_t expectedType, expectedMode;
+    } cases[] = {
+        {R"("files")", R"("move")", "", UndoTypeFiles, BatchModeMove},
+        {R"("folders")", R"("MOVE")", "", UndoTypeFolders, BatchModeMove},
+        {R"("files")", "", "", UndoTypeFiles, BatchModeRename},      // batch mode defaults to rename
+        {R"("files")", "2", "", UndoTypeFiles, BatchModeRename},     // so does one of another type
+        {R"("Files")", R"("copy")", "Unkown undotype: Files", 0, 0}, // letter case counts
+        {"", R"("copy")", "Unkown undotype: ", 0, 0},
+        {"1", R"("copy")", "Unkown undotype: ", 0, 0},
+        {R"("files")", R"("shift")", "Batch mode not recognized (shift)", 0, 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string text = R"({"type": "undo")";
+        if (!c.undoType.empty()) text += R"(, "undotype": )" + c.undoType;
+        if (!c.batchMode.empty()) text += R"(, "batchmode": )" + c.batchMode;
+        text += R"(, "files": []})";
+        const std::string file = dir.WriteFile("u.json", text);
+        TUndoList list;
+        const std::string error = ErrorOf([&] { list.LoadFromFile(file); });
+        if (c.error.empty()) {
+            EXPECT_EQ(error, "(no error)") << text;
+            EXPECT_EQ(list.UndoType, c.expectedType) << text;
+            EXPECT_EQ(list.BatchMode, c.expectedMode) << text;
+        } else {
+            EXPECT_EQ(error, c.error) << text;
+        }
+    }
+}
+
+TEST(Undo, LoadRefusesMalformedFilesKeepingEntriesReadBefore) {
+    const std::string head = R"({"type": "undo", "undotype": "files", "batchmode": "Rename")";
+    const struct {
+        std::string text;
+        std::string errorStart;
+        int entriesKept;
+    } cases[] = {
+        {"not json", "Invalid JSON in file", 0},
+        {"[1, 2]", "Invalid type cast", 0},
+        {head + "}", "Undo file", 0},
+        {head + R"(, "files": {}})", "Undo file", 0},
+        {head + R"(, "files": [{"oldfilename": "/a", "newfilename": "/b"}, 7]})", "Undo file", 1},
+        {head + R"(, "files": [{"oldfilename": "/a", "newfilename": "/b"}, {"oldfilename": "/c"}]})",
+         "New filename cannot be blank", 1},
+        {head + R"(, "files": [{"oldfilename": 5, "newfilename": "/b"}]})", "Old filename cannot be blank", 0},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string file = dir.WriteFile("u.json", c.text);
+        TUndoList list;
+        const std::string error = ErrorOf([&] { list.LoadFromFile(file); });
+        EXPECT_EQ(error.substr(0, c.errorStart.size()), c.errorStart) << c.text << " -> " << error;
+        EXPECT_EQ(list.Count(), c.entriesKept) << c.text;
+    }
+}
+
+// A real run in each mode, its record saved, loaded by the undo window and reverted entry by entry.
+TEST(Undo, EveryModeIsUndoneThroughTheFile) {
+    const struct {
+        int mode;
+        const char* target;
+    } cases[] = {{BatchModeRename, "b.txt"}, {BatchModeMove, "sorted/2024/a.txt"}, {BatchModeCopy, "out/a.txt"}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string original = dir.WriteFile("a.txt", "A");
+        const std::string target = dir / c.target;
+        TUndoList run;
+        run.BatchMode = static_cast<std::uint8_t>(c.mode);
+        ASSERT_TRUE(ApplyFileOperation(c.mode, original, target)) << c.mode;
+        run.Add(original, target);
+        run.SaveToFile(dir / "undo.json");
+
+        TUndoList undo;
+        undo.LoadFromFile(dir / "undo.json");
+        ASSERT_EQ(undo.Count(), 1);
+        EXPECT_TRUE(RevertFileOperation(undo.BatchMode, undo.GetItem(0).NewFileName, undo.GetItem(0).OldFileName))
+            << c.mode;
+        EXPECT_EQ(ReadWholeFile(original), "A") << c.mode;
+        EXPECT_FALSE(fs::exists(target)) << c.mode;
+    }
+}
+
+// ---- The list of jobs
+
+class UndoJobs : public testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::string& text) { return folder_.WriteFile(name, text); }
+    std::string Ago(double days) { return FormatIsoDateTime(Now() - days); }
+
+    TempDir folder_;
+    TUndoJobList jobs_;
+};
+
+TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
+    const double second = 1.0 / 86400;
+    Write("1000.json", UndoFileText(Ago(29)));
+    Write("1001.json", UndoFileText(Ago(30 + second)));
+    Write("1002.json", UndoFileText(Ago(1)));
+    Write("1003.json", UndoFileText(Ago(0).substr(0, 16))); // without seconds: no date at all
+    Write("1004.json", UndoFileText(Ago(0)));
+    Write("notes.txt", UndoFileText(Ago(40))); // not "*.json"
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1004.json", "1002.json", "1000.json"}));
+    EXPECT_EQ(FolderNames(folder_.Path()),
+              (std::vector<std::string>{"1000.json", "1002.json", "1004.json", "notes.txt"}));
+    EXPECT_NEAR(jobs_.GetItem(2).DateTime, Now() - 29, 2 * second);
+    EXPECT_THROW(jobs_.GetItem(3), std::out_of_range);
+}
+
+TEST_F(UndoJobs, FilesThatAreNotUndoJobsAreSkippedAndKept) {
+    Write("1000.json", UndoFileText(Ago(1)));
+    Write("1001.json", "{ broken");
+    Write("1002.json", "[]");
+    Write("1003.json", R"({"type": "preset", "datetime": "2001-01-01 00:00:00"})");
+    Write("1004.json", R"({"type": "undo", "datetime": "2024-13-45 99:99:99"})");
+    Write("1005.json", UndoFileText(Ago(2)));
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1005.json", "1000.json"}));
+    EXPECT_EQ(FolderNames(folder_.Path()).size(), 6u);
+}
+
+TEST_F(UndoJobs, LoadWithoutAFolderUsesTheDataFolder) {
+    const std::string folder = GetDataPath(TDataPathKind::UndoFolder);
+    fs::create_directories(folder);
+    const std::string file = folder + "1234.json";
+    std::ofstream(file) << UndoFileText(Ago(1));
+    jobs_.Load();
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1234.json"}));
+    fs::remove(file);
+}
+
+// ---- The journal of a run that has not finished
+
+TEST_F(UndoJobs, ARunThatDiesLeavesAJournalThatBecomesAJob) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    {
+        TUndoList run;
+        run.UndoType = UndoTypeFiles;
+        run.BatchMode = BatchModeCopy;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        run.Add("/in/a.jpg", "/out/a.jpg");
+        run.Add("/in/b.jpg", "/out/b.jpg");
+    } // killed before SaveToFile
+    EXPECT_TRUE(fs::exists(TUndoList::JournalPathFor(undoFile)));
+    // The last line was being written when the run died.
+    std::ofstream(TUndoList::JournalPathFor(undoFile), std::ios::app) << R"({"oldfilename":"/in/c.jp)";
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1700000000.json"}));
+    EXPECT_FALSE(fs::exists(TUndoList::JournalPathFor(undoFile)));
+    EXPECT_NEAR(jobs_.GetItem(0).DateTime, Now(), 1.0 / 1440);
+    TUndoList recovered;
+    recovered.LoadFromFile(undoFile);
+    EXPECT_EQ(recovered.BatchMode, BatchModeCopy);
+    EXPECT_EQ(Entries(recovered), (std::vector<std::pair<std::string, std::string>>{{"/in/a.jpg", "/out/a.jpg"},
+                                                                                    {"/in/b.jpg", "/out/b.jpg"}}));
+}
+
+TEST_F(UndoJobs, AJournalOfARunStillGoingIsLeftAlone) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    TUndoList run;
+    ASSERT_TRUE(run.BeginJournal(undoFile));
+    EXPECT_FALSE(TUndoList().BeginJournal(undoFile)); // one journal per undo file
+    run.Add("/a", "/b");
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(jobs_.Count(), 0);
+    EXPECT_TRUE(fs::exists(TUndoList::JournalPathFor(undoFile)));
+
+    run.Add("/c", "/d");
+    run.SaveToFile(undoFile); // the finished record replaces the journal
+    EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000000.json"}));
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1700000000.json"}));
+}
+
+TEST_F(UndoJobs, AJournalWhoseRunFinishedIsOnlyRemoved) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    const std::string journal = TUndoList::JournalPathFor(undoFile);
+    {
+        TUndoList run;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        run.Add("/a", "/b");
+        fs::copy_file(journal, folder_ / "kept");
+        run.SaveToFile(undoFile);
+    }
+    fs::rename(folder_ / "kept", journal); // the run died between saving and removing its journal
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1700000000.json"}));
+    EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000000.json"}));
+}
+
+TEST_F(UndoJobs, AJournalWhoseNameIsTakenByAnotherJobGetsAFreeName) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    {
+        TUndoList run;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        run.Add("/mine", "/moved");
+    }
+    Write("1700000000.json", UndoFileText(Ago(0), R"([{"oldfilename": "/theirs", "newfilename": "/x"}])"));
+    Write("other.journal", "not a journal\n");
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(FolderNames(folder_.Path()),
+              (std::vector<std::string>{"1700000000.json", "17000000002.json", "other.journal"}));
+    TUndoList recovered;
+    recovered.LoadFromFile(folder_ / "17000000002.json");
+    EXPECT_EQ(Entries(recovered), (std::vector<std::pair<std::string, std::string>>{{"/mine", "/moved"}}));
+}
