@@ -88,10 +88,18 @@ TDateTime ShiftMonths(TDateTime date, std::int64_t months) {
 }
 
 TDateTime ShiftDays(TDateTime date, std::int64_t days) {
-    const double shifted = date + static_cast<double>(days);
+    // Shift the calendar day and keep the clock time: adding to the stored number directly would misplace
+    // the time of day when the result crosses day 0, where the model's fraction changes its sign.
+    const DateTimeParts p = DecodeDateTime(date);
+    const double day = EncodeDate(p.Year, p.Month, p.Day) + static_cast<double>(days);
     // Day 2958465 is 9999-12-31; -693593 is 0001-01-01.
-    if (shifted < -693594.0 || shifted >= 2958466.0) throw EConvertError("Date offset out of range");
-    return shifted;
+    if (day < -693593.0 || day > 2958465.0) throw EConvertError("Date offset out of range");
+    DateTimeParts shifted = DecodeDateTime(day);
+    shifted.Hour = p.Hour;
+    shifted.Minute = p.Minute;
+    shifted.Second = p.Second;
+    shifted.Millisecond = p.Millisecond;
+    return EncodeDateTime(shifted);
 }
 
 TDateTime ShiftSeconds(TDateTime date, std::int64_t seconds) {

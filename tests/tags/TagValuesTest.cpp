@@ -262,6 +262,8 @@ TEST_F(TagValuesTest, DateOffsetsAcrossDaylightSavingChanges) {
 
     EXPECT_EQ(FormatDateTimeIso(ApplyDateOffsets(At(2024, 1, 1), {"x", "+1", "-2h", "yy"}, TDateUnit::Days)),
               "2024-01-01 22:00:00");
+    // Crossing day 0 keeps the clock time (the stored fraction changes its sign there).
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(1.25, "-2d", TDateUnit::None)), "1899-12-29 06:00:00");
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+99999y", TDateUnit::None), EConvertError);
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "-99999999999999999999d", TDateUnit::None), EConvertError);
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+9999999999999h", TDateUnit::None), EConvertError);

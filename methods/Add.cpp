@@ -1,0 +1,122 @@
+#include "methods/Add.h"
+
+#include "core/NamePositions.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "methods/MethodFactory.h"
+#include "platform/Regex.h"
+#include "platform/Unicode.h"
+
+#include <cstddef>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyPosition = "position";
+constexpr const char* kKeyAdd = "add";
+constexpr const char* kKeyBackwards = "backwards";
+constexpr const char* kKeyApplyTo = "applyto";
+constexpr const char* kKeyRegularExpressions = "regularexpressions";
+
+// A position left empty means before the first character.
+constexpr const char* kDefaultPosition = "1";
+
+const TBatchMethodRegistration registration{
+    {"add", {"TRenMethod_Add"}, "lang.methodname_add", "Add", &CreateBatchMethod<TBatchMethodAdd>}};
+
+} // namespace
+
+std::string TBatchMethodAdd::GetDisplayName() const {
+    return TranslateText("lang.methodname_add", "Add");
+}
+
+std::string TBatchMethodAdd::GetMethodName() const {
+    return "add";
+}
+
+// ---- Stored forms
+
+void TBatchMethodAdd::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    Position = JsonStringValue(object, kKeyPosition, "");
+    AddText = JsonStringValue(object, kKeyAdd, "");
+    Backwards = JsonBoolValue(object, kKeyBackwards, false);
+    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
+    if (Position.empty()) Position = kDefaultPosition;
+}
+
+Json TBatchMethodAdd::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyPosition] = Position;
+    object[kKeyAdd] = AddText;
+    object[kKeyBackwards] = Backwards;
+    object[kKeyApplyTo] = ApplyToName(ApplyTo);
+    object[kKeyRegularExpressions] = RegularExpressions;
+    return object;
+}
+
+void TBatchMethodAdd::LoadFromStrings(const TNameValueList& list) {
+    Position = list.Value(kKeyPosition);
+    AddText = list.Value(kKeyAdd);
+    Backwards = list.Value(kKeyBackwards) == "1";
+    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
+    if (Position.empty()) Position = kDefaultPosition;
+}
+
+void TBatchMethodAdd::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kKeyPosition, Position);
+    list.SetValue(kKeyAdd, AddText);
+    list.SetValue(kKeyBackwards, Backwards ? "1" : "0");
+    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+}
+
+// ---- Applying
+
+void TBatchMethodAdd::BeginApply(const TRenInfoRefs&, bool) {
+    preparedAddText_ = TPreparedTags::GetPrepared(AddText);
+    preparedPosition_ = TPreparedTags::GetPrepared(Position);
+    invalidTags_ = !preparedAddText_ || !preparedPosition_;
+}
+
+void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
+    if (invalidTags_) {
+        if (item.Status < 101) item.SetStatus(116);
+        return;
+    }
+    const std::string text = SelectApplyToPart(item, ApplyTo);
+    int position = 0;
+    try {
+        position = FindPatternPosition(text, *preparedPosition_, index, 1, item, false, Backwards, RegularExpressions);
+    } catch (const ERegExpr& error) {
+        item.SetStatus(117);
+        item.StatusDetail = StripRegexCompilePrefix(error.what());
+        return;
+    }
+    const std::string value = preparedAddText_->Evaluate(item, index);
+    PutBackApplyToPart(item, ApplyTo, Insert(text, position, value));
+}
+
+// `position` is the 1-based place before which the value goes: in bytes with regular expressions (where 0, no
+// match, means the very start), else in characters (where 0, a text not found, means nowhere). Past the end
+// appends; below 0, which only counting from the end gives, lies before the start.
+std::string TBatchMethodAdd::Insert(const std::string& text, int position, const std::string& value) const {
+    const std::size_t length = RegularExpressions ? text.size() : Utf8Length(text);
+    if (position > 0 && static_cast<std::size_t>(position) > length) return text + value;
+    if (position < 0) return Backwards ? value + text : text + value;
+    std::string result = text;
+    if (RegularExpressions) {
+        result.insert(position == 0 ? 0 : static_cast<std::size_t>(position - 1), value);
+    } else if (position > 0) {
+        result.insert(Utf8ByteOffset(text, static_cast<std::size_t>(position - 1)), value);
+    }
+    return result;
+}
+
+} // namespace qorv

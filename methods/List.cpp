@@ -1,0 +1,100 @@
+#include "methods/List.h"
+
+#include "core/RenInfo.h"
+#include "core/lang.h"
+#include "methods/MethodFactory.h"
+#include "tags/uPreparedTags.h"
+
+#include <algorithm>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyApplyTo = "applyto";
+constexpr const char* kKeyNewNames = "newnames";
+
+constexpr int kStatusOk = 100;
+constexpr int kStatusInvalidTag = 116;
+
+const TBatchMethodRegistration registration{
+    {"list", {"TRenMethod_List"}, "lang.methodname_list", "List", &CreateBatchMethod<TBatchMethodList>}};
+
+} // namespace
+
+std::string StringListText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append("\r\n");
+    return text;
+}
+
+std::vector<std::string> SplitStringListText(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+    return lines;
+}
+
+std::string TBatchMethodList::GetDisplayName() const {
+    return TranslateText("lang.methodname_list", "List");
+}
+
+std::string TBatchMethodList::GetMethodName() const {
+    return "list";
+}
+
+void TBatchMethodList::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    NewNames = SplitStringListText(JsonStringValue(object, kKeyNewNames, ""));
+}
+
+Json TBatchMethodList::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyApplyTo] = ApplyToName(ApplyTo);
+    object[kKeyNewNames] = StringListText(NewNames);
+    return object;
+}
+
+void TBatchMethodList::LoadFromStrings(const TNameValueList& list) {
+    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    NewNames = SplitStringListText(UnescapeLineBreaks(list.Value(kKeyNewNames)));
+}
+
+void TBatchMethodList::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    list.SetValue(kKeyNewNames, EscapeLineBreaks(StringListText(NewNames)));
+}
+
+void TBatchMethodList::BeginApply(const TRenInfoRefs&, bool) {
+    tagMode_ = std::any_of(NewNames.begin(), NewNames.end(),
+                           [](const std::string& line) { return line.find('<') != std::string::npos; });
+}
+
+// Line I belongs to the item at position I of the run whether or not the condition lets that item through,
+// so the lines stay aligned with the rows the user sees.
+void TBatchMethodList::ApplyItem(TRenInfo& item, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= NewNames.size()) return;
+    const std::string& line = NewNames[static_cast<std::size_t>(index)];
+    TPreparedTagsPtr prepared;
+    if (tagMode_) {
+        prepared = TPreparedTags::GetPrepared(line);
+        if (!prepared) item.SetStatus(kStatusInvalidTag);
+    }
+    if (item.Status != kStatusOk) return;
+    PutBackApplyToPart(item, ApplyTo, prepared ? prepared->Evaluate(item, index) : line);
+}
+
+} // namespace qorv

@@ -1,0 +1,56 @@
+// The List replace method: an ordered list of find-and-replace pairs (line K of the find list with line K of
+// the replacement list) applied one after another to the part of each new name that apply-to selects. Finds are
+// plain texts, "*" wildcards or regular expressions; both sides may hold tags.
+#pragma once
+
+#include "methods/BatchMethod.h"
+#include "methods/TRegex.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+class TBatchMethodListReplace : public TBatchMethod {
+public:
+    // The find texts, one per line.
+    std::vector<std::string> ReplaceList;
+    // The replacements, line by line; missing lines count as empty.
+    std::vector<std::string> ReplaceWithList;
+    bool CaseSensitive = false;
+    TApplyTo ApplyTo = TApplyTo::Name;
+    bool RegularExpressions = false;
+
+    std::string GetDisplayName() const override;
+    std::string GetMethodName() const override;
+    void LoadFromStrings(const TNameValueList& list) override;
+    void SaveToStrings(TNameValueList& list) const override;
+    // A "replace" or "replacewith" key that holds anything but an array raises EBatchMethodError.
+    void LoadFromJSON(const nlohmann::ordered_json& object) override;
+    nlohmann::ordered_json SaveToJSON() const override;
+
+    // Text with every match of the expression find replaced by the template replacement (group references
+    // written "\1" or "$1"); letter case ignored unless CaseSensitive. A bad expression raises ERegExpr.
+    std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
+    // "\" followed by a digit becomes "$" and the digit; everything else stays for the template expander.
+    static std::string ConvertGroupRefs(std::string_view replacementTemplate);
+
+protected:
+    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
+    void ApplyItem(TRenInfo& item, int index) override;
+
+private:
+    // Worked out once per Apply.
+    int methodStatus_ = 100;
+    bool wildcardMode_ = false;
+    std::vector<std::string> finds_;
+    std::vector<std::string> withs_;
+    // Per find line, the last expression compiled for it, kept while its expanded text stays the same.
+    std::vector<std::unique_ptr<TRegex>> regexes_;
+
+    TRegex& RegexFor(std::size_t line, std::string_view find);
+};
+
+} // namespace qorv

@@ -1,0 +1,275 @@
+#include "methods/NameCollision.h"
+
+#include "core/BatchList.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "platform/Unicode.h"
+#include "tags/uPreparedTags.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace qorv {
+
+namespace {
+
+constexpr std::int32_t kStatusIgnoredDuplicate = 127;
+constexpr std::int32_t kStatusCollisionRuleApplied = 130;
+constexpr std::int32_t kDefaultNumberWidth = 3;
+constexpr std::string_view kDefaultLetters = "A";
+
+// Targets are the same when they are equal with A to Z taken as a to z; other letters keep their case.
+std::string TargetKey(const TRenInfo& item) {
+    return AsciiLowerCase(item.GetNewFullPath());
+}
+
+// An optional sign and decimal digits that fit in 32 bits; anything else is not a number.
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// At least `width` digits, zeros in front, the sign before them.
+std::string PaddedNumber(std::int64_t value, std::int32_t width) {
+    const bool negative = value < 0;
+    // Through the unsigned form so the most negative number has a magnitude too.
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    if (digits.size() < static_cast<std::size_t>(std::max(width, 0)))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
+void CountUp(std::int64_t& counter) {
+    if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
+}
+
+// The name part, the separator, the appended text and the extension part (the extension with its dot; a
+// folder named my.folder gets the text before .folder too).
+std::string AppendedName(const TRenInfo& item, std::string_view separator, std::string_view appended) {
+    std::string name = item.GetNewBaseName();
+    name.append(separator).append(appended).append(item.GetNewExtension());
+    return name;
+}
+
+// A tag that fails while a pattern is expanded has already given the item an error status, which the rule must
+// not turn into success.
+void MarkApplied(TRenInfo& item) {
+    if (IsNonErrorStatus(item.Status)) item.SetStatus(kStatusCollisionRuleApplied);
+}
+
+} // namespace
+
+// ---- TNameCollisionRule
+
+TNameCollisionRule::TNameCollisionRule() : Separator("_") {}
+
+TNameCollisionRule::~TNameCollisionRule() = default;
+
+std::unique_ptr<TNameCollisionRule> TNameCollisionRule::Create(const TNameCollisionRuleClass& ruleClass) {
+    if (!ruleClass.Create) throw std::invalid_argument("Name collision rule class without a constructor");
+    return ruleClass.Create();
+}
+
+void TNameCollisionRule::Init() {
+    targetIndex_.clear();
+    positions_.clear();
+    targetIndexBuilt_ = false;
+}
+
+void TNameCollisionRule::BuildTargetIndex() {
+    targetIndexBuilt_ = true;
+    if (!Items) return;
+    const TRenInfoList& list = Items->Items();
+    positions_.reserve(list.size());
+    for (std::size_t position = 0; position < list.size(); ++position) {
+        TRenInfo* item = list[position].get();
+        positions_.emplace(item, static_cast<int>(position));
+        targetIndex_[TargetKey(*item)].push_back(item);
+    }
+}
+
+std::vector<TRenInfo*> TNameCollisionRule::ItemsWithSameTarget(TRenInfo& item, int from, bool withItem) {
+    if (!targetIndexBuilt_) BuildTargetIndex();
+    std::vector<TRenInfo*> result;
+    if (withItem) result.push_back(&item);
+    const auto found = targetIndex_.find(TargetKey(item));
+    if (found == targetIndex_.end()) return result;
+
+    // Whatever is handed out leaves the list of this target in one go (a run where thousands of items want
+    // one name must not shift the list once per item); the caller files each item under its new target.
+    std::vector<TRenInfo*>& wanting = found->second;
+    const auto first = std::lower_bound(wanting.begin(), wanting.end(), from, [&](const TRenInfo* entry, int position) {
+        return positions_[entry] < position;
+    });
+    std::vector<TRenInfo*> kept;
+    for (auto it = first; it != wanting.end(); ++it) {
+        TRenInfo* other = *it;
+        if (other == &item) continue; // handed out first, or (without withItem) never among the later items
+        if (IsNonErrorStatus(other->Status))
+            result.push_back(other);
+        else
+            kept.push_back(other);
+    }
+    if (!withItem && std::find(first, wanting.end(), &item) != wanting.end()) kept.push_back(&item);
+    wanting.erase(first, wanting.end());
+    for (TRenInfo* other : kept)
+        wanting.insert(
+            std::upper_bound(wanting.begin(), wanting.end(), positions_[other],
+                             [&](int position, const TRenInfo* entry) { return position < positions_[entry]; }),
+            other);
+    if (withItem) {
+        // The colliding item leaves its old target's list too, wherever it stood in it.
+        const auto own = std::find(wanting.begin(), wanting.end(), &item);
+        if (own != wanting.end()) wanting.erase(own);
+    }
+    return result;
+}
+
+void TNameCollisionRule::SetTarget(TRenInfo& item, std::string newName, std::string newFolder) {
+    const std::string oldTarget = OnTargetChanged ? item.GetNewFullPath() : std::string();
+    item.NewName = std::move(newName);
+    item.NewFolder = std::move(newFolder);
+    if (OnTargetChanged) OnTargetChanged(item, oldTarget);
+    const auto position = positions_.find(&item);
+    if (!targetIndexBuilt_ || position == positions_.end()) return;
+    std::vector<TRenInfo*>& wanting = targetIndex_[TargetKey(item)];
+    wanting.insert(std::upper_bound(wanting.begin(), wanting.end(), position->second,
+                                    [&](int at, const TRenInfo* entry) { return at < positions_[entry]; }),
+                   &item);
+}
+
+void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
+    std::string folder = item.NewFolder;
+    SetTarget(item, std::move(newName), std::move(folder));
+}
+
+// ---- The rules
+
+void TNameCollisionRuleFail::Resolve(TRenInfo&, int) {}
+
+void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int index) {
+    for (TRenInfo* later : ItemsWithSameTarget(item, index + 1, false)) {
+        SetTarget(*later, later->IsFile ? later->Name + later->Extension : later->Name, later->Folder);
+        later->SetStatus(kStatusIgnoredDuplicate);
+    }
+}
+
+void TNameCollisionRuleAppendNumber::Init() {
+    TNameCollisionRule::Init();
+    std::int32_t start = 1;
+    Counter = ParseInt32(StartValue, start) ? start : 1;
+    Width = StartValue.empty() ? kDefaultNumberWidth
+                               : static_cast<std::int32_t>(std::min<std::size_t>(
+                                     StartValue.size(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int index) {
+    for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
+        SetNewName(*colliding, AppendedName(*colliding, Separator, PaddedNumber(Counter, Width)));
+        colliding->SetStatus(kStatusCollisionRuleApplied);
+        CountUp(Counter);
+    }
+}
+
+void TNameCollisionRuleAppendCharacter::Init() {
+    TNameCollisionRule::Init();
+    const std::string_view start = StartValue.empty() ? kDefaultLetters : std::string_view(StartValue);
+    UseLowerCase = start.front() >= 'a' && start.front() <= 'z';
+    Counter = LettersToNumber(start, UseLowerCase);
+}
+
+void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index) {
+    for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
+        SetNewName(*colliding, AppendedName(*colliding, Separator, NumberToLetters(Counter, UseLowerCase)));
+        colliding->SetStatus(kStatusCollisionRuleApplied);
+        CountUp(Counter);
+    }
+}
+
+void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& item, int index) {
+    for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
+        SetNewName(*colliding, AppendedName(*colliding, Separator, colliding->MediaDateSubSecond));
+        colliding->SetStatus(kStatusCollisionRuleApplied);
+    }
+}
+
+void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& item, int index) {
+    if (!TPreparedTags::TagsBalanced(Pattern)) return;
+    const std::string value = TPreparedTags::ReplaceTags(Pattern, item, index);
+    SetNewName(item, AppendedName(item, Separator, value));
+    MarkApplied(item);
+}
+
+void TNameCollisionRuleNewName::Resolve(TRenInfo& item, int index) {
+    if (!TPreparedTags::TagsBalanced(Pattern)) return;
+    SetNewName(item, TPreparedTags::ReplaceTags(Pattern, item, index) + item.GetNewExtension());
+    MarkApplied(item);
+}
+
+// ---- TNameCollisionRuleManager
+
+TNameCollisionRuleManager::TNameCollisionRuleManager()
+    : Rules{{
+          {TranslateText("lang.txtnamecollisionrule_fail", "Fail"), "fail",
+           NameCollisionRuleClassOf<TNameCollisionRuleFail>()},
+          {TranslateText("lang.txtnamecollisionrule_ignore", "Ignore"), "ignore",
+           NameCollisionRuleClassOf<TNameCollisionRuleIgnore>()},
+          {TranslateText("lang.txtnamecollisionrule_appendnumber", "Append number"), "append_number",
+           NameCollisionRuleClassOf<TNameCollisionRuleAppendNumber>()},
+          {TranslateText("lang.txtnamecollisionrule_appendcharacter", "Append character"), "append_character",
+           NameCollisionRuleClassOf<TNameCollisionRuleAppendCharacter>()},
+          {TranslateText("lang.txtnamecollisionrule_appendimgsubsec", "Append image sub second"), "append_imgsubsec",
+           NameCollisionRuleClassOf<TNameCollisionRuleAppendImgSubsec>()},
+          {TranslateText("lang.txtnamecollisionrule_appendpattern", "Append pattern"), "append_pattern",
+           NameCollisionRuleClassOf<TNameCollisionRuleAppendPattern>()},
+          {TranslateText("lang.txtnamecollisionrule_newname", "New name"), "newname",
+           NameCollisionRuleClassOf<TNameCollisionRuleNewName>()},
+      }} {}
+
+std::vector<std::string> TNameCollisionRuleManager::GetDisplayNames() const {
+    std::vector<std::string> names;
+    for (const TNameCollisionRuleInfo& info : Rules)
+        names.push_back(info.DisplayName);
+    return names;
+}
+
+TNameCollisionRuleInfo TNameCollisionRuleManager::GetRuleInfo(int index) const {
+    if (index < 0 || index >= RuleCount)
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return Rules[static_cast<std::size_t>(index)];
+}
+
+TNameCollisionRuleInfo TNameCollisionRuleManager::GetRuleInfoByKeyword(std::string_view keyword) const {
+    const std::string lowered = AsciiLowerCase(keyword);
+    for (const TNameCollisionRuleInfo& info : Rules)
+        if (info.Keyword == lowered) return info;
+    return Rules[0];
+}
+
+TNameCollisionRuleInfo TNameCollisionRuleManager::GetRuleInfoForRule(const TNameCollisionRule& rule) const {
+    return Rules[static_cast<std::size_t>(IndexOfRule(rule))];
+}
+
+int TNameCollisionRuleManager::IndexOfRule(const TNameCollisionRule& rule) const {
+    const std::type_index type(typeid(rule));
+    for (int index = 0; index < RuleCount; ++index)
+        if (Rules[static_cast<std::size_t>(index)].RuleClass.Type == type) return index;
+    return 0;
+}
+
+std::unique_ptr<TNameCollisionRule> TNameCollisionRuleManager::CreateRule(const TNameCollisionRuleInfo& info) const {
+    std::unique_ptr<TNameCollisionRule> rule = TNameCollisionRule::Create(info.RuleClass);
+    rule->Separator = Separator;
+    rule->Pattern = Pattern;
+    rule->StartValue = StartValue;
+    return rule;
+}
+
+} // namespace qorv

@@ -1,0 +1,249 @@
+#include "methods/NewCase.h"
+
+#include "core/NamePositions.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "methods/MethodFactory.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyNewCaseType = "newcasetype";
+constexpr const char* kKeyNewCaseLocation = "newcaselocation";
+constexpr const char* kKeyLegacyCaseType = "casetype";
+constexpr const char* kKeyApplyTo = "applyto";
+constexpr const char* kKeyPattern = "pattern";
+constexpr const char* kKeyRegularExpressions = "regularexpressions";
+constexpr const char* kKeyPosStart = "posstart";
+constexpr const char* kKeyPosCount = "poscount";
+
+constexpr int kStatusOk = 100;
+constexpr int kStatusInvalidTag = 116;
+constexpr int kStatusInvalidRegex = 117;
+
+const TBatchMethodRegistration registration{{"newcase",
+                                             {"TRenMethod_NewCase"},
+                                             "lang.methodname_newcase",
+                                             "New Case",
+                                             &CreateBatchMethod<TBatchMethodNewCase>}};
+
+constexpr std::array<const char*, 4> kCaseTypeWords = {"lower", "upper", "inverse", "title"};
+constexpr std::array<const char*, 5> kLocationWords = {"all", "firstletter", "firstletter_word", "pattern", "position"};
+
+// The case names of old method lists, by number, with the case type and location each stands for.
+struct LegacyCase {
+    const char* Name;
+    TNewCaseType CaseType;
+    TNewCaseLocation Location;
+};
+constexpr std::array<LegacyCase, 9> kLegacyCases = {{
+    {"lowercase", TNewCaseType::Lower, TNewCaseLocation::All},
+    {"uppercase", TNewCaseType::Upper, TNewCaseLocation::All},
+    {"lowercase_firstletter", TNewCaseType::Lower, TNewCaseLocation::FirstLetter},
+    {"uppercase_firstletter", TNewCaseType::Upper, TNewCaseLocation::FirstLetter},
+    {"lowercase_firstletter_word", TNewCaseType::Lower, TNewCaseLocation::FirstLetterWord},
+    {"uppercase_firstletter_word", TNewCaseType::Upper, TNewCaseLocation::FirstLetterWord},
+    {"lowercase_pattern", TNewCaseType::Lower, TNewCaseLocation::Pattern},
+    {"uppercase_pattern", TNewCaseType::Upper, TNewCaseLocation::Pattern},
+    {"invert", TNewCaseType::Inverse, TNewCaseLocation::All},
+}};
+
+template <std::size_t N> int IndexOfWord(const std::array<const char*, N>& words, const std::string& word) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (word == words[i]) return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+std::string TBatchMethodNewCase::GetDisplayName() const {
+    return TranslateText("lang.methodname_newcase", "New Case");
+}
+
+std::string TBatchMethodNewCase::GetMethodName() const {
+    return "newcase";
+}
+
+// ---- Stored words
+
+std::string TBatchMethodNewCase::NewCaseTypeToStr(TNewCaseType value) {
+    const auto index = static_cast<std::size_t>(value);
+    if (index >= kCaseTypeWords.size()) throw EBatchMethodError("Unknown NewCaseType (" + std::to_string(index) + ")");
+    return kCaseTypeWords[index];
+}
+
+TNewCaseType TBatchMethodNewCase::StrToNewCaseType(std::string_view text) {
+    const std::string word = AsciiLowerCase(text);
+    const int index = IndexOfWord(kCaseTypeWords, word);
+    if (index < 0) throw EBatchMethodError("NewCaseType not recognized (" + word + ")");
+    return static_cast<TNewCaseType>(index);
+}
+
+std::string TBatchMethodNewCase::NewCaseLocationToStr(TNewCaseLocation value) {
+    const auto index = static_cast<std::size_t>(value);
+    if (index >= kLocationWords.size())
+        throw EBatchMethodError("Unknown NewCaseLocation (" + std::to_string(index) + ")");
+    return kLocationWords[index];
+}
+
+TNewCaseLocation TBatchMethodNewCase::StrToNewCaseLocation(std::string_view text) {
+    const std::string word = AsciiLowerCase(text);
+    const int index = IndexOfWord(kLocationWords, word);
+    if (index < 0) throw EBatchMethodError("NewCaseLocation not recognized (" + word + ")");
+    return static_cast<TNewCaseLocation>(index);
+}
+
+int TBatchMethodNewCase::StrToLegacyCaseType(std::string_view text) {
+    const std::string word = AsciiLowerCase(text);
+    for (std::size_t i = 0; i < kLegacyCases.size(); ++i)
+        if (word == kLegacyCases[i].Name) return static_cast<int>(i);
+    throw EBatchMethodError("CaseType not recognized (" + word + ")");
+}
+
+void TBatchMethodNewCase::SetLegacyCaseType(int number) {
+    if (number < 0 || number >= static_cast<int>(kLegacyCases.size())) return;
+    CaseType = kLegacyCases[static_cast<std::size_t>(number)].CaseType;
+    Location = kLegacyCases[static_cast<std::size_t>(number)].Location;
+}
+
+// ---- Stored forms
+
+void TBatchMethodNewCase::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    CaseType = StrToNewCaseType(JsonStringValue(object, kKeyNewCaseType, "lower"));
+    Location = StrToNewCaseLocation(JsonStringValue(object, kKeyNewCaseLocation, "all"));
+    // Lists of older versions name case type and location together; such a name wins.
+    if (const std::string legacy = JsonStringValue(object, kKeyLegacyCaseType, ""); !legacy.empty())
+        SetLegacyCaseType(StrToLegacyCaseType(legacy));
+    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    Pattern = JsonStringValue(object, kKeyPattern, "");
+    PosStart = JsonStringValue(object, kKeyPosStart, "");
+    PosCount = JsonStringValue(object, kKeyPosCount, "");
+    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
+}
+
+Json TBatchMethodNewCase::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyNewCaseType] = NewCaseTypeToStr(CaseType);
+    object[kKeyNewCaseLocation] = NewCaseLocationToStr(Location);
+    object[kKeyApplyTo] = ApplyToName(ApplyTo);
+    if (Location == TNewCaseLocation::Pattern) {
+        object[kKeyPattern] = Pattern;
+        object[kKeyRegularExpressions] = RegularExpressions;
+    }
+    if (Location == TNewCaseLocation::Position) {
+        object[kKeyPosStart] = PosStart;
+        object[kKeyPosCount] = PosCount;
+    }
+    return object;
+}
+
+void TBatchMethodNewCase::LoadFromStrings(const TNameValueList& list) {
+    CaseType = TNewCaseType::Lower;
+    Location = TNewCaseLocation::All;
+    if (const std::string legacy = list.Value(kKeyLegacyCaseType); !legacy.empty())
+        SetLegacyCaseType(StrToLegacyCaseType(legacy));
+    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    Pattern = list.Value(kKeyPattern);
+    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
+}
+
+// Old lists never stored a case type of their own; only the JSON form keeps it.
+void TBatchMethodNewCase::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    list.SetValue(kKeyPattern, Pattern);
+    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+}
+
+// ---- Changing case
+
+std::string TBatchMethodNewCase::ChangePattern(std::string_view text, std::string_view expanded) {
+    if (!RegularExpressions) {
+        if (expanded.empty()) return std::string(text);
+        // Every occurrence becomes the pattern as written, with its case changed.
+        return ReplaceNthOccurrence(text, expanded, ChangeCase(expanded, CaseType), false, 0);
+    }
+    regex_.SetExpression("(" + std::string(expanded) + ")");
+    regex_.SetModifierI(true);
+    if (CaseType == TNewCaseType::Lower) return regex_.Replace(text, "\\L$1", true);
+    if (CaseType == TNewCaseType::Upper) return regex_.Replace(text, "\\U$1", true);
+    if (!regex_.Exec(text)) return std::string(text);
+    std::string result;
+    std::size_t copied = 0;
+    do {
+        const auto start = static_cast<std::size_t>(regex_.MatchPos(0) - 1);
+        if (start > copied) result.append(text.substr(copied, start - copied));
+        result += ChangeCase(regex_.Match(0), CaseType);
+        copied = std::max(copied, start + static_cast<std::size_t>(regex_.MatchLen(0)));
+    } while (regex_.ExecNext());
+    return result.append(text.substr(std::min(copied, text.size())));
+}
+
+std::string TBatchMethodNewCase::ChangePosition(std::string_view text) const {
+    const int start = FindTextPosition(text, PosStart, 1, false);
+    if (start < 1) return std::string(text);
+    const int count = FindTextPosition(text, PosCount, start, true);
+    if (count < 1) return std::string(text);
+    const std::size_t middleStart = Utf8ByteOffset(text, static_cast<std::size_t>(start) - 1);
+    const std::string_view rest = text.substr(middleStart);
+    const std::size_t middleLength = Utf8ByteOffset(rest, static_cast<std::size_t>(count));
+    return std::string(text.substr(0, middleStart))
+        .append(ChangeCase(rest.substr(0, middleLength), CaseType))
+        .append(rest.substr(middleLength));
+}
+
+// ---- Applying
+
+void TBatchMethodNewCase::BeginApply(const TRenInfoRefs&, bool) {
+    methodStatus_ = kStatusOk;
+    pattern_.reset();
+    if (Location != TNewCaseLocation::Pattern) return;
+    pattern_ = TPreparedTags::GetPrepared(Pattern);
+    if (!pattern_) methodStatus_ = kStatusInvalidTag;
+}
+
+void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index) {
+    if (methodStatus_ == kStatusInvalidTag) {
+        if (IsNonErrorStatus(item.Status)) item.SetStatus(kStatusInvalidTag);
+        return;
+    }
+    const std::string text = SelectApplyToPart(item, ApplyTo);
+    if (text.empty()) return;
+    std::string changed;
+    switch (Location) {
+    case TNewCaseLocation::All:
+        changed = ChangeCase(text, CaseType);
+        break;
+    case TNewCaseLocation::FirstLetter:
+        changed = ChangeFirstLetter(text, CaseType);
+        break;
+    case TNewCaseLocation::FirstLetterWord:
+        changed = CaseType == TNewCaseType::Title ? TitleCase(text) : ChangeWordFirstLetters(text, CaseType);
+        break;
+    case TNewCaseLocation::Pattern:
+        try {
+            changed = ChangePattern(text, pattern_->Evaluate(item, index));
+        } catch (const ERegExpr& error) {
+            item.SetStatus(kStatusInvalidRegex);
+            item.StatusDetail = StripRegexCompilePrefix(error.what());
+            return;
+        }
+        break;
+    case TNewCaseLocation::Position:
+        changed = ChangePosition(text);
+        break;
+    default:
+        return;
+    }
+    PutBackApplyToPart(item, ApplyTo, changed);
+}
+
+} // namespace qorv

@@ -1,0 +1,87 @@
+#include "methods/OutputFolder.h"
+
+#include "core/RenInfo.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyOutputFolder = "outputfolder";
+
+constexpr std::int32_t kStatusForbiddenCharacter = 102;
+constexpr std::int32_t kStatusInvalidTag = 116;
+
+// Linux has no drive letters or server shares: a folder names its own place exactly when it is absolute.
+bool HasDrivePart(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/';
+}
+
+} // namespace
+
+std::string TBatchMethodOutputFolder::GetDisplayName() const {
+    return {};
+}
+
+std::string TBatchMethodOutputFolder::GetMethodName() const {
+    return "outputfolder";
+}
+
+void TBatchMethodOutputFolder::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    OutputFolder = JsonStringValue(object, kKeyOutputFolder, "");
+}
+
+Json TBatchMethodOutputFolder::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyOutputFolder] = OutputFolder;
+    return object;
+}
+
+void TBatchMethodOutputFolder::LoadFromStrings(const TNameValueList& list) {
+    OutputFolder = list.Value(kKeyOutputFolder);
+}
+
+void TBatchMethodOutputFolder::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kKeyOutputFolder, OutputFolder);
+}
+
+void TBatchMethodOutputFolder::Apply(const TRenInfoRefs& items, bool testOnly) {
+    BeginApply(items, testOnly);
+    for (std::size_t index = 0; index < items.size(); ++index)
+        ApplyItem(*items[index], static_cast<int>(index));
+}
+
+void TBatchMethodOutputFolder::BeginApply(const TRenInfoRefs&, bool) {
+    prepared_ = TPreparedTags::GetPrepared(OutputFolder);
+}
+
+void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index) {
+    if (!prepared_) {
+        if (item.Status < 101) item.SetStatus(kStatusInvalidTag);
+        return;
+    }
+    const std::string folder = prepared_->Evaluate(item, index);
+    item.NewFolder = HasDrivePart(folder) ? folder : ResolveRelativeFolder(item.Folder, folder);
+    // Left in place, a backslash would only make a folder with an odd name; the item fails instead.
+    if (folder.find('\\') != std::string::npos && item.Status < 101) item.SetStatus(kStatusForbiddenCharacter);
+}
+
+std::string TBatchMethodOutputFolder::ResolveRelativeFolder(const std::string& itemFolder,
+                                                            const std::string& relative) {
+    std::filesystem::path base(itemFolder);
+    if (base.is_relative()) {
+        std::error_code error;
+        const std::filesystem::path current = std::filesystem::current_path(error);
+        if (!error) base = current / base;
+    }
+    std::string full = base.string();
+    if (full.empty() || full.back() != '/') full += '/';
+    return std::filesystem::path(full + relative).lexically_normal().string();
+}
+
+} // namespace qorv

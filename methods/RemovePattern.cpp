@@ -1,0 +1,134 @@
+#include "methods/RemovePattern.h"
+
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "methods/MethodFactory.h"
+#include "tags/uPreparedTags.h"
+
+#include <algorithm>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyPattern = "pattern";
+constexpr const char* kKeyCaseSensitive = "casesensitive";
+constexpr const char* kKeyRegularExpressions = "regularexpressions";
+constexpr const char* kKeyApplyTo = "applyto";
+
+constexpr int kStatusOk = 100;
+constexpr int kStatusFirstError = 101;
+constexpr int kStatusInvalidTag = 116;
+constexpr int kStatusInvalidRegex = 117;
+
+const TBatchMethodRegistration registration{{"removepattern",
+                                             {"TRenMethod_RemovePattern"},
+                                             "lang.methodname_removepattern",
+                                             "Remove pattern",
+                                             &CreateBatchMethod<TBatchMethodRemovePattern>}};
+
+// The texts of a plain pattern: "/" and "\" both separate, and a last separator closes the final text.
+std::vector<std::string> SplitPlainPattern(std::string_view pattern) {
+    std::string copy(pattern);
+    std::replace(copy.begin(), copy.end(), '/', '\\');
+    copy += '\\';
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t end = copy.find('\\'); end != std::string::npos; end = copy.find('\\', start)) {
+        pieces.push_back(copy.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
+} // namespace
+
+std::string TBatchMethodRemovePattern::GetDisplayName() const {
+    return TranslateText("lang.methodname_removepattern", "Remove pattern");
+}
+
+std::string TBatchMethodRemovePattern::GetMethodName() const {
+    return "removepattern";
+}
+
+void TBatchMethodRemovePattern::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    Pattern = JsonStringValue(object, kKeyPattern, "");
+    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
+    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
+    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+}
+
+Json TBatchMethodRemovePattern::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyPattern] = Pattern;
+    object[kKeyCaseSensitive] = CaseSensitive;
+    object[kKeyRegularExpressions] = RegularExpressions;
+    object[kKeyApplyTo] = ApplyToName(ApplyTo);
+    return object;
+}
+
+void TBatchMethodRemovePattern::LoadFromStrings(const TNameValueList& list) {
+    Pattern = list.Value(kKeyPattern);
+    CaseSensitive = list.Value(kKeyCaseSensitive) == "1";
+    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
+    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+}
+
+void TBatchMethodRemovePattern::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kKeyPattern, Pattern);
+    list.SetValue(kKeyCaseSensitive, CaseSensitive ? "1" : "0");
+    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+}
+
+std::string TBatchMethodRemovePattern::RemoveRegex(std::string_view text, std::string_view expression) {
+    if (!regex_ || regex_->Expression() != expression) {
+        regex_ = std::make_unique<RegExpr>(expression);
+        regex_->SetModifierI(!CaseSensitive);
+    }
+    return regex_->Replace(text, "", false);
+}
+
+void TBatchMethodRemovePattern::BeginApply(const TRenInfoRefs&, bool) {
+    methodStatus_ = kStatusOk;
+    wildcardMode_ = false;
+    regex_.reset();
+    if (RegularExpressions) {
+        pieces_ = {Pattern};
+    } else {
+        pieces_ = SplitPlainPattern(Pattern);
+        wildcardMode_ = Pattern.find('*') != std::string::npos;
+    }
+    if (!std::all_of(pieces_.begin(), pieces_.end(), TPreparedTags::TagsBalanced)) methodStatus_ = kStatusInvalidTag;
+}
+
+void TBatchMethodRemovePattern::ApplyItem(TRenInfo& item, int index) {
+    if (methodStatus_ == kStatusInvalidTag) {
+        if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
+        return;
+    }
+    std::string text = SelectApplyToPart(item, ApplyTo);
+    for (const std::string& piece : pieces_) {
+        const std::string value = TPreparedTags::ReplaceTags(piece, item, index);
+        if (value.empty()) continue;
+        if (wildcardMode_) {
+            text = ReplaceWildcard(text, value, "", CaseSensitive);
+        } else if (RegularExpressions) {
+            try {
+                text = RemoveRegex(text, value);
+            } catch (const ERegExpr& error) {
+                item.SetStatus(kStatusInvalidRegex);
+                item.StatusDetail = StripRegexCompilePrefix(error.what());
+            }
+        } else {
+            text = ReplaceNthOccurrence(text, value, "", CaseSensitive, 0);
+        }
+    }
+    PutBackApplyToPart(item, ApplyTo, text);
+}
+
+} // namespace qorv

@@ -1,0 +1,55 @@
+// The Replace method: finds one or more texts, a "*" wildcard stretch or a regular expression in the part of
+// each new name that apply-to selects and replaces one occurrence or all of them. The texts to find and the
+// replacement are tag patterns, expanded per item.
+#pragma once
+
+#include "methods/BatchMethod.h"
+#include "methods/TRegex.h"
+#include "tags/uPreparedTags.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+class TBatchMethodReplace : public TBatchMethod {
+public:
+    // Several texts separated by "/" or "\" unless RegularExpressions is on.
+    std::string ReplaceText;
+    std::string ReplaceWith;
+    bool CaseSensitive = false;
+    TApplyTo ApplyTo = TApplyTo::Name;
+    bool RegularExpressions = false;
+    // Which occurrence to replace, 1-based; 0 replaces every one.
+    std::int32_t Occurrence = 0;
+
+    std::string GetDisplayName() const override;
+    std::string GetMethodName() const override;
+    void LoadFromStrings(const TNameValueList& list) override;
+    void SaveToStrings(TNameValueList& list) const override;
+    void LoadFromJSON(const nlohmann::ordered_json& object) override;
+    nlohmann::ordered_json SaveToJSON() const override;
+
+    // Text with the Occurrence-th match (or every match) of the expression find replaced by the template
+    // replacement; letter case is ignored unless CaseSensitive. Raises ERegExpr for an invalid expression.
+    std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
+    // The template with every backslash that stands before a digit turned into "$", so "\1" names group 1.
+    static std::string ConvertGroupRefs(std::string_view replacementTemplate);
+
+protected:
+    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
+    void ApplyItem(TRenInfo& item, int index) override;
+
+private:
+    // Worked out once per Apply.
+    int methodStatus_ = 100;
+    bool wildcardMode_ = false;
+    TPreparedTagsPtr replaceWith_;
+    std::vector<TPreparedTagsPtr> searchTexts_;
+    // Recompiles only when the expanded expression or the case setting changes from one item to the next.
+    TRegex regex_;
+};
+
+} // namespace qorv

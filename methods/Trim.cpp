@@ -1,0 +1,156 @@
+#include "methods/Trim.h"
+
+#include "core/RenInfo.h"
+#include "core/lang.h"
+#include "methods/MethodFactory.h"
+#include "platform/Unicode.h"
+
+#include <vector>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kKeyCharacters = "characters";
+constexpr const char* kKeyLocation = "location";
+constexpr const char* kKeyApplyTo = "applyto";
+constexpr const char* kKeyCaseSensitive = "casesensitive";
+constexpr const char* kKeyInverseMatch = "inversematch";
+
+constexpr std::string_view kLegacyCharacters = "characters";
+constexpr std::string_view kLegacyApplyTo = "applyto";
+constexpr std::string_view kLegacyCaseSensitive = "casesensitive";
+
+const TBatchMethodRegistration registration{
+    {"trim", {"TRenMethod_Trim"}, "lang.methodname_trim", "Trim", &CreateBatchMethod<TBatchMethodTrim>}};
+
+// The byte ranges of the characters of text, in order. A byte that does not start a valid UTF-8 sequence is
+// a character of its own, so a name that is not UTF-8 is still trimmed byte by byte.
+std::vector<std::string_view> SplitCharacters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    characters.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = Utf8CharLength(text, pos);
+        characters.push_back(text.substr(pos, length));
+        pos += length;
+    }
+    return characters;
+}
+
+bool SameCharacter(std::string_view a, std::string_view b, bool caseSensitive) {
+    return caseSensitive ? a == b : SameTextAscii(a, b);
+}
+
+} // namespace
+
+std::string TBatchMethodTrim::GetDisplayName() const {
+    return TranslateText("lang.methodname_trim", "Trim");
+}
+
+std::string TBatchMethodTrim::GetMethodName() const {
+    return "trim";
+}
+
+// ---- Stored forms
+
+void TBatchMethodTrim::LoadFromJSON(const Json& object) {
+    TBatchMethod::LoadFromJSON(object);
+    Characters = JsonStringValue(object, kKeyCharacters, "");
+    Location = StrToLocation(JsonStringValue(object, kKeyLocation, ""));
+    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, ""));
+    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
+    InverseMatch = JsonBoolValue(object, kKeyInverseMatch, false);
+    if (Characters.empty()) Characters = kDefaultCharacters;
+}
+
+Json TBatchMethodTrim::SaveToJSON() const {
+    Json object = TBatchMethod::SaveToJSON();
+    object[kKeyCharacters] = Characters;
+    object[kKeyLocation] = LocationToStr(Location);
+    object[kKeyApplyTo] = ApplyToName(ApplyTo);
+    object[kKeyCaseSensitive] = CaseSensitive;
+    object[kKeyInverseMatch] = InverseMatch;
+    return object;
+}
+
+// The key=value form never held the location or the inverse match: they keep their values.
+void TBatchMethodTrim::LoadFromStrings(const TNameValueList& list) {
+    Characters = list.Value(kLegacyCharacters);
+    if (Characters.empty()) Characters = kDefaultCharacters;
+    ApplyTo = ParseApplyTo(list.Value(kLegacyApplyTo));
+    CaseSensitive = list.Value(kLegacyCaseSensitive) == "1";
+}
+
+void TBatchMethodTrim::SaveToStrings(TNameValueList& list) const {
+    list.SetValue(kLegacyCharacters, Characters);
+    list.SetValue(kLegacyApplyTo, ApplyToName(ApplyTo));
+    list.SetValue(kLegacyCaseSensitive, CaseSensitive ? "1" : "0");
+}
+
+std::string TBatchMethodTrim::LocationToStr(TTrimLocation location) {
+    switch (location) {
+    case TTrimLocation::StartAndEnd:
+        return "start_and_end";
+    case TTrimLocation::Start:
+        return "start";
+    case TTrimLocation::End:
+        return "end";
+    case TTrimLocation::All:
+        return "all";
+    }
+    throw EBatchMethodError("Unknown Location (" + std::to_string(static_cast<unsigned>(location)) + ")");
+}
+
+TTrimLocation TBatchMethodTrim::StrToLocation(std::string_view text) {
+    const std::string word = AsciiLowerCase(text);
+    if (word.empty() || word == "start_and_end") return TTrimLocation::StartAndEnd;
+    if (word == "start") return TTrimLocation::Start;
+    if (word == "end") return TTrimLocation::End;
+    if (word == "all") return TTrimLocation::All;
+    throw EBatchMethodError("Location not recognized (" + std::string(text) + ")");
+}
+
+// ---- Trimming
+
+// Characters are compared whole, so a character outside ASCII in the set trims only itself and trimming
+// never stops inside a character and leaves half of it behind.
+bool TBatchMethodTrim::IsKept(std::string_view character) const {
+    bool inSet = false;
+    for (std::size_t pos = 0; pos < Characters.size() && !inSet;) {
+        const std::size_t length = Utf8CharLength(Characters, pos);
+        inSet = SameCharacter(std::string_view(Characters).substr(pos, length), character, CaseSensitive);
+        pos += length;
+    }
+    return inSet == InverseMatch;
+}
+
+std::string TBatchMethodTrim::TrimText(std::string_view text) const {
+    const std::vector<std::string_view> characters = SplitCharacters(text);
+    std::string result;
+    if (Location == TTrimLocation::All) {
+        result.reserve(text.size());
+        for (std::string_view character : characters)
+            if (IsKept(character)) result.append(character);
+        return result;
+    }
+    std::size_t first = 0;
+    std::size_t last = characters.size();
+    if (Location != TTrimLocation::End)
+        while (first < last && !IsKept(characters[first]))
+            ++first;
+    if (Location != TTrimLocation::Start)
+        while (last > first && !IsKept(characters[last - 1]))
+            --last;
+    if (first >= last) return result;
+    const auto begin = static_cast<std::size_t>(characters[first].data() - text.data());
+    const auto end = static_cast<std::size_t>(characters[last - 1].data() - text.data()) + characters[last - 1].size();
+    return std::string(text.substr(begin, end - begin));
+}
+
+void TBatchMethodTrim::ApplyItem(TRenInfo& item, int) {
+    PutBackApplyToPart(item, ApplyTo, TrimText(SelectApplyToPart(item, ApplyTo)));
+}
+
+} // namespace qorv

@@ -1,0 +1,226 @@
+#include "methods/Add.h"
+
+#include "core/RenInfo.h"
+#include "methods/MethodFactory.h"
+#include "platform/Regex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Items named as given (files under /data unless the name ends in "/"), ready as a run would leave them.
+struct Items {
+    std::vector<std::unique_ptr<TRenInfo>> Owned;
+    TRenInfoRefs Refs;
+
+    explicit Items(const std::vector<std::string>& names) {
+        for (std::string name : names) {
+            const bool isFolder = !name.empty() && name.back() == '/';
+            if (isFolder) name.pop_back();
+            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, !isFolder));
+            Owned.back()->NewName = name;
+            Owned.back()->SetStatus(100);
+            Refs.push_back(Owned.back().get());
+        }
+    }
+    TRenInfo& operator[](std::size_t index) { return *Owned[index]; }
+};
+
+TEST(AddPosition, NumbersTextsAndExpressions) {
+    struct Case {
+        std::string Name, Position;
+        bool Backwards, RegularExpressions;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        // From the start: before the n-th character; 0 adds nothing; past the end appends.
+        {"abc", "1", false, false, "Xabc"},
+        {"abc", "2", false, false, "aXbc"},
+        {"abc", "4", false, false, "abcX"},
+        {"abc", "10", false, false, "abcX"},
+        {"abc", "0", false, false, "abc"},
+        {"éab", "2", false, false, "éXab"}, // characters, not bytes
+        // From the end: n characters follow the text.
+        {"abc", "0", true, false, "abcX"},
+        {"abc", "1", true, false, "abXc"},
+        {"abc", "3", true, false, "Xabc"},
+        {"abc", "4", true, false, "abc"},
+        {"abc", "5", true, false, "Xabc"},
+        {"abcé", "1", true, false, "abcXé"},
+        // Texts: right after the first occurrence, letter case ignored; not found adds nothing.
+        {"abc", "b", false, false, "abXc"},
+        {"abc", "B", false, false, "abXc"},
+        {"abc", "z", false, false, "abc"},
+        {"a1b1", "'1'", false, false, "a1Xb1"}, // quoted digits are a text
+        {"éb", "é", false, false, "éXb"},
+        {"a_b_c", "_", true, false, "a_bX_c"}, // from the end: before the last occurrence
+        // Expressions: right after the first match, in bytes; no match puts the text first.
+        {"img12x", "\\d+", false, true, "img12Xx"},
+        {"abc", "\\d+", false, true, "Xabc"},
+        {"é1z", "\\d", false, true, "é1Xz"},
+        {"ABC", "b", false, true, "ABXC"},
+        {"img12x", "\\d+", true, true, "img12Xx"}, // counting from the end has no effect
+        {"abc", "2", false, true, "aXbc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.Name + "' at '" + c.Position + "'" + (c.Backwards ? " backwards" : "") +
+                     (c.RegularExpressions ? " regex" : ""));
+        Items items({c.Name});
+        TBatchMethodAdd method;
+        method.Position = c.Position;
+        method.AddText = "X";
+        method.Backwards = c.Backwards;
+        method.RegularExpressions = c.RegularExpressions;
+        method.ApplyTo = TApplyTo::NameAndExtension;
+        method.Apply(items.Refs, true);
+        EXPECT_EQ(items[0].NewName, c.Expected);
+        EXPECT_EQ(items[0].Status, 100) << items[0].StatusDetail;
+    }
+}
+
+TEST(AddPosition, ApplyToPartAndWholeFolderNames) {
+    struct Case {
+        std::string Name;
+        TApplyTo ApplyTo;
+        std::string Position, Text, Expected;
+    };
+    const Case cases[] = {
+        {"photo.jpg", TApplyTo::Extension, "4", "-old", "photo.jpg-old"},
+        {"photo.jpg", TApplyTo::Name, "10", "-old", "photo-old.jpg"},
+        {"photo.jpg", TApplyTo::NameAndExtension, "10", "-old", "photo.jpg-old"},
+        {"my.dir/", TApplyTo::Name, "10", "-old", "my.dir-old"},
+        {"photo.jpg", TApplyTo::Name, "1", "", "photo.jpg"}, // nothing to add
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name + " " + TBatchMethod::ApplyToName(c.ApplyTo));
+        Items items({c.Name});
+        TBatchMethodAdd method;
+        method.Position = c.Position;
+        method.AddText = c.Text;
+        method.ApplyTo = c.ApplyTo;
+        method.Apply(items.Refs, true);
+        EXPECT_EQ(items[0].NewName, c.Expected);
+    }
+}
+
+TEST(AddPosition, TagsExpandPerItem) {
+    Items items({"a12b.12", "x_jpg_y.jpg"});
+    TBatchMethodAdd method;
+    method.Position = "<Ext>"; // a tag's digits are searched as a text
+    method.AddText = "-<Ext>-<Inc Nr:1>";
+    method.Apply(items.Refs, true);
+    EXPECT_EQ(items[0].NewName, "a12-12-1b.12");
+    EXPECT_EQ(items[1].NewName, "x_jpg-jpg-2_y.jpg");
+}
+
+TEST(AddPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
+    for (const auto& [position, text] : {std::pair{"<Name", "X"}, std::pair{"1", "<Name"}}) {
+        SCOPED_TRACE(std::string(position) + " / " + text);
+        Items items({"abc.txt", "def.txt"});
+        items[1].SetStatus(102);
+        TBatchMethodAdd method;
+        method.Position = position;
+        method.AddText = text;
+        method.Apply(items.Refs, true);
+        EXPECT_EQ(items[0].Status, 116);
+        EXPECT_EQ(items[0].NewName, "abc.txt");
+        EXPECT_EQ(items[1].Status, 102);
+    }
+}
+
+TEST(AddPosition, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
+    Items items({"abc.txt", "def.txt"});
+    TBatchMethodAdd method;
+    method.Position = "(";
+    method.AddText = "X";
+    method.RegularExpressions = true;
+    method.Apply(items.Refs, true);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(items[i].Status, 117);
+        EXPECT_FALSE(items[i].StatusDetail.empty());
+        EXPECT_EQ(items[i].StatusDetail.find(kRegexCompileErrorPrefix), std::string::npos) << items[i].StatusDetail;
+        EXPECT_EQ(items[i].NewName, i == 0 ? "abc.txt" : "def.txt");
+    }
+}
+
+// ---- Stored forms
+
+TEST(AddStored, JsonRoundTripKeepsEveryFieldInOrder) {
+    TBatchMethodAdd method;
+    method.Description = "suffix";
+    method.Position = "<Name>";
+    method.AddText = "_<Inc Nr:01>";
+    method.Backwards = true;
+    method.ApplyTo = TApplyTo::NameAndExtension;
+    method.RegularExpressions = true;
+
+    const Json saved = method.SaveToJSON();
+    std::vector<std::string> keys;
+    for (const auto& entry : saved.items())
+        keys.push_back(entry.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"methodname", "description", "active", "position", "add", "backwards",
+                                              "applyto", "regularexpressions"}));
+    EXPECT_EQ(saved["methodname"], "add");
+    EXPECT_EQ(saved["applyto"], "nameandextension");
+
+    TBatchMethodAdd loaded;
+    loaded.LoadFromJSON(Json::parse(saved.dump()));
+    EXPECT_EQ(loaded.SaveToJSON(), saved);
+}
+
+TEST(AddStored, MissingAndMistypedKeysGiveDefaults) {
+    TBatchMethodAdd method;
+    method.LoadFromJSON(Json::parse(R"({"methodname": "add", "add": 7, "backwards": "true", "applyto": "NAME"})"));
+    EXPECT_EQ(method.Position, "1"); // an empty position means the start
+    EXPECT_EQ(method.AddText, "");
+    EXPECT_FALSE(method.Backwards);
+    EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
+    EXPECT_FALSE(method.RegularExpressions);
+}
+
+TEST(AddStored, LegacyFormRoundTrips) {
+    TBatchMethodAdd method;
+    method.Position = "3";
+    method.AddText = "x;\"y\"";
+    method.Backwards = true;
+    method.ApplyTo = TApplyTo::Extension;
+    TNameValueList list;
+    method.SaveToStrings(list);
+    EXPECT_EQ(list.Pairs(), (std::vector<TNameValueList::Pair>{{"position", "3"},
+                                                               {"add", "x;\"y\""},
+                                                               {"backwards", "1"},
+                                                               {"applyto", "extension"},
+                                                               {"regularexpressions", "0"}}));
+    TBatchMethodAdd loaded;
+    loaded.LoadFromStrings(list);
+    EXPECT_EQ(loaded.SaveToJSON(), method.SaveToJSON());
+
+    loaded.LoadFromLegacyString(R"(methoddescription:"old";add:"a$?$59$:$b";regularexpressions:"yes";)");
+    EXPECT_EQ(loaded.Description, "old");
+    EXPECT_EQ(loaded.Position, "1");
+    EXPECT_EQ(loaded.AddText, "a;b");
+    EXPECT_FALSE(loaded.Backwards);
+    EXPECT_EQ(loaded.ApplyTo, TApplyTo::Name);
+    EXPECT_FALSE(loaded.RegularExpressions); // true only for "1"
+}
+
+TEST(AddStored, RegisteredWithTheFactory) {
+    for (const char* name : {"add", "TRenMethod_Add", "Add"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
+        ASSERT_NE(dynamic_cast<TBatchMethodAdd*>(method.get()), nullptr);
+        EXPECT_EQ(method->GetMethodName(), "add");
+        EXPECT_EQ(method->GetDisplayName(), "Add");
+    }
+}
+
+} // namespace
+} // namespace qorv

@@ -1,0 +1,165 @@
+#include "methods/NewName.h"
+
+#include "core/RenInfo.h"
+#include "methods/MethodFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Items as a run has prepared them: new name = old name, status 100.
+struct Items {
+    std::vector<std::unique_ptr<TRenInfo>> Owned;
+    TRenInfoRefs Refs;
+
+    TRenInfo& Add(const std::string& path, bool isFile = true) {
+        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
+        TRenInfo& item = *Owned.back();
+        item.NewFolder = item.Folder;
+        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
+        item.SetStatus(100);
+        Refs.push_back(&item);
+        return item;
+    }
+};
+
+std::string Applied(TBatchMethodNewName& method, TRenInfo& item) {
+    method.Apply({&item}, true);
+    return item.NewName;
+}
+
+TEST(NewName, MaskReplacesThePartApplyToSelects) {
+    struct Case {
+        const char* Mask;
+        TApplyTo ApplyTo;
+        bool IsFile;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {"photo-copy", TApplyTo::Name, true, "photo-copy.jpg"},
+        {"photo-copy", TApplyTo::NameAndExtension, true, "photo-copy"},
+        {"photo-copy", TApplyTo::Extension, true, "photo.photo-copy"},
+        {"<Name>-copy", TApplyTo::Name, true, "photo-copy.jpg"},
+        {"<Name>.<Ext>.bak", TApplyTo::NameAndExtension, true, "photo.jpg.bak"},
+        {"png", TApplyTo::Extension, true, "photo.png"},
+        // A folder always takes the whole value, whatever apply-to says.
+        {"photo-copy", TApplyTo::Name, false, "photo-copy"},
+        {"photo-copy", TApplyTo::Extension, false, "photo-copy"},
+    };
+    for (const Case& c : cases) {
+        Items items;
+        TRenInfo& item = items.Add("/pics/photo.jpg", c.IsFile);
+        TBatchMethodNewName method;
+        method.Mask = c.Mask;
+        method.ApplyTo = c.ApplyTo;
+        EXPECT_EQ(Applied(method, item), c.Expected)
+            << c.Mask << " applied to " << TBatchMethod::ApplyToName(c.ApplyTo) << (c.IsFile ? "" : " of a folder");
+        EXPECT_EQ(item.Status, 100);
+    }
+}
+
+TEST(NewName, BuildsOnWhatEarlierMethodsLeft) {
+    Items items;
+    TRenInfo& item = items.Add("/pics/photo.jpg");
+    item.NewName = "renamed.png"; // an earlier method changed name and extension
+
+    TBatchMethodNewName empty;
+    EXPECT_EQ(Applied(empty, item), "renamed.png"); // an empty mask leaves the name alone
+
+    TBatchMethodNewName method;
+    method.Mask = "<Name>-x"; // <Name> is the old name; the extension is the current one
+    EXPECT_EQ(Applied(method, item), "photo-x.png");
+}
+
+TEST(NewName, OnlyItemsTheConditionLetsThroughAreRenamed) {
+    Items items;
+    TRenInfo& photo = items.Add("/pics/photo.jpg");
+    TRenInfo& text = items.Add("/pics/notes.txt");
+    TBatchMethodNewName method;
+    method.Mask = "x-<Name>";
+    method.Condition->SetActive(true);
+    method.Condition->SetPattern("photo");
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(photo.NewName, "x-photo.jpg");
+    EXPECT_EQ(text.NewName, "notes.txt");
+}
+
+TEST(NewName, InvalidMaskMarksOnlyOkItemsThatPassTheCondition) {
+    Items items;
+    TRenInfo& passing = items.Add("/pics/photo.jpg");
+    TRenInfo& failedBefore = items.Add("/pics/photo2.jpg");
+    failedBefore.SetStatus(117);
+    TRenInfo& filtered = items.Add("/pics/notes.txt");
+    TBatchMethodNewName method;
+    method.Mask = "<Name";
+    method.Condition->SetActive(true);
+    method.Condition->SetPattern("photo");
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(passing.Status, 116);
+    EXPECT_EQ(passing.NewName, "photo.jpg");
+    EXPECT_EQ(failedBefore.Status, 117);
+    EXPECT_EQ(filtered.Status, 100);
+}
+
+TEST(NewName, JsonFormKeysDefaultsAndWords) {
+    TBatchMethodNewName method;
+    method.Mask = "<Name>_x";
+    method.TagPage = 3;
+    method.ApplyTo = TApplyTo::NameAndExtension;
+    const Json saved = method.SaveToJSON();
+    EXPECT_EQ(saved.dump(),
+              R"({"methodname":"newname","active":true,"mask":"<Name>_x","tagpage":3,"applyto":"nameandextension"})");
+
+    TBatchMethodNewName loaded;
+    loaded.LoadFromJSON(saved);
+    EXPECT_EQ(loaded.Mask, "<Name>_x");
+    EXPECT_EQ(loaded.TagPage, 3);
+    EXPECT_EQ(loaded.ApplyTo, TApplyTo::NameAndExtension);
+
+    // Missing keys and keys of another JSON type give the defaults; the apply-to word is read in any case.
+    loaded.LoadFromJSON(Json::parse(R"({"mask":7,"tagpage":"3","applyto":"EXTENSION"})"));
+    EXPECT_EQ(loaded.Mask, "");
+    EXPECT_EQ(loaded.TagPage, 0);
+    EXPECT_EQ(loaded.ApplyTo, TApplyTo::Extension);
+    loaded.LoadFromJSON(Json::object());
+    EXPECT_EQ(loaded.ApplyTo, TApplyTo::Name);
+    EXPECT_THROW(loaded.LoadFromJSON(Json::parse(R"({"applyto":"name "})")), EBatchMethodError);
+}
+
+TEST(NewName, LegacyFormKeys) {
+    TBatchMethodNewName method;
+    method.LoadFromLegacyString(R"(methodname:"TRenMethod_NewName";mask:"a;b";tagpage:"2";applyto:"Extension";)");
+    EXPECT_EQ(method.Mask, "a;b");
+    EXPECT_EQ(method.TagPage, 2);
+    EXPECT_EQ(method.ApplyTo, TApplyTo::Extension);
+
+    method.LoadFromLegacyString(R"(mask:"m";tagpage:"two";)");
+    EXPECT_EQ(method.TagPage, 0);
+    EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
+
+    TNameValueList list;
+    method.TagPage = -4;
+    method.SaveToStrings(list);
+    EXPECT_EQ(list.Pairs(), (std::vector<TNameValueList::Pair>{{"mask", "m"}, {"tagpage", "-4"}, {"applyto", "name"}}));
+}
+
+TEST(NewName, FactoryMakesItByIdAndLegacyClassName) {
+    for (const char* name : {"newname", "TRenMethod_NewName", "New Name"}) {
+        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_EQ(method->GetMethodName(), "newname");
+        EXPECT_EQ(method->GetDisplayName(), "New Name");
+        EXPECT_NE(dynamic_cast<TBatchMethodNewName*>(method.get()), nullptr);
+    }
+    EXPECT_EQ(TBatchMethodFactory::CreateMethod("NewName"), nullptr);
+}
+
+} // namespace
+} // namespace qorv

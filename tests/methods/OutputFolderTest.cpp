@@ -1,0 +1,131 @@
+#include "methods/OutputFolder.h"
+
+#include "core/RenInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Items {
+    std::vector<std::unique_ptr<TRenInfo>> Owned;
+    TRenInfoRefs Refs;
+
+    TRenInfo& Add(const std::string& path, bool isFile = true) {
+        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
+        TRenInfo& item = *Owned.back();
+        item.NewFolder = item.Folder;
+        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
+        item.SetStatus(100);
+        Refs.push_back(&item);
+        return item;
+    }
+};
+
+TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"sorted", "/photos/2024/sorted"},
+        {"../sorted", "/photos/sorted"},
+        {"../../../../sorted", "/sorted"}, // ".." stops at the root
+        {"./a/./b/", "/photos/2024/a/b/"},
+        {"a//b", "/photos/2024/a/b"},
+        {"", "/photos/2024/"}, // nothing: the item's own folder
+        {"..", "/photos/"},
+        {"by-type/<Ext>", "/photos/2024/by-type/jpg"},
+        {"../<Name>", "/photos/beach"},
+        {"/out", "/out"},
+        {"/out/../x/", "/out/../x/"}, // an absolute folder is taken exactly as the pattern gave it
+        {"/archive/<Ext>", "/archive/jpg"},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        Items items;
+        TRenInfo& item = items.Add("/photos/2024/beach.jpg");
+        TBatchMethodOutputFolder method;
+        method.OutputFolder = pattern;
+        method.Apply(items.Refs, false);
+        EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
+        EXPECT_EQ(item.Status, 100) << "'" << pattern << "'";
+        EXPECT_EQ(item.NewName, "beach.jpg");
+    }
+}
+
+TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {
+    Items items;
+    TRenInfo& item = items.Add("album/beach.jpg");
+    TBatchMethodOutputFolder method;
+    method.OutputFolder = "../sorted";
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(item.NewFolder, std::filesystem::current_path().string() + "/sorted");
+}
+
+TEST(OutputFolder, EveryItemGetsItsOwnFolderWithoutAConditionTest) {
+    Items items;
+    TRenInfo& first = items.Add("/a/one.jpg");
+    TRenInfo& second = items.Add("/b/c/two.txt");
+    TRenInfo& folder = items.Add("/b/sub", false);
+    TBatchMethodOutputFolder method;
+    method.OutputFolder = "<Name>";
+    method.Condition->SetActive(true);
+    method.Condition->SetPattern("nothing matches this");
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(first.NewFolder, "/a/one");
+    EXPECT_EQ(second.NewFolder, "/b/c/two");
+    EXPECT_EQ(folder.NewFolder, "/b/sub");
+}
+
+// A backslash separates folders only on Windows: here it must neither become a folder level nor make a folder
+// with a backslash in its name.
+TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
+    for (const char* pattern : {"..\\sorted", "/out\\x"}) {
+        Items items;
+        TRenInfo& item = items.Add("/photos/beach.jpg");
+        TBatchMethodOutputFolder method;
+        method.OutputFolder = pattern;
+        method.Apply(items.Refs, false);
+        EXPECT_EQ(item.Status, 102) << pattern;
+        EXPECT_NE(item.NewFolder.find('\\'), std::string::npos) << pattern;
+    }
+}
+
+TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
+    Items items;
+    TRenInfo& ok = items.Add("/photos/a.jpg");
+    TRenInfo& failedBefore = items.Add("/photos/b.jpg");
+    failedBefore.SetStatus(117);
+    TBatchMethodOutputFolder method;
+    method.OutputFolder = "sorted/<Name";
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(ok.Status, 116);
+    EXPECT_EQ(ok.NewFolder, "/photos/");
+    EXPECT_EQ(failedBefore.Status, 117);
+}
+
+TEST(OutputFolder, StoredForms) {
+    TBatchMethodOutputFolder method;
+    EXPECT_EQ(method.GetMethodName(), "outputfolder");
+    EXPECT_EQ(method.GetDisplayName(), "");
+    method.OutputFolder = "../<Ext>";
+    EXPECT_EQ(method.SaveToJSON().dump(), R"({"methodname":"outputfolder","active":true,"outputfolder":"../<Ext>"})");
+
+    TBatchMethodOutputFolder loaded;
+    loaded.LoadFromJSON(method.SaveToJSON());
+    EXPECT_EQ(loaded.OutputFolder, "../<Ext>");
+    loaded.LoadFromJSON(Json::parse(R"({"outputfolder":["x"]})"));
+    EXPECT_EQ(loaded.OutputFolder, "");
+
+    TNameValueList list;
+    method.SaveToStrings(list);
+    EXPECT_EQ(list.Pairs(), (std::vector<TNameValueList::Pair>{{"outputfolder", "../<Ext>"}}));
+    loaded.LoadFromStrings(list);
+    EXPECT_EQ(loaded.OutputFolder, "../<Ext>");
+}
+
+} // namespace
+} // namespace qorv
