@@ -176,6 +176,11 @@ extern std::uint32_t RunItemCount;
 // The number of checked items among the first n items of RunItems; raises std::out_of_range when n exceeds
 // the list (or there is no run list and n is above 0).
 std::int64_t CheckedItemsBefore(std::int64_t n);
+// Counts the checked items of RunItems once, so that CheckedItemsBefore answers without a scan until
+// ForgetCheckedCounts (the runner calls both around a run; anything that changes a check mark meanwhile must
+// call ForgetCheckedCounts).
+void RememberCheckedCounts();
+void ForgetCheckedCounts();
 
 } // namespace qorv
 

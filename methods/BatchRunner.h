@@ -1,0 +1,121 @@
+// The batch runner: applies the methods in order to an item list, gives every item its new name, folder and
+// time stamps, validates the result item by item, and in a real run renames, moves or copies the files and
+// records an undo job. Both programs drive it through subclasses that override its hooks; everything runs
+// on the caller's thread and the caller reads the counters and the items' statuses afterwards.
+#pragma once
+
+#include "core/FileOperations.h"
+#include "tags/uTagValues.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qorv {
+
+class TBatchList;
+class TBatchMethod;
+class TBatchMethodOutputFolder;
+class TNameCollisionRule;
+class TRenInfo;
+class TUndoList;
+
+class TBatchRunner {
+public:
+    // Points the per-folder counter tag at this runner's table for the runner's life; ShowResults is true.
+    TBatchRunner();
+    // Frees only the runner's own table; everything the caller set stays the caller's.
+    virtual ~TBatchRunner();
+    TBatchRunner(const TBatchRunner&) = delete;
+    TBatchRunner& operator=(const TBatchRunner&) = delete;
+
+    // ---- Inputs, set by the caller before Run (all borrowed)
+    TNameCollisionRule* CollisionRule = nullptr; // null behaves as the rule fail
+    TBatchList* Items = nullptr;
+    std::vector<TBatchMethod*> Methods; // in run order
+    TBatchMode BatchMode = BatchModeRename;
+    TBatchMethodOutputFolder* OutputFolderMethod = nullptr; // applied first in move and copy mode
+    bool ItemsAreFiles = true;
+    // Read only by the desktop program's hooks: show the result panel after a real run.
+    bool ShowResults = true;
+
+    // ---- Results of the last run
+    bool TestOnly = false;
+    // Items with an error status: after a finished run the checked items that ended with one; after a run
+    // stopped at a confirmation the validation count, unchecked items included.
+    std::int32_t ErrorCount = 0;
+    // Processed checked items that ended with a non-error status.
+    std::int32_t DoneCount = 0;
+    std::int32_t ElapsedMs = 0;
+    // Per status code, index = code minus 100, filled during validation.
+    std::vector<std::int32_t> StatusCounts;
+
+    // ---- Hooks, in slot order. The base versions answer true for the two confirmations and do nothing else.
+
+    // Once per run, after the items are prepared and before any method is applied.
+    virtual void BatchStarted();
+    // Once at the end of a run that was not stopped.
+    virtual void BatchFinished();
+    // Once for every checked item in the last phase, in list order, in test and real runs.
+    virtual void ItemProcessed(TRenInfo& item);
+    // Asked in a real run when some file's extension changes; false stops the run before any file is touched.
+    virtual bool ConfirmExtensionChange();
+    // Asked in a real run when validation counted errors; false stops the run before any file is touched.
+    virtual bool ConfirmErrors();
+    // After the output folders and after each method (inactive ones too) have been applied.
+    virtual void MethodApplied();
+    // For a progress display while items are analysed; the runner never calls these three.
+    virtual void AnalyzeBegin(std::int32_t count);
+    virtual void AnalyzeEnd();
+    virtual void AnalyzeProgress(std::int32_t index, bool& cancel);
+
+    // One batch. Every run starts from the items' original values, so the same runner may run again.
+    // Exceptions that the methods, tags or file routines do not catch leave after the run's clean-up,
+    // without BatchFinished.
+    void Run(bool testOnly);
+    // Resets every item for a run: status 100, new name, folder and dates equal to the old ones, the
+    // per-item lookups bound to this runner. Always true.
+    bool PrepareItems();
+    // True when the entry at target is an item at a position up to currentIndex (the first whose path
+    // matches, letter case ignored) that leaves its place without error before the current item is renamed.
+    bool IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const;
+
+protected:
+    // Writes the changed time stamps of a non-error item to path. A failure gives status 101 with the
+    // reason; a creation time that cannot be set leaves "Could not change timestamp" but the other times set.
+    void SetItemTimes(TRenInfo& item, const std::string& path);
+    // Renames, moves or copies the item to target and records the pair in undoList; on failure status 101
+    // with the detail "Error". True on success.
+    bool DoFileOperation(TUndoList& undoList, const std::string& target, TRenInfo& item);
+    // The per-item lookups (place names, ExifTool values) an item asks for the first time a tag needs them;
+    // each serves the whole run at once.
+    void LookUpLocations(TRenInfo& item);
+    void LoadExifToolValues(TRenInfo& item);
+
+private:
+    struct TRunState;
+
+    void StartRun();
+    void ApplyMethods();
+    void PairCompanions();
+    void CleanNamesAndMarkDuplicates();
+    void Validate();
+    void ValidateItem(TRenInfo& item);
+    bool Confirmed();
+    void ProcessItems();
+    void BeginUndoJournal();
+    void WriteUndoFile();
+    void CleanUp(std::uint64_t startTick) noexcept;
+
+    TNameCollisionRule& Rule();
+    void MarkDuplicate(TRenInfo& item);
+    void RekeyDuplicate(TRenInfo& item);
+    bool OtherDuplicateHasKey(const TRenInfo& item, const std::string& key) const;
+
+    TFolderCounters folderCounters_;
+    std::unique_ptr<TRunState> run_;
+    std::unique_ptr<TNameCollisionRule> fallbackRule_;
+};
+
+} // namespace qorv

@@ -1,0 +1,491 @@
+#include "methods/MethodPersist.h"
+
+#include "core/DataPaths.h"
+#include "methods/MethodFactory.h"
+#include "platform/Unicode.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <new>
+#include <optional>
+#include <utility>
+
+namespace qorv {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using TMethods = TBatchMethodPersist::TMethods;
+
+// Keys of the JSON form, in the order the writer puts them.
+constexpr const char* kKeyType = "type";
+constexpr const char* kKeyProgram = "program";
+constexpr const char* kKeyVersion = "version";
+constexpr const char* kKeyBatchMode = "batchmode";
+constexpr const char* kKeyOutputFolder = "outputfolder";
+constexpr const char* kKeyPairRename = "pairrename";
+constexpr const char* kKeyRule = "namecollision.rule";
+constexpr const char* kKeySeparator = "namecollision.separator";
+constexpr const char* kKeyPattern = "namecollision.pattern";
+constexpr const char* kKeyStartValue = "namecollision.startvalue";
+constexpr const char* kKeyMethods = "methods";
+constexpr const char* kKeyMethodName = "methodname";
+constexpr const char* kTypePreset = "preset";
+
+// Sections and keys of the INI form.
+constexpr std::string_view kSectionMethods = "methods";
+constexpr std::string_view kSectionCollision = "namecollision";
+constexpr std::string_view kSectionHeader = "header";
+constexpr std::string_view kIniRule = "rule";
+constexpr std::string_view kIniSeparator = "separator";
+constexpr std::string_view kIniPattern = "pattern";
+constexpr std::string_view kIniBatchMode = "batchmode";
+constexpr std::string_view kIniOutputFolder = "outputfolder";
+constexpr std::string_view kIniPairRename = "pairrename";
+
+// Rule keywords whose stored fields depend on the rule.
+constexpr std::string_view kRuleFail = "fail";
+constexpr std::string_view kRuleIgnore = "ignore";
+constexpr std::string_view kRuleAppendNumber = "append_number";
+constexpr std::string_view kRuleAppendCharacter = "append_character";
+constexpr std::string_view kRuleAppendPattern = "append_pattern";
+constexpr std::string_view kRuleNewName = "newname";
+
+constexpr std::string_view kDefaultSeparator = "_";
+
+// Method lists nest a few levels (list, method, condition, a method's lists). The limit stops hostile nesting
+// before it reaches code that walks the tree recursively: copying a JSON object recurses into its values.
+constexpr int kMaxJsonDepth = 64;
+
+// How many leading bytes decide between the two forms.
+constexpr std::size_t kSniffBytes = 10;
+
+constexpr std::string_view kBomUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16Le = "\xFF\xFE";
+constexpr std::string_view kBomUtf16Be = "\xFE\xFF";
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+[[noreturn]] void FailToOpen(const std::string& fileName, int error) {
+    throw EMethodListFileError("Unable to open method list " + Quoted(fileName) + ": " +
+                               (error ? std::strerror(error) : "the file cannot be opened"));
+}
+
+[[noreturn]] void FailToRead(const std::string& fileName, const std::string& reason) {
+    throw EMethodListFileError("Unable to read method list " + Quoted(fileName) + ": " + reason);
+}
+
+[[noreturn]] void FailTooLarge(const std::string& fileName) {
+    FailToRead(fileName, "the file is larger than " + std::to_string(TBatchMethodPersist::MaxFileSize >> 20) + " MB");
+}
+
+// Runs `read` and turns whatever it raises about the file's content into one error that names the file. The
+// cause stays reachable as the nested exception.
+template <class Read> void GuardContent(const std::string& fileName, Read&& read) {
+    try {
+        read();
+    } catch (const EMethodListFileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& error) {
+        std::throw_with_nested(EMethodListFileError("Invalid method list " + Quoted(fileName) + ": " + error.what()));
+    }
+}
+
+// Opened for binary reading; a folder, or a file above the size limit, is refused here.
+std::ifstream OpenForReading(const std::string& fileName) {
+    std::ifstream stream(fileName, std::ios::binary);
+    if (!stream) FailToOpen(fileName, errno);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(fileName, ignored)) FailToOpen(fileName, EISDIR);
+    stream.seekg(0, std::ios::end);
+    const std::streamoff size = stream.tellg();
+    if (size > 0 && static_cast<std::uintmax_t>(size) > TBatchMethodPersist::MaxFileSize) FailTooLarge(fileName);
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    return stream;
+}
+
+// The rest of the stream, never more than the size limit.
+std::string ReadAll(std::istream& stream, const std::string& fileName) {
+    std::string bytes;
+    char buffer[65536];
+    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(stream.gcount()));
+        if (bytes.size() > TBatchMethodPersist::MaxFileSize) FailTooLarge(fileName);
+    }
+    if (stream.bad()) FailToRead(fileName, errno ? std::strerror(errno) : "read error");
+    return bytes;
+}
+
+// ---- Telling the two forms apart
+
+// The INI form starts with a section header: "[" and a letter (or one of the characters between "Z" and
+// "a") as the first two characters, after a byte-order mark. Both are ASCII, so UTF-8 and Windows-1252
+// bytes can be compared as they stand; UTF-16 is compared by code unit.
+bool StartsLikeIni(std::string_view head) {
+    unsigned first = 0;
+    unsigned second = 0;
+    if (head.starts_with(kBomUtf16Le) || head.starts_with(kBomUtf16Be)) {
+        const bool little = head.starts_with(kBomUtf16Le);
+        head.remove_prefix(2);
+        if (head.size() < 4) return false;
+        const auto unit = [&](std::size_t i) {
+            const auto lo = static_cast<unsigned char>(head[little ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(head[little ? i + 1 : i]);
+            return static_cast<unsigned>(hi << 8 | lo);
+        };
+        first = unit(0);
+        second = unit(2);
+    } else {
+        if (head.starts_with(kBomUtf8)) head.remove_prefix(kBomUtf8.size());
+        if (head.size() < 2) return false;
+        first = static_cast<unsigned char>(head[0]);
+        second = static_cast<unsigned char>(head[1]);
+    }
+    return first == '[' && second >= 65 && second <= 122;
+}
+
+// ---- Text encodings of the INI form
+
+class TIconv {
+public:
+    explicit TIconv(const char* from) : cd_(::iconv_open("UTF-8", from)) {}
+    ~TIconv() {
+        if (Ok()) ::iconv_close(cd_);
+    }
+    TIconv(const TIconv&) = delete;
+    TIconv& operator=(const TIconv&) = delete;
+
+    bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+    // The UTF-8 form of `input`; nullopt for bytes the source encoding does not define. With
+    // `keepUndefinedBytes` such a byte becomes the code point of the same number instead, as Windows reads
+    // the five bytes that Windows-1252 leaves undefined.
+    std::optional<std::string> Convert(std::string_view input, bool keepUndefinedBytes) {
+        std::string out;
+        out.reserve(input.size() + input.size() / 2);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        char buffer[4096];
+        while (inLeft > 0) {
+            char* outPos = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const std::size_t result = ::iconv(cd_, &in, &inLeft, &outPos, &outLeft);
+            const int error = errno;
+            out.append(buffer, static_cast<std::size_t>(outPos - buffer));
+            if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+            if (error != EILSEQ || !keepUndefinedBytes) return std::nullopt;
+            Utf8Append(out, static_cast<unsigned char>(*in));
+            ++in;
+            --inLeft;
+        }
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* from, bool keepUndefinedBytes) {
+    TIconv converter(from);
+    if (!converter.Ok()) throw std::runtime_error(std::string("no conversion from ") + from + " is available");
+    return converter.Convert(bytes, keepUndefinedBytes);
+}
+
+// The INI text as UTF-8: the byte-order mark decides; without one, bytes that are valid UTF-8 are taken as
+// they are and anything else is read as Windows-1252, the code page old lists were written in.
+std::string DecodeIniText(std::string_view bytes) {
+    if (bytes.starts_with(kBomUtf8)) return std::string(bytes.substr(kBomUtf8.size()));
+    if (bytes.starts_with(kBomUtf16Le) || bytes.starts_with(kBomUtf16Be)) {
+        const bool little = bytes.starts_with(kBomUtf16Le);
+        auto text = ConvertToUtf8(bytes.substr(2), little ? "UTF-16LE" : "UTF-16BE", false);
+        if (!text) throw std::runtime_error(std::string("the text is not valid UTF-16") + (little ? "LE" : "BE"));
+        return std::move(*text);
+    }
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    auto text = ConvertToUtf8(bytes, "WINDOWS-1252", true);
+    if (!text) throw std::runtime_error("the text cannot be read as Windows-1252");
+    return std::move(*text);
+}
+
+// ---- The INI form
+
+struct TIniEntry {
+    std::string_view Key;
+    std::string_view Value;
+    bool HasKey = false; // false for a line without "=": it has an empty value and answers to no key
+};
+
+struct TIniSection {
+    std::string_view Name;
+    std::vector<TIniEntry> Entries;
+};
+
+// Blanks and control characters at both ends go, as INI readers have always trimmed lines, keys and values.
+std::string_view TrimIni(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// Sections in file order; lines before the first section and ";" comments belong to none. Lines end at CR,
+// LF or CR LF. The views point into `text`.
+std::vector<TIniSection> ParseIni(std::string_view text) {
+    std::vector<TIniSection> sections;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of("\r\n");
+        const std::string_view line = TrimIni(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.empty() || line.front() == ';') continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            sections.push_back({line.substr(1, line.size() - 2), {}});
+            continue;
+        }
+        if (sections.empty()) continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            sections.back().Entries.push_back({});
+        else
+            sections.back().Entries.push_back(
+                {TrimIni(line.substr(0, equals)), TrimIni(line.substr(equals + 1)), true});
+    }
+    return sections;
+}
+
+// The first section of that name (letter case ignored); a later one of the same name is never read.
+const TIniSection* FindSection(const std::vector<TIniSection>& sections, std::string_view name) {
+    for (const TIniSection& section : sections)
+        if (SameTextAscii(section.Name, name)) return &section;
+    return nullptr;
+}
+
+// The value of the key's first line in the section, or nullopt when the key is not there.
+std::optional<std::string> IniValue(const std::vector<TIniSection>& sections, std::string_view sectionName,
+                                    std::string_view key) {
+    const TIniSection* section = FindSection(sections, sectionName);
+    if (!section) return std::nullopt;
+    for (const TIniEntry& entry : section->Entries)
+        if (entry.HasKey && SameTextAscii(entry.Key, key)) return std::string(entry.Value);
+    return std::nullopt;
+}
+
+// ---- Loading
+
+// A list under construction: it starts from the caller's values and reaches the caller only when the whole
+// file has been read, so a failure half-way leaves the caller's list as it was.
+struct TLoadedList {
+    TMethods Methods;
+    std::unique_ptr<TNameCollisionRule> CollisionRule;
+    TBatchMode BatchMode = BatchModeRename;
+    std::string OutputFolder;
+    bool PairRename = false;
+
+    void HandOver(TMethods& methods, std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                  std::string& outputFolder, bool& pairRename) {
+        // Reserving first is the only step that can fail; the moves that follow cannot.
+        methods.reserve(methods.size() + Methods.size());
+        for (auto& method : Methods)
+            methods.push_back(std::move(method));
+        collisionRule = std::move(CollisionRule);
+        batchMode = BatchMode;
+        outputFolder = std::move(OutputFolder);
+        pairRename = PairRename;
+    }
+};
+
+std::unique_ptr<TNameCollisionRule> MakeRule(std::string_view keyword, std::string separator, std::string pattern,
+                                             std::string startValue) {
+    TNameCollisionRuleManager manager;
+    manager.Separator = std::move(separator);
+    manager.Pattern = std::move(pattern);
+    manager.StartValue = std::move(startValue);
+    return manager.CreateRule(manager.GetRuleInfoByKeyword(keyword));
+}
+
+// The text after nlohmann's "[json.exception.parse_error.101] " tag, which means nothing to a user.
+std::string JsonReason(const nlohmann::json::exception& error) {
+    const std::string_view text = error.what();
+    const std::size_t tagEnd = text.starts_with("[json.exception.") ? text.find("] ") : std::string_view::npos;
+    return std::string(tagEnd == std::string_view::npos ? text : text.substr(tagEnd + 2));
+}
+
+// The whole text as one JSON object; a text of nothing but blanks (after a UTF-8 byte-order mark) is an empty
+// object.
+Json ParseJsonObject(std::string_view bytes) {
+    const std::string_view content = bytes.starts_with(kBomUtf8) ? bytes.substr(kBomUtf8.size()) : bytes;
+    if (content.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
+    const auto limitDepth = [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth)
+            throw std::runtime_error("the JSON text is nested more than " + std::to_string(kMaxJsonDepth) +
+                                     " levels deep");
+        return true;
+    };
+    Json root;
+    try {
+        root = Json::parse(bytes, limitDepth);
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(JsonReason(error));
+    }
+    if (!root.is_object()) throw std::runtime_error("the top-level JSON value is not an object");
+    return root;
+}
+
+void ReadJsonMethods(const Json& root, TMethods& methods) {
+    const auto found = root.find(kKeyMethods);
+    if (found == root.end()) return;
+    if (!found->is_array()) throw std::runtime_error("\"methods\" is not a JSON array");
+    std::size_t position = 0;
+    for (const Json& element : *found) {
+        ++position;
+        if (!element.is_object())
+            throw std::runtime_error("method " + std::to_string(position) + " is not a JSON object");
+        // A name no kind answers to (or none at all) is a method of a later or foreign version: skipped.
+        auto method = TBatchMethodPersist::CreateMethod(JsonStringValue(element, kKeyMethodName));
+        if (!method) continue;
+        method->LoadFromJSON(element);
+        methods.push_back(std::move(method));
+    }
+}
+
+void ReadJsonList(const Json& root, TLoadedList& list) {
+    ReadJsonMethods(root, list.Methods);
+    list.CollisionRule =
+        MakeRule(JsonStringValue(root, kKeyRule, kRuleFail), JsonStringValue(root, kKeySeparator, kDefaultSeparator),
+                 JsonStringValue(root, kKeyPattern), JsonStringValue(root, kKeyStartValue));
+    if (const std::string mode = JsonStringValue(root, kKeyBatchMode); !mode.empty())
+        list.BatchMode = ParseBatchMode(mode);
+    list.OutputFolder = JsonStringValue(root, kKeyOutputFolder, list.OutputFolder);
+    list.PairRename = JsonBoolValue(root, kKeyPairRename, list.PairRename);
+}
+
+void ReadIniList(const std::vector<TIniSection>& sections, TLoadedList& list) {
+    if (const TIniSection* methods = FindSection(sections, kSectionMethods)) {
+        TNameValueList settings;
+        for (const TIniEntry& entry : methods->Entries) {
+            ParseLegacySettingsString(settings, entry.Value);
+            auto method = TBatchMethodPersist::CreateMethod(settings.Value(kKeyMethodName));
+            if (!method) continue;
+            method->LoadFromLegacyString(entry.Value);
+            list.Methods.push_back(std::move(method));
+        }
+    }
+    // The INI form has no start value: the rule keeps the empty one of a new manager.
+    list.CollisionRule =
+        MakeRule(IniValue(sections, kSectionCollision, kIniRule).value_or(std::string(kRuleFail)),
+                 IniValue(sections, kSectionCollision, kIniSeparator).value_or(std::string(kDefaultSeparator)),
+                 IniValue(sections, kSectionCollision, kIniPattern).value_or(""), "");
+    if (const auto mode = IniValue(sections, kSectionHeader, kIniBatchMode); mode && !mode->empty())
+        list.BatchMode = ParseBatchMode(*mode);
+    if (auto folder = IniValue(sections, kSectionHeader, kIniOutputFolder)) list.OutputFolder = std::move(*folder);
+    if (const auto pair = IniValue(sections, kSectionHeader, kIniPairRename); pair && !pair->empty())
+        list.PairRename = pair->front() == '1';
+}
+
+TLoadedList StartFrom(TBatchMode batchMode, const std::string& outputFolder, bool pairRename) {
+    TLoadedList list;
+    list.BatchMode = batchMode;
+    list.OutputFolder = outputFolder;
+    list.PairRename = pairRename;
+    return list;
+}
+
+// ---- Saving
+
+bool RuleStores(std::string_view keyword, std::initializer_list<std::string_view> keywords) {
+    for (std::string_view candidate : keywords)
+        if (keyword == candidate) return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(std::string_view name) {
+    return TBatchMethodFactory::CreateMethod(name);
+}
+
+void TBatchMethodPersist::LoadFromFile(const std::string& fileName, TMethods& methods,
+                                       std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                                       std::string& outputFolder, bool& pairRename) {
+    std::ifstream stream = OpenForReading(fileName);
+    char head[kSniffBytes];
+    stream.read(head, sizeof head);
+    const auto headSize = static_cast<std::size_t>(stream.gcount());
+    if (stream.bad()) FailToRead(fileName, errno ? std::strerror(errno) : "read error");
+    if (headSize >= 2 && StartsLikeIni(std::string_view(head, headSize))) {
+        stream.close();
+        LoadFromIniFile(fileName, methods, collisionRule, batchMode, outputFolder, pairRename);
+        return;
+    }
+    stream.clear();
+    if (!stream.seekg(0, std::ios::beg)) FailToRead(fileName, "the file cannot be read again from its start");
+    LoadFromJsonStream(stream, fileName, methods, collisionRule, batchMode, outputFolder, pairRename);
+}
+
+void TBatchMethodPersist::LoadFromJsonStream(std::istream& stream, const std::string& fileName, TMethods& methods,
+                                             std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                                             std::string& outputFolder, bool& pairRename) {
+    const std::string bytes = ReadAll(stream, fileName);
+    TLoadedList list = StartFrom(batchMode, outputFolder, pairRename);
+    GuardContent(fileName, [&] { ReadJsonList(ParseJsonObject(bytes), list); });
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename);
+}
+
+void TBatchMethodPersist::LoadFromIniFile(const std::string& fileName, TMethods& methods,
+                                          std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                                          std::string& outputFolder, bool& pairRename) {
+    std::ifstream stream = OpenForReading(fileName);
+    const std::string bytes = ReadAll(stream, fileName);
+    stream.close();
+    TLoadedList list = StartFrom(batchMode, outputFolder, pairRename);
+    GuardContent(fileName, [&] {
+        const std::string text = DecodeIniText(bytes);
+        ReadIniList(ParseIni(text), list);
+    });
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename);
+}
+
+void TBatchMethodPersist::SaveToFile(const std::string& fileName, const TMethods& methods,
+                                     const TNameCollisionRule* collisionRule, TBatchMode batchMode,
+                                     const std::string& outputFolder, bool pairRename) {
+    const TNameCollisionRuleManager manager;
+    const std::string keyword =
+        collisionRule ? manager.GetRuleInfoForRule(*collisionRule).Keyword : std::string(kRuleFail);
+
+    Json root = Json::object();
+    root[kKeyType] = kTypePreset;
+    root[kKeyProgram] = std::string(ProductTitle);
+    root[kKeyVersion] = ProgramVersion;
+    root[kKeyBatchMode] = AsciiLowerCase(BatchModeName(batchMode));
+    if (batchMode != BatchModeRename) root[kKeyOutputFolder] = outputFolder;
+    root[kKeyPairRename] = pairRename;
+    root[kKeyRule] = keyword;
+    if (collisionRule) {
+        if (!RuleStores(keyword, {kRuleFail, kRuleIgnore})) root[kKeySeparator] = collisionRule->Separator;
+        if (RuleStores(keyword, {kRuleAppendPattern, kRuleNewName})) root[kKeyPattern] = collisionRule->Pattern;
+        if (RuleStores(keyword, {kRuleAppendNumber, kRuleAppendCharacter}))
+            root[kKeyStartValue] = collisionRule->StartValue;
+    }
+    Json& list = root[kKeyMethods] = Json::array();
+    for (const auto& method : methods)
+        if (method) list.push_back(method->SaveToJSON());
+
+    // Indent 2, UTF-8 without a byte-order mark, replaced atomically. A text that is not valid UTF-8 (a
+    // description copied from a name in another encoding) is written with U+FFFD in place of its bad bytes
+    // rather than failing the whole save.
+    WriteJsonToFile(fileName, root, {}, 2);
+}
+
+} // namespace qorv

@@ -1,0 +1,62 @@
+// Method-list files (".qorv"): a batch of methods in order with the batch mode, the output folder, the
+// pair-renaming switch and the name-collision rule. Lists are written as JSON ("type" "preset"); the older INI
+// form of earlier versions is still read, told apart from JSON by the file's first bytes.
+#pragma once
+
+#include "core/FileOperations.h"
+#include "methods/BatchMethod.h"
+#include "methods/NameCollision.h"
+
+#include <istream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+// A method list that cannot be opened, read or understood. The message names the file; when the cause was an
+// exception of its own (a method's or the batch mode's word error, for example), it is nested in this one and
+// its text ends the message.
+class EMethodListFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Class-level operations only.
+class TBatchMethodPersist {
+public:
+    using TMethods = std::vector<std::unique_ptr<TBatchMethod>>;
+
+    TBatchMethodPersist() = delete;
+
+    // Larger files are refused unread: even a List method of a hundred thousand names stays far below it.
+    static constexpr std::size_t MaxFileSize = 64 * 1024 * 1024;
+
+    // Reads a file of either form. The file's methods are appended to `methods` (which is not emptied first);
+    // `collisionRule` receives a new rule; `batchMode`, `outputFolder` and `pairRename` keep their values
+    // where the file does not set them. Methods with unknown names are skipped. Any failure raises
+    // EMethodListFileError and leaves all five arguments exactly as they were.
+    static void LoadFromFile(const std::string& fileName, TMethods& methods,
+                             std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                             std::string& outputFolder, bool& pairRename);
+    // Writes the JSON form, replacing the file atomically. A null rule is stored as fail. Raises
+    // EDataFileError (naming the file) when it cannot be written, and EBatchModeError for a mode beyond 0 to 2.
+    static void SaveToFile(const std::string& fileName, const TMethods& methods,
+                           const TNameCollisionRule* collisionRule, TBatchMode batchMode,
+                           const std::string& outputFolder, bool pairRename);
+    // A new method for a stored name (an id, a legacy class name or a display name in the current language,
+    // compared exactly in that order), or null.
+    static std::unique_ptr<TBatchMethod> CreateMethod(std::string_view name);
+
+    // The two readers behind LoadFromFile, with its contract. `fileName` names the source in messages.
+    static void LoadFromJsonStream(std::istream& stream, const std::string& fileName, TMethods& methods,
+                                   std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                                   std::string& outputFolder, bool& pairRename);
+    static void LoadFromIniFile(const std::string& fileName, TMethods& methods,
+                                std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                                std::string& outputFolder, bool& pairRename);
+};
+
+} // namespace qorv

@@ -1,0 +1,614 @@
+#include "methods/BatchRunner.h"
+
+#include "core/BatchList.h"
+#include "core/DataPaths.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/uConfig.h"
+#include "methods/BatchFileStore.h"
+#include "methods/NameCollision.h"
+#include "methods/NewName.h"
+#include "methods/OutputFolder.h"
+#include "methods/Undo.h"
+#include "platform/PlatformUtils.h"
+
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using qorv::test::ReadWholeFile;
+using qorv::test::TempDir;
+using testing::ElementsAre;
+namespace fs = std::filesystem;
+
+// A method whose work on each item is given by the test.
+class TTestMethod final : public TBatchMethod {
+public:
+    std::function<void(TRenInfo&)> Edit;
+    std::vector<std::string> Seen; // the old names of the items the method was given
+
+    std::string GetDisplayName() const override { return "Test"; }
+    std::string GetMethodName() const override { return "test"; }
+    void LoadFromStrings(const TNameValueList&) override {}
+    void SaveToStrings(TNameValueList&) const override {}
+
+protected:
+    void BeginApply(const TRenInfoRefs&, bool) override { Seen.clear(); }
+    void ApplyItem(TRenInfo& item, int) override {
+        Seen.push_back(item.Name + item.Extension);
+        if (Edit) Edit(item);
+    }
+};
+
+// Records every hook it is given, answers the confirmations as told, and runs a test's action per item.
+class RecordingRunner final : public TBatchRunner {
+public:
+    std::vector<std::string> Calls;
+    bool AnswerErrors = true;
+    bool AnswerExtensionChange = true;
+    std::function<void(TRenInfo&)> OnItemProcessed;
+
+    void BatchStarted() override { Calls.push_back("BatchStarted"); }
+    void BatchFinished() override { Calls.push_back("BatchFinished"); }
+    void ItemProcessed(TRenInfo& item) override {
+        Calls.push_back("ItemProcessed " + item.Name + item.Extension);
+        if (OnItemProcessed) OnItemProcessed(item);
+    }
+    bool ConfirmExtensionChange() override {
+        Calls.push_back("ConfirmExtensionChange");
+        return AnswerExtensionChange;
+    }
+    bool ConfirmErrors() override {
+        Calls.push_back("ConfirmErrors");
+        return AnswerErrors;
+    }
+    void MethodApplied() override { Calls.push_back("MethodApplied"); }
+    void AnalyzeBegin(std::int32_t) override { Calls.push_back("AnalyzeBegin"); }
+    void AnalyzeEnd() override { Calls.push_back("AnalyzeEnd"); }
+    void AnalyzeProgress(std::int32_t, bool&) override { Calls.push_back("AnalyzeProgress"); }
+};
+
+// What a local time reads as seconds since 1970 when taken as universal time, as undo files are named.
+std::int64_t LocalSecondsNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<std::int64_t>(timegm(&local));
+}
+
+bool SameSecond(TDateTime a, TDateTime b) {
+    return std::fabs(a - b) * 86400.0 < 1.0;
+}
+
+// Files in a folder of the test's own, an undo folder under the test's own configuration folder, and a runner
+// with one test method and the rule fail.
+class BatchRunnerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Config().SetDefaults();
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        oldXdg_ = old ? old : "";
+        setenv("XDG_CONFIG_HOME", xdg_.Path().c_str(), 1);
+        ResetDataFolder();
+        TBatchFileStore::ClearCache();
+        runner_.Items = &list_;
+        runner_.Methods = {&method_};
+        runner_.CollisionRule = &fail_;
+    }
+    void TearDown() override {
+        // The run context outlives a run by design; it must not outlive this test's list.
+        RunItems = nullptr;
+        RunItemCount = 0;
+        Config().SetDefaults();
+        setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+        ResetDataFolder();
+        TBatchFileStore::ClearCache();
+    }
+
+    // A file holding its own name, in the list with its facts read.
+    TRenInfo& AddFile(const std::string& name) {
+        TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(dir_.WriteFile(name, name), true));
+        item.LoadInfo();
+        return item;
+    }
+    // An item for a path in the folder that need not exist.
+    TRenInfo& AddPath(const std::string& name, bool isFile = true) {
+        return list_.Add(std::make_unique<TRenInfo>(dir_ / name, isFile));
+    }
+    // The method gives the items named in the map their new names.
+    void RenameTo(std::map<std::string, std::string> names) {
+        method_.Edit = [names = std::move(names)](TRenInfo& item) {
+            const auto found = names.find(item.Name + item.Extension);
+            if (found != names.end()) item.NewName = found->second;
+        };
+    }
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> codes;
+        for (const auto& item : list_.Items())
+            codes.push_back(item->Name + item->Extension + " " + std::to_string(item->Status));
+        return codes;
+    }
+    // The folder's entries, each with its content (files hold their original names).
+    std::vector<std::string> Entries(const std::string& relative = {}) const {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(relative.empty() ? dir_.Path() : dir_ / relative)) {
+            const std::string name = entry.path().filename().string();
+            entries.push_back(entry.is_directory() ? name + "/" : name + "=" + ReadWholeFile(entry.path().string()));
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+    std::string UndoFolder() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
+    std::vector<std::string> UndoFiles() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(UndoFolder(), ec))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir xdg_;
+    TempDir dir_;
+    std::string oldXdg_;
+    TBatchList list_;
+    TTestMethod method_;
+    TNameCollisionRuleFail fail_;
+    RecordingRunner runner_;
+};
+
+TEST_F(BatchRunnerTest, TestRunTouchesNothingAndCallsOnlyItsHooks) {
+    AddFile("a.jpg");
+    AddFile("b.jpg");
+    TRenInfo& unchecked = AddFile("c.jpg");
+    unchecked.Checked = false;
+    RenameTo({{"a.jpg", "x.jpg"}, {"b.jpg", "y.png"}, {"c.jpg", "z.jpg"}});
+    TTestMethod inactive;
+    inactive.Active = false;
+    runner_.Methods = {&method_, &inactive};
+
+    for (int run = 0; run < 2; ++run) {
+        runner_.Calls.clear();
+        runner_.Run(true);
+        EXPECT_TRUE(runner_.TestOnly);
+        EXPECT_THAT(runner_.Calls, ElementsAre("BatchStarted", "MethodApplied", "MethodApplied", "ItemProcessed a.jpg",
+                                               "ItemProcessed b.jpg", "BatchFinished"));
+        EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100", "b.jpg 115", "c.jpg 100"));
+        EXPECT_EQ(list_.GetItem(0).NewName, "x.jpg");
+        EXPECT_EQ(runner_.DoneCount, 2);
+    }
+    EXPECT_EQ(runner_.ErrorCount, 0);
+    EXPECT_EQ(runner_.StatusCounts[0], 2);
+    EXPECT_EQ(runner_.StatusCounts[15], 1);
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg", "c.jpg=c.jpg"));
+    EXPECT_TRUE(UndoFiles().empty());
+    EXPECT_FALSE(list_.GetItem(0).OnLocationNeeded);
+    EXPECT_FALSE(list_.GetItem(0).OnExifToolNeeded);
+}
+
+TEST_F(BatchRunnerTest, ChainPassesOnlyWhenTheTargetIsVacatedFirst) {
+    struct Case {
+        std::vector<std::string> Order;
+        std::vector<std::string> Statuses;
+        std::vector<std::string> Entries;
+    };
+    const Case cases[] = {
+        // b.jpg is vacated only by a later item.
+        {{"a.jpg", "b.jpg"}, {"a.jpg 105", "b.jpg 100"}, {"a.jpg=a.jpg", "c.jpg=b.jpg"}},
+        // b.jpg goes to c.jpg before a.jpg takes its name.
+        {{"b.jpg", "a.jpg"}, {"b.jpg 100", "a.jpg 100"}, {"b.jpg=a.jpg", "c.jpg=b.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Order.front());
+        TempDir folder;
+        list_.Clear();
+        for (const std::string& name : c.Order) {
+            TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true));
+            item.LoadInfo();
+        }
+        RenameTo({{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}});
+        runner_.Run(false);
+        EXPECT_EQ(Statuses(), c.Statuses);
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.Entries);
+    }
+}
+
+TEST_F(BatchRunnerTest, SwapFailsForBothItems) {
+    AddFile("a.jpg");
+    AddFile("b.jpg");
+    RenameTo({{"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}});
+    runner_.Run(false);
+    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 105", "b.jpg 105"));
+    EXPECT_EQ(runner_.ErrorCount, 2);
+    EXPECT_EQ(runner_.DoneCount, 0);
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg"));
+}
+
+TEST_F(BatchRunnerTest, CaseOnlyRenamePassesAndRenames) {
+    AddFile("photo.jpg");
+    RenameTo({{"photo.jpg", "Photo.jpg"}});
+    runner_.Run(false);
+    EXPECT_THAT(Statuses(), ElementsAre("photo.jpg 100"));
+    EXPECT_THAT(Entries(), ElementsAre("Photo.jpg=photo.jpg"));
+}
+
+TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
+    struct Case {
+        const char* Rule;
+        std::vector<std::string> Statuses;
+        std::vector<std::string> Entries;
+    };
+    const Case cases[] = {
+        {"fail", {"x.jpg 109", "y.jpg 109", "z.jpg 100"}, {"other.jpg=z.jpg", "x.jpg=x.jpg", "y.jpg=y.jpg"}},
+        // The later item keeps its name, so the first no longer has a duplicate.
+        {"ignore", {"x.jpg 100", "y.jpg 127", "z.jpg 100"}, {"other.jpg=z.jpg", "same.jpg=x.jpg", "y.jpg=y.jpg"}},
+        {"append_number",
+         {"x.jpg 130", "y.jpg 130", "z.jpg 100"},
+         {"other.jpg=z.jpg", "same_001.jpg=x.jpg", "same_002.jpg=y.jpg"}},
+    };
+    const TNameCollisionRuleManager manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rule);
+        TempDir folder;
+        list_.Clear();
+        for (const char* name : {"x.jpg", "y.jpg", "z.jpg"})
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo();
+        RenameTo({{"x.jpg", "same.jpg"}, {"y.jpg", "same.jpg"}, {"z.jpg", "other.jpg"}});
+        const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
+        rule->Separator = "_";
+        runner_.CollisionRule = rule.get();
+        runner_.Run(false);
+        EXPECT_EQ(Statuses(), c.Statuses);
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.Entries);
+        EXPECT_FALSE(rule->OnTargetChanged) << "the rule is handed back as the caller set it";
+    }
+}
+
+TEST_F(BatchRunnerTest, NewNamesAreCleanedAndValidated) {
+    struct Case {
+        std::string NewName;
+        std::string Cleaned;
+        int Status;
+    };
+    const std::string longest(251, 'n');
+    const Case cases[] = {
+        {"a:b.jpg", "a:b.jpg", 102},
+        {"a\\b.jpg", "a\\b.jpg", 102},
+        {"sub/b.jpg", "sub/b.jpg", 102},
+        {"", "", 108},
+        {"...", "", 108},
+        {"trail.jpg..", "trail.jpg", 100},
+        {"ctl\x01.jpg", "ctl.jpg", 100},
+        {longest + ".jpg", longest + ".jpg", 100},
+        {longest + "n.jpg", longest + "n.jpg", 104},
+        {"other.png", "other.png", 115},
+        {"upper.JPG", "upper.JPG", 100},
+        {"noextension", "noextension", 100},
+    };
+    std::map<std::string, std::string> names;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "f" + std::to_string(i) + ".jpg";
+        AddPath(name);
+        names[name] = cases[i].NewName;
+    }
+    RenameTo(names);
+    runner_.Run(true);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].NewName);
+        EXPECT_EQ(list_.GetItem(static_cast<int>(i)).NewName, cases[i].Cleaned);
+        EXPECT_EQ(list_.GetItem(static_cast<int>(i)).Status, cases[i].Status);
+    }
+    EXPECT_EQ(runner_.StatusCounts[2], 3);
+    EXPECT_EQ(runner_.StatusCounts[8], 2);
+    EXPECT_EQ(runner_.ErrorCount, 6);
+}
+
+TEST_F(BatchRunnerTest, CompanionFollowsTheMasterOfItsPair) {
+    AddFile("photo.jpg");
+    AddFile("photo.xmp");
+    AddFile("other.jpg");
+    RenameTo({{"photo.jpg", "holiday.jpg"}});
+    runner_.Run(false);
+    EXPECT_THAT(method_.Seen, ElementsAre("photo.jpg", "other.jpg"));
+    EXPECT_THAT(Statuses(), ElementsAre("photo.jpg 100", "photo.xmp 128", "other.jpg 100"));
+    EXPECT_THAT(Entries(), ElementsAre("holiday.jpg=photo.jpg", "holiday.xmp=photo.xmp", "other.jpg=other.jpg"));
+
+    Config().PairRename = false;
+    runner_.Run(true);
+    EXPECT_THAT(method_.Seen, ElementsAre("photo.jpg", "photo.xmp", "other.jpg"));
+}
+
+TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed) {
+    AddFile("a.jpg");
+    AddFile("b.jpg").Checked = false;
+    AddFile("c.jpg").Checked = false;
+    method_.Edit = [](TRenInfo& item) {
+        item.NewName = "new-" + item.NewName;
+        if (item.Name == "b") item.SetStatus(116);
+    };
+    runner_.Run(false);
+    EXPECT_THAT(runner_.Calls,
+                ElementsAre("BatchStarted", "MethodApplied", "ConfirmErrors", "ItemProcessed a.jpg", "BatchFinished"));
+    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100", "b.jpg 116", "c.jpg 100"));
+    EXPECT_EQ(runner_.StatusCounts[16], 1);
+    EXPECT_EQ(runner_.ErrorCount, 0);
+    EXPECT_EQ(runner_.DoneCount, 1);
+    EXPECT_THAT(Entries(), ElementsAre("b.jpg=b.jpg", "c.jpg=c.jpg", "new-a.jpg=a.jpg"));
+}
+
+TEST_F(BatchRunnerTest, NameOverrideWinsOverTheMethodsError) {
+    TRenInfo& item = AddFile("a.jpg");
+    item.NameOverride = "chosen.jpg.";
+    method_.Edit = [](TRenInfo& each) { each.SetStatus(116); };
+    runner_.Run(false);
+    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 129"));
+    EXPECT_THAT(Entries(), ElementsAre("chosen.jpg=a.jpg"));
+}
+
+TEST_F(BatchRunnerTest, DecliningAConfirmationTouchesNoFile) {
+    struct Case {
+        bool AnswerErrors;
+        bool AnswerExtensionChange;
+        std::vector<std::string> Calls;
+    };
+    const Case cases[] = {
+        {false, true, {"BatchStarted", "MethodApplied", "ConfirmErrors"}},
+        {true, false, {"BatchStarted", "MethodApplied", "ConfirmErrors", "ConfirmExtensionChange"}},
+    };
+    AddFile("a.jpg");
+    AddFile("b.jpg").Checked = false;
+    AddFile("c.jpg");
+    method_.Edit = [](TRenInfo& item) {
+        if (item.Name == "a") item.NewName = "a.png";
+        if (item.Name == "b") item.SetStatus(116);
+        if (item.Name == "c") item.NewName = "renamed.jpg";
+    };
+    for (const Case& c : cases) {
+        runner_.Calls.clear();
+        runner_.AnswerErrors = c.AnswerErrors;
+        runner_.AnswerExtensionChange = c.AnswerExtensionChange;
+        runner_.Run(false);
+        EXPECT_EQ(runner_.Calls, c.Calls);
+        EXPECT_EQ(runner_.ErrorCount, 1);
+        EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg", "c.jpg=c.jpg"));
+        EXPECT_TRUE(UndoFiles().empty());
+    }
+
+    runner_.AnswerErrors = runner_.AnswerExtensionChange = true;
+    runner_.Run(false);
+    EXPECT_THAT(Entries(), ElementsAre("a.png=a.jpg", "b.jpg=b.jpg", "renamed.jpg=c.jpg"));
+    EXPECT_EQ(UndoFiles().size(), 1u);
+}
+
+TEST_F(BatchRunnerTest, UndoFileIsNamedAfterTheLocalSecondsAndHoldsEveryOperation) {
+    AddFile("a.jpg");
+    AddFile("b.jpg");
+    AddFile("c.jpg");
+    RenameTo({{"a.jpg", "x.jpg"}, {"b.jpg", "c.jpg"}, {"c.jpg", "z.jpg"}});
+    const std::int64_t before = LocalSecondsNow();
+    runner_.Run(false);
+    const std::int64_t after = LocalSecondsNow();
+
+    const std::vector<std::string> files = UndoFiles();
+    ASSERT_EQ(files.size(), 1u) << "no journal stays behind";
+    const std::int64_t seconds = std::stoll(files[0]);
+    EXPECT_EQ(files[0], std::to_string(seconds) + ".json");
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, after);
+
+    const auto json = LoadJsonObjectFromFile(UndoFolder() + files[0]);
+    EXPECT_EQ(json.value("type", ""), "undo");
+    EXPECT_EQ(json.value("undotype", ""), "files");
+    EXPECT_EQ(json.value("batchmode", ""), "Rename");
+    TUndoList undo;
+    undo.LoadFromFile(UndoFolder() + files[0]);
+    ASSERT_EQ(undo.Count(), 2) << "b.jpg could not take c.jpg";
+    EXPECT_EQ(undo.GetItem(0).OldFileName, dir_ / "a.jpg");
+    EXPECT_EQ(undo.GetItem(0).NewFileName, dir_ / "x.jpg");
+    EXPECT_EQ(undo.GetItem(1).OldFileName, dir_ / "c.jpg");
+    EXPECT_EQ(undo.GetItem(1).NewFileName, dir_ / "z.jpg");
+}
+
+TEST_F(BatchRunnerTest, TwoRunsInOneSecondWriteTwoUndoFiles) {
+    AddFile("a.jpg");
+    method_.Edit = [](TRenInfo& item) { item.NewName = item.Name == "a" ? "b.jpg" : "a.jpg"; };
+    // The two runs take milliseconds; only a second boundary between them makes another try necessary.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        fs::remove_all(UndoFolder());
+        runner_.Run(false);
+        list_.Clear();
+        AddPath("b.jpg").LoadInfo();
+        runner_.Run(false);
+        list_.Clear();
+        AddPath("a.jpg").LoadInfo();
+        const std::vector<std::string> files = UndoFiles();
+        ASSERT_EQ(files.size(), 2u);
+        const std::string first = files[0].substr(0, files[0].size() - 5);
+        if (files[1] != std::to_string(std::stoll(first) + 1) + ".json") {
+            EXPECT_EQ(files[1], first + "2.json");
+            return;
+        }
+    }
+    FAIL() << "every pair of runs crossed a second boundary";
+}
+
+TEST_F(BatchRunnerTest, CopyModeRecordsThePairsAndSetsTheTimesOnTheCopy) {
+    TRenInfo& item = AddFile("a.jpg");
+    const TDateTime originalModified = item.Modified;
+    const TDateTime newModified = EncodeDateTime({2001, 2, 3, 4, 5, 6, 0});
+    method_.Edit = [&](TRenInfo& each) { each.SetNewModified(newModified); };
+    TBatchMethodOutputFolder output;
+    output.OutputFolder = dir_ / "out";
+    runner_.OutputFolderMethod = &output;
+    runner_.BatchMode = BatchModeCopy;
+    runner_.Run(false);
+
+    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100"));
+    EXPECT_THAT(runner_.Calls,
+                ElementsAre("BatchStarted", "MethodApplied", "MethodApplied", "ItemProcessed a.jpg", "BatchFinished"));
+    FileTimes original;
+    FileTimes copy;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / "a.jpg", original));
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / "out/a.jpg", copy));
+    EXPECT_TRUE(SameSecond(original.Modified, originalModified));
+    EXPECT_TRUE(SameSecond(copy.Modified, newModified));
+
+    const std::vector<std::string> files = UndoFiles();
+    ASSERT_EQ(files.size(), 1u);
+    TUndoList undo;
+    undo.LoadFromFile(UndoFolder() + files[0]);
+    EXPECT_EQ(undo.BatchMode, BatchModeCopy);
+    ASSERT_EQ(undo.Count(), 1);
+    EXPECT_EQ(undo.GetItem(0).OldFileName, dir_ / "a.jpg");
+    EXPECT_EQ(undo.GetItem(0).NewFileName, dir_ / "out/a.jpg");
+}
+
+TEST_F(BatchRunnerTest, CreationTimeThatCannotBeSetFailsTheItemButTheOtherTimesAreSet) {
+    const TDateTime newDate = EncodeDateTime({2001, 2, 3, 4, 5, 6, 0});
+    AddFile("created.jpg");
+    AddFile("modified.jpg");
+    method_.Edit = [&](TRenInfo& item) {
+        if (item.Name == "created") item.SetNewCreated(newDate);
+        item.SetNewModified(newDate);
+    };
+    runner_.Run(false);
+    EXPECT_THAT(Statuses(), ElementsAre("created.jpg 101", "modified.jpg 100"));
+    EXPECT_EQ(list_.GetItem(0).StatusDetail, "Could not change timestamp");
+    for (const char* name : {"created.jpg", "modified.jpg"}) {
+        FileTimes times;
+        ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / name, times));
+        EXPECT_TRUE(SameSecond(times.Modified, newDate)) << name;
+    }
+}
+
+TEST_F(BatchRunnerTest, FolderMayNotMoveToAnotherFileSystemButAFileMay) {
+    char shm[] = "/dev/shm/qorv-runner-XXXXXX";
+    if (!fs::exists("/dev/shm") || !mkdtemp(shm)) GTEST_SKIP() << "no second file system";
+    struct Removal {
+        std::string Path;
+        ~Removal() { fs::remove_all(Path); }
+    } removal{shm};
+    if (fs::status(shm).type() == fs::file_type::directory && IsSameDrive(dir_.Path(), std::string(shm) + "/x"))
+        GTEST_SKIP() << "/dev/shm lies on the same file system";
+
+    dir_.MakeDir("folder");
+    list_.Add(std::make_unique<TRenInfo>(dir_ / "folder", false));
+    AddFile("file.jpg");
+    TBatchMethodOutputFolder output;
+    output.OutputFolder = shm;
+    runner_.OutputFolderMethod = &output;
+    runner_.BatchMode = BatchModeMove;
+    runner_.Run(true);
+    EXPECT_THAT(Statuses(), ElementsAre("folder 123", "file.jpg 100"));
+}
+
+TEST_F(BatchRunnerTest, FolderRunRecordsAFolderUndoJob) {
+    dir_.MakeDir("old");
+    list_.Add(std::make_unique<TRenInfo>(dir_ / "old", false)).LoadInfo();
+    RenameTo({{"old", "new"}});
+    runner_.ItemsAreFiles = false;
+    runner_.Run(false);
+    EXPECT_THAT(Statuses(), ElementsAre("old 100"));
+    EXPECT_THAT(Entries(), ElementsAre("new/"));
+    TUndoList undo;
+    undo.LoadFromFile(UndoFolder() + UndoFiles().at(0));
+    EXPECT_EQ(undo.UndoType, UndoTypeFolders);
+}
+
+TEST_F(BatchRunnerTest, RunThatDiesPartWayLeavesAnUndoJobOfWhatItDid) {
+    AddFile("a.jpg");
+    AddFile("b.jpg");
+    RenameTo({{"a.jpg", "x.jpg"}, {"b.jpg", "y.jpg"}});
+    runner_.OnItemProcessed = [](TRenInfo& item) {
+        if (item.Name == "b") throw std::runtime_error("killed");
+    };
+    EXPECT_THROW(runner_.Run(false), std::runtime_error);
+    EXPECT_EQ(runner_.Calls.back(), "ItemProcessed b.jpg") << "no BatchFinished after an exception";
+    EXPECT_FALSE(list_.GetItem(0).OnLocationNeeded) << "the clean-up ran";
+
+    TUndoJobList jobs;
+    jobs.Load(UndoFolder());
+    ASSERT_EQ(jobs.Count(), 1);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 2);
+    EXPECT_EQ(undo.GetItem(0).NewFileName, dir_ / "x.jpg");
+    EXPECT_EQ(undo.GetItem(1).NewFileName, dir_ / "y.jpg");
+}
+
+TEST_F(BatchRunnerTest, FileStoreKeepsWhatATestRunReadAndIsEmptiedByARealRun) {
+    TBatchFileStore::AddEntry("/read.txt", "read");
+    TBatchFileStore::AddEntry("/unread.txt", "unread");
+    AddFile("a.jpg");
+    method_.Edit = [](TRenInfo&) { TBatchFileStore::FindCached("/read.txt"); };
+    runner_.Run(true);
+    EXPECT_EQ(TBatchFileStore::EntryCount(), 1u);
+    EXPECT_NE(TBatchFileStore::FindCached("/read.txt"), nullptr);
+    runner_.Run(false);
+    EXPECT_EQ(TBatchFileStore::EntryCount(), 0u);
+    EXPECT_EQ(TBatchFileStore::CachedBytes(), 0);
+}
+
+TEST_F(BatchRunnerTest, FolderCounterTableLivesWithTheRunner) {
+    AddPath("a.jpg");
+    AddPath("b.jpg");
+    std::vector<std::int64_t> counted;
+    {
+        RecordingRunner runner;
+        runner.Items = &list_;
+        runner.Methods = {&method_};
+        method_.Edit = [&](TRenInfo& item) {
+            ASSERT_NE(FolderCounters, nullptr);
+            counted.push_back(FolderCounters->Next(item.Folder, 1, 1));
+        };
+        runner.Run(true);
+        runner.Run(true);
+        EXPECT_THAT(counted, ElementsAre(1, 2, 1, 2)) << "each run starts the counters afresh";
+        EXPECT_EQ(FolderCounters->Count(), 0u);
+    }
+    EXPECT_EQ(FolderCounters, nullptr) << "a destroyed runner leaves no table behind";
+    method_.Edit = [&](TRenInfo& item) { counted.push_back(FolderCounters->Next(item.Folder, 5, 1)); };
+    runner_.Run(true);
+    EXPECT_EQ(counted.back(), 6) << "a runner that still lives takes the table back when it runs";
+}
+
+TEST_F(BatchRunnerTest, HundredThousandItemTestRun) {
+    constexpr int kCount = 100000;
+    for (int i = 0; i < kCount; ++i)
+        AddPath("f" + std::to_string(i) + ".jpg");
+    TBatchMethodNewName newName;
+    newName.Mask = "photo <Name>";
+    runner_.Methods = {&newName};
+    runner_.Run(true);
+    EXPECT_EQ(runner_.DoneCount, kCount);
+    EXPECT_EQ(runner_.ErrorCount, 0);
+    EXPECT_EQ(runner_.StatusCounts[0], kCount);
+    EXPECT_EQ(list_.GetItem(kCount - 1).NewName, "photo f99999.jpg");
+}
+
+} // namespace
+} // namespace qorv
