@@ -316,8 +316,10 @@ void TUndoList::AppendJournal(const TUndoItem& item) {
     Json entry = Json::object();
     entry[kKeyOldFileName] = item.OldFileName;
     entry[kKeyNewFileName] = item.NewFileName;
-    // The file stays open (and locked) so that no recovery takes the run for a dead one.
-    if (!WriteAllBytes(journalFd_, DumpLine(entry)) || ::fdatasync(journalFd_) != 0) journalFailed_ = true;
+    // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line goes to the
+    // kernel at once, which is what a killed process needs; syncing every line to the disk as well would cost
+    // more than the rename it records.
+    if (!WriteAllBytes(journalFd_, DumpLine(entry))) journalFailed_ = true;
 }
 
 void TUndoList::EndJournal() {

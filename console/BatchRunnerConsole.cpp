@@ -1,0 +1,52 @@
+#include "console/BatchRunnerConsole.h"
+
+#include "core/BatchList.h"
+#include "core/DataPaths.h"
+#include "core/DateTime.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "methods/BatchMethod.h"
+
+namespace qorv {
+
+void TBatchRunnerConsole::Write(std::string_view line) const {
+    if (Output) Output(line);
+}
+
+std::string TBatchRunnerConsole::MethodIdList() const {
+    std::string list;
+    for (const TBatchMethod* method : Methods) {
+        if (!method) continue;
+        if (!list.empty()) list += ", ";
+        list += method->GetMethodName();
+    }
+    return list;
+}
+
+void TBatchRunnerConsole::BatchStarted() {
+    TBatchRunner::BatchStarted();
+    Write(std::string(ProductTitle) + " - " + FormatDisplayDateTime(Now()));
+    Write(TestOnly ? "Running batch in test mode" : "Running batch");
+    Write("");
+    const int count = Items ? Items->Count() : 0;
+    Write("Items: " + std::to_string(count) + (ItemsAreFiles ? " files" : " folders"));
+    Write("Methods: " + std::to_string(Methods.size()) + " - " + MethodIdList());
+    Write("Batch mode: " + BatchModeName(BatchMode));
+    Write("");
+}
+
+void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
+    TBatchRunner::ItemProcessed(item);
+    Write("Result: " + item.GetStatusText() + ", \"" + item.FullPath + "\" -> \"" + item.GetNewFullPath() + "\"");
+}
+
+void TBatchRunnerConsole::BatchFinished() {
+    TBatchRunner::BatchFinished();
+    Write("");
+    Write(TestOnly ? "Test batch ended" : "Batch ended");
+    Write("OK: " + std::to_string(DoneCount));
+    Write("Failed: " + std::to_string(ErrorCount));
+    Write("");
+}
+
+} // namespace qorv

@@ -1,0 +1,284 @@
+#include "console/ConsoleController.h"
+
+#include "core/BatchList.h"
+#include "core/FolderListing.h"
+#include "core/RenInfo.h"
+#include "core/lang.h"
+#include "core/uConfig.h"
+#include "methods/MethodPersist.h"
+#include "methods/NameCollision.h"
+#include "methods/OutputFolder.h"
+#include "platform/Regex.h"
+#include "platform/Unicode.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qorv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An items file of a hundred thousand full paths is a few megabytes; far larger files are refused unread.
+constexpr std::uintmax_t kMaxItemsFileSize = 256 * 1024 * 1024;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+bool FileExists(const std::string& path) {
+    std::error_code ignored;
+    return !path.empty() && fs::is_regular_file(path, ignored);
+}
+
+bool FolderExists(const std::string& path) {
+    std::error_code ignored;
+    return !path.empty() && fs::is_directory(path, ignored);
+}
+
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+bool IsBlank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// An item name made absolute. A trailing "/" (as shells complete folder names) is dropped: the item is the
+// folder itself, not an empty name inside it.
+std::string ExpandItemName(std::string_view name) {
+    std::string path = ExpandFileName(name);
+    if (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+// The names of a files list, made absolute. An empty entry (";;" or a trailing ";") names nothing: made
+// absolute it would become the current folder, which must never be renamed as if it were a file.
+std::vector<std::string> ExpandFilesList(std::string_view list) {
+    std::vector<std::string> names;
+    for (const std::string& name : SplitAt(list, ';'))
+        if (!name.empty()) names.push_back(ExpandItemName(name));
+    return names;
+}
+
+} // namespace
+
+std::string ExpandFileName(std::string_view value) {
+    if (value.empty()) return {};
+    std::string full;
+    if (value.front() != '/') {
+        full = fs::current_path().string();
+        full += '/';
+    }
+    full += value;
+    const bool trailingSlash = full.back() == '/';
+
+    std::vector<std::string_view> parts;
+    std::string_view rest = full;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('/');
+        const std::string_view part = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string result;
+    for (std::string_view part : parts) {
+        result += '/';
+        result += part;
+    }
+    if (result.empty() || trailingSlash) result += '/';
+    return result;
+}
+
+void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
+    auto item = std::make_unique<TRenInfo>(name, !isFolder);
+    item->LoadInfo();
+    list.Add(std::move(item));
+}
+
+void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        AddItemByName(list, name, false);
+}
+
+void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        AddItemByName(list, name, true);
+}
+
+void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expression) {
+    RegExpr regex(expression);
+    regex.Compile();
+    std::erase_if(list, [&regex](const std::string& line) { return !regex.Exec(line); });
+}
+
+std::vector<std::string> ReadItemsFile(const std::string& fileName) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(fileName, error);
+    if (error) throw std::runtime_error("Unable to read items file " + fileName + ": " + error.message());
+    if (size > kMaxItemsFileSize) throw std::runtime_error("Items file too large: " + fileName);
+    std::ifstream stream(fileName, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad() || !stream.is_open()) throw std::runtime_error("Unable to read items file " + fileName);
+
+    std::string_view rest = text;
+    if (rest.starts_with(kUtf8ByteOrderMark)) rest.remove_prefix(kUtf8ByteOrderMark.size());
+    std::vector<std::string> names;
+    for (std::string_view line : SplitAt(rest, '\n')) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (IsBlank(line)) continue;
+        names.push_back(ExpandItemName(line));
+    }
+    return names;
+}
+
+// ---- TConsoleController
+
+TConsoleController::TConsoleController() {
+    Config().Load();
+    // The console holds no translations: its result lines carry the English status texts.
+    TLang::RefreshStatusTexts();
+    items_ = std::make_unique<TBatchList>();
+    outputFolderMethod_ = std::make_unique<TBatchMethodOutputFolder>();
+    runner_ = std::make_unique<TBatchRunnerConsole>();
+    runner_->Output = [this](std::string_view line) { WriteLine(line); };
+    runner_->Items = items_.get();
+    runner_->OutputFolderMethod = outputFolderMethod_.get();
+}
+
+TConsoleController::~TConsoleController() {
+    if (logStream_) std::fclose(logStream_);
+}
+
+void TConsoleController::WriteLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (logStream_) {
+        std::fwrite(line.data(), 1, line.size(), logStream_);
+        std::fwrite("\r\n", 1, 2, logStream_);
+    }
+}
+
+// Appends to a log that exists and creates a missing one: earlier runs' lines are never lost.
+void TConsoleController::OpenLog() {
+    const bool existed = fs::exists(fs::path(LogFile));
+    logStream_ = std::fopen(LogFile.c_str(), "ab");
+    if (!logStream_) {
+        const std::string reason = std::strerror(errno);
+        throw std::runtime_error((existed ? "Unable to open file \"" : "Unable to create file \"") + LogFile +
+                                 "\": " + reason);
+    }
+}
+
+void TConsoleController::Execute() {
+    try {
+        if (!LogFile.empty()) OpenLog();
+        Validate();
+        Run();
+    } catch (const EInvalidInputParam& error) {
+        WriteLine(error.what());
+        ExitCode = kExitInvalidInput;
+    } catch (const std::exception& error) {
+        WriteLine(std::string("Error: ") + error.what());
+        ExitCode = kExitUnexpectedError;
+    }
+    std::fflush(stdout);
+    if (logStream_) std::fflush(logStream_);
+}
+
+void TConsoleController::Run() {
+    TBatchMethodPersist::TMethods methods;
+    std::unique_ptr<TNameCollisionRule> rule;
+    const std::string commandLineDestination = Destination;
+    const TBatchMode commandLineBatchMode = BatchMode;
+
+    TBatchMethodPersist::LoadFromFile(MethodListFile, methods, rule, BatchMode, Destination, Config().PairRename);
+    if (!commandLineDestination.empty()) Destination = commandLineDestination;
+    if (!BatchModeText.empty()) BatchMode = commandLineBatchMode;
+
+    TBatchRunnerConsole& runner = *runner_;
+    runner.Methods.clear();
+    for (const auto& method : methods)
+        runner.Methods.push_back(method.get());
+    runner.CollisionRule = rule.get();
+
+    std::vector<std::string> names;
+    AddItems(names);
+    AddToBatchList(names);
+
+    runner.ItemsAreFiles = !FolderItems;
+    runner.BatchMode = BatchMode;
+    outputFolderMethod_->OutputFolder = Destination;
+
+    SortItemsByColumn(items_->Items(), GetOrderColumn(), OrderDescending);
+
+    try {
+        runner.Run(VerifyOnly);
+    } catch (...) {
+        // The runner must not keep pointers to the methods and the rule freed when this function ends.
+        runner.Methods.clear();
+        runner.CollisionRule = nullptr;
+        throw;
+    }
+    if (runner.ErrorCount > 0) ExitCode = kExitItemsFailed;
+    runner.Methods.clear();
+    runner.CollisionRule = nullptr;
+}
+
+void TConsoleController::Validate() const {
+    if (MethodListFile.empty()) throw EInvalidInputParam("No method list file");
+    if (!FileExists(MethodListFile)) throw EInvalidInputParam("Method list file not found: " + MethodListFile);
+    if (!ItemsFile.empty() && !FileExists(ItemsFile)) throw EInvalidInputParam("Items file not found: " + ItemsFile);
+    if (!FolderPath.empty() && !FolderExists(FolderPath))
+        throw EInvalidInputParam("Folder path not found: " + FolderPath);
+    if (ItemsFile.empty() && FolderPath.empty() && FilesList.empty())
+        throw EInvalidInputParam("No items file, folder path, or files list supplied");
+    if ((BatchMode == BatchModeMove || BatchMode == BatchModeCopy) && Destination.empty())
+        throw EInvalidInputParam("Destination folder needed when using the copy or move batch mode");
+}
+
+void TConsoleController::AddItems(std::vector<std::string>& names) const {
+    const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : SplitAt(Masks, ';');
+    if (!ItemsFile.empty())
+        names = ReadItemsFile(ItemsFile);
+    else if (!FilesList.empty())
+        names = ExpandFilesList(FilesList);
+    else if (FolderItems)
+        ListSubfolders(FolderPath, names, IncludeSubfolders);
+    else
+        ListFolderFiles(FolderPath, IncludeSubfolders, names, masks);
+    if (!RegexFilter.empty()) FilterStringsByRegex(names, RegexFilter);
+}
+
+void TConsoleController::AddToBatchList(const std::vector<std::string>& names) {
+    if (FolderItems)
+        AddFolders(*items_, names);
+    else
+        AddFiles(*items_, names);
+}
+
+TColumn TConsoleController::GetOrderColumn() const {
+    const TColumnList available = TColumnList::CreateAvailable(false);
+    if (OrderColumn.empty()) return available.GetItem(0);
+    for (const auto& column : available) {
+        std::string key = AsciiLowerCase(column->Caption());
+        std::erase(key, ' ');
+        if (key == OrderColumn) return *column;
+    }
+    return TColumn(kColumnCustom, OrderColumn);
+}
+
+} // namespace qorv

@@ -1,0 +1,105 @@
+// The work of the console program once its command line is read: it checks the options, loads the method
+// list, collects the items from an items file, a list of files or a folder listing, sorts them, runs the
+// batch through the console runner and decides the exit code. It reads the settings and never writes them.
+#pragma once
+
+#include "console/BatchRunnerConsole.h"
+#include "core/Columns.h"
+#include "core/FileOperations.h"
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+class TBatchList;
+class TBatchMethodOutputFolder;
+
+// A user error on the command line or in what it names; its message is printed alone, with exit code 2.
+class EInvalidInputParam : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Exit codes of the program.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitUnexpectedError = 1;
+inline constexpr int kExitInvalidInput = 2;
+inline constexpr int kExitItemsFailed = 3;
+
+// `value` made absolute against the current folder, its "." and ".." parts resolved on the text alone
+// (".." stops at "/") and repeated "/" joined; a trailing "/" is kept. "/" stays "/"; empty stays empty.
+std::string ExpandFileName(std::string_view value);
+
+// Additions to the item list: a new item for `name` with its facts read, appended to the list. A path the
+// list already holds raises EAlreadyInListException ("File already in list").
+void AddItemByName(TBatchList& list, const std::string& name, bool isFolder);
+void AddFiles(TBatchList& list, const std::vector<std::string>& names);
+void AddFolders(TBatchList& list, const std::vector<std::string>& names);
+
+// Removes every line in which `expression` (default modifiers: letter case counts) finds no match, keeping
+// the order of the rest. A bad expression raises ERegExpr before any line is removed.
+void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expression);
+
+// The lines of an items file: a UTF-8 byte-order mark and the carriage returns of CR LF line ends removed,
+// blank lines left out, and every other line made absolute against the current folder (without a trailing
+// "/").
+std::vector<std::string> ReadItemsFile(const std::string& fileName);
+
+class TConsoleController {
+public:
+    // Reads the settings ("config.json"); builds the runner with an empty item list and an output folder.
+    TConsoleController();
+    ~TConsoleController();
+    TConsoleController(const TConsoleController&) = delete;
+    TConsoleController& operator=(const TConsoleController&) = delete;
+
+    // ---- Options, set from the command line before Execute
+    bool VerifyOnly = false;
+    std::string MethodListFile;
+    bool FolderItems = false;
+    std::string FolderPath; // absolute
+    std::string ItemsFile;
+    std::string LogFile; // absolute
+    TBatchMode BatchMode = BatchModeRename;
+    std::string Destination; // absolute when given on the command line
+    std::string FilesList;   // names separated by ";"
+    bool IncludeSubfolders = false;
+    std::string Masks; // separated by ";", lower case
+    std::string RegexFilter;
+    std::string OrderColumn;
+    bool OrderDescending = false;
+    std::string BatchModeText; // the -m value, lower case; not empty when -m was given
+
+    // The whole run, every failure caught: the message goes to standard output (and the log) and sets ExitCode.
+    void Execute();
+    // The exit code the run decided: kExitDone unless a handler set another.
+    int ExitCode = kExitDone;
+
+    // Raises EInvalidInputParam for the first option problem found.
+    void Validate() const;
+    // Fills `names` from the one source the options name, then applies the regular-expression filter.
+    void AddItems(std::vector<std::string>& names) const;
+    void AddToBatchList(const std::vector<std::string>& names);
+    // The column named by OrderColumn (Filename when empty), or a metadata column of that name.
+    TColumn GetOrderColumn() const;
+    // The line and a line break on standard output; the line and CR LF in the log when it is open.
+    void WriteLine(std::string_view line);
+
+    TBatchRunnerConsole& Runner() { return *runner_; }
+
+private:
+    void OpenLog();
+    void Run();
+
+    std::unique_ptr<TBatchList> items_;
+    std::unique_ptr<TBatchMethodOutputFolder> outputFolderMethod_;
+    std::unique_ptr<TBatchRunnerConsole> runner_;
+    std::FILE* logStream_ = nullptr;
+};
+
+} // namespace qorv

@@ -1,0 +1,178 @@
+#include "console/QorvConsole.h"
+
+#include "console/ConsoleController.h"
+#include "core/Columns.h"
+#include "core/DataPaths.h"
+#include "core/lang.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <memory>
+
+namespace qorv {
+
+namespace {
+
+// The maker's web site, named at the end of the help.
+constexpr std::string_view kWebSiteHost = "www.mossgate.example";
+// Descriptions start in this column (1-based) of the help; continuation lines are indented to it.
+constexpr std::size_t kHelpDescriptionColumn = 34;
+
+// One option of the help: its forms and value name, then its description lines.
+struct THelpEntry {
+    std::string_view Option;
+    std::vector<std::string_view> Lines;
+};
+
+const std::vector<THelpEntry>& HelpEntries() {
+    static const std::vector<THelpEntry> entries = {
+        {" -h, -help", {"Display help."}},
+        {" -v, -verify", {"Verify results. Only test the batch."}},
+        {" -e, -execute <methodlist file>", {"Execute batch method list file."}},
+        {" -t, -type <files|folders>", {"Perform batch on files or folders.", "Default: files."}},
+        {" -p, -path <folder path>", {"Folder to perform batch on. ", "Cannot be used with -i or -f."}},
+        {" -s, -subs", {"Also add items from sub folders. Only with -p."}},
+        {" -i, -items <items file>",
+         {"File containing files or folders to execute", "batch on. Cannot be used with -p or -f."}},
+        {" -f, -files <file1;file2...>",
+         {"List of files (separated by ;) to perform the ", "batch on. Cannot be used with -i or -p."}},
+        {" -o, -order <column>",
+         {"Column to sort items by. Default: filename", "For more info type: qorvc -help order"}},
+        {" -od, -orderdesc", {"Order in reverse order"}},
+        {" -l, -log <log file>", {"File to output batch result to."}},
+        {" -m, -mode <rename|copy|move>", {"Batch mode. Default: rename."}},
+        {" -d, -destination <dest folder>", {"Destination folder when using -m copy or ", "-m move."}},
+        {" -msk, -mask <mask1;mask2...>", {"Only perform batch on files matching this mask", "Only with -p."}},
+        {" -r, -regex", {"Only perform batch on files matching this", "regular expression. Only with -p."}},
+    };
+    return entries;
+}
+
+void PrintLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+}
+
+std::string PadTo(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+} // namespace
+
+TQorvConsole::TQorvConsole(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
+
+int TQorvConsole::ParseAndRun() {
+    std::unique_ptr<TConsoleController> controller;
+    try {
+        controller = std::make_unique<TConsoleController>();
+        // Only "-" marks an option: on Linux an argument beginning with "/" is an absolute path, a value.
+        for (std::string& argument : arguments_)
+            if (argument.starts_with('-')) argument = AsciiLowerCase(argument);
+
+        if (arguments_.empty() || !arguments_.front().starts_with('-')) {
+            WriteHelp();
+            return kExitDone;
+        }
+        if (arguments_.front() == "-help" || arguments_.front() == "-h") {
+            if (arguments_.size() > 1 && arguments_[1] == "order")
+                WriteHelpOrder();
+            else
+                WriteHelp();
+            return kExitDone;
+        }
+        ReadOptions(*controller);
+    } catch (const EInvalidInputParam& error) {
+        PrintLine(error.what());
+        return kExitInvalidInput;
+    } catch (const std::exception& error) {
+        PrintLine(std::string("Error: ") + error.what());
+        return kExitUnexpectedError;
+    }
+    controller->Execute();
+    return controller->ExitCode;
+}
+
+void TQorvConsole::ReadOptions(TConsoleController& controller) {
+    controller.VerifyOnly = HasFlag("-v", "-verify");
+    controller.IncludeSubfolders = HasFlag("-s", "-subs");
+    controller.MethodListFile = GetOption("-e", "-execute", "Invalid batch method list file");
+
+    const std::string type = AsciiLowerCase(GetOption("-t", "-type", "Invalid item type"));
+    if (!type.empty() && type != "files" && type != "folders") throw EInvalidInputParam("Invalid item type: " + type);
+    controller.FolderItems = type == "folders";
+
+    controller.FolderPath = ExpandFileName(GetOption("-p", "-path", "Invalid folder path"));
+    controller.ItemsFile = GetOption("-i", "-items", "Invalid items file");
+    controller.LogFile = ExpandFileName(GetOption("-l", "-log", "Invalid log file"));
+    controller.FilesList = GetOption("-f", "-files", "Invalid list of files");
+    controller.Masks = AsciiLowerCase(GetOption("-msk", "-mask", "Invalid file mask"));
+    controller.RegexFilter = GetOption("-r", "-regex", "Invalid regular expression mask");
+
+    const std::string mode = AsciiLowerCase(GetOption("-m", "-mode", "Invalid batch mode"));
+    if (!mode.empty()) {
+        if (mode != "rename" && mode != "copy" && mode != "move")
+            throw EInvalidInputParam("Invalid batch mode: " + mode);
+        controller.BatchMode = ParseBatchMode(mode);
+        controller.BatchModeText = mode;
+    }
+
+    controller.Destination = ExpandFileName(GetOption("-d", "-destination", "Invalid destination folder"));
+    controller.OrderColumn = GetOption("-o", "-order", "Invalid order column");
+    controller.OrderDescending = HasFlag("-od", "-orderdesc");
+}
+
+bool TQorvConsole::HasFlag(std::string_view shortForm, std::string_view longForm) const {
+    return std::any_of(arguments_.begin(), arguments_.end(), [&](const std::string& argument) {
+        return SameTextAscii(argument, shortForm) || SameTextAscii(argument, longForm);
+    });
+}
+
+std::string TQorvConsole::GetOption(std::string_view shortForm, std::string_view longForm,
+                                    std::string_view message) const {
+    const auto find = [this](std::string_view form) {
+        return std::find_if(arguments_.begin(), arguments_.end(),
+                            [form](const std::string& argument) { return SameTextAscii(argument, form); });
+    };
+    auto position = find(shortForm);
+    if (position == arguments_.end()) position = find(longForm);
+    if (position == arguments_.end()) return {};
+    const auto value = std::next(position);
+    if (value == arguments_.end() || value->empty() || value->starts_with('-'))
+        throw EInvalidInputParam(std::string(message));
+    return *value;
+}
+
+void TQorvConsole::WriteHelp() {
+    PrintLine(ProductTitle);
+    PrintLine("");
+    PrintLine("Syntax: qorvc [options]");
+    PrintLine("");
+    PrintLine("Example: qorvc -e batch.qorv -p \"/home/me/photos\" ");
+    PrintLine("");
+    const std::size_t indent = kHelpDescriptionColumn - 1;
+    for (const THelpEntry& entry : HelpEntries()) {
+        for (std::size_t line = 0; line < entry.Lines.size(); ++line)
+            PrintLine(PadTo(line == 0 ? entry.Option : std::string_view(), indent) + std::string(entry.Lines[line]));
+    }
+    PrintLine("");
+    PrintLine("More information at " + std::string(kWebSiteHost));
+}
+
+void TQorvConsole::WriteHelpOrder() {
+    PrintLine(ProductTitle);
+    PrintLine("Sorting columns.");
+    PrintLine("");
+    for (const auto& column : TColumnList::CreateAvailable(false)) {
+        if (!column->Sortable()) continue;
+        std::string name = AsciiLowerCase(column->Caption());
+        std::erase(name, ' ');
+        PrintLine(name);
+    }
+    PrintLine("Or use any metadata field");
+}
+
+} // namespace qorv

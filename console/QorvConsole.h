@@ -1,0 +1,35 @@
+// The console program's entry: it reads the command line into the controller's options, prints the help
+// texts, runs the controller once and hands back the exit code.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+class TConsoleController;
+
+class TQorvConsole {
+public:
+    explicit TQorvConsole(std::vector<std::string> arguments);
+    virtual ~TQorvConsole() = default;
+
+    // The whole run; returns the exit code.
+    int ParseAndRun();
+
+    virtual void WriteHelp();
+    void WriteHelpOrder();
+
+private:
+    // Fills the controller's options; raises EInvalidInputParam for a missing or invalid value.
+    void ReadOptions(TConsoleController& controller);
+    bool HasFlag(std::string_view shortForm, std::string_view longForm) const;
+    // The value after the first of the two forms present; empty when neither is. The value must exist, be
+    // non-empty and not look like an option, else EInvalidInputParam with `message`.
+    std::string GetOption(std::string_view shortForm, std::string_view longForm, std::string_view message) const;
+
+    std::vector<std::string> arguments_; // options lower-cased, values as given
+};
+
+} // namespace qorv

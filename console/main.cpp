@@ -1,0 +1,22 @@
+// qorvc: runs a saved method list over files or folders named on the command line.
+#include "console/QorvConsole.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // A reader of our output that goes away must not kill a real run between two file operations.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        qorv::TQorvConsole application(std::vector<std::string>(argv + 1, argv + argc));
+        const int code = application.ParseAndRun();
+        std::fflush(stdout);
+        return code;
+    } catch (const std::exception& error) {
+        std::printf("Error: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,81 @@
+// Invalid command lines: each ends with its message alone on standard output and exit code 2, before any
+// item is listed or touched.
+#include "QorvcFixture.h"
+
+namespace qorv::e2e {
+namespace {
+
+using QorvcInvalidInputTest = QorvcTest;
+
+TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) {
+    Write("list.qorv", NewNameList("<Name>_new"));
+    Write("bad.qorv", "{\"methods\": [");
+    Write("a.txt");
+    Write("photos/b.txt");
+    const auto before = Tree();
+
+    struct Row {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    };
+    const std::string destinationNeeded = "Destination folder needed when using the copy or move batch mode";
+    const std::vector<Row> rows = {
+        // Missing values, in the order the options are read.
+        {{"-e"}, "Invalid batch method list file"},
+        {{"-e", ""}, "Invalid batch method list file"},
+        {{"-e", "-v"}, "Invalid batch method list file"},
+        {{"-execute", "-p", "photos"}, "Invalid batch method list file"},
+        {{"-E"}, "Invalid batch method list file"},
+        {{"-e", "list.qorv", "-type"}, "Invalid item type"},
+        {{"-e", "list.qorv", "-p"}, "Invalid folder path"},
+        {{"-e", "list.qorv", "-i"}, "Invalid items file"},
+        {{"-e", "list.qorv", "-p", "photos", "-l"}, "Invalid log file"},
+        {{"-e", "list.qorv", "-f"}, "Invalid list of files"},
+        {{"-e", "list.qorv", "-p", "photos", "-msk"}, "Invalid file mask"},
+        {{"-e", "list.qorv", "-p", "photos", "-r"}, "Invalid regular expression mask"},
+        {{"-e", "list.qorv", "-p", "photos", "-m"}, "Invalid batch mode"},
+        {{"-e", "list.qorv", "-p", "photos", "-d"}, "Invalid destination folder"},
+        {{"-e", "list.qorv", "-p", "photos", "-d", "-m", "copy"}, "Invalid destination folder"},
+        {{"-e", "list.qorv", "-p", "photos", "-o"}, "Invalid order column"},
+        // Values that are not allowed.
+        {{"-e", "list.qorv", "-p", "photos", "-t", "dirs"}, "Invalid item type: dirs"},
+        {{"-e", "list.qorv", "-p", "photos", "-t", "DIRS"}, "Invalid item type: dirs"},
+        {{"-e", "list.qorv", "-p", "photos", "-m", "Delete"}, "Invalid batch mode: delete"},
+        // The first problem in reading order wins.
+        {{"-m", "delete", "-t", "dirs", "-e"}, "Invalid batch method list file"},
+        {{"-m", "delete", "-t", "dirs", "-e", "list.qorv"}, "Invalid item type: dirs"},
+        // Checks of what the options name, in their order.
+        {{"-v"}, "No method list file"},
+        {{"-e", "missing.qorv", "-i", "missing.txt"}, "Method list file not found: missing.qorv"},
+        {{"-e", "photos", "-p", "photos"}, "Method list file not found: photos"},
+        {{"-e", "list.qorv", "-i", "missing.txt", "-p", "nowhere"}, "Items file not found: missing.txt"},
+        {{"-e", "list.qorv", "-p", "nowhere"}, "Folder path not found: " + WorkPath("nowhere")},
+        {{"-e", "list.qorv", "-p", "./photos/../a.txt"}, "Folder path not found: " + WorkPath("a.txt")},
+        {{"-e", "list.qorv", "-o", "size"}, "No items file, folder path, or files list supplied"},
+        // Copy and move need -d; the method list is not even read (it is broken here).
+        {{"-e", "bad.qorv", "-p", "photos", "-m", "copy"}, destinationNeeded},
+        {{"-e", "bad.qorv", "-f", "a.txt", "-m", "MOVE"}, destinationNeeded},
+    };
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const std::string& argument : row.Arguments)
+            shown += "[" + argument + "] ";
+        const RunResult result = Run(row.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << shown;
+        EXPECT_EQ(result.Out, row.Message + "\n") << shown;
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(UndoJobs().empty());
+}
+
+TEST_F(QorvcInvalidInputTest, AValueBeginningWithSlashIsAPathNotAnOption) {
+    Write("list.qorv", NewNameList("<Name>_new"));
+    Write("a.txt");
+    const RunResult result = Run({"-e", WorkPath("list.qorv"), "-p", Work(), "-m", "copy", "-d", WorkPath("out")});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
+    EXPECT_EQ(Read("out/a_new.txt"), "x");
+    EXPECT_EQ(Read("a.txt"), "x");
+}
+
+} // namespace
+} // namespace qorv::e2e

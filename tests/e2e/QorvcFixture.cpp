@@ -1,0 +1,167 @@
+#include "QorvcFixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace qorv::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The parent's environment with the folders the program reads its data from pointed into the test's tree.
+std::vector<std::string> ChildEnvironment(const std::string& root) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text = *entry;
+        if (text.starts_with("HOME=") || text.starts_with("XDG_CONFIG_HOME=") || text.starts_with("XDG_DATA_HOME=") ||
+            text.starts_with("XDG_CACHE_HOME="))
+            continue;
+        environment.emplace_back(text);
+    }
+    environment.push_back("HOME=" + root + "/home");
+    environment.push_back("XDG_CONFIG_HOME=" + root + "/config");
+    environment.push_back("XDG_DATA_HOME=" + root + "/home/.local/share");
+    environment.push_back("XDG_CACHE_HOME=" + root + "/home/.cache");
+    return environment;
+}
+
+std::vector<char*> PointersOf(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+QorvcTest::QorvcTest() {
+    std::string pattern = (fs::temp_directory_path() / "qorv-e2e-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    // The program reports the physical current folder; compare against the same.
+    root_ = fs::canonical(pattern).string();
+    work_ = root_ + "/work";
+    fs::create_directories(work_);
+    fs::create_directories(root_ + "/config");
+    fs::create_directories(root_ + "/home");
+}
+
+QorvcTest::~QorvcTest() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+std::string QorvcTest::Write(std::string_view relative, std::string_view content) const {
+    const fs::path path = WorkPath(relative);
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    return path.string();
+}
+
+std::string QorvcTest::MakeDir(std::string_view relative) const {
+    fs::create_directories(WorkPath(relative));
+    return WorkPath(relative);
+}
+
+std::string QorvcTest::Read(std::string_view relative) const {
+    return ReadFile(WorkPath(relative));
+}
+
+bool QorvcTest::Exists(std::string_view relative) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(WorkPath(relative), ignored));
+}
+
+std::map<std::string, std::string> QorvcTest::Tree() const {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(work_)) {
+        const std::string relative = fs::relative(entry.path(), work_).string();
+        tree[relative] = entry.is_directory() ? "<folder>" : ReadFile(entry.path());
+    }
+    return tree;
+}
+
+RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
+    const std::string outPath = root_ + "/stdout";
+    const std::string errPath = root_ + "/stderr";
+    const std::string cwd = folder.empty() ? work_ : WorkPath(folder);
+
+    std::vector<std::string> argumentTexts{QORVC_PATH};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environmentTexts = ChildEnvironment(root_);
+    std::vector<char*> argv = PointersOf(argumentTexts);
+    std::vector<char*> envp = PointersOf(environmentTexts);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, QORVC_PATH, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("cannot start " + std::string(QORVC_PATH));
+
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    RunResult result;
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.Out = ReadFile(outPath);
+    result.Err = ReadFile(errPath);
+    EXPECT_EQ(result.Err, "") << "standard error of qorvc";
+    return result;
+}
+
+std::string QorvcTest::DataFolder() const {
+    return root_ + "/config/Mossgate/Quorvane 4/Data/";
+}
+
+std::vector<nlohmann::ordered_json> QorvcTest::UndoJobs() const {
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists", ignored))
+        if (entry.path().extension() == ".json") files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    std::vector<nlohmann::ordered_json> jobs;
+    for (const std::string& file : files)
+        jobs.push_back(nlohmann::ordered_json::parse(ReadFile(file)));
+    return jobs;
+}
+
+std::string NewNameList(std::string_view mask, std::string_view extraKeys) {
+    const nlohmann::ordered_json maskText = std::string(mask);
+    return "{\"type\": \"preset\", " + std::string(extraKeys) +
+           "\"methods\": [{\"methodname\": \"newname\", \"mask\": " + maskText.dump() + "}]}";
+}
+
+std::string WithoutTimestamp(const std::string& output) {
+    static const std::regex header(R"(^Quorvane 4\.19 - \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)");
+    return std::regex_replace(output, header, "Quorvane 4.19 - <now>\n", std::regex_constants::format_first_only);
+}
+
+} // namespace qorv::e2e

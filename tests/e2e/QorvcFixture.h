@@ -1,0 +1,59 @@
+// Runs the built qorvc as a child process in a fresh folder tree of its own: "work" is its current folder,
+// "config" its XDG_CONFIG_HOME and "home" its HOME, so no run ever sees the user's files or settings.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv::e2e {
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+};
+
+class QorvcTest : public testing::Test {
+protected:
+    QorvcTest();
+    ~QorvcTest() override;
+
+    // The program's current folder, without a trailing "/".
+    const std::string& Work() const { return work_; }
+    std::string WorkPath(std::string_view relative) const { return work_ + "/" + std::string(relative); }
+    // Creates a file (and its folders) under Work(); returns its full path.
+    std::string Write(std::string_view relative, std::string_view content = "x") const;
+    std::string MakeDir(std::string_view relative) const;
+    std::string Read(std::string_view relative) const;
+    bool Exists(std::string_view relative) const;
+    // Every entry under Work() by relative path: a file maps to its content, a folder to "<folder>".
+    std::map<std::string, std::string> Tree() const;
+
+    // Runs qorvc with these arguments in Work() (or in `folder`, relative to Work()). Standard error must stay
+    // empty: the sanitizers report there.
+    RunResult Run(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+
+    // The data folder of the run's settings, with a trailing "/".
+    std::string DataFolder() const;
+    // The undo jobs written so far, in file-name order.
+    std::vector<nlohmann::ordered_json> UndoJobs() const;
+
+private:
+    std::string root_;
+    std::string work_;
+};
+
+// A method list with one New Name method; `extraKeys` are further top-level members, written as JSON text
+// ("\"batchmode\": \"copy\", ").
+std::string NewNameList(std::string_view mask, std::string_view extraKeys = {});
+
+// The output with the date and time of its header line replaced by "<now>", so whole outputs compare as one
+// text.
+std::string WithoutTimestamp(const std::string& output);
+
+} // namespace qorv::e2e
