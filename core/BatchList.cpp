@@ -5,14 +5,37 @@
 #include "platform/Wildcard.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace qorv {
 
 namespace {
 
-std::string GroupKey(const TRenInfo& item) {
-    return AsciiLowerCase(std::string_view(item.FullPath).substr(0, item.FullPath.size() - item.Extension.size()));
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The key with A to Z lowered, hashed as the standard library hashes text; lowered on the stack, piece by
+// piece for a key longer than one piece.
+std::uint64_t KeyHash(std::string_view key) {
+    constexpr std::size_t kPiece = 512;
+    char lowered[kPiece];
+    std::uint64_t hash = key.size();
+    do {
+        const std::string_view piece = key.substr(0, kPiece);
+        std::transform(piece.begin(), piece.end(), lowered, LowerAscii);
+        hash = hash * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>{}(std::string_view(lowered, piece.size()));
+        key.remove_prefix(piece.size());
+    } while (!key.empty());
+    return hash;
+}
+
+bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
 }
 
 // Where a new file goes in a non-empty group: in front when it outranks the master (video, then audio, then
@@ -30,21 +53,132 @@ std::string_view FileNameOf(const TRenInfo& item) {
 
 } // namespace
 
+// ---- TPairGroups
+
+TPairGroups::~TPairGroups() = default;
+
+std::string_view TPairGroups::KeyOf(const TRenInfo& item) {
+    return std::string_view(item.FullPath).substr(0, item.FullPath.size() - item.Extension.size());
+}
+
+std::string_view TPairGroups::KeyOfPath(std::string_view path) {
+    // As an item's Extension: from the last "." of the file name, unless that dot begins the name.
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= nameStart) return path;
+    return path.substr(0, dot);
+}
+
+TPairGroup TPairGroups::Members(const Slot& slot) {
+    if (slot.Several) return TPairGroup(*slot.Several);
+    return slot.Master ? TPairGroup(&slot.Master, 1) : TPairGroup();
+}
+
+// The high bits of hash times the slot count: any slot count will do.
+std::size_t TPairGroups::Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * slots_.size()) >> 64);
+}
+
+std::size_t TPairGroups::Probe(std::string_view key, std::uint64_t hash) const {
+    std::size_t index = Home(hash);
+    while (slots_[index].Master && !(slots_[index].Hash == hash && SameKey(KeyOf(*slots_[index].Master), key)))
+        index = Next(index);
+    return index;
+}
+
+TPairGroup TPairGroups::Find(std::string_view key) const {
+    if (slots_.empty()) return {};
+    return Members(slots_[Probe(key, KeyHash(key))]);
+}
+
+void TPairGroups::Grow() {
+    std::vector<Slot, THugePageAllocator<Slot>> old(std::max<std::size_t>(16, slots_.size() + slots_.size() / 2));
+    old.swap(slots_);
+    for (Slot& slot : old) {
+        if (!slot.Master) continue;
+        std::size_t index = Home(slot.Hash);
+        while (slots_[index].Master)
+            index = Next(index);
+        slots_[index] = std::move(slot);
+    }
+}
+
+void TPairGroups::Add(TRenInfo& item) {
+    // At most four fifths of the slots are taken, so every probe ends at a free slot soon.
+    if ((count_ + 1) * 5 > slots_.size() * 4) Grow();
+    const std::string_view key = KeyOf(item);
+    const std::uint64_t hash = KeyHash(key);
+    Slot& slot = slots_[Probe(key, hash)];
+    if (!slot.Master) {
+        slot.Hash = hash;
+        slot.Master = &item;
+        ++count_;
+        return;
+    }
+    // Only an item of the same group can have the same path, so the group answers for the whole list.
+    for (const TRenInfo* member : Members(slot))
+        if (member->FullPath == item.FullPath) throw EAlreadyInListException();
+    if (!slot.Several) {
+        slot.Several = std::make_unique<std::vector<TRenInfo*>>(1, slot.Master);
+        ++pairedCount_;
+    }
+    std::vector<TRenInfo*>& members = *slot.Several;
+    if (item.IsFile && GoesInFront(item, *members.front()))
+        members.insert(members.begin(), &item);
+    else
+        members.push_back(&item);
+    slot.Master = members.front();
+}
+
+void TPairGroups::Remove(const TRenInfo& item) {
+    if (slots_.empty()) return;
+    const std::string_view key = KeyOf(item);
+    const std::size_t index = Probe(key, KeyHash(key));
+    Slot& slot = slots_[index];
+    if (!slot.Master) return;
+    if (!slot.Several) {
+        if (slot.Master == &item) Vacate(index);
+        return;
+    }
+    std::erase(*slot.Several, &item);
+    slot.Master = slot.Several->front();
+    if (slot.Several->size() == 1) {
+        slot.Several.reset();
+        --pairedCount_;
+    }
+}
+
+// Empties a slot and moves later entries of the probe run back into the gap, so every entry stays reachable
+// from its home slot without markers for removed entries.
+void TPairGroups::Vacate(std::size_t index) {
+    std::size_t gap = index;
+    for (std::size_t next = Next(gap); slots_[next].Master; next = Next(next)) {
+        const std::size_t home = Home(slots_[next].Hash);
+        // An entry whose home lies cyclically after the gap, up to its own slot, stays where it is.
+        const bool staysPut = gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
+        if (staysPut) continue;
+        slots_[gap] = std::move(slots_[next]);
+        gap = next;
+    }
+    slots_[gap] = Slot{};
+    --count_;
+}
+
+void TPairGroups::Clear() {
+    slots_.clear();
+    count_ = 0;
+    pairedCount_ = 0;
+}
+
+// ---- TBatchList
+
 TBatchList::~TBatchList() = default;
 
 TRenInfo& TBatchList::Add(std::unique_ptr<TRenInfo>&& item) {
-    if (paths_.contains(item->FullPath)) throw EAlreadyInListException();
-    // Room first, so that the final append cannot fail after the group and the index have taken the item.
+    // Room first, so that the final append cannot fail after the group has taken the item.
     if (items_.size() == items_.capacity()) items_.reserve(std::max<std::size_t>(16, items_.capacity() * 2));
-    paths_.insert(item->FullPath);
-
-    TPairGroup& group = groups_[GroupKey(*item)];
-    TPairGroupEntry entry{item->FullPath, item.get()};
-    if (item->IsFile && !group.empty() && GoesInFront(*item, *group.front().Item))
-        group.push_front(std::move(entry));
-    else
-        group.push_back(std::move(entry));
-
+    groups_.Add(*item);
     item->SiblingItems = &items_;
     items_.push_back(std::move(item));
     return *items_.back();
@@ -66,12 +200,7 @@ std::unique_ptr<TRenInfo> TBatchList::Remove(const TRenInfo& item) {
         std::find_if(items_.begin(), items_.end(), [&](const auto& owned) { return owned.get() == &item; });
     if (position == items_.end()) return nullptr;
 
-    const auto group = groups_.find(GroupKey(item));
-    if (group != groups_.end()) {
-        std::erase_if(group->second, [&](const TPairGroupEntry& entry) { return entry.Item == &item; });
-        if (group->second.empty()) groups_.erase(group);
-    }
-    paths_.erase(item.FullPath);
+    groups_.Remove(item);
 
     std::unique_ptr<TRenInfo> removed = std::move(*position);
     items_.erase(position);
@@ -84,8 +213,7 @@ void TBatchList::Delete(const TRenInfo& item) {
 }
 
 void TBatchList::Clear() {
-    groups_.clear();
-    paths_.clear();
+    groups_.Clear();
     items_.clear();
 }
 

@@ -4,14 +4,15 @@
 #pragma once
 
 #include "core/RenInfo.h"
+#include "platform/HugePages.h"
 
-#include <deque>
-#include <map>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace qorv {
 
@@ -20,15 +21,69 @@ public:
     EAlreadyInListException() : std::runtime_error("File already in list") {}
 };
 
-// One member of a pair group: the item's path and the item (owned by the list).
-struct TPairGroupEntry {
-    std::string Path;
-    TRenInfo* Item = nullptr;
-};
+// The members of one pair group, in group order; the first is the group's master: its first video, else its
+// first audio file, else its most recently added image, else its first member. The list owns the items. A
+// view stays valid until the groups change.
+using TPairGroup = std::span<TRenInfo* const>;
 
-// The members of one pair group; the first is the group's master: its first video, else its first audio
-// file, else its most recently added image, else its first member.
-using TPairGroup = std::deque<TPairGroupEntry>;
+// The pair groups of a list, keyed by a member's path without its extension with A to Z taken as a to z. An
+// open-addressing table: a list of a million files makes a million groups, so the key is read from a member
+// rather than stored, a group of one (almost every group) takes no allocation of its own, and a lookup touches
+// one slot rather than a chain of scattered nodes.
+class TPairGroups {
+public:
+    TPairGroups() = default;
+    ~TPairGroups();
+    TPairGroups(const TPairGroups&) = delete;
+    TPairGroups& operator=(const TPairGroups&) = delete;
+
+    // The members of the group with this key; empty when there is none.
+    TPairGroup Find(std::string_view key) const;
+    std::size_t Count() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // Calls visit(key, members) for every group, in no particular order.
+    template <typename Visit> void ForEach(Visit&& visit) const {
+        for (const Slot& slot : slots_)
+            if (slot.Master) visit(KeyOf(*slot.Master), Members(slot));
+    }
+    // Calls visit(members) for every group of two or more, in no particular order; the groups of one are
+    // skipped without reading their items.
+    template <typename Visit> void ForEachPair(Visit&& visit) const {
+        if (pairedCount_ == 0) return;
+        for (const Slot& slot : slots_)
+            if (slot.Several) visit(Members(slot));
+    }
+
+    // Puts the item into the group of its key, in front when GoesInFront says so. Raises
+    // EAlreadyInListException, changing nothing, when the group has a member with the item's exact path.
+    void Add(TRenInfo& item);
+    // Takes the item out of its group; a group left empty goes.
+    void Remove(const TRenInfo& item);
+    void Clear();
+
+    // The key of an item's group, and the key a path would have: the path without its extension.
+    static std::string_view KeyOf(const TRenInfo& item);
+    static std::string_view KeyOfPath(std::string_view path);
+
+private:
+    struct Slot {
+        std::uint64_t Hash = 0;
+        TRenInfo* Master = nullptr;                      // null: a free slot
+        std::unique_ptr<std::vector<TRenInfo*>> Several; // every member, once a group has two or more
+    };
+
+    static TPairGroup Members(const Slot& slot);
+    std::size_t Home(std::uint64_t hash) const;
+    std::size_t Next(std::size_t index) const { return index + 1 == slots_.size() ? 0 : index + 1; }
+    // The slot of the group with this key and hash, or of the free slot where it would go.
+    std::size_t Probe(std::string_view key, std::uint64_t hash) const;
+    void Grow();
+    void Vacate(std::size_t index);
+
+    std::vector<Slot, THugePageAllocator<Slot>> slots_;
+    std::size_t count_ = 0;
+    std::size_t pairedCount_ = 0; // groups of two or more
+};
 
 class TBatchList {
 public:
@@ -40,8 +95,9 @@ public:
     TBatchList& operator=(const TBatchList&) = delete;
 
     // Appends the item, puts it into its pair group and points its SiblingItems at this list's items.
-    // Raises EAlreadyInListException when an item with exactly this path is in the list; `item` is then left
-    // as it was, still owned by the caller. Paths that differ only in letter case are different items.
+    // Raises EAlreadyInListException when an item with exactly this path is in the list (it would be in the
+    // same group); `item` is then left as it was, still owned by the caller. Paths that differ only in letter
+    // case are different items.
     TRenInfo& Add(std::unique_ptr<TRenInfo>&& item);
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -72,14 +128,14 @@ public:
     // list's own operations, which keep the groups and the path index in step.
     TRenInfoList& Items() { return items_; }
     const TRenInfoList& Items() const { return items_; }
-    // Pair groups by key: the path with A to Z lowered and its extension removed, so letter case does not
-    // separate a photo from its sidecar.
-    const std::map<std::string, TPairGroup>& Groups() const { return groups_; }
+    // Pair groups by key: the path with its extension removed, letter case (A to Z) ignored, so that letter
+    // case does not separate a photo from its sidecar. Unordered: a group's place among the groups means
+    // nothing, only the order of its members does.
+    const TPairGroups& Groups() const { return groups_; }
 
 private:
     TRenInfoList items_;
-    std::map<std::string, TPairGroup> groups_;
-    std::unordered_set<std::string> paths_;
+    TPairGroups groups_;
 };
 
 } // namespace qorv

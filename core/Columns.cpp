@@ -116,15 +116,15 @@ std::string TColumn::GetValue(const TRenInfo& item) const {
     case kColumnNewPath:
         return whenChecked(item.NewFolder);
     case kColumnSize:
-        return item.SizeText;
+        return item.SizeText();
     case kColumnCreatedDate:
-        return item.CreatedText;
+        return item.CreatedText();
     case kColumnNewCreatedDate:
-        return whenChecked(item.NewCreatedText);
+        return whenChecked(item.NewCreatedText());
     case kColumnModifiedDate:
-        return item.ModifiedText;
+        return item.ModifiedText();
     case kColumnNewModifiedDate:
-        return whenChecked(item.NewModifiedText);
+        return whenChecked(item.NewModifiedText());
     case kColumnExtension:
         return item.Extension;
     case kColumnIndex:
@@ -328,6 +328,14 @@ template <typename Less> void StableMergeSort(std::vector<std::size_t>& order, L
             const std::size_t middle = std::min(low + width, count);
             const std::size_t high = std::min(middle + width, count);
             std::size_t left = low, right = middle, out = low;
+            // Runs already in order (a list sorted before) need no merging, which makes sorting a sorted list
+            // take linear time.
+            if (middle < high && !less(order[middle], order[middle - 1])) {
+                std::copy(order.begin() + static_cast<std::ptrdiff_t>(low),
+                          order.begin() + static_cast<std::ptrdiff_t>(high),
+                          merged.begin() + static_cast<std::ptrdiff_t>(low));
+                continue;
+            }
             while (left < middle && right < high)
                 merged[out++] = less(order[right], order[left]) ? order[right++] : order[left++];
             while (left < middle)

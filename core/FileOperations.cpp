@@ -134,6 +134,12 @@ bool RenameEntry(const std::string& from, const std::string& to) {
 } // namespace
 
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath) {
+    // Most renames succeed at once, into a folder that exists: one call. Whatever the steps below add (the
+    // target folder made, a taken name checked for being the entry itself, other file systems) matters only
+    // when that call fails, and then they all run as always.
+    if ((mode == BatchModeRename || mode == BatchModeMove) && oldPath != newPath &&
+        ::renameat2(AT_FDCWD, oldPath.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
     CreateFolderOf(newPath);
     switch (mode) {
     case BatchModeRename:

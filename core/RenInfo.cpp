@@ -5,12 +5,14 @@
 #include "core/Stuff.h"
 #include "core/lang.h"
 #include "core/uConfig.h"
+#include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
 
 #include <gio/gio.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -194,24 +196,49 @@ constexpr DateFieldNames kImageDateFields[] = {
 } // namespace
 
 TRenInfo::TRenInfo(std::string path, bool isFile)
-    : FullPath(std::move(path)), LowerFullPath(Utf8LowerCase(FullPath)), Folder(FolderPartOf(FullPath)),
-      Extension(ExtensionOf(FullPath)), LowerExtension(AsciiLowerCase(Extension)),
-      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile), ShortPath(FullPath),
-      MetadataPath(isFile ? FullPath : FirstFileInFolder(FullPath)) {}
+    : FullPath(std::move(path)), Folder(FolderPartOf(FullPath)), Extension(ExtensionOf(FullPath)),
+      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile),
+      asciiPath_(
+          std::all_of(FullPath.begin(), FullPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (!IsFile) EditDetails().FolderMetadataPath = FirstFileInFolder(FullPath);
+}
 
 TRenInfo::~TRenInfo() = default;
+
+const TRenInfoDetails& TRenInfo::Details() const {
+    static const TRenInfoDetails none;
+    return details_ ? *details_ : none;
+}
+
+TRenInfoDetails& TRenInfo::EditDetails() {
+    if (!details_) details_ = std::make_unique<TRenInfoDetails>();
+    return *details_;
+}
+
+std::string TRenInfo::LowerFullPath() const {
+    return Utf8LowerCase(FullPath);
+}
+
+std::string TRenInfo::LowerExtension() const {
+    return AsciiLowerCase(Extension);
+}
 
 // ---- Loading
 
 void TRenInfo::LoadInfo() {
-    struct stat st {};
-    FileTimes times;
-    if (stat(FullPath.c_str(), &st) == 0) {
-        if (IsFile) SetSize(S_ISREG(st.st_mode) ? static_cast<std::int64_t>(st.st_size) : 0);
-        TPlatformUtils::GetFileTimes(FullPath, times);
+    // One call for the type, the size and the times: a list of a million files is loaded one call per file.
+    TFileFacts facts;
+    const bool known = TPlatformUtils::GetFileFacts(FullPath, facts);
+    LoadInfo(known, facts);
+}
+
+void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
+    if (known) {
+        if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
     } else {
         SetSize(0);
     }
+    const FileTimes& times = facts.Times;
     SetCreated(times.Created);
     SetModified(times.Modified);
     Accessed = times.Accessed;
@@ -230,12 +257,32 @@ void TRenInfo::LoadInfo() {
 
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays.
     try {
-        if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath);
+        if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath());
         if (IsImage) LoadImageInfo();
         if (IsAudio) LoadAudioInfo();
         if (IsVideo) LoadVideoInfo();
         if (IsDocument) LoadDocumentInfo();
     } catch (...) {
+    }
+}
+
+void LoadInfoOfItems(const TRenInfoList& items) {
+    // In batches, so that the facts waiting for their items take little memory however long the list is.
+    constexpr std::size_t kBatch = 16384;
+    struct Read {
+        bool Known = false;
+        TFileFacts Facts;
+    };
+    std::vector<Read> reads;
+    for (std::size_t first = 0; first < items.size(); first += kBatch) {
+        const std::size_t count = std::min(kBatch, items.size() - first);
+        reads.assign(count, Read{});
+        ParallelFor(count, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                reads[i].Known = TPlatformUtils::GetFileFacts(items[first + i]->FullPath, reads[i].Facts);
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            items[first + i]->LoadInfo(reads[i].Known, reads[i].Facts);
     }
 }
 
@@ -252,8 +299,9 @@ void TRenInfo::ReloadMetadata() {
 
 void TRenInfo::LoadImageInfo() {
     TMetaData* reader = Reader.get();
-    Width = StoreFirstInteger(reader, "Width", {"width", "pixelxdimension", "imagewidth"});
-    Height = StoreFirstInteger(reader, "Height", {"height", "pixelydimension", "imageheight", "imagelength"});
+    TRenInfoDetails& details = EditDetails();
+    details.Width = StoreFirstInteger(reader, "Width", {"width", "pixelxdimension", "imagewidth"});
+    details.Height = StoreFirstInteger(reader, "Height", {"height", "pixelydimension", "imageheight", "imagelength"});
     StoreFirstValue(reader, "Author", {"artist", "author", "creator"});
     StoreFirstValue(reader, "Copyright", {"copyright", "copyrightnotice", "rights"});
     StoreFirstValue(reader, "Subject", {"subject", "imagedescription"});
@@ -263,12 +311,13 @@ void TRenInfo::LoadImageInfo() {
     StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
 
     const std::int32_t resolution = reader ? reader->GetInteger("xresolution") : 0;
-    XResolution = resolution == 0 ? 72 : resolution;
+    details.XResolution = resolution == 0 ? 72 : resolution;
 
     const auto choice = static_cast<std::size_t>(Config().ImageDateField);
     const DateFieldNames& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
-    MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
-    MediaDateSubSecond = reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
+    details.MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
+    details.MediaDateSubSecond =
+        reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
 
     LoadGpsInfo();
 }
@@ -276,23 +325,24 @@ void TRenInfo::LoadImageInfo() {
 void TRenInfo::LoadAudioInfo() {
     TMetaData* reader = Reader.get();
     if (!reader) return;
-    Year = reader->GetValue("Year");
+    TRenInfoDetails& details = EditDetails();
+    details.Year = reader->GetValue("Year");
 
     const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
     if (track.Present) {
-        Track = track.First;
-        TrackCount = track.Second;
+        details.Track = track.First;
+        details.TrackCount = track.Second;
     }
-    reader->AddInteger("Track", Track);
-    reader->AddInteger("TrackCount", TrackCount);
+    reader->AddInteger("Track", details.Track);
+    reader->AddInteger("TrackCount", details.TrackCount);
 
     const NumberPair disc = ReadNumberPair(reader->GetFirstValue({"disc", "disknumber", "partofset"}));
     if (disc.Present) {
-        Disc = disc.First;
-        DiscCount = disc.Second;
+        details.Disc = disc.First;
+        details.DiscCount = disc.Second;
     }
-    reader->AddInteger("Disc", Disc);
-    reader->AddInteger("DiscCount", DiscCount);
+    reader->AddInteger("Disc", details.Disc);
+    reader->AddInteger("DiscCount", details.DiscCount);
 
     StoreFirstValue(reader, "Artist", {"artist", "lead performer", "author"});
     StoreFirstValue(reader, "Album", {"album", "albumtitle"});
@@ -301,12 +351,13 @@ void TRenInfo::LoadAudioInfo() {
 
 void TRenInfo::LoadVideoInfo() {
     TMetaData* reader = Reader.get();
-    Width = StoreFirstInteger(reader, "Width", {"imagewidth", "sourceimagewidth", "width"});
-    Height = StoreFirstInteger(reader, "Height", {"imageheight", "sourceimageheight", "height"});
-    FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
+    TRenInfoDetails& details = EditDetails();
+    details.Width = StoreFirstInteger(reader, "Width", {"imagewidth", "sourceimagewidth", "width"});
+    details.Height = StoreFirstInteger(reader, "Height", {"imageheight", "sourceimageheight", "height"});
+    details.FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
     StoreFirstValue(reader, "DateTaken",
                     {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"});
-    MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
+    details.MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
     StoreChannelFacts(reader);
     LoadGpsInfo();
 }
@@ -316,30 +367,31 @@ void TRenInfo::LoadDocumentInfo() {
 }
 
 void TRenInfo::LoadGpsInfo() {
-    if (GpsRead) return;
-    GpsRead = true;
+    if (Details().GpsRead) return;
+    TRenInfoDetails& d = EditDetails();
+    d.GpsRead = true;
     if (!Reader) return;
     const std::string latitude = Reader->GetValue("GPSLatitude");
     const std::string longitude = Reader->GetValue("GPSLongitude");
-    HasGps = !latitude.empty() && !longitude.empty();
-    if (!HasGps) return;
+    d.HasGps = !latitude.empty() && !longitude.empty();
+    if (!d.HasGps) return;
 
     const TGpsCoordinate lat = ParseGpsCoordinate(latitude);
     const TGpsCoordinate lon = ParseGpsCoordinate(longitude);
-    LatDegrees = lat.Degrees;
-    LatMinutes = lat.Minutes;
-    LatSeconds = lat.Seconds;
-    LatRef = lat.Ref;
-    LonDegrees = lon.Degrees;
-    LonMinutes = lon.Minutes;
-    LonSeconds = lon.Seconds;
-    LonRef = lon.Ref;
+    d.LatDegrees = lat.Degrees;
+    d.LatMinutes = lat.Minutes;
+    d.LatSeconds = lat.Seconds;
+    d.LatRef = lat.Ref;
+    d.LonDegrees = lon.Degrees;
+    d.LonMinutes = lon.Minutes;
+    d.LonSeconds = lon.Seconds;
+    d.LonRef = lon.Ref;
     // A position at exactly 0,0 is what cameras write when they have no fix.
     const auto roundsToZero = [](double value) { return std::nearbyint(value) == 0; };
-    if (roundsToZero(LatDegrees) && roundsToZero(LatMinutes) && roundsToZero(LatSeconds) && roundsToZero(LonDegrees) &&
-        roundsToZero(LonMinutes) && roundsToZero(LonSeconds))
-        HasGps = false;
-    Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
+    if (roundsToZero(d.LatDegrees) && roundsToZero(d.LatMinutes) && roundsToZero(d.LatSeconds) &&
+        roundsToZero(d.LonDegrees) && roundsToZero(d.LonMinutes) && roundsToZero(d.LonSeconds))
+        d.HasGps = false;
+    d.Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
 }
 
 // ---- Setters
@@ -351,27 +403,44 @@ void TRenInfo::SetStatus(std::int32_t code) {
 
 void TRenInfo::SetSize(std::int64_t value) {
     Size = value;
-    SizeText = IsFile && value >= 0 ? FileSizeText(value) : std::string();
 }
 
 void TRenInfo::SetCreated(TDateTime value) {
     Created = value;
-    CreatedText = FormatDisplayDateTime(value);
 }
 
 void TRenInfo::SetModified(TDateTime value) {
     Modified = value;
-    ModifiedText = FormatDisplayDateTime(value);
 }
 
 void TRenInfo::SetNewCreated(TDateTime value) {
     NewCreated = value;
-    NewCreatedText = FormatDisplayDateTime(value);
 }
 
 void TRenInfo::SetNewModified(TDateTime value) {
     NewModified = value;
-    NewModifiedText = FormatDisplayDateTime(value);
+}
+
+// ---- Display texts
+
+std::string TRenInfo::SizeText() const {
+    return IsFile && Size >= 0 ? FileSizeText(Size) : std::string();
+}
+
+std::string TRenInfo::CreatedText() const {
+    return FormatDisplayDateTime(Created);
+}
+
+std::string TRenInfo::ModifiedText() const {
+    return FormatDisplayDateTime(Modified);
+}
+
+std::string TRenInfo::NewCreatedText() const {
+    return FormatDisplayDateTime(NewCreated);
+}
+
+std::string TRenInfo::NewModifiedText() const {
+    return FormatDisplayDateTime(NewModified);
 }
 
 // ---- Queries
@@ -415,8 +484,9 @@ bool TRenInfo::IsMedia() const {
 }
 
 std::string TRenInfo::GetFileTypeName() {
-    if (FileTypeName.empty()) FileTypeName = IsFile ? FileTypeNameOf(FullPath, Extension) : LangText("lang.txtfolder");
-    return FileTypeName;
+    if (Details().FileTypeName.empty())
+        EditDetails().FileTypeName = IsFile ? FileTypeNameOf(FullPath, Extension) : LangText("lang.txtfolder");
+    return Details().FileTypeName;
 }
 
 // The folder part is split at "/" into the names of its folders; the root has no name, so it is no element.
@@ -451,8 +521,8 @@ std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
 }
 
 TMetaDataDictionary& TRenInfo::GetMetaDictionary() {
-    if (!ExifToolLoaded && OnExifToolNeeded) OnExifToolNeeded(*this);
-    return ExifToolValues;
+    if (!Details().ExifToolLoaded && OnExifToolNeeded) OnExifToolNeeded(*this);
+    return EditDetails().ExifToolValues;
 }
 
 std::string TRenInfo::ExifToolValue(std::string_view key) {
@@ -460,50 +530,58 @@ std::string TRenInfo::ExifToolValue(std::string_view key) {
 }
 
 std::string TRenInfo::GetLatitudeText() const {
-    return DegreesText(GpsToDecimal(LatDegrees, LatMinutes, LatSeconds, LatRef));
+    const TRenInfoDetails& d = Details();
+    return DegreesText(GpsToDecimal(d.LatDegrees, d.LatMinutes, d.LatSeconds, d.LatRef));
 }
 
 std::string TRenInfo::GetLongitudeText() const {
-    return DegreesText(GpsToDecimal(LonDegrees, LonMinutes, LonSeconds, LonRef));
+    const TRenInfoDetails& d = Details();
+    return DegreesText(GpsToDecimal(d.LonDegrees, d.LonMinutes, d.LonSeconds, d.LonRef));
 }
 
 void TRenInfo::RequestLocation() {
-    if (HasGps && !LocationLookedUp && OnLocationNeeded) OnLocationNeeded(*this);
+    if (Details().HasGps && !Details().LocationLookedUp && OnLocationNeeded) OnLocationNeeded(*this);
 }
 
 std::string TRenInfo::GetCity() {
     RequestLocation();
-    return City;
+    return Details().City;
 }
 
 std::string TRenInfo::GetState() {
     RequestLocation();
-    return State;
+    return Details().State;
 }
 
 std::string TRenInfo::GetStateShort() {
     RequestLocation();
-    return StateShort;
+    return Details().StateShort;
 }
 
 std::string TRenInfo::GetCountry() {
     RequestLocation();
-    return Country;
+    return Details().Country;
 }
 
 std::string TRenInfo::GetCountryShort() {
     RequestLocation();
-    return CountryShort;
+    return Details().CountryShort;
 }
 
 std::string TRenInfo::GetMD5() {
-    if (MD5Hex.empty() && Size > 0) MD5Hex = FileDigestHex(FullPath, EVP_md5(), false);
-    return MD5Hex;
+    if (Details().MD5Hex.empty() && Size > 0) {
+        std::string digest = FileDigestHex(FullPath, EVP_md5(), false);
+        if (!digest.empty()) EditDetails().MD5Hex = std::move(digest);
+    }
+    return Details().MD5Hex;
 }
 
 std::string TRenInfo::GetSHA1() {
-    if (SHA1Hex.empty() && Size > 0) SHA1Hex = FileDigestHex(FullPath, EVP_sha1(), true);
-    return SHA1Hex;
+    if (Details().SHA1Hex.empty() && Size > 0) {
+        std::string digest = FileDigestHex(FullPath, EVP_sha1(), true);
+        if (!digest.empty()) EditDetails().SHA1Hex = std::move(digest);
+    }
+    return Details().SHA1Hex;
 }
 
 } // namespace qorv

@@ -5,6 +5,7 @@
 
 #include "core/DateTime.h"
 #include "metadata/metadata.h"
+#include "platform/PlatformUtils.h"
 
 #include <array>
 #include <cstdint>
@@ -21,6 +22,50 @@ class TRenInfo;
 // The item container of a list, in list order; the list owns the items.
 using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;
 
+// The values of an item that most items never need: those derived from metadata, the GPS position and place,
+// the ExifTool values, the caches of other modules, the script log and the name typed in the list. An item
+// keeps them in a record allocated on the first write, so that a plain file costs little more than its paths
+// and dates; a list of a million files must fit in memory.
+struct TRenInfoDetails {
+    // ---- Target
+    std::string NameOverride; // a name the user typed in the list; replaces the methods' result when not empty
+
+    // ---- Media kind and metadata
+    std::string FileTypeName; // filled by GetFileTypeName
+    std::int32_t Width = 0, Height = 0;
+    std::int32_t XResolution = 0; // 72 once an image is loaded without a resolution in its metadata
+    TDateTime MediaDate = 0;
+    std::string MediaDateSubSecond;
+    std::string FrameRate;
+    std::string Year;
+    std::int32_t Track = 0, TrackCount = 0, Disc = 0, DiscCount = 0;
+    std::string ScriptLog;
+
+    // ---- GPS position and place
+    bool GpsRead = false;
+    bool HasGps = false;
+    bool LocationLookedUp = false;
+    double LatDegrees = 0, LatMinutes = 0, LatSeconds = 0;
+    std::string LatRef;
+    double LonDegrees = 0, LonMinutes = 0, LonSeconds = 0;
+    std::string LonRef;
+    double Altitude = 0;
+    std::string City, State, StateShort, Country, CountryShort;
+
+    // ---- ExifTool values
+    TMetaDataDictionary ExifToolValues{kCategoryExifTool};
+    bool ExifToolLoaded = false;
+
+    // ---- Caches kept for other modules
+    std::string MD5Hex, SHA1Hex;
+    std::string FileBytesValue, FileBytesKey;
+    std::string FileLineValue, FileLineKey;
+    std::int32_t ThumbnailId = 0;
+
+    // A folder item's metadata source: the first file in it (empty when none). A file is its own source.
+    std::string FolderMetadataPath;
+};
+
 class TRenInfo {
 public:
     // A new item for a full path; nothing is read from the file system but the first file of a folder item
@@ -32,27 +77,28 @@ public:
 
     // ---- Identity and path: the path as given, split at the last "/" ----
     const std::string FullPath;
-    const std::string LowerFullPath;  // UTF-8 lower case of FullPath
-    const std::string Folder;         // up to and including the last "/"
-    const std::string Extension;      // from the last "." of the file name, with its dot; none for ".profile"
-    const std::string LowerExtension; // Extension with A to Z lowered
-    const std::string Name;           // files: the file name without Extension; folders: the whole last element
+    const std::string Folder;    // up to and including the last "/"
+    const std::string Extension; // from the last "." of the file name, with its dot; none for ".profile"
+    const std::string Name;      // files: the file name without Extension; folders: the whole last element
     const bool IsFile;
-    const std::string ShortPath;    // the path handed to outside programs; Linux has no short form, so FullPath
-    const std::string MetadataPath; // FullPath for a file, the first file in it for a folder (empty when none)
+    // True when FullPath is plain ASCII, so that its lower case is A to Z lowered.
+    bool IsAsciiPath() const { return asciiPath_; }
+    // Derived from FullPath when asked for rather than stored with every item.
+    std::string LowerFullPath() const;  // UTF-8 lower case of FullPath
+    std::string LowerExtension() const; // Extension with A to Z lowered
+    // The path handed to outside programs; Linux has no short form, so FullPath.
+    const std::string& ShortPath() const { return FullPath; }
+    // FullPath for a file, the first file in it for a folder (empty when none).
+    const std::string& MetadataPath() const { return IsFile ? FullPath : Details().FolderMetadataPath; }
 
     // ---- Target, written by the runner and the methods ----
     std::string NewFolder; // with or without a trailing "/"
     std::string NewName;   // with its extension for files
     TDateTime NewCreated = 0, NewModified = 0, NewAccessed = 0;
-    std::string NewCreatedText, NewModifiedText;
-    std::string NameOverride; // a name the user typed in the list; replaces the methods' result when not empty
 
     // ---- File facts, set by LoadInfo ----
     std::int64_t Size = -1; // folders keep -1
-    std::string SizeText;
     TDateTime Created = 0, Modified = 0, Accessed = 0;
-    std::string CreatedText, ModifiedText;
     // The type icon is drawn by the desktop program from the file type, so the engine keeps no index.
     std::int32_t IconIndex = -1;
     // Files and subfolders directly in the item's folder: the containing folder of a file, a folder item itself.
@@ -60,51 +106,39 @@ public:
 
     // ---- Status ----
     std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
+    std::int32_t Index = 0;  // 0-based position in the current run
     std::string StatusDetail;
     bool Checked = true;
-    std::int32_t Index = 0; // 0-based position in the current run
     bool DuplicateInBatch = false;
 
-    // ---- Media kind and metadata ----
-    std::unique_ptr<TMetaData> Reader;
+    // ---- Media kind and metadata (the derived values are in Details) ----
     bool IsImage = false, IsVideo = false, IsAudio = false, IsDocument = false;
-    std::string FileTypeName; // filled by GetFileTypeName
-    std::int32_t Width = 0, Height = 0;
-    std::int32_t XResolution = 0; // 72 once an image is loaded without a resolution in its metadata
-    TDateTime MediaDate = 0;
-    std::string MediaDateSubSecond;
-    std::string FrameRate;
-    std::string Year;
-    std::int32_t Track = 0, TrackCount = 0, Disc = 0, DiscCount = 0;
+    std::unique_ptr<TMetaData> Reader;
     std::unique_ptr<std::vector<std::string>> CsvValues; // one value per imported CSV column; none until imported
-    std::string ScriptLog;
 
-    // ---- GPS position and place ----
-    bool GpsRead = false;
-    bool HasGps = false;
-    double LatDegrees = 0, LatMinutes = 0, LatSeconds = 0;
-    std::string LatRef;
-    double LonDegrees = 0, LonMinutes = 0, LonSeconds = 0;
-    std::string LonRef;
-    double Altitude = 0;
-    bool LocationLookedUp = false;
-    std::string City, State, StateShort, Country, CountryShort;
     // Asked to fill the place names (and set LocationLookedUp) of this item, usually of the whole run at once.
     std::function<void(TRenInfo&)> OnLocationNeeded;
-
-    // ---- ExifTool values ----
-    TMetaDataDictionary ExifToolValues{kCategoryExifTool};
-    bool ExifToolLoaded = false;
     // Asked to fill ExifToolValues (and set ExifToolLoaded), usually of the whole run at once.
     std::function<void(TRenInfo&)> OnExifToolNeeded;
     // The items of the list this item belongs to (not owned); lets one ExifTool run serve them all.
     const TRenInfoList* SiblingItems = nullptr;
 
-    // ---- Caches kept for other modules ----
-    std::string MD5Hex, SHA1Hex;
-    std::string FileBytesValue, FileBytesKey;
-    std::string FileLineValue, FileLineKey;
-    std::int32_t ThumbnailId = 0;
+    // ---- The rarely needed values ----
+
+    // The item's record, or a shared empty one (all defaults) while the item has none.
+    const TRenInfoDetails& Details() const;
+    // The item's own record, allocated on the first call.
+    TRenInfoDetails& EditDetails();
+    bool HasDetails() const { return details_ != nullptr; }
+
+    // ---- Display texts, made from the values when asked for ----
+
+    // FileSizeText of Size for files with a Size of 0 or more; empty otherwise.
+    std::string SizeText() const;
+    std::string CreatedText() const;
+    std::string ModifiedText() const;
+    std::string NewCreatedText() const;
+    std::string NewModifiedText() const;
 
     // ---- Loading ----
 
@@ -112,6 +146,8 @@ public:
     // metadata and the values of each media kind. A missing path gives size 0 and zero dates; every metadata
     // error is swallowed, keeping what was read before it.
     void LoadInfo();
+    // LoadInfo with the facts of the entry already read (known false: it could not be read).
+    void LoadInfo(bool known, const TFileFacts& facts);
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
     void ReloadMetadata();
 
@@ -123,7 +159,7 @@ public:
     // Reads the GPS position once per item.
     void LoadGpsInfo();
 
-    // ---- Setters that keep the display texts in step ----
+    // ---- Setters ----
 
     // 100 also empties StatusDetail; other codes leave it.
     void SetStatus(std::int32_t code);
@@ -174,7 +210,14 @@ public:
 
 private:
     bool IsKindSwitchedOff() const;
+
+    bool asciiPath_ = true;
+    std::unique_ptr<TRenInfoDetails> details_;
 };
+
+// LoadInfo for every item, in order. The file facts of a large list are read by a few threads at once, since
+// each read waits on the kernel; everything else (folder counts, metadata) happens on the calling thread.
+void LoadInfoOfItems(const TRenInfoList& items);
 
 // A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
 struct TRenInfoPair {

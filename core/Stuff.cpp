@@ -74,15 +74,51 @@ int MarkRank(std::string_view text, std::size_t pos) {
     return IsDigit(text[pos]) ? kRankDigitRun : FoldedByte(text[pos]);
 }
 
+// Names in one folder mostly share their beginning and first differ inside a number of the same width
+// (IMG_0041, IMG_0042). There the first differing digit decides, as the values would, and the walk below would
+// reach the same answer. 0 when this shortcut does not apply.
+int CompareAtSameWidthNumber(std::string_view a, std::string_view b) {
+    constexpr std::size_t kSafeDigits = 18; // any run this long is a number that fits
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t m = 0;
+    while (m < common && a[m] == b[m])
+        ++m;
+    if (m == common || !IsDigit(a[m]) || !IsDigit(b[m])) return 0;
+    std::size_t start = m;
+    while (start > 0 && IsDigit(a[start - 1]))
+        --start;
+    std::size_t endA = m, endB = m;
+    while (endA < a.size() && IsDigit(a[endA]))
+        ++endA;
+    while (endB < b.size() && IsDigit(b[endB]))
+        ++endB;
+    if (endA != endB || endA - start > kSafeDigits) return 0;
+    // A longer number earlier on would make the rest compare plainly.
+    for (std::size_t i = 0, run = 0; i < start; ++i) {
+        run = IsDigit(a[i]) ? run + 1 : 0;
+        if (run > kSafeDigits) return 0;
+    }
+    return a[m] < b[m] ? -1 : 1;
+}
+
 } // namespace
 
 // Both texts are walked in step as sequences of keys (see the header). Comparing key sequences one key after
 // the other, each key kind being totally ordered, is what makes this a strict weak order; the letter case of a
 // run is a key of its own placed before the number that follows, which keeps "file10" before "File9".
 int NaturalCompare(std::string_view a, std::string_view b) {
+    if (const int quick = CompareAtSameWidthNumber(a, b); quick != 0) return quick;
     std::size_t i = 0, j = 0;
     int caseOrder = 0; // the first letter-case difference inside the current runs of non-digits
     for (;;) {
+        // Equal bytes that are no digits change nothing but the positions; names in one folder share long
+        // stretches of them.
+        if (i == j) {
+            const std::size_t end = std::min(a.size(), b.size());
+            while (i < end && a[i] == b[i] && !IsDigit(a[i]))
+                ++i;
+            j = i;
+        }
         const bool aAtMark = i == a.size() || IsDigit(a[i]);
         const bool bAtMark = j == b.size() || IsDigit(b[j]);
         if (!aAtMark && !bAtMark) {

@@ -201,6 +201,19 @@ TApplyTo TBatchMethod::ParseApplyTo(std::string_view text) {
     throw EBatchMethodError("ApplyTo not recognized (" + word + ")");
 }
 
+std::vector<std::string> TBatchMethod::SplitSearchTexts(std::string_view text) {
+    std::string copy(text);
+    std::replace(copy.begin(), copy.end(), '/', '\\');
+    copy += '\\';
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t end = copy.find('\\'); end != std::string::npos; end = copy.find('\\', start)) {
+        pieces.push_back(copy.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 std::string TBatchMethod::EscapeLineBreaks(std::string_view text) {
     return ReplaceAll(ReplaceAll(text, "\r", kCodeCR), "\n", kCodeLF);
 }

@@ -103,6 +103,10 @@ public:
     // "ApplyTo not recognized (%s)" with the lower-cased word, blanks kept.
     static TApplyTo ParseApplyTo(std::string_view text);
 
+    // The plain search texts of a setting: "/" and "\" both separate, and a last separator closes the final
+    // text (so "a/b/" gives "a", "b" and an empty text).
+    static std::vector<std::string> SplitSearchTexts(std::string_view text);
+
     // CR as "$?$13$:$", LF as "$?$10$:$" (and back), for values that may hold line breaks.
     static std::string EscapeLineBreaks(std::string_view text);
     static std::string UnescapeLineBreaks(std::string_view text);

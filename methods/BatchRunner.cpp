@@ -11,12 +11,15 @@
 #include "methods/BatchMethod.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
+#include "methods/RunIndexes.h"
 #include "methods/Undo.h"
+#include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
 #include "tags/uPreparedTags.h"
 #include "tags/uTagParser.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -43,6 +46,11 @@ constexpr std::int32_t kStatusIgnoredDuplicate = 127;
 constexpr std::int32_t kStatusFilePair = 128;
 constexpr std::int32_t kStatusNameOverride = 129;
 
+// Answers of the file system about an item's target, found before validation.
+constexpr std::uint8_t kTakenUnknown = 0;
+constexpr std::uint8_t kTakenNo = 1;
+constexpr std::uint8_t kTakenYes = 2;
+
 constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";
 // The longest name one entry may have on Linux (NAME_MAX), in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
@@ -50,15 +58,10 @@ constexpr std::size_t kMaxPreparedPatterns = 5000;
 // Attempts at taking a free undo-file name when runs of other processes take names at the same moment.
 constexpr int kUndoNameAttempts = 100;
 
-// Keys of duplicates and vacated targets: the path in lower case, every script included. Most paths are plain
-// ASCII, which needs no decoding.
-std::string LowerKey(std::string_view path) {
-    std::string key(path);
-    for (char& c : key) {
-        if (static_cast<unsigned char>(c) >= 0x80) return Utf8LowerCase(path);
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return key;
+// CleanNewName changes the name: it ends in a dot or holds a control character.
+bool NeedsCleaning(std::string_view name) {
+    return (!name.empty() && name.back() == '.') ||
+           std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
 bool EntryExists(const std::string& path) {
@@ -107,14 +110,25 @@ struct TBatchRunner::TRunState {
     TRenInfoRefs WorkList; // the items the methods see, in list order
     std::vector<TRenInfoPair> Pairs;
     // Lower-cased new full path -> the first item that wanted it.
-    std::unordered_map<std::string, TRenInfo*> Targets;
-    // Lower-cased old full path -> the first position holding it, so a vacated target is found in one step.
-    std::unordered_map<std::string_view, int> FirstPositions;
+    TTargetIndex Targets;
+    // The items whose path is not plain ASCII and their lower-cased paths -> the first of them holding it. The
+    // other items are found through the list's pair groups, which hold every ASCII path under its folder and
+    // name with A to Z folded; so a vacated target is found in one step without indexing every path again.
+    TRenInfoRefs NonAsciiItems;
+    TFirstPositionIndex NonAsciiPositions;
     // The items marked DuplicateInBatch, counted by their current lower-cased new full path; a rule that renames
     // one of them moves it to its new key, so the count answers what a scan of the list would.
     std::unordered_map<std::string, int> DuplicateCounts;
-    std::vector<std::string> DuplicateKeys; // by position, while the item is counted
-    std::vector<char> Counted;              // by position
+    // Position -> the key an item marked DuplicateInBatch is counted under. Few items are duplicates, so only
+    // they have an entry.
+    std::unordered_map<int, std::string> DuplicateKeys;
+    // By position: whether the item's target was taken when validation began (kTakenUnknown once a collision
+    // rule has given it another target).
+    std::vector<std::uint8_t> TargetTaken;
+    // By position, where TargetTaken is kTakenYes: the first position whose item's path is the target, or -1.
+    std::vector<std::int32_t> Holder;
+    // Room for the paths and keys each item needs in turn, so that they are not allocated item by item.
+    std::string Target, Key, Scratch;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
     std::unique_ptr<TUndoList> UndoList;
@@ -197,14 +211,14 @@ void TBatchRunner::StartRun() {
         run.AllItems.push_back(item.get());
     std::vector<char> isCompanion(count, 0);
     if (Config().PairRename && ItemsAreFiles) {
-        for (const auto& [key, group] : Items->Groups()) {
+        Items->Groups().ForEachPair([&](TPairGroup group) {
             for (std::size_t member = 1; member < group.size(); ++member) {
-                TRenInfo* companion = group[member].Item;
+                TRenInfo* companion = group[member];
                 if (!companion->IsFile) continue;
-                run.Pairs.push_back({companion, group.front().Item});
+                run.Pairs.push_back({companion, group.front()});
                 isCompanion[static_cast<std::size_t>(companion->Index)] = 1;
             }
-        }
+        });
     }
     run.WorkList.reserve(count);
     for (std::size_t position = 0; position < count; ++position)
@@ -224,18 +238,17 @@ void TBatchRunner::StartRun() {
     TagParser().UsedRandomValues.clear();
     TBatchFileStore::MarkAllUnused();
     FolderCounters = &folderCounters_;
-    run.Targets.reserve(count);
-    run.FirstPositions.reserve(count);
-    for (std::size_t position = 0; position < count; ++position)
-        run.FirstPositions.try_emplace(list[position]->LowerFullPath, static_cast<int>(position));
-    run.DuplicateKeys.resize(count);
-    run.Counted.assign(count, 0);
+    run.Targets.Reserve(count);
+    for (TRenInfo* item : run.AllItems)
+        if (!item->IsAsciiPath()) run.NonAsciiItems.push_back(item);
+    run.NonAsciiPositions.Build(run.NonAsciiItems);
 
     TNameCollisionRule& rule = Rule();
     run.Rule = &rule;
     run.CallerOnTargetChanged = rule.OnTargetChanged;
     rule.OnTargetChanged = [this, caller = rule.OnTargetChanged](TRenInfo& item, const std::string& oldTarget) {
         RekeyDuplicate(item);
+        ForgetTargetTaken(item);
         if (caller) caller(item, oldTarget);
     };
     rule.Items = Items;
@@ -251,7 +264,7 @@ bool TBatchRunner::PrepareItems() {
         item.NewAccessed = item.Accessed;
         item.SetNewCreated(item.Created);
         item.SetNewModified(item.Modified);
-        item.ScriptLog.clear();
+        if (item.HasDetails()) item.EditDetails().ScriptLog.clear();
         item.OnLocationNeeded = [this](TRenInfo& asking) { LookUpLocations(asking); };
         item.OnExifToolNeeded = [this](TRenInfo& asking) { LoadExifToolValues(asking); };
     }
@@ -276,7 +289,8 @@ void TBatchRunner::PairCompanions() {
         TRenInfo& companion = *pair.Companion;
         const TRenInfo& master = *pair.Master;
         companion.SetStatus(IsNonErrorStatus(master.Status) ? kStatusFilePair : master.Status);
-        companion.ScriptLog = master.ScriptLog;
+        if (master.HasDetails() || companion.HasDetails())
+            companion.EditDetails().ScriptLog = master.Details().ScriptLog;
         companion.NewName = master.GetNewBaseName() + companion.Extension;
         companion.NewFolder = master.NewFolder;
         if (master.NewAccessed != master.Accessed) companion.NewAccessed = master.NewAccessed;
@@ -286,23 +300,45 @@ void TBatchRunner::PairCompanions() {
 }
 
 void TBatchRunner::CleanNamesAndMarkDuplicates() {
-    for (TRenInfo* item : run_->AllItems)
-        item->DuplicateInBatch = false;
-    for (TRenInfo* item : run_->AllItems) {
-        if (IsNonErrorStatus(item->Status) && item->Checked) item->NewName = CleanNewName(item->NewName);
-        if (!item->NameOverride.empty()) {
-            item->NewName = CleanNewName(item->NameOverride);
-            item->SetStatus(kStatusNameOverride);
+    const TRenInfoRefs& items = run_->AllItems;
+    // Each item's name is cleaned and its key hashed on its own, so several items are done at a time.
+    std::vector<std::uint64_t> hashes(items.size());
+    ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
+        std::string target, key;
+        for (std::size_t position = begin; position < end; ++position) {
+            TRenInfo& item = *items[position];
+            item.DuplicateInBatch = false;
+            if (IsNonErrorStatus(item.Status) && item.Checked && NeedsCleaning(item.NewName))
+                item.NewName = CleanNewName(item.NewName);
+            if (const std::string& nameOverride = item.Details().NameOverride; !nameOverride.empty()) {
+                item.NewName = CleanNewName(nameOverride);
+                item.SetStatus(kStatusNameOverride);
+            }
+            NewFullPathInto(item, target);
+            LowerKeyInto(target, key);
+            hashes[position] = TTargetIndex::Hash(key);
         }
-        const auto [first, added] = run_->Targets.try_emplace(LowerKey(item->GetNewFullPath()), item);
+    });
+    // The keys are filed in list order, so the first item that wants a target holds it; the slot of a key a few
+    // items ahead is fetched meanwhile.
+    constexpr std::size_t kAhead = 8;
+    std::string& target = run_->Target;
+    std::string& key = run_->Key;
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        if (position + kAhead < items.size()) run_->Targets.Prefetch(hashes[position + kAhead]);
+        TRenInfo& item = *items[position];
+        NewFullPathInto(item, target);
+        LowerKeyInto(target, key);
+        const auto [first, added] = run_->Targets.TryEmplace(key, &item, hashes[position]);
         if (!added) {
-            MarkDuplicate(*item);
-            MarkDuplicate(*first->second);
+            MarkDuplicate(item);
+            MarkDuplicate(*first);
         }
     }
 }
 
 void TBatchRunner::Validate() {
+    FindTakenTargets();
     for (TRenInfo* item : run_->AllItems) {
         if (item->Checked && IsNonErrorStatus(item->Status)) ValidateItem(*item);
         if (!IsNonErrorStatus(item->Status)) ++ErrorCount;
@@ -311,13 +347,62 @@ void TBatchRunner::Validate() {
     }
 }
 
+// Whether something takes each target is asked of the file system for all items at once, several at a time:
+// validation changes no file, so the answers hold until a collision rule gives an item another target.
+void TBatchRunner::FindTakenTargets() {
+    const TRenInfoRefs& items = run_->AllItems;
+    run_->TargetTaken.assign(items.size(), kTakenUnknown);
+    run_->Holder.assign(items.size(), -1);
+    ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
+        std::string target, key;
+        for (std::size_t position = begin; position < end; ++position) {
+            const TRenInfo& item = *items[position];
+            if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
+            NewFullPathInto(item, target);
+            LowerKeyInto(target, key);
+            if (IsLowerKeyOf(key, item.FullPath)) continue;
+            const bool taken = EntryOfKindAt(target, item.IsFile);
+            run_->TargetTaken[position] = taken ? kTakenYes : kTakenNo;
+            if (taken) run_->Holder[position] = FirstHolder(key);
+        }
+    });
+}
+
+void TBatchRunner::ForgetTargetTaken(const TRenInfo& item) {
+    if (run_ && item.Index >= 0 && static_cast<std::size_t>(item.Index) < run_->TargetTaken.size())
+        run_->TargetTaken[static_cast<std::size_t>(item.Index)] = kTakenUnknown;
+}
+
 void TBatchRunner::ValidateItem(TRenInfo& item) {
     const int index = item.Index;
-    std::string target = item.GetNewFullPath();
-    std::string key = LowerKey(target);
+    std::string& target = run_->Target;
+    std::string& key = run_->Key;
+    NewFullPathInto(item, target);
+    LowerKeyInto(target, key);
+    std::uint8_t taken = run_->TargetTaken[static_cast<std::size_t>(index)];
+    // The first holder of the target, once known (from the search before validation while the target is the
+    // one searched for).
+    std::int32_t holder = run_->Holder[static_cast<std::size_t>(index)];
+    bool holderKnown = taken == kTakenYes;
+    const auto targetTaken = [&] {
+        if (taken == kTakenUnknown) taken = EntryOfKindAt(target, item.IsFile) ? kTakenYes : kTakenNo;
+        return taken == kTakenYes;
+    };
+    const auto vacated = [&] {
+        if (!holderKnown) {
+            holder = FirstHolder(key);
+            holderKnown = true;
+        }
+        return holder >= 0 && holder <= index && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+    };
     const auto recompute = [&] {
-        target = item.GetNewFullPath();
-        key = LowerKey(target);
+        std::string& newTarget = run_->Scratch;
+        NewFullPathInto(item, newTarget);
+        if (newTarget == target) return;
+        target.swap(newTarget);
+        LowerKeyInto(target, key);
+        taken = kTakenUnknown;
+        holderKnown = false;
     };
     if (item.NewName.empty()) {
         item.SetStatus(kStatusNoName);
@@ -325,13 +410,13 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     }
 
     // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
-    if (key != item.LowerFullPath && EntryOfKindAt(target, item.IsFile) && !IsTargetVacated(*Items, index, target)) {
+    if (!IsLowerKeyOf(key, item.FullPath) && targetTaken() && !vacated()) {
         run_->CollisionFlag = true;
         Rule().Resolve(item, index);
         recompute();
         MarkDuplicate(item);
-        const auto [first, added] = run_->Targets.try_emplace(key, &item);
-        if (!added) MarkDuplicate(*first->second);
+        const auto [first, added] = run_->Targets.TryEmplace(key, &item);
+        if (!added) MarkDuplicate(*first);
     }
     if (item.DuplicateInBatch && OtherDuplicateHasKey(item, key)) {
         run_->CollisionFlag = true;
@@ -342,7 +427,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusDuplicate);
 
     // A change of letter case only is not checked further.
-    if (key == item.LowerFullPath) return;
+    if (IsLowerKeyOf(key, item.FullPath)) return;
     if (item.NewName.find_first_of(kForbiddenNameChars) != std::string::npos) item.SetStatus(kStatusForbiddenCharacter);
     if (!IsNonErrorStatus(item.Status)) return;
 
@@ -350,7 +435,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusNameTooLong);
     else if (!item.IsFile && !IsSameDrive(item.FullPath, target))
         item.SetStatus(kStatusOtherDrive);
-    else if (EntryOfKindAt(target, item.IsFile) && !IsTargetVacated(*Items, index, target))
+    else if (targetTaken() && !vacated())
         item.SetStatus(kStatusAlreadyExists);
 
     if (IsNonErrorStatus(item.Status) && item.IsFile) {
@@ -364,19 +449,36 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 
 bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const {
     const std::string key = LowerKey(target);
-    const TRenInfo* first = nullptr;
-    if (run_ && Items == &list && !run_->FirstPositions.empty()) {
-        const auto found = run_->FirstPositions.find(key);
-        if (found != run_->FirstPositions.end() && found->second <= currentIndex) first = &list.GetItem(found->second);
-    } else {
-        for (int position = 0; position <= currentIndex && position < list.Count(); ++position) {
-            if (list.GetItem(position).LowerFullPath == key) {
-                first = &list.GetItem(position);
-                break;
-            }
-        }
+    if (run_ && Items == &list) return IsVacated(currentIndex, key);
+    for (int position = 0; position <= currentIndex && position < list.Count(); ++position) {
+        const TRenInfo& item = list.GetItem(position);
+        if (IsLowerKeyOf(key, item.FullPath)) return LeavesItsPlace(item);
     }
-    return first && IsNonErrorStatus(first->Status) && first->GetNewFullPath() != first->FullPath;
+    return false;
+}
+
+bool TBatchRunner::IsVacated(int currentIndex, std::string_view key) const {
+    const int holder = FirstHolder(key);
+    return holder >= 0 && holder <= currentIndex && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+}
+
+int TBatchRunner::FirstHolder(std::string_view key) const {
+    int first = -1;
+    const auto consider = [&](const TRenInfo& item) {
+        if (first < 0 || item.Index < first) first = item.Index;
+    };
+    // An ASCII path equal to the key but for letter case is in the group of the key's folder and name.
+    for (const TRenInfo* member : Items->Groups().Find(TPairGroups::KeyOfPath(key)))
+        if (member->IsAsciiPath() && IsLowerKeyOf(key, member->FullPath)) consider(*member);
+    if (!run_->NonAsciiItems.empty()) {
+        const int found = run_->NonAsciiPositions.Find(key);
+        if (found >= 0) consider(*run_->NonAsciiItems[static_cast<std::size_t>(found)]);
+    }
+    return first;
+}
+
+bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) {
+    return IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
 }
 
 bool TBatchRunner::Confirmed() {
@@ -392,8 +494,8 @@ void TBatchRunner::ProcessItems() {
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        const std::string target = item.GetNewFullPath();
         if (!TestOnly && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate) {
+            const std::string target = item.GetNewFullPath();
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy.
             if (BatchMode == BatchModeCopy) {
@@ -519,26 +621,26 @@ void TBatchRunner::MarkDuplicate(TRenInfo& item) {
 
 void TBatchRunner::RekeyDuplicate(TRenInfo& item) {
     if (!run_ || !item.DuplicateInBatch) return;
-    const auto position = static_cast<std::size_t>(item.Index);
-    if (position >= run_->Counted.size()) return;
+    if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= run_->AllItems.size()) return;
     std::string key = LowerKey(item.GetNewFullPath());
-    std::string& counted = run_->DuplicateKeys[position];
-    if (run_->Counted[position]) {
-        if (counted == key) return;
-        const auto old = run_->DuplicateCounts.find(counted);
+    const auto [counted, added] = run_->DuplicateKeys.try_emplace(item.Index);
+    if (!added) {
+        if (counted->second == key) return;
+        const auto old = run_->DuplicateCounts.find(counted->second);
         if (old != run_->DuplicateCounts.end() && --old->second == 0) run_->DuplicateCounts.erase(old);
     }
     ++run_->DuplicateCounts[key];
-    counted = std::move(key);
-    run_->Counted[position] = 1;
+    counted->second = std::move(key);
 }
 
 bool TBatchRunner::OtherDuplicateHasKey(const TRenInfo& item, const std::string& key) const {
     const auto found = run_->DuplicateCounts.find(key);
     if (found == run_->DuplicateCounts.end()) return false;
     int others = found->second;
-    const auto position = static_cast<std::size_t>(item.Index);
-    if (item.DuplicateInBatch && run_->Counted[position] && run_->DuplicateKeys[position] == key) --others;
+    if (item.DuplicateInBatch) {
+        const auto counted = run_->DuplicateKeys.find(item.Index);
+        if (counted != run_->DuplicateKeys.end() && counted->second == key) --others;
+    }
     return others > 0;
 }
 

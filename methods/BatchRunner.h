@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qorv {
@@ -101,7 +102,16 @@ private:
     void PairCompanions();
     void CleanNamesAndMarkDuplicates();
     void Validate();
+    void FindTakenTargets();
+    void ForgetTargetTaken(const TRenInfo& item);
     void ValidateItem(TRenInfo& item);
+    // IsTargetVacated within this run's list, for a lower-cased target.
+    bool IsVacated(int currentIndex, std::string_view key) const;
+    // The position of the first item of the run whose lower-cased path is key; -1 when there is none. Safe to
+    // ask from several threads while validation has not begun.
+    int FirstHolder(std::string_view key) const;
+    // The item's status is no error and its new full path differs from its path.
+    static bool LeavesItsPlace(const TRenInfo& item);
     bool Confirmed();
     void ProcessItems();
     void BeginUndoJournal();

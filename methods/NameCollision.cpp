@@ -195,7 +195,7 @@ void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index) {
 
 void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& item, int index) {
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
-        SetNewName(*colliding, AppendedName(*colliding, Separator, colliding->MediaDateSubSecond));
+        SetNewName(*colliding, AppendedName(*colliding, Separator, colliding->Details().MediaDateSubSecond));
         colliding->SetStatus(kStatusCollisionRuleApplied);
     }
 }

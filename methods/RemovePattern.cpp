@@ -30,20 +30,6 @@ const TBatchMethodRegistration registration{{"removepattern",
                                              "Remove pattern",
                                              &CreateBatchMethod<TBatchMethodRemovePattern>}};
 
-// The texts of a plain pattern: "/" and "\" both separate, and a last separator closes the final text.
-std::vector<std::string> SplitPlainPattern(std::string_view pattern) {
-    std::string copy(pattern);
-    std::replace(copy.begin(), copy.end(), '/', '\\');
-    copy += '\\';
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t end = copy.find('\\'); end != std::string::npos; end = copy.find('\\', start)) {
-        pieces.push_back(copy.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 } // namespace
 
 std::string TBatchMethodRemovePattern::GetDisplayName() const {
@@ -100,7 +86,7 @@ void TBatchMethodRemovePattern::BeginApply(const TRenInfoRefs&, bool) {
     if (RegularExpressions) {
         pieces_ = {Pattern};
     } else {
-        pieces_ = SplitPlainPattern(Pattern);
+        pieces_ = SplitSearchTexts(Pattern);
         wildcardMode_ = Pattern.find('*') != std::string::npos;
     }
     if (!std::all_of(pieces_.begin(), pieces_.end(), TPreparedTags::TagsBalanced)) methodStatus_ = kStatusInvalidTag;

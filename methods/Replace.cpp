@@ -37,20 +37,6 @@ std::int32_t LegacyInt(std::string_view text, std::int32_t fallback) {
     return error == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
-// The plain search texts: "/" and "\" both separate, and a last separator closes the final text.
-std::vector<std::string> SplitSearchTexts(std::string_view text) {
-    std::string copy(text);
-    std::replace(copy.begin(), copy.end(), '/', '\\');
-    copy += '\\';
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (std::size_t end = copy.find('\\'); end != std::string::npos; end = copy.find('\\', start)) {
-        pieces.push_back(copy.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
 } // namespace
 
 std::string TBatchMethodReplace::GetDisplayName() const {

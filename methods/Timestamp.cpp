@@ -250,7 +250,7 @@ TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTi
     case TTimestampChange::Modified:
         return item.Modified;
     case TTimestampChange::Image:
-        return item.MediaDate > 0 ? item.MediaDate : current;
+        return item.Details().MediaDate > 0 ? item.Details().MediaDate : current;
     case TTimestampChange::Absolute:
         return absoluteDate_;
     case TTimestampChange::Relative:

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -52,6 +53,39 @@ std::string StringOr(const Json& object, const char* key, std::string_view fallb
 // Invalid UTF-8 is written as U+FFFD rather than failing the whole record, as every data file is.
 std::string DumpLine(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// A text as a JSON string, as DumpLine writes it. Paths are mostly printable ASCII without quotes or
+// backslashes, which stand for themselves; anything else is left to the JSON library.
+void AppendJsonString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// One journal line, {"oldfilename":...,"newfilename":...}, written once per renamed item without building a
+// JSON object for it.
+std::string JournalLine(const TUndoItem& item) {
+    std::string line;
+    line.reserve(item.OldFileName.size() + item.NewFileName.size() + 40);
+    line += "{\"";
+    line += kKeyOldFileName;
+    line += "\":";
+    AppendJsonString(line, item.OldFileName);
+    line += ",\"";
+    line += kKeyNewFileName;
+    line += "\":";
+    AppendJsonString(line, item.NewFileName);
+    line += "}\n";
+    return line;
 }
 
 std::string UndoTypeWord(std::uint8_t undoType) {
@@ -313,13 +347,10 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
 // A journal that cannot take an entry stops taking more; what it holds stays true, and the undo file written
 // at the end of the run holds everything anyway.
 void TUndoList::AppendJournal(const TUndoItem& item) {
-    Json entry = Json::object();
-    entry[kKeyOldFileName] = item.OldFileName;
-    entry[kKeyNewFileName] = item.NewFileName;
     // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line goes to the
     // kernel at once, which is what a killed process needs; syncing every line to the disk as well would cost
     // more than the rename it records.
-    if (!WriteAllBytes(journalFd_, DumpLine(entry))) journalFailed_ = true;
+    if (!WriteAllBytes(journalFd_, JournalLine(item))) journalFailed_ = true;
 }
 
 void TUndoList::EndJournal() {

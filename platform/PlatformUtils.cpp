@@ -39,12 +39,16 @@ timespec ToTimespec(TDateTime local) {
     return timespec{static_cast<time_t>(t.Seconds), static_cast<long>(t.Nanoseconds)};
 }
 
-bool StatxTimes(int dirFd, const char* path, int flags, FileTimes& times) {
-    struct statx sx {};
-    if (statx(dirFd, path, flags, STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0) return false;
+void TimesOf(const struct statx& sx, FileTimes& times) {
     times.Accessed = ToLocal(sx.stx_atime);
     times.Modified = ToLocal(sx.stx_mtime);
     times.Created = (sx.stx_mask & STATX_BTIME) ? ToLocal(sx.stx_btime) : times.Modified;
+}
+
+bool StatxTimes(int dirFd, const char* path, int flags, FileTimes& times) {
+    struct statx sx {};
+    if (statx(dirFd, path, flags, STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0) return false;
+    TimesOf(sx, times);
     return true;
 }
 
@@ -113,6 +117,16 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
 
 bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
     return StatxTimes(AT_FDCWD, path.c_str(), 0, times);
+}
+
+bool TPlatformUtils::GetFileFacts(const std::string& path, TFileFacts& facts) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0)
+        return false;
+    facts.IsRegular = S_ISREG(sx.stx_mode);
+    facts.Size = static_cast<std::int64_t>(sx.stx_size);
+    TimesOf(sx, facts.Times);
+    return true;
 }
 
 void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified) {

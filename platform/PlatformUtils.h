@@ -24,6 +24,13 @@ struct FileTimes {
     TDateTime Modified = 0;
 };
 
+// What an item reads of its entry in one call: whether it is a regular file, its size and its times.
+struct TFileFacts {
+    bool IsRegular = false;
+    std::int64_t Size = 0;
+    FileTimes Times;
+};
+
 class TPlatformUtils {
 public:
     // Milliseconds on a steady clock; only differences mean anything.
@@ -36,6 +43,9 @@ public:
 
     // Reads the times of an entry (following symbolic links); false when it cannot be read.
     static bool GetFileTimes(const std::string& path, FileTimes& times);
+    // Reads the kind, size and times of an entry (following symbolic links) in one call; false, and the facts
+    // left as they were, when it cannot be read.
+    static bool GetFileFacts(const std::string& path, TFileFacts& facts);
 
     // Sets the access and modification times of a file. A creation time cannot be set on Linux: when Created
     // differs from the file's current one, nothing is changed and "Could not change timestamp" is raised.

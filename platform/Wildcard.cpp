@@ -2,6 +2,7 @@
 
 #include "platform/Unicode.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -131,6 +132,11 @@ bool TokenMatches(const ParsedMask& mask, const Token& token, char32_t c) {
 } // namespace
 
 bool MatchesMask(std::string_view name, std::string_view mask) {
+    // The masks of a plain folder listing, asked once per file: answered without parsing.
+    if (mask == "*") return true;
+    if (mask == "*.*" &&
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return name.find('.') != std::string_view::npos;
     const ParsedMask parsed = ParseMask(mask);
     const std::vector<char32_t> chars = DecodeAll(name);
     const std::vector<Token>& tokens = parsed.Tokens;

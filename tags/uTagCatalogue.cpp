@@ -234,7 +234,7 @@ std::string FixedText(double value, int decimals) {
 
 // A GPS tag still gives its value without a position, but the item learns that it has none.
 void NoteMissingGps(TRenInfo& item) {
-    if (!item.HasGps && item.Status == 100) item.SetStatus(122);
+    if (!item.Details().HasGps && item.Status == 100) item.SetStatus(122);
 }
 
 // ---- Duration
@@ -370,75 +370,75 @@ std::string TTagParser::TagRandStr(const TTagParams& params, int, TRenInfo&) {
 // ---- Audio values
 
 std::string TTagParser::TagId3Year(const TTagParams& params, int, TRenInfo& item) {
-    return FormatYear(TagIntDef(item.Year, 0), params);
+    return FormatYear(TagIntDef(item.Details().Year, 0), params);
 }
 
 std::string TTagParser::TagId3Track(const TTagParams& params, int, TRenInfo& item) {
-    return FormatTrackNumber(item.Track, params, item.TrackCount);
+    return FormatTrackNumber(item.Details().Track, params, item.Details().TrackCount);
 }
 
 std::string TTagParser::TagId3TrackCount(const TTagParams&, int, TRenInfo& item) {
-    return std::to_string(item.TrackCount);
+    return std::to_string(item.Details().TrackCount);
 }
 
 std::string TTagParser::TagId3Disc(const TTagParams& params, int, TRenInfo& item) {
-    return FormatTrackNumber(item.Disc, params, item.DiscCount);
+    return FormatTrackNumber(item.Details().Disc, params, item.Details().DiscCount);
 }
 
 std::string TTagParser::TagId3DiscCount(const TTagParams&, int, TRenInfo& item) {
-    return std::to_string(item.DiscCount);
+    return std::to_string(item.Details().DiscCount);
 }
 
 // ---- Pixel size and resolution
 
 std::string TTagParser::TagWidth(const TTagParams& params, int, TRenInfo& item) {
-    return FormatPixelSize(item.Width, item, params);
+    return FormatPixelSize(item.Details().Width, item, params);
 }
 
 std::string TTagParser::TagHeight(const TTagParams& params, int, TRenInfo& item) {
-    return FormatPixelSize(item.Height, item, params);
+    return FormatPixelSize(item.Details().Height, item, params);
 }
 
 std::string TTagParser::TagImgDpi(const TTagParams& params, int, TRenInfo& item) {
-    return FormatNumberWidth(item.XResolution, params);
+    return FormatNumberWidth(item.Details().XResolution, params);
 }
 
 // ---- Media date: the clock parts need a date of at least day 1, the calendar parts any date at all.
 
 std::string TTagParser::TagImgHour(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate < 1.0 ? std::string() : HourOf(item.MediaDate, params);
+    return item.Details().MediaDate < 1.0 ? std::string() : HourOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgMin(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate < 1.0 ? std::string() : MinuteOf(item.MediaDate, params);
+    return item.Details().MediaDate < 1.0 ? std::string() : MinuteOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgSec(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate < 1.0 ? std::string() : SecondOf(item.MediaDate, params);
+    return item.Details().MediaDate < 1.0 ? std::string() : SecondOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgYear(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate <= 0 ? std::string() : YearOf(item.MediaDate, params);
+    return item.Details().MediaDate <= 0 ? std::string() : YearOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgMonth(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate <= 0 ? std::string() : MonthOf(item.MediaDate, params);
+    return item.Details().MediaDate <= 0 ? std::string() : MonthOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgDay(const TTagParams& params, int, TRenInfo& item) {
-    return item.MediaDate <= 0 ? std::string() : DayOf(item.MediaDate, params);
+    return item.Details().MediaDate <= 0 ? std::string() : DayOf(item.Details().MediaDate, params);
 }
 
 std::string TTagParser::TagImgSubSec(const TTagParams&, int, TRenInfo& item) {
-    return item.MediaDateSubSecond;
+    return item.Details().MediaDateSubSecond;
 }
 
 std::string TTagParser::TagVideoDate(const TTagParams& params, int, TRenInfo& item) {
-    return FormatDateValue(params, item.MediaDate, "yyyy-mm-dd");
+    return FormatDateValue(params, item.Details().MediaDate, "yyyy-mm-dd");
 }
 
 std::string TTagParser::TagVideoTime(const TTagParams& params, int, TRenInfo& item) {
-    return FormatDateValue(params, item.MediaDate, "hh-nn-ss");
+    return FormatDateValue(params, item.Details().MediaDate, "hh-nn-ss");
 }
 
 // ---- Image date fields of the metadata
@@ -468,22 +468,22 @@ std::string TTagParser::TagGpsLat(const TTagParams&, int, TRenInfo& item) {
 
 std::string TTagParser::TagGpsLatDeg(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LatDegrees, 0);
+    return FixedText(item.Details().LatDegrees, 0);
 }
 
 std::string TTagParser::TagGpsLatMin(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LatMinutes, 0);
+    return FixedText(item.Details().LatMinutes, 0);
 }
 
 std::string TTagParser::TagGpsLatSec(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LatSeconds, 2);
+    return FixedText(item.Details().LatSeconds, 2);
 }
 
 std::string TTagParser::TagGpsLatDir(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return item.LatRef;
+    return item.Details().LatRef;
 }
 
 std::string TTagParser::TagGpsLng(const TTagParams&, int, TRenInfo& item) {
@@ -493,27 +493,27 @@ std::string TTagParser::TagGpsLng(const TTagParams&, int, TRenInfo& item) {
 
 std::string TTagParser::TagGpsLngDeg(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LonDegrees, 0);
+    return FixedText(item.Details().LonDegrees, 0);
 }
 
 std::string TTagParser::TagGpsLngMin(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LonMinutes, 0);
+    return FixedText(item.Details().LonMinutes, 0);
 }
 
 std::string TTagParser::TagGpsLngSec(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.LonSeconds, 2);
+    return FixedText(item.Details().LonSeconds, 2);
 }
 
 std::string TTagParser::TagGpsLngDir(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return item.LonRef;
+    return item.Details().LonRef;
 }
 
 std::string TTagParser::TagGpsAlt(const TTagParams&, int, TRenInfo& item) {
     NoteMissingGps(item);
-    return FixedText(item.Altitude, 0);
+    return FixedText(item.Details().Altitude, 0);
 }
 
 std::string TTagParser::TagGpsCity(const TTagParams&, int, TRenInfo& item) {

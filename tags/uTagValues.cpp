@@ -482,8 +482,9 @@ std::string ShortMonthName(int month) {
 
 std::string FormatPixelSize(std::int64_t pixels, const TRenInfo& item, const TTagParams& params) {
     if (pixels < 1) return {};
-    if (const std::string* unit = Param(params, 2); unit && item.XResolution > 0) {
-        const double inches = static_cast<double>(pixels) / item.XResolution;
+    const std::int32_t resolution = item.Details().XResolution;
+    if (const std::string* unit = Param(params, 2); unit && resolution > 0) {
+        const double inches = static_cast<double>(pixels) / resolution;
         const std::string lower = AsciiLowerCase(*unit);
         if (lower == "inch") return LocaleDecimal(inches);
         if (lower == "cm") return LocaleDecimal(inches * 2.54);
@@ -535,26 +536,29 @@ std::string EmailFieldValue(std::string_view field, const TRenInfo& item, const 
 
 std::string FileBytesTagValue(TRenInfo& item, const TTagParams& params) {
     const std::string key = JoinParams(params);
-    if (!item.FileBytesKey.empty() && item.FileBytesKey == key) return item.FileBytesValue;
+    if (!item.Details().FileBytesKey.empty() && item.Details().FileBytesKey == key)
+        return item.Details().FileBytesValue;
     const std::string* offset = Param(params, 1);
     const std::string* count = Param(params, 2);
     const std::string* file = Param(params, 3);
     const std::int64_t from = offset ? StrictTagInt(*offset) : 0;
     const std::int64_t length = count ? StrictTagInt(*count) : 0;
-    item.FileBytesValue = ReadFileBytesAsText(file ? *file : item.FullPath, from, length);
-    item.FileBytesKey = key;
-    return item.FileBytesValue;
+    TRenInfoDetails& details = item.EditDetails();
+    details.FileBytesValue = ReadFileBytesAsText(file ? *file : item.FullPath, from, length);
+    details.FileBytesKey = key;
+    return details.FileBytesValue;
 }
 
 std::string FileLineTagValue(TRenInfo& item, const TTagParams& params) {
     const std::string key = JoinParams(params);
-    if (!item.FileLineKey.empty() && item.FileLineKey == key) return item.FileLineValue;
+    if (!item.Details().FileLineKey.empty() && item.Details().FileLineKey == key) return item.Details().FileLineValue;
     const std::string* line = Param(params, 1);
     const std::string* file = Param(params, 3);
     const std::int64_t number = line ? StrictTagInt(*line) : 0;
-    item.FileLineValue = number < 1 ? std::string() : ReadTextFileLine(file ? *file : item.FullPath, number - 1);
-    item.FileLineKey = key;
-    return item.FileLineValue;
+    TRenInfoDetails& details = item.EditDetails();
+    details.FileLineValue = number < 1 ? std::string() : ReadTextFileLine(file ? *file : item.FullPath, number - 1);
+    details.FileLineKey = key;
+    return details.FileLineValue;
 }
 
 // ---- Pieces of text

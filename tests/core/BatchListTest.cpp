@@ -1,9 +1,11 @@
 #include "core/BatchList.h"
 
 #include "platform/Regex.h"
+#include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qorv {
@@ -21,12 +23,8 @@ std::unique_ptr<TRenInfo> MakeItem(const std::string& path, Kind kind = Kind::Ot
 
 std::vector<std::string> GroupPaths(const TBatchList& list, const std::string& key) {
     std::vector<std::string> paths;
-    const auto group = list.Groups().find(key);
-    if (group == list.Groups().end()) return paths;
-    for (const TPairGroupEntry& entry : group->second) {
-        paths.push_back(entry.Path);
-        EXPECT_EQ(entry.Item->FullPath, entry.Path);
-    }
+    for (const TRenInfo* member : list.Groups().Find(key))
+        paths.push_back(member->FullPath);
     return paths;
 }
 
@@ -57,7 +55,7 @@ TEST(BatchListTest, RefusesTheSamePathTwice) {
     list.Add(MakeItem("/a/X.xmp"));
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(GroupPaths(list, "/a/x"), (std::vector<std::string>{"/a/x.jpg", "/A/X.JPG", "/a/X.xmp"}));
-    EXPECT_EQ(list.Groups().size(), 1u);
+    EXPECT_EQ(list.Groups().Count(), 1u);
 }
 
 TEST(BatchListTest, AddedItemsKnowTheirList) {
@@ -94,7 +92,7 @@ TEST(BatchListTest, PairGroupOrderAndMaster) {
         for (const auto& [path, kind] : c.Added)
             list.Add(MakeItem(path, kind));
         EXPECT_EQ(GroupPaths(list, "/p/x"), c.Expected);
-        EXPECT_EQ(list.Groups().size(), 1u);
+        EXPECT_EQ(list.Groups().Count(), 1u);
         // The list itself keeps the order of adding.
         std::vector<std::string> added;
         for (const auto& entry : c.Added)
@@ -109,10 +107,12 @@ TEST(BatchListTest, GroupsAreKeyedByFolderAndName) {
     list.Add(MakeItem("/q/x.jpg"));
     list.Add(MakeItem("/p/x.tar.gz"));
     list.Add(MakeItem("/p/.profile"));
+    list.Add(MakeItem("/P/X.xmp"));
     std::vector<std::string> keys;
-    for (const auto& [key, group] : list.Groups())
-        keys.push_back(key);
+    list.Groups().ForEach([&](std::string_view key, TPairGroup) { keys.push_back(AsciiLowerCase(key)); });
+    std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"/p/.profile", "/p/x", "/p/x.tar", "/q/x"}));
+    EXPECT_EQ(GroupPaths(list, "/P/X"), (std::vector<std::string>{"/p/x.jpg", "/P/X.xmp"}));
 }
 
 TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
@@ -134,7 +134,8 @@ TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
     EXPECT_EQ(list.Count(), 2);
 
     list.Delete(jpg);
-    EXPECT_EQ(list.Groups().count("/p/x"), 0u) << "an empty group goes";
+    EXPECT_TRUE(list.Groups().Find("/p/x").empty()) << "an empty group goes";
+    EXPECT_EQ(list.Groups().Count(), 1u);
     EXPECT_EQ(list.Count(), 1);
 
     // Its path is free again.
@@ -142,11 +143,52 @@ TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
     list.Add(MakeItem("/p/x.jpg"));
     EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.mov", "/p/x.jpg"}));
 
+    // The group outlives the member it was first found by: freeing that member leaves the others grouped.
+    list.Delete(list.GetItem(1));
+    list.Add(MakeItem("/p/X.xmp"));
+    EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.jpg", "/p/X.xmp"}));
+    EXPECT_THROW(list.Add(MakeItem("/p/x.jpg")), EAlreadyInListException);
+
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_TRUE(list.Groups().empty());
+    EXPECT_TRUE(list.Groups().Empty());
     list.Add(MakeItem("/p/y.txt"));
     EXPECT_EQ(list.Count(), 1);
+}
+
+// Groups live in an open table that closes the gap a removed group leaves: every group must stay findable,
+// whatever the order of adding and removing.
+TEST(BatchListTest, GroupsStayFindableThroughManyRemovals) {
+    TBatchList list;
+    constexpr int kNames = 300;
+    for (int i = 0; i < kNames; ++i) {
+        list.Add(MakeItem("/p/f" + std::to_string(i) + ".jpg", Kind::Image));
+        if (i % 3 == 0) list.Add(MakeItem("/p/F" + std::to_string(i) + ".xmp"));
+    }
+    std::vector<int> order(kNames);
+    for (int i = 0; i < kNames; ++i)
+        order[static_cast<std::size_t>(i)] = (i * 7919) % kNames;
+    std::vector<bool> removed(kNames, false);
+    for (std::size_t step = 0; step < order.size(); step += 2) {
+        const int name = order[step];
+        const std::string path = "/p/f" + std::to_string(name) + ".jpg";
+        for (const auto& item : list.Items())
+            if (item->FullPath == path) {
+                list.Delete(*item);
+                break;
+            }
+        removed[static_cast<std::size_t>(name)] = true;
+    }
+    std::size_t groups = 0;
+    for (int i = 0; i < kNames; ++i) {
+        std::vector<std::string> expected;
+        if (!removed[static_cast<std::size_t>(i)]) expected.push_back("/p/f" + std::to_string(i) + ".jpg");
+        if (i % 3 == 0) expected.push_back("/p/F" + std::to_string(i) + ".xmp");
+        EXPECT_EQ(GroupPaths(list, "/p/f" + std::to_string(i)), expected) << i;
+        if (!expected.empty()) ++groups;
+    }
+    EXPECT_EQ(list.Groups().Count(), groups);
+    EXPECT_THROW(list.Add(MakeItem("/p/F3.xmp")), EAlreadyInListException);
 }
 
 TEST(BatchListTest, IndexCheckedCountAndExchange) {

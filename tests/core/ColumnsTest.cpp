@@ -96,7 +96,7 @@ TEST(ColumnsColumn, ValuesOfACheckedAndAnUncheckedItem) {
         {6, "new.jpg"},
         {7, "/photos/"},
         {8, "/out/"},
-        {9, file->SizeText},
+        {9, file->SizeText()},
         {10, "2021-05-06 10:11:12"},
         {11, "2023-01-01 00:00:00"},
         {12, "2022-01-02 03:04:05"},

@@ -81,23 +81,23 @@ TEST(RenInfoPathTest, SplitsPathIntoParts) {
         EXPECT_EQ(item.Folder, c.Folder);
         EXPECT_EQ(item.Name, c.Name);
         EXPECT_EQ(item.Extension, c.Extension);
-        EXPECT_EQ(item.LowerExtension, c.LowerExtension);
+        EXPECT_EQ(item.LowerExtension(), c.LowerExtension);
         EXPECT_EQ(item.IsFile, c.IsFile);
-        EXPECT_EQ(item.ShortPath, c.Path);
+        EXPECT_EQ(item.ShortPath(), c.Path);
     }
 }
 
 TEST(RenInfoPathTest, StartsCheckedWithoutStatusOrFacts) {
     const TRenInfo item("/Ä/Photo.JPG", true);
-    EXPECT_EQ(item.LowerFullPath, "/ä/photo.jpg");
+    EXPECT_EQ(item.LowerFullPath(), "/ä/photo.jpg");
     EXPECT_TRUE(item.Checked);
     EXPECT_EQ(item.Status, 0);
     EXPECT_EQ(item.Size, -1);
     EXPECT_EQ(item.IconIndex, -1);
     EXPECT_EQ(item.Created, 0);
-    EXPECT_EQ(item.MetadataPath, "/Ä/Photo.JPG");
+    EXPECT_EQ(item.MetadataPath(), "/Ä/Photo.JPG");
     EXPECT_EQ(item.Reader, nullptr);
-    EXPECT_EQ(item.ExifToolValues.Category, kCategoryExifTool);
+    EXPECT_EQ(item.Details().ExifToolValues.Category, kCategoryExifTool);
     EXPECT_EQ(item.GetMediaType(), "other");
 }
 
@@ -107,8 +107,8 @@ TEST(RenInfoPathTest, FolderReadsMetadataFromItsFirstFile) {
     dir.WriteFile("album/b9.jpg");
     dir.MakeDir("album/a-sub");
     dir.MakeDir("empty");
-    EXPECT_EQ(TRenInfo(dir / "album", false).MetadataPath, dir / "album/b9.jpg");
-    EXPECT_EQ(TRenInfo(dir / "empty", false).MetadataPath, "");
+    EXPECT_EQ(TRenInfo(dir / "album", false).MetadataPath(), dir / "album/b9.jpg");
+    EXPECT_EQ(TRenInfo(dir / "empty", false).MetadataPath(), "");
 }
 
 TEST(RenInfoPathTest, FolderPartCountsFromInnermostOrFromRoot) {
@@ -225,19 +225,19 @@ TEST_F(RenInfoStatusTest, SetStatusOkEmptiesTheDetail) {
 TEST(RenInfoFactsTest, SizeAndDateTexts) {
     TRenInfo file("/a/x", true);
     file.SetSize(1536);
-    EXPECT_EQ(file.SizeText, "1.5 kb");
+    EXPECT_EQ(file.SizeText(), "1.5 kb");
     file.SetSize(0);
-    EXPECT_EQ(file.SizeText, "0 b");
+    EXPECT_EQ(file.SizeText(), "0 b");
     file.SetSize(-1);
-    EXPECT_EQ(file.SizeText, "");
+    EXPECT_EQ(file.SizeText(), "");
     TRenInfo folder("/a/y", false);
     folder.SetSize(1536);
-    EXPECT_EQ(folder.SizeText, "");
+    EXPECT_EQ(folder.SizeText(), "");
 
     file.SetModified(EncodeDateTime({2021, 5, 6, 10, 11, 12}));
-    EXPECT_EQ(file.ModifiedText, FormatDisplayDateTime(file.Modified));
+    EXPECT_EQ(file.ModifiedText(), FormatDisplayDateTime(file.Modified));
     file.SetNewCreated(0);
-    EXPECT_EQ(file.NewCreatedText, FormatDisplayDateTime(0));
+    EXPECT_EQ(file.NewCreatedText(), FormatDisplayDateTime(0));
 }
 
 TEST(RenInfoFactsTest, MediaTypeByPrecedence) {
@@ -292,14 +292,14 @@ TEST(RenInfoLoadTest, MissingPathGivesZeroSizeAndDates) {
     item.Reader = std::make_unique<FakeReader>();
     item.LoadInfo();
     EXPECT_EQ(item.Size, 0);
-    EXPECT_EQ(item.SizeText, "0 b");
+    EXPECT_EQ(item.SizeText(), "0 b");
     EXPECT_EQ(item.Created, 0);
     EXPECT_EQ(item.Modified, 0);
     EXPECT_EQ(item.Accessed, 0);
     EXPECT_EQ(item.NewModified, 0);
-    EXPECT_EQ(item.CreatedText, FormatDisplayDateTime(0));
-    EXPECT_EQ(item.XResolution, 72);
-    EXPECT_FALSE(item.HasGps);
+    EXPECT_EQ(item.CreatedText(), FormatDisplayDateTime(0));
+    EXPECT_EQ(item.Details().XResolution, 72);
+    EXPECT_FALSE(item.Details().HasGps);
 }
 
 TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
@@ -312,13 +312,13 @@ TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
     TRenInfo file(path, true);
     file.LoadInfo();
     EXPECT_EQ(file.Size, 5);
-    EXPECT_EQ(file.SizeText, "5 b");
+    EXPECT_EQ(file.SizeText(), "5 b");
     EXPECT_GT(file.Modified, 0);
     EXPECT_GT(file.Created, 0);
     EXPECT_EQ(file.NewModified, file.Modified);
     EXPECT_EQ(file.NewCreated, file.Created);
     EXPECT_EQ(file.NewAccessed, file.Accessed);
-    EXPECT_EQ(file.NewModifiedText, file.ModifiedText);
+    EXPECT_EQ(file.NewModifiedText(), file.ModifiedText());
     EXPECT_EQ(file.FileCount, 2);
     EXPECT_EQ(file.SubfolderCount, 1);
     file.NewFolder = file.Folder;
@@ -353,7 +353,7 @@ TEST(RenInfoLoadTest, LoadsTheReaderThenTheKindValues) {
     item.LoadInfo();
     EXPECT_EQ(fake.LoadCount, 1);
     EXPECT_EQ(fake.LoadedFrom, item.FullPath);
-    EXPECT_EQ(item.Width, 640);
+    EXPECT_EQ(item.Details().Width, 640);
     EXPECT_EQ(item.GetMetaValue("WIDTH"), "640");
     EXPECT_EQ(item.GetMetaInt("width"), 640);
 }
@@ -366,8 +366,8 @@ TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
     EXPECT_NO_THROW(item.LoadInfo());
     EXPECT_EQ(item.Size, 1);
     EXPECT_EQ(item.GetMetaValue("width"), "640");
-    EXPECT_EQ(item.Width, 0) << "the kind values of a failed load are not set";
-    EXPECT_FALSE(item.GpsRead);
+    EXPECT_EQ(item.Details().Width, 0) << "the kind values of a failed load are not set";
+    EXPECT_FALSE(item.Details().GpsRead);
 }
 
 TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {
@@ -401,11 +401,11 @@ TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {
         item.Reader = std::move(reader);
         item.LoadInfo();
         EXPECT_EQ(fake.LoadCount, 0);
-        EXPECT_EQ(item.Width, 0);
-        EXPECT_EQ(item.MediaDate, 0);
-        EXPECT_FALSE(item.HasGps);
+        EXPECT_EQ(item.Details().Width, 0);
+        EXPECT_EQ(item.Details().MediaDate, 0);
+        EXPECT_FALSE(item.Details().HasGps);
         if (c.Image) {
-            EXPECT_EQ(item.XResolution, 72);
+            EXPECT_EQ(item.Details().XResolution, 72);
         }
     }
 }
@@ -425,9 +425,9 @@ TEST(RenInfoKindTest, ImageValues) {
                                 {"subsectimeoriginal", "250"},
                                 {"createdate", "2020:01:02 03:04:05"}});
     item.LoadImageInfo();
-    EXPECT_EQ(item.Width, 4000);
-    EXPECT_EQ(item.Height, 3000);
-    EXPECT_EQ(item.XResolution, 72);
+    EXPECT_EQ(item.Details().Width, 4000);
+    EXPECT_EQ(item.Details().Height, 3000);
+    EXPECT_EQ(item.Details().XResolution, 72);
     const TMetaData& reader = *item.Reader;
     EXPECT_EQ(reader.GetValue("Width"), "4000");
     EXPECT_EQ(reader.GetValue("Author"), "Bob") << "a name the file itself holds keeps the file's value";
@@ -435,25 +435,25 @@ TEST(RenInfoKindTest, ImageValues) {
     EXPECT_EQ(reader.GetValue("Title"), "Harbour");
     EXPECT_EQ(reader.GetValue("Model"), "X100");
     EXPECT_EQ(reader.GetValue("DateTaken"), "2020:01:02 03:04:05");
-    EXPECT_EQ(item.MediaDate, EncodeDateTime({2020, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(item.MediaDateSubSecond, "250") << "DateTakenSubSecond falls back to subsectimeoriginal";
-    EXPECT_TRUE(item.GpsRead);
+    EXPECT_EQ(item.Details().MediaDate, EncodeDateTime({2020, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(item.Details().MediaDateSubSecond, "250") << "DateTakenSubSecond falls back to subsectimeoriginal";
+    EXPECT_TRUE(item.Details().GpsRead);
 
     Config().ImageDateField = TImageDateField::DateTimeOriginal;
     TRenInfo original("/a/q.jpg", true);
     original.Reader = FilledReader(
         {{"datetimeoriginal", "2021:05:06 10:11:12"}, {"subsectimeoriginal", "7"}, {"xresolution", "300"}});
     original.LoadImageInfo();
-    EXPECT_EQ(original.MediaDate, EncodeDateTime({2021, 5, 6, 10, 11, 12}));
-    EXPECT_EQ(original.MediaDateSubSecond, "7");
-    EXPECT_EQ(original.XResolution, 300);
+    EXPECT_EQ(original.Details().MediaDate, EncodeDateTime({2021, 5, 6, 10, 11, 12}));
+    EXPECT_EQ(original.Details().MediaDateSubSecond, "7");
+    EXPECT_EQ(original.Details().XResolution, 300);
 
     Config().ImageDateField = TImageDateField::GpsDateTime;
     TRenInfo gps("/a/r.jpg", true);
     gps.Reader = FilledReader({{"gpsdatetime", "UTC 2021:05:06 10:11:12"}, {"subsectimeoriginal", "7"}});
     gps.LoadImageInfo();
-    EXPECT_GT(gps.MediaDate, 0);
-    EXPECT_EQ(gps.MediaDateSubSecond, "");
+    EXPECT_GT(gps.Details().MediaDate, 0);
+    EXPECT_EQ(gps.Details().MediaDateSubSecond, "");
 }
 
 TEST(RenInfoKindTest, TrackAndDiscNumbers) {
@@ -470,10 +470,10 @@ TEST(RenInfoKindTest, TrackAndDiscNumbers) {
         TRenInfo item("/a/s.mp3", true);
         item.Reader = FilledReader({{"tracknumber", c.Text}, {"partofset", c.Text}});
         item.LoadAudioInfo();
-        EXPECT_EQ(item.Track, c.Number);
-        EXPECT_EQ(item.TrackCount, c.Total);
-        EXPECT_EQ(item.Disc, c.Number);
-        EXPECT_EQ(item.DiscCount, c.Total);
+        EXPECT_EQ(item.Details().Track, c.Number);
+        EXPECT_EQ(item.Details().TrackCount, c.Total);
+        EXPECT_EQ(item.Details().Disc, c.Number);
+        EXPECT_EQ(item.Details().DiscCount, c.Total);
         EXPECT_EQ(item.Reader->GetInteger("TrackCount"), c.Total);
     }
 }
@@ -486,12 +486,12 @@ TEST(RenInfoKindTest, AudioAndVideoValues) {
                                 {"audiochannels", "6"},
                                 {"samplerate", "48000"}});
     song.LoadAudioInfo();
-    EXPECT_EQ(song.Year, "1999");
+    EXPECT_EQ(song.Details().Year, "1999");
     EXPECT_EQ(song.Reader->GetValue("Artist"), "Band");
     EXPECT_EQ(song.Reader->GetValue("Album"), "Live");
     EXPECT_EQ(song.Reader->GetValue("AudioChannelsText"), "5.1 Surround");
     EXPECT_EQ(song.Reader->GetValue("SampleRate"), "48000");
-    EXPECT_FALSE(song.GpsRead) << "audio has no position";
+    EXPECT_FALSE(song.Details().GpsRead) << "audio has no position";
 
     TRenInfo clip("/a/c.mp4", true);
     clip.Reader = FilledReader({{"sourceimagewidth", "1920"},
@@ -500,13 +500,13 @@ TEST(RenInfoKindTest, AudioAndVideoValues) {
                                 {"creationtime", "2022-07-08T09:10:11Z"},
                                 {"channels", "2"}});
     clip.LoadVideoInfo();
-    EXPECT_EQ(clip.Width, 1920);
-    EXPECT_EQ(clip.Height, 1080);
-    EXPECT_EQ(clip.FrameRate, "29.97");
-    EXPECT_EQ(clip.MediaDate, EncodeDateTime({2022, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(clip.Details().Width, 1920);
+    EXPECT_EQ(clip.Details().Height, 1080);
+    EXPECT_EQ(clip.Details().FrameRate, "29.97");
+    EXPECT_EQ(clip.Details().MediaDate, EncodeDateTime({2022, 7, 8, 9, 10, 11}));
     EXPECT_EQ(clip.Reader->GetValue("Channels"), "2");
     EXPECT_EQ(clip.Reader->GetValue("AudioChannelsText"), "") << "only the audiochannels field names the layout";
-    EXPECT_TRUE(clip.GpsRead);
+    EXPECT_TRUE(clip.Details().GpsRead);
 
     TRenInfo document("/a/d.pdf", true);
     document.Reader = FilledReader({{"slides", "14"}});
@@ -520,9 +520,9 @@ TEST(RenInfoKindTest, KindValuesWithoutReaderAreEmpty) {
     item.LoadAudioInfo();
     item.LoadVideoInfo();
     item.LoadDocumentInfo();
-    EXPECT_EQ(item.Width, 0);
-    EXPECT_EQ(item.XResolution, 72);
-    EXPECT_EQ(item.MediaDate, 0);
+    EXPECT_EQ(item.Details().Width, 0);
+    EXPECT_EQ(item.Details().XResolution, 72);
+    EXPECT_EQ(item.Details().MediaDate, 0);
     EXPECT_EQ(item.GetMetaValue("width"), "");
     EXPECT_EQ(item.GetMetaInt("width"), 0);
 }
@@ -575,37 +575,37 @@ TEST(RenInfoGpsTest, ReadsPositionOnce) {
     item.Reader = FilledReader(
         {{"GPSLatitude", "33 deg 52' 7.68\" S"}, {"GPSLongitude", "151 deg 12' 36\" E"}, {"GPSAltitude", "58 m"}});
     item.LoadGpsInfo();
-    EXPECT_TRUE(item.HasGps);
-    EXPECT_EQ(item.LatRef, "S");
+    EXPECT_TRUE(item.Details().HasGps);
+    EXPECT_EQ(item.Details().LatRef, "S");
     EXPECT_EQ(item.GetLatitudeText(), "-33.8688");
     EXPECT_EQ(item.GetLongitudeText(), "151.2100");
-    EXPECT_DOUBLE_EQ(item.Altitude, 58);
+    EXPECT_DOUBLE_EQ(item.Details().Altitude, 58);
 
     // Once read, a new reader does not change the position.
     item.Reader = FilledReader({{"GPSLatitude", "1,1.0N"}, {"GPSLongitude", "1,1.0E"}});
     item.LoadGpsInfo();
-    EXPECT_EQ(item.LatDegrees, 33);
+    EXPECT_EQ(item.Details().LatDegrees, 33);
 }
 
 TEST(RenInfoGpsTest, PositionAtZeroOrIncompleteIsNone) {
     TRenInfo zero("/a/z.jpg", true);
     zero.Reader = FilledReader({{"GPSLatitude", "0,0.0N"}, {"GPSLongitude", "0,0.0E"}, {"GPSAltitude", "12 m"}});
     zero.LoadGpsInfo();
-    EXPECT_FALSE(zero.HasGps);
-    EXPECT_DOUBLE_EQ(zero.Altitude, 12) << "the altitude is still read";
+    EXPECT_FALSE(zero.Details().HasGps);
+    EXPECT_DOUBLE_EQ(zero.Details().Altitude, 12) << "the altitude is still read";
 
     // Seconds of 0.5 round to the even 0, so this still counts as no position.
     TRenInfo half("/a/h.jpg", true);
     half.Reader = FilledReader({{"GPSLatitude", "0 deg 0' 0.5\" N"}, {"GPSLongitude", "0 deg 0' 0.5\" E"}});
     half.LoadGpsInfo();
-    EXPECT_FALSE(half.HasGps);
+    EXPECT_FALSE(half.Details().HasGps);
 
     TRenInfo latitudeOnly("/a/l.jpg", true);
     latitudeOnly.Reader = FilledReader({{"GPSLatitude", "48,51.402N"}, {"GPSAltitude", "12 m"}});
     latitudeOnly.LoadGpsInfo();
-    EXPECT_FALSE(latitudeOnly.HasGps);
-    EXPECT_DOUBLE_EQ(latitudeOnly.Altitude, 0);
-    EXPECT_TRUE(latitudeOnly.GpsRead);
+    EXPECT_FALSE(latitudeOnly.Details().HasGps);
+    EXPECT_DOUBLE_EQ(latitudeOnly.Details().Altitude, 0);
+    EXPECT_TRUE(latitudeOnly.Details().GpsRead);
 }
 
 TEST(RenInfoGpsTest, AudioChannelNames) {
@@ -633,8 +633,8 @@ TEST(RenInfoRequestTest, ExifToolValuesAskedUntilLoaded) {
     item.OnExifToolNeeded = [&](TRenInfo& target) {
         ++asked;
         if (asked == 2) {
-            target.ExifToolValues.AddValue("LensModel", "50mm");
-            target.ExifToolLoaded = true;
+            target.EditDetails().ExifToolValues.AddValue("LensModel", "50mm");
+            target.EditDetails().ExifToolLoaded = true;
         }
     };
     EXPECT_EQ(item.ExifToolValue("LensModel"), "");
@@ -648,12 +648,12 @@ TEST(RenInfoRequestTest, LocationAskedOnlyForUnresolvedPositions) {
     int asked = 0;
     item.OnLocationNeeded = [&](TRenInfo& target) {
         ++asked;
-        target.City = "Sydney";
-        target.LocationLookedUp = true;
+        target.EditDetails().City = "Sydney";
+        target.EditDetails().LocationLookedUp = true;
     };
     EXPECT_EQ(item.GetCity(), "");
     EXPECT_EQ(asked, 0) << "no position, no lookup";
-    item.HasGps = true;
+    item.EditDetails().HasGps = true;
     EXPECT_EQ(item.GetCity(), "Sydney");
     EXPECT_EQ(item.GetCountry(), "");
     EXPECT_EQ(asked, 1);

@@ -52,6 +52,8 @@ TEST(StuffNaturalCompare, OrdersTableRowsBothWays) {
         {"007", "7", 0},
         {"a1b2", "a01b02", 0},
         {"a1", "a1b", -1},
+        {"IMG_0041.jpg", "IMG_0042.jpg", -1}, // numbers of one width: the first differing digit decides
+        {"x10b", "x09c", 1},
         // Digit runs too long for 64 bits: plain comparison of the rest decides ("1..." before "9...").
         {"n9" + zeros24, "n10" + zeros24, 1},                 // 25 digits against 26
         {"n9300000000000000000", "n10000000000000000000", 1}, // 19 digits above the largest signed 64-bit value

@@ -362,7 +362,7 @@ TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed)
 
 TEST_F(BatchRunnerTest, NameOverrideWinsOverTheMethodsError) {
     TRenInfo& item = AddFile("a.jpg");
-    item.NameOverride = "chosen.jpg.";
+    item.EditDetails().NameOverride = "chosen.jpg.";
     method_.Edit = [](TRenInfo& each) { each.SetStatus(116); };
     runner_.Run(false);
     EXPECT_THAT(Statuses(), ElementsAre("a.jpg 129"));

@@ -174,8 +174,8 @@ TEST(NameCollision, AppendCharacterCountsLettersUpToAA) {
 TEST(NameCollision, AppendImageSubSecondOfEachItem) {
     CollisionRun run;
     run.AddWanting(3, "photo.jpg");
-    run[0].MediaDateSubSecond = "12";
-    run[1].MediaDateSubSecond = "57";
+    run[0].EditDetails().MediaDateSubSecond = "12";
+    run[1].EditDetails().MediaDateSubSecond = "57";
     auto rule = MakeRule<TNameCollisionRuleAppendImgSubsec>("_");
     run.Start(*rule);
     run.Resolve(*rule, 0);

@@ -105,7 +105,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
     };
     for (const Case& c : cases) {
         auto item = MakeItem("/photos/a.jpg");
-        if (c.WithMediaDate) item->MediaDate = Date(2019, 8, 7, 6, 5, 4);
+        if (c.WithMediaDate) item->EditDetails().MediaDate = Date(2019, 8, 7, 6, 5, 4);
         item->Reader = std::make_unique<TMetaData>();
         item->Reader->AddValue("datetimeoriginal", "2018:11:12 13:14:15");
         item->Reader->AddValue("notadate", "sometime");
@@ -114,7 +114,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
         method->Apply({item.get()}, true);
         EXPECT_EQ(Text(item->NewModified), c.Expected)
             << TBatchMethodTimestamp::ChangeToStr(c.Change) << " " << c.MetadataField;
-        EXPECT_EQ(item->NewModifiedText, FormatDisplayDateTime(item->NewModified));
+        EXPECT_EQ(item->NewModifiedText(), FormatDisplayDateTime(item->NewModified));
         EXPECT_EQ(item->Status, 100);
     }
 }
@@ -132,7 +132,7 @@ TEST(Timestamp, SetsTheChosenStampsFromTheOldOnes) {
     method->Change = TTimestampChange::Modified;
     method->Apply({item.get()}, false);
     EXPECT_EQ(Text(item->NewCreated), "2020-03-04 10:11:12.345");
-    EXPECT_EQ(item->NewCreatedText, FormatDisplayDateTime(item->NewCreated));
+    EXPECT_EQ(item->NewCreatedText(), FormatDisplayDateTime(item->NewCreated));
 }
 
 TEST(Timestamp, WithoutStampsChangesNothing) {

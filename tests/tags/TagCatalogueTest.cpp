@@ -238,16 +238,16 @@ protected:
         item->SetNewModified(EncodeDateTime({2023, 11, 12, 13, 14, 15, 0})); // a Sunday
         item->CsvValues = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"c1", "c2"});
         item->IsImage = true;
-        item->Width = 300;
-        item->Height = 200;
-        item->XResolution = 300;
-        item->MediaDate = EncodeDateTime({2021, 6, 30, 8, 9, 5, 0}); // a Wednesday
-        item->MediaDateSubSecond = "42";
-        item->Year = "2019";
-        item->Track = 3;
-        item->TrackCount = 12;
-        item->Disc = 1;
-        item->DiscCount = 2;
+        item->EditDetails().Width = 300;
+        item->EditDetails().Height = 200;
+        item->EditDetails().XResolution = 300;
+        item->EditDetails().MediaDate = EncodeDateTime({2021, 6, 30, 8, 9, 5, 0}); // a Wednesday
+        item->EditDetails().MediaDateSubSecond = "42";
+        item->EditDetails().Year = "2019";
+        item->EditDetails().Track = 3;
+        item->EditDetails().TrackCount = 12;
+        item->EditDetails().Disc = 1;
+        item->EditDetails().DiscCount = 2;
         return item;
     }
 
@@ -627,9 +627,9 @@ TEST_F(TagCatalogueTest, DurationUnitsRoundHalvesToEven) {
 TEST_F(TagCatalogueTest, ExifToolValuesUseTheFixedTagName) {
     auto item = MakePhoto();
     item->SetStatus(100);
-    item->ExifToolValues.AddValue("upper", "from exiftool");
-    item->ExifToolValues.AddValue("lenstype", "50mm");
-    item->ExifToolLoaded = true;
+    item->EditDetails().ExifToolValues.AddValue("upper", "from exiftool");
+    item->EditDetails().ExifToolValues.AddValue("lenstype", "50mm");
+    item->EditDetails().ExifToolLoaded = true;
     ExpectCases(*item, {
                            {"<Exiftool:upper>", "from exiftool"},
                            {"<ExifTool:LensType:upper>", "50MM"},
@@ -658,25 +658,25 @@ TEST_F(TagCatalogueTest, ExifToolFailureMarksTheItemAndLeavesTheTagEmpty) {
 TEST_F(TagCatalogueTest, GpsTagsOfAPosition) {
     auto item = MakePhoto();
     item->SetStatus(100);
-    item->HasGps = true;
-    item->LatDegrees = 33;
-    item->LatMinutes = 52;
-    item->LatSeconds = 7.68;
-    item->LatRef = "S";
-    item->LonDegrees = 151;
-    item->LonMinutes = 12;
-    item->LonSeconds = 30.5;
-    item->LonRef = "E";
-    item->Altitude = 58.6;
+    item->EditDetails().HasGps = true;
+    item->EditDetails().LatDegrees = 33;
+    item->EditDetails().LatMinutes = 52;
+    item->EditDetails().LatSeconds = 7.68;
+    item->EditDetails().LatRef = "S";
+    item->EditDetails().LonDegrees = 151;
+    item->EditDetails().LonMinutes = 12;
+    item->EditDetails().LonSeconds = 30.5;
+    item->EditDetails().LonRef = "E";
+    item->EditDetails().Altitude = 58.6;
     int lookups = 0;
     item->OnLocationNeeded = [&lookups](TRenInfo& i) {
         ++lookups;
-        i.City = "Sydney";
-        i.State = "New South Wales";
-        i.StateShort = "NSW";
-        i.Country = "Australia";
-        i.CountryShort = "AU";
-        i.LocationLookedUp = true;
+        i.EditDetails().City = "Sydney";
+        i.EditDetails().State = "New South Wales";
+        i.EditDetails().StateShort = "NSW";
+        i.EditDetails().Country = "Australia";
+        i.EditDetails().CountryShort = "AU";
+        i.EditDetails().LocationLookedUp = true;
     };
     ExpectCases(*item, {
                            {"<GPS Lat>", "-33.8688"},

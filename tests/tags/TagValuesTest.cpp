@@ -340,13 +340,13 @@ TEST_F(TagValuesTest, SizesPixelsAndTracks) {
     EXPECT_EQ(FileSizeValue(5, 0, {"000"}), "005");
 
     TRenInfo image("/a/p.jpg", true);
-    image.XResolution = 300;
+    image.EditDetails().XResolution = 300;
     EXPECT_EQ(FormatPixelSize(300, image, {"1", "cm"}), "2.5");
     EXPECT_EQ(FormatPixelSize(300, image, {"1", "INCH"}), "1.0");
     EXPECT_EQ(FormatPixelSize(300, image, {"1", "mm"}), "25.4");
     EXPECT_EQ(FormatPixelSize(300, image, {"00000", "px"}), "00300");
     EXPECT_EQ(FormatPixelSize(0, image, {}), "");
-    image.XResolution = 0;
+    image.EditDetails().XResolution = 0;
     EXPECT_EQ(FormatPixelSize(300, image, {"1", "cm"}), "300");
 
     RunItemCount = 120;

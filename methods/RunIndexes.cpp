@@ -1,0 +1,218 @@
+#include "methods/RunIndexes.h"
+
+#include "core/RenInfo.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace qorv {
+
+namespace {
+
+// Keys are copied into blocks that grow with the keys held, from the first size up to the last.
+constexpr std::size_t kFirstKeyBlock = 64 * 1024;
+constexpr std::size_t kLastKeyBlock = std::size_t{4} << 20;
+// ASCII paths up to this length are lowered on the stack for hashing.
+constexpr std::size_t kStackKeyBytes = 1024;
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::uint64_t KeyHash(std::string_view key) {
+    return std::hash<std::string_view>{}(key);
+}
+
+// The hash of LowerKey(path), without building the key for a short ASCII path.
+std::uint64_t LowerKeyHash(std::string_view path) {
+    if (path.size() > kStackKeyBytes || !IsAscii(path)) return KeyHash(LowerKey(path));
+    char lowered[kStackKeyBytes];
+    std::transform(path.begin(), path.end(), lowered, LowerAscii);
+    return KeyHash(std::string_view(lowered, path.size()));
+}
+
+std::uint32_t HashTagOf(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash);
+}
+
+// Maps a hash onto 0 .. capacity - 1 by its high bits (no power-of-two capacity needed).
+std::size_t ScaledSlot(std::uint64_t hash, std::size_t capacity) {
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(hash) * capacity) >> 64);
+}
+
+// Slots for count entries at a load of at most four fifths, with a little room to spare.
+std::size_t CapacityFor(std::size_t count) {
+    return count + count / 4 + 16;
+}
+
+} // namespace
+
+std::string LowerKey(std::string_view path) {
+    std::string key(path);
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Utf8LowerCase(path);
+        c = LowerAscii(c);
+    }
+    return key;
+}
+
+void LowerKeyInto(std::string_view path, std::string& key) {
+    if (!IsAscii(path)) {
+        key = Utf8LowerCase(path);
+        return;
+    }
+    key.resize(path.size());
+    std::transform(path.begin(), path.end(), key.begin(), LowerAscii);
+}
+
+void NewFullPathInto(const TRenInfo& item, std::string& path) {
+    path.assign(item.NewFolder);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += item.NewName;
+}
+
+bool IsLowerKeyOf(std::string_view lowerKey, std::string_view path) {
+    if (lowerKey.size() == path.size()) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            if (static_cast<unsigned char>(path[i]) >= 0x80) return Utf8LowerCase(path) == lowerKey;
+            if (LowerAscii(path[i]) != lowerKey[i]) return false;
+        }
+        return true;
+    }
+    // Lowering may change the byte length of other scripts only.
+    return !IsAscii(path) && Utf8LowerCase(path) == lowerKey;
+}
+
+// ---- TTargetIndex
+
+TTargetIndex::~TTargetIndex() {
+    Clear();
+}
+
+std::uint64_t TTargetIndex::Hash(std::string_view key) {
+    return KeyHash(key);
+}
+
+std::size_t TTargetIndex::SlotOf(std::uint64_t hash) const {
+    return ScaledSlot(hash, slots_.size());
+}
+
+void TTargetIndex::Reserve(std::size_t count) {
+    if (CapacityFor(count) > slots_.size()) Grow(CapacityFor(count));
+}
+
+void TTargetIndex::Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[SlotOf(hash)]);
+}
+
+void TTargetIndex::Grow(std::size_t capacity) {
+    std::vector<Slot, THugePageAllocator<Slot>> old(capacity);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+        if (!slot.Key) continue;
+        std::size_t index = SlotOf(KeyHash(std::string_view(slot.Key, slot.Length)));
+        while (slots_[index].Key)
+            index = index + 1 == slots_.size() ? 0 : index + 1;
+        slots_[index] = slot;
+    }
+}
+
+const char* TTargetIndex::CopyKey(std::string_view key) {
+    if (blocks_.empty() || blocks_.back().Size - blockUsed_ < key.size()) {
+        const std::size_t size = std::max(key.size(), std::clamp(keyBytes_, kFirstKeyBlock, kLastKeyBlock));
+        char* bytes = static_cast<char*>(AllocateLarge(size));
+        try {
+            blocks_.push_back(Block{bytes, size});
+        } catch (...) {
+            FreeLarge(bytes, size);
+            throw;
+        }
+        blockUsed_ = 0;
+    }
+    char* copy = blocks_.back().Bytes + blockUsed_;
+    std::memcpy(copy, key.data(), key.size());
+    blockUsed_ += key.size();
+    keyBytes_ += key.size();
+    return copy;
+}
+
+std::pair<TRenInfo*, bool> TTargetIndex::TryEmplace(std::string_view key, TRenInfo* item, std::uint64_t hash) {
+    if ((used_ + 1) * 5 > slots_.size() * 4) Grow(CapacityFor((used_ + 1) * 3 / 2));
+    const std::uint32_t tag = HashTagOf(hash);
+    std::size_t index = SlotOf(hash);
+    for (;;) {
+        Slot& slot = slots_[index];
+        if (!slot.Key) break;
+        if (slot.HashTag == tag && std::string_view(slot.Key, slot.Length) == key) return {slot.Value, false};
+        index = index + 1 == slots_.size() ? 0 : index + 1;
+    }
+    slots_[index] = Slot{CopyKey(key), static_cast<std::uint32_t>(key.size()), tag, item};
+    ++used_;
+    return {item, true};
+}
+
+void TTargetIndex::Clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    used_ = 0;
+    for (const Block& block : blocks_)
+        FreeLarge(block.Bytes, block.Size);
+    blocks_.clear();
+    blockUsed_ = 0;
+    keyBytes_ = 0;
+}
+
+// ---- TFirstPositionIndex
+
+std::size_t TFirstPositionIndex::SlotOf(std::uint64_t hash) const {
+    return ScaledSlot(hash, slots_.size());
+}
+
+void TFirstPositionIndex::Build(const std::vector<TRenInfo*>& items) {
+    items_ = &items;
+    slots_.assign(CapacityFor(items.size()), Slot{});
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        const std::string& path = items[position]->FullPath;
+        const std::uint64_t hash = LowerKeyHash(path);
+        const std::uint32_t tag = HashTagOf(hash);
+        std::string key; // built only when another path has the same hash tag
+        std::size_t index = SlotOf(hash);
+        bool known = false;
+        for (; slots_[index].Position >= 0; index = index + 1 == slots_.size() ? 0 : index + 1) {
+            if (slots_[index].HashTag != tag) continue;
+            if (key.empty()) key = LowerKey(path);
+            if (IsLowerKeyOf(key, items[static_cast<std::size_t>(slots_[index].Position)]->FullPath)) {
+                known = true;
+                break;
+            }
+        }
+        if (!known) slots_[index] = Slot{tag, static_cast<std::int32_t>(position)};
+    }
+}
+
+int TFirstPositionIndex::Find(std::string_view lowerKey) const {
+    if (slots_.empty()) return -1;
+    const std::uint64_t hash = KeyHash(lowerKey);
+    const std::uint32_t tag = HashTagOf(hash);
+    for (std::size_t index = SlotOf(hash); slots_[index].Position >= 0;
+         index = index + 1 == slots_.size() ? 0 : index + 1) {
+        const Slot& slot = slots_[index];
+        if (slot.HashTag == tag && IsLowerKeyOf(lowerKey, (*items_)[static_cast<std::size_t>(slot.Position)]->FullPath))
+            return slot.Position;
+    }
+    return -1;
+}
+
+void TFirstPositionIndex::Clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    items_ = nullptr;
+}
+
+} // namespace qorv

@@ -1,0 +1,178 @@
+// The runner's indexes at scale: a test run over 100 000 real files in a shift chain (each item takes the name
+// its predecessor gives up) must give the answers of a literal reading of the rules, in the normal test time.
+// A smaller list with letter-case and non-ASCII variants checks the vacated-target lookup against such a
+// reading item by item.
+#include "methods/BatchRunner.h"
+
+#include "core/BatchList.h"
+#include "core/RenInfo.h"
+#include "core/Stuff.h"
+#include "core/lang.h"
+#include "core/uConfig.h"
+#include "methods/BatchMethod.h"
+#include "methods/NameCollision.h"
+#include "platform/Unicode.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+using qorv::test::TempDir;
+
+// Gives every item the name the test computes from its position.
+class TNameByPosition final : public TBatchMethod {
+public:
+    std::function<std::string(int)> NameFor;
+
+    std::string GetDisplayName() const override { return "Name by position"; }
+    std::string GetMethodName() const override { return "namebyposition"; }
+    void LoadFromStrings(const TNameValueList&) override {}
+    void SaveToStrings(TNameValueList&) const override {}
+
+protected:
+    void ApplyItem(TRenInfo& item, int index) override { item.NewName = NameFor(index); }
+};
+
+// Answers IsTargetVacated for every item as it is reported, and the same question by a literal reading: the
+// first item up to the current position whose lower-cased path is the target's, if that item leaves its place
+// without an error.
+class TCheckingRunner final : public TBatchRunner {
+public:
+    std::function<std::vector<std::string>(const TRenInfo&)> TargetsToAsk;
+    int Asked = 0;
+    int Mismatches = 0;
+
+    void ItemProcessed(TRenInfo& item) override {
+        if (!TargetsToAsk) return;
+        for (const std::string& target : TargetsToAsk(item)) {
+            ++Asked;
+            if (IsTargetVacated(*Items, item.Index, target) != LiteralAnswer(item.Index, target)) {
+                ++Mismatches;
+                ADD_FAILURE() << "item " << item.FullPath << ", target " << target;
+            }
+        }
+    }
+
+private:
+    bool LiteralAnswer(int currentIndex, const std::string& target) const {
+        const std::string key = Utf8LowerCase(target);
+        for (int position = 0; position <= currentIndex && position < Items->Count(); ++position) {
+            const TRenInfo& item = Items->GetItem(position);
+            if (Utf8LowerCase(item.FullPath) != key) continue;
+            return IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
+        }
+        return false;
+    }
+};
+
+class BatchRunnerScaleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Config().SetDefaults();
+        runner_.Items = &list_;
+        runner_.Methods = {&method_};
+        runner_.CollisionRule = &fail_;
+    }
+    void TearDown() override {
+        RunItems = nullptr;
+        RunItemCount = 0;
+        Config().SetDefaults();
+        // Removed here one by one, which is far quicker than the general removal of the folder.
+        for (const auto& item : list_.Items())
+            ::unlink(item->FullPath.c_str());
+    }
+
+    // Empty files with these names in the test's folder, in the list in this order with their facts read.
+    void AddFiles(const std::vector<std::string>& names) {
+        TRenInfoList items;
+        for (const std::string& name : names) {
+            const std::string path = dir_ / name;
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0) << path;
+            ::close(fd);
+            items.push_back(std::make_unique<TRenInfo>(path, true));
+        }
+        LoadInfoOfItems(items);
+        for (auto& item : items)
+            list_.Add(std::move(item));
+    }
+
+    static std::string ChainName(int number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "chain_%06d.dat", number);
+        return name;
+    }
+
+    TempDir dir_;
+    TBatchList list_;
+    TNameByPosition method_;
+    TNameCollisionRuleFail fail_;
+    TCheckingRunner runner_;
+};
+
+TEST_F(BatchRunnerScaleTest, HundredThousandItemShiftChain) {
+    constexpr int kCount = 100000;
+    constexpr int kBreak = kCount / 2;
+    std::vector<std::string> names;
+    for (int number = 1; number <= kCount; ++number)
+        names.push_back(ChainName(number));
+    AddFiles(names);
+    // Item i holds chain_(i + 1) and takes chain_i, which item i - 1 gives up; item 0 takes a free name.
+    method_.NameFor = [](int index) { return ChainName(index); };
+    runner_.Run(true);
+    EXPECT_EQ(runner_.ErrorCount, 0);
+    EXPECT_EQ(runner_.DoneCount, kCount);
+    EXPECT_EQ(runner_.StatusCounts[0], kCount);
+
+    // One item that cannot be renamed keeps its name, so the next one finds its target taken, and so on: every
+    // later item fails, since the holder of its target fails.
+    method_.NameFor = [](int index) { return index == kBreak ? std::string("bad:name.dat") : ChainName(index); };
+    runner_.Run(true);
+    EXPECT_EQ(list_.GetItem(kBreak - 1).Status, 100);
+    EXPECT_EQ(list_.GetItem(kBreak).Status, 102);
+    EXPECT_EQ(list_.GetItem(kBreak + 1).Status, 105);
+    EXPECT_EQ(list_.GetItem(kCount - 1).Status, 105);
+    EXPECT_EQ(runner_.StatusCounts[0], kBreak);
+    EXPECT_EQ(runner_.StatusCounts[105 - 100], kCount - kBreak - 1);
+}
+
+TEST_F(BatchRunnerScaleTest, VacatedTargetsMatchALiteralReading) {
+    // Letter-case variants of one name, names outside ASCII whose lower case is longer, shorter or ASCII (the
+    // Kelvin sign lowers to "k"), and names that exist only as targets.
+    const std::vector<std::string> names = {"Photo.JPG",  "photo.jpg.xmp", "ÉTÉ.jpg", "été.png",
+                                            "\u212A.txt", "Straße.txt",    "İ.txt",   "k.TXT",
+                                            "a.jpg",      "A.JPG",         "b.jpg",   "notes"};
+    AddFiles(names);
+    // Item i takes the name of item i - 1 in lower case, so targets are held, vacated or not, in every script.
+    method_.NameFor = [&](int index) {
+        return index == 0 ? std::string("first.jpg") : Utf8LowerCase(names[static_cast<std::size_t>(index - 1)]);
+    };
+    runner_.TargetsToAsk = [&](const TRenInfo&) {
+        std::vector<std::string> targets;
+        for (const std::string& name : names) {
+            targets.push_back(dir_ / name);
+            targets.push_back(dir_ / Utf8LowerCase(name));
+            targets.push_back(dir_ / AsciiUpperCase(name));
+        }
+        targets.push_back(dir_ / "missing.jpg");
+        targets.push_back(dir_ / "k.txt");
+        return targets;
+    };
+    runner_.Run(true);
+    EXPECT_EQ(runner_.Mismatches, 0);
+    EXPECT_EQ(runner_.Asked, static_cast<int>(names.size() * (names.size() * 3 + 2)));
+}
+
+} // namespace
+} // namespace qorv
