@@ -1,4 +1,5 @@
 #include "methods/Add.h"
+#include "support/MethodItems.h"
 
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
@@ -16,23 +17,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Items named as given (files under /data unless the name ends in "/"), ready as a run would leave them.
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names) {
-        for (std::string name : names) {
-            const bool isFolder = !name.empty() && name.back() == '/';
-            if (isFolder) name.pop_back();
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, !isFolder));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    TRenInfo& operator[](std::size_t index) { return *Owned[index]; }
-};
+using test::Items;
 
 TEST(AddPosition, NumbersTextsAndExpressions) {
     struct Case {

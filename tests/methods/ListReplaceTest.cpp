@@ -1,4 +1,5 @@
 #include "methods/ListReplace.h"
+#include "support/MethodItems.h"
 
 #include "core/RenInfo.h"
 #include "methods/List.h"
@@ -17,20 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, true));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    TRenInfo& operator[](std::size_t i) { return *Owned[i]; }
-};
+using test::Items;
 
 struct PairsCase {
     Lines Finds, Withs;

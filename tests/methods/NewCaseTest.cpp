@@ -1,4 +1,5 @@
 #include "methods/NewCase.h"
+#include "support/MethodItems.h"
 
 #include "core/RenInfo.h"
 #include "core/uConfig.h"
@@ -15,26 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Items as the runner hands them to a method: new name = old name, status 100.
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names, bool areFiles = true) {
-        for (const std::string& name : names) {
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, areFiles));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    std::vector<std::string> NewNames() const {
-        std::vector<std::string> names;
-        for (const auto& item : Owned)
-            names.push_back(item->NewName);
-        return names;
-    }
-};
+using test::Items;
 
 class NewCaseTest : public ::testing::Test {
 protected:

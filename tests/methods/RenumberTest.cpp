@@ -1,4 +1,5 @@
 #include "methods/Renumber.h"
+#include "support/MethodItems.h"
 
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
@@ -14,26 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Items as the runner hands them to a method: new name = old name, status 100.
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names, bool areFiles = true) {
-        for (const std::string& name : names) {
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, areFiles));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    std::vector<std::string> NewNames() const {
-        std::vector<std::string> names;
-        for (const auto& item : Owned)
-            names.push_back(item->NewName);
-        return names;
-    }
-};
+using test::Items;
 
 // A method as a stored one with the given settings, the others at their defaults when read.
 void MakeRelative(TBatchMethodRenumber& method, int difference, int position = 1) {

@@ -1,0 +1,41 @@
+// Items as the runner hands them to a method: files under /data (a name ending in "/" is a folder), new name
+// equal to the old one, status 100.
+#pragma once
+
+#include "core/RenInfo.h"
+#include "methods/BatchMethod.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qorv::test {
+
+struct Items {
+    std::vector<std::unique_ptr<TRenInfo>> Owned;
+    TRenInfoRefs Refs;
+
+    explicit Items(const std::vector<std::string>& names, bool areFiles = true) {
+        for (std::string name : names) {
+            const bool isFolder = !name.empty() && name.back() == '/';
+            if (isFolder) name.pop_back();
+            Add(name, areFiles && !isFolder);
+        }
+    }
+    TRenInfo& Add(const std::string& name, bool isFile) {
+        Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, isFile));
+        Owned.back()->NewName = name;
+        Owned.back()->SetStatus(100);
+        Refs.push_back(Owned.back().get());
+        return *Owned.back();
+    }
+    TRenInfo& operator[](std::size_t index) { return *Owned[index]; }
+    std::vector<std::string> NewNames() const {
+        std::vector<std::string> names;
+        for (const auto& item : Owned)
+            names.push_back(item->NewName);
+        return names;
+    }
+};
+
+} // namespace qorv::test
