@@ -23,7 +23,6 @@ constexpr const char* kKeyAlign = "align";
 constexpr const char* kAlignRight = "right";
 
 constexpr std::int32_t kStoredColumnWidth = 100;
-constexpr int kInvalidTagStatus = 116;
 
 struct TCaptionText {
     std::uint8_t Type;
@@ -425,7 +424,7 @@ bool SortItemsByColumn(TRenInfoList& items, const TColumn& column, bool descendi
 
 void SortItemsByTag(TRenInfoList& items, std::string_view pattern) {
     SortPattern = TPreparedTags::GetPrepared(pattern);
-    if (!SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kInvalidTagStatus)));
+    if (!SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
     // Held locally too, so that nothing evaluated below can free the pattern while it is in use.
     const TPreparedTagsPtr prepared = SortPattern;
 

@@ -16,6 +16,27 @@ inline constexpr int kFirstStatusCode = 100;
 inline constexpr int kStatusCodeCount = 31; // 100 to 130
 using TStatusTexts = std::array<std::string, kStatusCodeCount>;
 
+// The codes the engine sets by name (the status table names the others only by number).
+inline constexpr int kStatusOk = 100;
+inline constexpr int kStatusUnknownError = 101;
+// Codes from here on are errors unless IsNonErrorStatus says otherwise.
+inline constexpr int kStatusFirstError = 101;
+inline constexpr int kStatusForbiddenCharacter = 102;
+inline constexpr int kStatusNameTooLong = 104;
+inline constexpr int kStatusAlreadyExists = 105;
+inline constexpr int kStatusNoName = 108;
+inline constexpr int kStatusDuplicate = 109;
+inline constexpr int kStatusInvalidTimestamp = 114;
+inline constexpr int kStatusExtensionChanged = 115;
+inline constexpr int kStatusInvalidTag = 116;
+inline constexpr int kStatusInvalidRegex = 117;
+inline constexpr int kStatusPatternNotFound = 118;
+inline constexpr int kStatusOtherDrive = 123;
+inline constexpr int kStatusIgnoredDuplicate = 127;
+inline constexpr int kStatusFilePair = 128;
+inline constexpr int kStatusNameOverride = 129;
+inline constexpr int kStatusCollisionRuleApplied = 130;
+
 // The texts of the status codes 100 to 130, indexed by code minus 100. Every text is empty until the first
 // TLang::SetLanguage (or TLang::RefreshStatusTexts); codes 103, 106, 110 to 113, 121 and 126 never have one.
 const TStatusTexts& StatusTexts();

@@ -87,7 +87,7 @@ void TBatchMethodAdd::BeginApply(const TRenInfoRefs&, bool) {
 
 void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
     if (invalidTags_) {
-        if (item.Status < 101) item.SetStatus(116);
+        if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     const std::string text = SelectApplyToPart(item, ApplyTo);
@@ -95,7 +95,7 @@ void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
     try {
         position = FindPatternPosition(text, *preparedPosition_, index, 1, item, false, Backwards, RegularExpressions);
     } catch (const ERegExpr& error) {
-        item.SetStatus(117);
+        item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;
     }

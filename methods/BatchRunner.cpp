@@ -33,19 +33,6 @@ namespace qorv {
 
 namespace {
 
-constexpr std::int32_t kStatusOk = 100;
-constexpr std::int32_t kStatusUnknownError = 101;
-constexpr std::int32_t kStatusForbiddenCharacter = 102;
-constexpr std::int32_t kStatusNameTooLong = 104;
-constexpr std::int32_t kStatusAlreadyExists = 105;
-constexpr std::int32_t kStatusNoName = 108;
-constexpr std::int32_t kStatusDuplicate = 109;
-constexpr std::int32_t kStatusExtensionChanged = 115;
-constexpr std::int32_t kStatusOtherDrive = 123;
-constexpr std::int32_t kStatusIgnoredDuplicate = 127;
-constexpr std::int32_t kStatusFilePair = 128;
-constexpr std::int32_t kStatusNameOverride = 129;
-
 // Answers of the file system about an item's target, found before validation.
 constexpr std::uint8_t kTakenUnknown = 0;
 constexpr std::uint8_t kTakenNo = 1;

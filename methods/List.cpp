@@ -16,9 +16,6 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyNewNames = "newnames";
 
-constexpr int kStatusOk = 100;
-constexpr int kStatusInvalidTag = 116;
-
 const TBatchMethodRegistration registration{
     {"list", {"TRenMethod_List"}, "lang.methodname_list", "List", &CreateBatchMethod<TBatchMethodList>}};
 

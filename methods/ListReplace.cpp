@@ -19,11 +19,6 @@ constexpr const char* kKeyCaseSensitive = "casesensitive";
 constexpr const char* kKeyRegularExpressions = "regularexpressions";
 constexpr const char* kKeyApplyTo = "applyto";
 
-constexpr int kStatusOk = 100;
-constexpr int kStatusFirstError = 101;
-constexpr int kStatusInvalidTag = 116;
-constexpr int kStatusInvalidRegex = 117;
-
 const TBatchMethodRegistration registration{{"listreplace",
                                              {"TRenMethod_ListReplace"},
                                              "lang.methodname_listreplace",

@@ -29,9 +29,6 @@ constexpr const char* kKeyRegularExpressions = "regularexpressions";
 // What an empty position setting stands for.
 constexpr const char* kDefaultPosition = "1";
 
-constexpr int kStatusInvalidTag = 116;
-constexpr int kStatusInvalidRegex = 117;
-
 const TBatchMethodRegistration registration{
     {"move", {"TRenMethod_Move"}, "lang.methodname_move", "Move", &CreateBatchMethod<TBatchMethodMove>}};
 

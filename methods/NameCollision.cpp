@@ -17,8 +17,6 @@ namespace qorv {
 
 namespace {
 
-constexpr std::int32_t kStatusIgnoredDuplicate = 127;
-constexpr std::int32_t kStatusCollisionRuleApplied = 130;
 constexpr std::int32_t kDefaultNumberWidth = 3;
 constexpr std::string_view kDefaultLetters = "A";
 

@@ -25,10 +25,6 @@ constexpr const char* kKeyRegularExpressions = "regularexpressions";
 constexpr const char* kKeyPosStart = "posstart";
 constexpr const char* kKeyPosCount = "poscount";
 
-constexpr int kStatusOk = 100;
-constexpr int kStatusInvalidTag = 116;
-constexpr int kStatusInvalidRegex = 117;
-
 const TBatchMethodRegistration registration{{"newcase",
                                              {"TRenMethod_NewCase"},
                                              "lang.methodname_newcase",

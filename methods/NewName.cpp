@@ -16,8 +16,6 @@ constexpr const char* kKeyMask = "mask";
 constexpr const char* kKeyTagPage = "tagpage";
 constexpr const char* kKeyApplyTo = "applyto";
 
-constexpr std::int32_t kStatusInvalidTag = 116;
-
 const TBatchMethodRegistration registration{{"newname",
                                              {"TRenMethod_NewName"},
                                              "lang.methodname_newname",

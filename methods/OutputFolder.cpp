@@ -1,4 +1,5 @@
 #include "methods/OutputFolder.h"
+#include "core/lang.h"
 
 #include "core/RenInfo.h"
 
@@ -12,9 +13,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyOutputFolder = "outputfolder";
-
-constexpr std::int32_t kStatusForbiddenCharacter = 102;
-constexpr std::int32_t kStatusInvalidTag = 116;
 
 // Linux has no drive letters or server shares: a folder names its own place exactly when it is absolute.
 bool HasDrivePart(const std::string& folder) {

@@ -271,7 +271,7 @@ void TBatchMethodRemove::BeginApply(const TRenInfoRefs&, bool) {
 
 void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
     if (invalidTags_) {
-        if (item.Status < 101) item.SetStatus(116);
+        if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     std::string text = SelectApplyToPart(item, ApplyTo);
@@ -291,7 +291,7 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
         else if (RemoveType == TRemoveType::CharList)
             text = RemoveCharList(text);
     } catch (const ERegExpr& error) {
-        item.SetStatus(117);
+        item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;
     }

@@ -25,8 +25,6 @@ constexpr const char* kKeyZeroPad = "zeropad";
 constexpr const char* kKeyNumberLength = "numberlength";
 constexpr const char* kKeyNegativeNumbers = "negativenumbers";
 
-constexpr int kStatusUnknownError = 101;
-
 // A padding width beyond the longest file name only makes a name no file system takes; the bound keeps a
 // stored width of two billion from asking for two billion zeros.
 constexpr std::int32_t kMaxNumberLength = 255;

@@ -21,11 +21,6 @@ constexpr const char* kKeyRegularExpressions = "regularexpressions";
 constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyOccurrence = "occurrence";
 
-constexpr int kStatusOk = 100;
-constexpr int kStatusFirstError = 101;
-constexpr int kStatusInvalidTag = 116;
-constexpr int kStatusInvalidRegex = 117;
-
 const TBatchMethodRegistration registration{
     {"replace", {"TRenMethod_Replace"}, "lang.methodname_replace", "Replace", &CreateBatchMethod<TBatchMethodReplace>}};
 

@@ -19,8 +19,6 @@ constexpr std::string_view kLegacySeparator = "separator";
 constexpr std::string_view kLegacyApplyTo = "applyto";
 constexpr std::string_view kLegacyOccurrence = "occurrence";
 
-constexpr std::int32_t kStatusOk = 100;
-
 const TBatchMethodRegistration registration{
     {"swap", {"TRenMethod_Swap"}, "lang.methodname_swap", "Swap", &CreateBatchMethod<TBatchMethodSwap>}};
 

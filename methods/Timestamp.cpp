@@ -40,12 +40,6 @@ constexpr std::string_view kLegacyMinute = "minute";
 constexpr std::string_view kLegacySecond = "second";
 constexpr std::string_view kLegacyPattern = "pattern";
 
-constexpr int kStatusOk = 100;
-constexpr int kStatusInvalidTimestamp = 114;
-constexpr int kStatusInvalidTag = 116;
-constexpr int kStatusInvalidRegex = 117;
-constexpr int kStatusPatternNotFound = 118;
-
 constexpr std::array<const char*, 3> kStampWords = {"created", "accessed", "modified"};
 constexpr std::array<const char*, 10> kChangeWords = {"created",  "accessed", "modified",        "image",
                                                       "absolute", "relative", "filenamepattern", "dirnamepattern",

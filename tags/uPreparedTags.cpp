@@ -1,4 +1,5 @@
 #include "tags/uPreparedTags.h"
+#include "core/lang.h"
 
 #include "core/RenInfo.h"
 #include "platform/Unicode.h"
@@ -13,7 +14,6 @@ namespace qorv {
 namespace {
 
 constexpr std::string_view kDefaultDelimiter = " - ";
-constexpr int kInvalidTagStatus = 116;
 
 // The modifier words, indexed by their kind; entry 0 stands for "no modifier".
 constexpr std::array<std::string_view, 22> kModifierWords = {
@@ -280,7 +280,7 @@ std::string TPreparedTags::Evaluate(TRenInfo& item, int index) const {
                 value = TagParser().Evaluate(static_cast<const TTagSegment&>(*segment), index, item);
             } catch (...) {
                 // One bad tag spoils the item, not the run: the rest of the pattern still counts.
-                item.SetStatus(kInvalidTagStatus);
+                item.SetStatus(kStatusInvalidTag);
                 value.clear();
             }
             break;
