@@ -110,13 +110,13 @@ void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
 }
 
 void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-        AddItemByName(list, name, false);
+    for (auto& item : MakeLoadedItems(names, true))
+        list.Add(std::move(item));
 }
 
 void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-        AddItemByName(list, name, true);
+    for (auto& item : MakeLoadedItems(names, false))
+        list.Add(std::move(item));
 }
 
 void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expression) {

@@ -348,6 +348,12 @@ template <typename Less> void StableMergeSort(std::vector<std::size_t>& order, L
 
 // Puts the items into the order of the sorted keys. Nothing here can fail half-way.
 template <typename Compare> void SortByKeys(TRenInfoList& items, const std::vector<TSortKey>& keys, Compare compare) {
+    // Lists are mostly loaded in the order asked for (a folder listing comes in name order): a stable sort
+    // leaves such a list as it is, and checking costs one comparison per item instead of a sort.
+    bool inOrder = true;
+    for (std::size_t i = 1; i < keys.size() && inOrder; ++i)
+        inOrder = compare(keys[i], keys[i - 1]) >= 0;
+    if (inOrder) return;
     std::vector<std::size_t> order(items.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;

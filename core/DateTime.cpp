@@ -160,6 +160,16 @@ TDateTime UnixToLocal(std::int64_t seconds, std::int64_t nanoseconds) {
     return EpochMsToModel((seconds + offset) * 1000 + nanoseconds / 1000000);
 }
 
+TDateTime TUnixToLocalConverter::Convert(std::int64_t seconds, std::int64_t nanoseconds) {
+    if (!known_ || seconds != second_) {
+        offset_ = 0;
+        if (seconds >= kMinSeconds && seconds <= kMaxSeconds) OffsetAt(seconds, offset_);
+        second_ = seconds;
+        known_ = true;
+    }
+    return EpochMsToModel((seconds + offset_) * 1000 + nanoseconds / 1000000);
+}
+
 UnixTime LocalToUnix(TDateTime value) {
     const std::int64_t wallMs = ModelToEpochMs(value);
     const std::int64_t wall = FloorDiv(wallMs, 1000);

@@ -133,6 +133,21 @@ bool RenameEntry(const std::string& from, const std::string& to) {
 
 } // namespace
 
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder) {
+    if ((mode == BatchModeRename || mode == BatchModeMove) && oldPath != newPath) {
+        const std::size_t slash = oldPath.rfind('/');
+        if (slash != std::string::npos && newPath.size() > slash + 1 &&
+            std::string_view(newPath).substr(0, slash + 1) == std::string_view(oldPath).substr(0, slash + 1) &&
+            newPath.find('/', slash + 1) == std::string::npos) {
+            const TFolderHandle::TEntry entry = folder.Resolve(oldPath);
+            if (entry.FolderFd != AT_FDCWD && ::renameat2(entry.FolderFd, entry.Name, entry.FolderFd,
+                                                          newPath.c_str() + slash + 1, RENAME_NOREPLACE) == 0)
+                return true;
+        }
+    }
+    return ApplyFileOperation(mode, oldPath, newPath);
+}
+
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath) {
     // Most renames succeed at once, into a folder that exists: one call. Whatever the steps below add (the
     // target folder made, a taken name checked for being the entry itself, other file systems) matters only

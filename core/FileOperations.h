@@ -10,6 +10,8 @@
 
 namespace qorv {
 
+class TFolderHandle;
+
 // 0 rename, 1 move, 2 copy. Rename and move are the same operation; they differ only in the target folder
 // the runner works out.
 using TBatchMode = std::uint8_t;
@@ -31,6 +33,10 @@ public:
 // doing anything; a change of letter case only works on case-insensitive file systems too.
 // Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)".
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath);
+// The same, the common rename within one folder going through folder (kept open from one call to the next):
+// a long run of renames in one folder then skips walking that folder's path twice per entry. The caller closes
+// the handle whenever a folder that may lie on its path was renamed or moved.
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder);
 
 // Undoes one change: currentPath is where the item is now, oldPath where it was before the run. The folder of
 // oldPath is created first. Rename and move rename the entry back, never over anything that has appeared at

@@ -1,6 +1,8 @@
 #include "core/FolderListing.h"
 
+#include "core/ItemFacts.h"
 #include "core/Stuff.h"
+#include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "platform/Wildcard.h"
@@ -85,7 +87,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 }
 
 void SortNatural(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), NaturalLess);
+    ParallelSort(names.begin(), names.end(), NaturalLess);
 }
 
 // The masks and the filter of one listing call; the expression is compiled once, when a file first needs it.
@@ -124,13 +126,23 @@ private:
 void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
                FileFilter& filter) {
     std::vector<std::string> files, subfolders;
+    // The listing sees every entry anyway: its counts spare each item loaded from it a second reading of the
+    // folder (counted as CountFolderEntries counts).
+    TItemCount counts;
+    bool listed = false;
     ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+        listed = true;
+        if (kind == EntryKind::Folder || kind == EntryKind::FolderLink)
+            ++counts.SubfolderCount;
+        else
+            ++counts.FileCount;
         if (kind == EntryKind::Folder) {
             if (recursive) subfolders.emplace_back(name);
         } else if (kind == EntryKind::File && !IsShortcutFile(name) && filter.Takes(name)) {
             files.emplace_back(name);
         }
     });
+    if (listed) FolderCounts.try_emplace(folder, counts);
     SortNatural(files);
     for (const std::string& name : files)
         output.push_back(folder + name);

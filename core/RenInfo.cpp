@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,24 +267,54 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
     }
 }
 
-void LoadInfoOfItems(const TRenInfoList& items) {
-    // In batches, so that the facts waiting for their items take little memory however long the list is.
-    constexpr std::size_t kBatch = 16384;
-    struct Read {
-        bool Known = false;
-        TFileFacts Facts;
-    };
-    std::vector<Read> reads;
-    for (std::size_t first = 0; first < items.size(); first += kBatch) {
-        const std::size_t count = std::min(kBatch, items.size() - first);
-        reads.assign(count, Read{});
-        ParallelFor(count, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i)
-                reads[i].Known = TPlatformUtils::GetFileFacts(items[first + i]->FullPath, reads[i].Facts);
-        });
-        for (std::size_t i = 0; i < count; ++i)
-            items[first + i]->LoadInfo(reads[i].Known, reads[i].Facts);
+namespace {
+
+// In batches, so that the facts waiting for their items take little memory however long the list is.
+constexpr std::size_t kLoadBatch = 16384;
+
+struct TFactsRead {
+    bool Known = false;
+    TFileStat Stat;
+};
+
+// The facts of items[first] to items[first + reads.size() - 1], read by a few threads; made (from paths)
+// first when make is given. Everything after the kernel calls happens on the calling thread.
+void ReadFactsOfBatch(TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
+                      const std::function<std::unique_ptr<TRenInfo>(std::size_t)>& make) {
+    ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
+        TFolderHandle folder;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (make) items[first + i] = make(first + i);
+            reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
+        }
+    });
+    TUnixToLocalConverter converter;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        TFileFacts facts;
+        if (reads[i].Known) TPlatformUtils::StatToFacts(reads[i].Stat, converter, facts);
+        items[first + i]->LoadInfo(reads[i].Known, facts);
     }
+}
+
+} // namespace
+
+void LoadInfoOfItems(TRenInfoList& items) {
+    std::vector<TFactsRead> reads;
+    for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
+        reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
+        ReadFactsOfBatch(items, first, reads, nullptr);
+    }
+}
+
+TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles) {
+    TRenInfoList items(paths.size());
+    std::vector<TFactsRead> reads;
+    for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
+        reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
+        ReadFactsOfBatch(items, first, reads,
+                         [&](std::size_t i) { return std::make_unique<TRenInfo>(paths[i], areFiles); });
+    }
+    return items;
 }
 
 bool TRenInfo::IsKindSwitchedOff() const {

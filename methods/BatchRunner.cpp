@@ -13,6 +13,7 @@
 #include "methods/OutputFolder.h"
 #include "methods/RunIndexes.h"
 #include "methods/Undo.h"
+#include "platform/FolderNames.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -42,6 +44,8 @@ constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";
 // The longest name one entry may have on Linux (NAME_MAX), in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxPreparedPatterns = 5000;
+// Below this many targets in one folder, a lookup per target costs less than reading the folder.
+constexpr std::size_t kMinTargetsForListing = 256;
 // Attempts at taking a free undo-file name when runs of other processes take names at the same moment.
 constexpr int kUndoNameAttempts = 100;
 
@@ -61,6 +65,12 @@ bool EntryExists(const std::string& path) {
 bool EntryOfKindAt(const std::string& path, bool isFile) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) != isFile;
+}
+
+bool EntryOfKindAt(const TFolderHandle::TEntry& entry, bool isFile) {
+    struct stat info {};
+    if (::fstatat(entry.FolderFd, entry.Name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return S_ISDIR(info.st_mode) != isFile;
 }
 
@@ -116,6 +126,8 @@ struct TBatchRunner::TRunState {
     std::vector<std::int32_t> Holder;
     // Room for the paths and keys each item needs in turn, so that they are not allocated item by item.
     std::string Target, Key, Scratch;
+    // The folder of the last file operation, kept open for the next one.
+    TFolderHandle Folder;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
     std::unique_ptr<TUndoList> UndoList;
@@ -340,15 +352,49 @@ void TBatchRunner::FindTakenTargets() {
     const TRenInfoRefs& items = run_->AllItems;
     run_->TargetTaken.assign(items.size(), kTakenUnknown);
     run_->Holder.assign(items.size(), -1);
+
+    // The targets' folders. One that many targets go to is read once, and a name it did not hold needs no
+    // lookup of its own; the others are asked name by name.
+    std::vector<std::uint32_t> folderOf(items.size(), 0);
+    std::vector<std::unique_ptr<TFolderNames>> listings(1); // 0: no listing
+    {
+        std::unordered_map<std::string, std::uint32_t> folders;
+        std::vector<std::size_t> counts(1, 0);
+        std::string target;
+        std::uint32_t last = 0;
+        std::string_view lastFolder;
+        for (std::size_t position = 0; position < items.size(); ++position) {
+            const TRenInfo& item = *items[position];
+            if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
+            NewFullPathInto(item, target);
+            const std::string_view folder = std::string_view(target).substr(0, target.rfind('/') + 1);
+            if (last == 0 || folder != lastFolder) {
+                const auto [entry, added] = folders.try_emplace(std::string(folder), counts.size());
+                if (added) counts.push_back(0);
+                last = entry->second;
+                lastFolder = entry->first;
+            }
+            folderOf[position] = last;
+            ++counts[last];
+        }
+        listings.resize(counts.size());
+        for (const auto& [folder, index] : folders)
+            if (counts[index] >= kMinTargetsForListing) listings[index] = std::make_unique<TFolderNames>(folder);
+    }
+
     ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
         std::string target, key;
+        TFolderHandle folder;
         for (std::size_t position = begin; position < end; ++position) {
             const TRenInfo& item = *items[position];
             if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
             NewFullPathInto(item, target);
             LowerKeyInto(target, key);
             if (IsLowerKeyOf(key, item.FullPath)) continue;
-            const bool taken = EntryOfKindAt(target, item.IsFile);
+            const TFolderNames* listing = listings[folderOf[position]].get();
+            const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
+            const bool taken =
+                (!listing || listing->MayHold(name)) && EntryOfKindAt(folder.Resolve(target), item.IsFile);
             run_->TargetTaken[position] = taken ? kTakenYes : kTakenNo;
             if (taken) run_->Holder[position] = FirstHolder(key);
         }
@@ -579,7 +625,10 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
 }
 
 bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& target, TRenInfo& item) {
-    if (ApplyFileOperation(BatchMode, item.FullPath, target)) {
+    const bool done = ApplyFileOperation(BatchMode, item.FullPath, target, run_->Folder);
+    // A folder renamed or moved may lie on the path of the folder kept open.
+    if (!item.IsFile) run_->Folder.Close();
+    if (done) {
         undoList.Add(item.FullPath, target);
         return true;
     }

@@ -3,13 +3,50 @@
 // calling thread alone, and the work function must touch nothing that another part of it touches.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace qorv {
 
 // Calls work(begin, end) for consecutive ranges covering 0 to count - 1, each range once, and returns when all
 // are done. The first exception a range raises is raised again here, after every thread has stopped.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work);
+
+// std::sort of [first, last) by less, on up to four threads for long ranges: the parts are sorted side by side,
+// then merged. Like std::sort it is not stable. less must be safe to call from several threads at once.
+template <typename Iterator, typename Less> void ParallelSort(Iterator first, Iterator last, Less less) {
+    constexpr std::ptrdiff_t kMinPart = 8192;
+    constexpr int kParts = 4;
+    const std::ptrdiff_t count = last - first;
+    const int parts = static_cast<int>(std::min<std::ptrdiff_t>(
+        {kParts, count / kMinPart, static_cast<std::ptrdiff_t>(std::max(1u, std::thread::hardware_concurrency()))}));
+    if (parts < 2) {
+        std::sort(first, last, less);
+        return;
+    }
+    std::vector<Iterator> bounds;
+    for (int part = 0; part <= parts; ++part)
+        bounds.push_back(first + count * part / parts);
+    // Any part no thread could be started for is sorted here.
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        for (; started < parts; ++started)
+            helpers.emplace_back([&, started] { std::sort(bounds[started], bounds[started + 1], less); });
+    } catch (...) {
+    }
+    std::sort(bounds[0], bounds[1], less);
+    for (int part = started; part < parts; ++part)
+        std::sort(bounds[part], bounds[part + 1], less);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (int width = 1; width < parts; width *= 2)
+        for (int part = 0; part + width < parts; part += 2 * width)
+            std::inplace_merge(bounds[part], bounds[part + width], bounds[std::min(parts, part + 2 * width)], less);
+}
 
 } // namespace qorv

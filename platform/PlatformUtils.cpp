@@ -119,14 +119,72 @@ bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
     return StatxTimes(AT_FDCWD, path.c_str(), 0, times);
 }
 
+namespace {
+
+constexpr unsigned kFactsMask = STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_ATIME | STATX_MTIME;
+
+TFileStat::TTime RawTime(const statx_timestamp& t) {
+    return {t.tv_sec, t.tv_nsec};
+}
+
+} // namespace
+
 bool TPlatformUtils::GetFileFacts(const std::string& path, TFileFacts& facts) {
     struct statx sx {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_ATIME | STATX_MTIME, &sx) != 0)
-        return false;
+    if (statx(AT_FDCWD, path.c_str(), 0, kFactsMask, &sx) != 0) return false;
     facts.IsRegular = S_ISREG(sx.stx_mode);
     facts.Size = static_cast<std::int64_t>(sx.stx_size);
     TimesOf(sx, facts.Times);
     return true;
+}
+
+bool TPlatformUtils::GetFileStat(TFolderHandle& folder, const std::string& path, TFileStat& stat) {
+    const TFolderHandle::TEntry entry = folder.Resolve(path);
+    struct statx sx {};
+    if (statx(entry.FolderFd, entry.Name, 0, kFactsMask, &sx) != 0) return false;
+    stat.IsRegular = S_ISREG(sx.stx_mode);
+    stat.Size = static_cast<std::int64_t>(sx.stx_size);
+    stat.Accessed = RawTime(sx.stx_atime);
+    stat.Modified = RawTime(sx.stx_mtime);
+    stat.HasCreated = (sx.stx_mask & STATX_BTIME) != 0;
+    if (stat.HasCreated) stat.Created = RawTime(sx.stx_btime);
+    return true;
+}
+
+void TPlatformUtils::StatToFacts(const TFileStat& stat, TUnixToLocalConverter& converter, TFileFacts& facts) {
+    facts.IsRegular = stat.IsRegular;
+    facts.Size = stat.Size;
+    facts.Times.Accessed = converter.Convert(stat.Accessed.Seconds, stat.Accessed.Nanoseconds);
+    facts.Times.Modified = converter.Convert(stat.Modified.Seconds, stat.Modified.Nanoseconds);
+    facts.Times.Created =
+        stat.HasCreated ? converter.Convert(stat.Created.Seconds, stat.Created.Nanoseconds) : facts.Times.Modified;
+}
+
+// ---- TFolderHandle
+
+TFolderHandle::~TFolderHandle() {
+    Close();
+}
+
+void TFolderHandle::Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    folder_.clear();
+}
+
+TFolderHandle::TEntry TFolderHandle::Resolve(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    // A name is needed after the last "/": "/" itself and relative paths go by the whole path.
+    if (slash == std::string::npos || slash + 1 == path.size() || path.front() != '/') return {AT_FDCWD, path.c_str()};
+    const std::string_view folder(path.data(), slash + 1);
+    if (fd_ < 0 || folder != folder_) {
+        Close();
+        // O_PATH: the folder is only a starting point of lookups; it need not be readable.
+        fd_ = open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return {AT_FDCWD, path.c_str()};
+        folder_ = folder;
+    }
+    return {fd_, path.c_str() + slash + 1};
 }
 
 void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified) {

@@ -31,6 +31,44 @@ struct TFileFacts {
     FileTimes Times;
 };
 
+// The kernel's answer about an entry before its times are made local. Many entries are read on several
+// threads and converted on one: local times go through the C library's time-zone lock, which the threads
+// would otherwise queue for.
+struct TFileStat {
+    struct TTime {
+        std::int64_t Seconds = 0;
+        std::int64_t Nanoseconds = 0;
+    };
+    bool IsRegular = false;
+    std::int64_t Size = 0;
+    TTime Accessed, Modified, Created;
+    bool HasCreated = false; // the file system reports a birth time
+};
+
+// The open folder of the last path asked about. Calls that name an entry relative to its open folder skip
+// walking the folder's path again, which for a long list of names in one folder is a good part of each call.
+// Not shared between threads; the folder is opened again whenever the asked path lies in another one.
+class TFolderHandle {
+public:
+    TFolderHandle() = default;
+    ~TFolderHandle();
+    TFolderHandle(const TFolderHandle&) = delete;
+    TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+    struct TEntry {
+        int FolderFd;     // AT_FDCWD when the folder could not be opened
+        const char* Name; // relative to FolderFd; the whole path when FolderFd is AT_FDCWD
+    };
+    // Path must be absolute; the returned name points into it.
+    TEntry Resolve(const std::string& path);
+    // Forgets the open folder, for instance after that folder itself was renamed.
+    void Close();
+
+private:
+    std::string folder_;
+    int fd_ = -1;
+};
+
 class TPlatformUtils {
 public:
     // Milliseconds on a steady clock; only differences mean anything.
@@ -46,6 +84,10 @@ public:
     // Reads the kind, size and times of an entry (following symbolic links) in one call; false, and the facts
     // left as they were, when it cannot be read.
     static bool GetFileFacts(const std::string& path, TFileFacts& facts);
+    // The kernel's answer for GetFileFacts, read through an open folder (fewer steps for many names in one
+    // folder), and its conversion to the facts; the converter is the caller's, for one task.
+    static bool GetFileStat(TFolderHandle& folder, const std::string& path, TFileStat& stat);
+    static void StatToFacts(const TFileStat& stat, TUnixToLocalConverter& converter, TFileFacts& facts);
 
     // Sets the access and modification times of a file. A creation time cannot be set on Linux: when Created
     // differs from the file's current one, nothing is changed and "Could not change timestamp" is raised.

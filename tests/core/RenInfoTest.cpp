@@ -1,5 +1,6 @@
 #include "core/RenInfo.h"
 
+#include "core/FolderListing.h"
 #include "core/ItemFacts.h"
 #include "core/Stuff.h"
 #include "core/lang.h"
@@ -736,6 +737,46 @@ TEST(RenInfoReaderTest, IntegerAndDateConversions) {
     EXPECT_EQ(TMetaData::ParseDateText("2021:06:30 14:05"), 0);
     EXPECT_EQ(TMetaData::ParseDateText("2021:06:30 14:05:09"), EncodeDateTime({2021, 6, 30, 14, 5, 9}));
     EXPECT_EQ(TMetaData::ParseDateText("2021-06-30T14:05:09+02:00"), EncodeDateTime({2021, 6, 30, 14, 5, 9}));
+}
+
+// Items made and loaded many at a time (on several threads) must equal items loaded one by one, in path order,
+// whatever their kind; the counts a folder listing leaves behind must equal the folder's own count.
+TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int i = 0; i < 3000; ++i) // enough for the loading to be shared between threads
+        files.push_back(dir.WriteFile("many/" + std::to_string(i) + ".txt", std::string(i % 7, 'x')));
+    files.push_back(dir / "many/missing.txt");
+    dir.MakeDir("many/sub");
+    dir.WriteFile("many/.hidden");
+    ResetFolderCountCache();
+    std::vector<std::string> listed;
+    ListFolderFiles(dir / "many", false, listed, {"*"});
+    ASSERT_EQ(listed.size(), 3000u);
+
+    const TRenInfoList together = MakeLoadedItems(files, true);
+    ASSERT_EQ(together.size(), files.size());
+    ResetFolderCountCache();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        TRenInfo alone(files[i], true);
+        alone.LoadInfo();
+        const TRenInfo& item = *together[i];
+        ASSERT_EQ(item.FullPath, files[i]);
+        EXPECT_EQ(item.Size, alone.Size) << i;
+        EXPECT_EQ(item.Created, alone.Created) << i;
+        EXPECT_EQ(item.Modified, alone.Modified) << i;
+        EXPECT_EQ(item.Accessed, alone.Accessed) << i;
+        EXPECT_EQ(item.NewModified, alone.NewModified) << i;
+        EXPECT_EQ(item.FileCount, alone.FileCount) << i;
+        EXPECT_EQ(item.SubfolderCount, alone.SubfolderCount) << i;
+    }
+    EXPECT_EQ(together.front()->FileCount, 3000);
+    EXPECT_EQ(together.front()->SubfolderCount, 1);
+
+    const TRenInfoList folders = MakeLoadedItems({dir / "many/sub", dir / "many"}, false);
+    EXPECT_EQ(folders[0]->Size, -1);
+    EXPECT_EQ(folders[1]->FileCount, 3000);
+    EXPECT_EQ(folders[1]->SubfolderCount, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/DataPaths.h"
 #include "core/RenInfo.h"
 #include "core/Stuff.h"
+#include "core/lang.h"
 #include "core/uConfig.h"
 #include "methods/BatchFileStore.h"
 #include "methods/NameCollision.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -230,6 +232,48 @@ TEST_F(BatchRunnerTest, ChainPassesOnlyWhenTheTargetIsVacatedFirst) {
             entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(entries, c.Entries);
+    }
+}
+
+// Many targets in one folder are checked against a single reading of the folder instead of a lookup each;
+// the answers must be the same either way, for every kind of entry that can hold a name.
+TEST_F(BatchRunnerTest, TakenTargetsAreFoundInSmallAndLargeFolders) {
+    for (const int count : {12, 300}) {
+        SCOPED_TRACE(count);
+        TempDir folder;
+        list_.Clear();
+        std::map<std::string, std::string> names;
+        for (int i = 0; i < count; ++i) {
+            char from[32], to[32];
+            std::snprintf(from, sizeof from, "f%03d.txt", i);
+            std::snprintf(to, sizeof to, "g%03d.txt", i);
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(from, from), true)).LoadInfo();
+            names[from] = to;
+        }
+        names["f003.txt"] = ".hidden";
+        names["f004.txt"] = "F005.txt"; // another item's name in other letter case: free on this file system
+        names["f006.txt"] = "f006.txt"; // its own name: nothing to check
+        names["f007.txt"] = "f008.txt"; // vacated by a later item only: taken
+        folder.WriteFile("g001.txt", "in the way");
+        folder.WriteFile(".hidden", "in the way");
+        folder.MakeDir("g009.txt"); // a folder does not take a file's name; the rename itself refuses it
+        fs::create_symlink(folder / "nowhere", folder / "g010.txt");
+        RenameTo(names);
+        runner_.Run(true);
+        std::map<std::string, int> statuses;
+        for (const auto& item : list_.Items())
+            statuses[item->Name + item->Extension] = item->Status;
+        EXPECT_EQ(statuses["f000.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f001.txt"], kStatusAlreadyExists);
+        EXPECT_EQ(statuses["f002.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f003.txt"], kStatusAlreadyExists);
+        EXPECT_EQ(statuses["f004.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f006.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f007.txt"], kStatusAlreadyExists);
+        EXPECT_EQ(statuses["f009.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f010.txt"], kStatusAlreadyExists);
+        EXPECT_EQ(statuses["f011.txt"], kStatusOk);
+        EXPECT_EQ(runner_.ErrorCount, 4);
     }
 }
 

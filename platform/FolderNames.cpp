@@ -1,0 +1,129 @@
+#include "platform/FolderNames.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace qorv {
+
+namespace {
+
+// File systems whose names are plain bytes. Case folding, where they offer it, is a property of a folder, which
+// the probe in ComparesBytes finds; a file system not named here (network file systems, FAT, NTFS, ZFS with
+// normalisation, ...) is always asked name by name.
+constexpr unsigned long kByteNameFileSystems[] = {
+    0xEF53,     // ext2, ext3, ext4
+    0x58465342, // XFS
+    0x9123683E, // Btrfs
+    0x01021994, // tmpfs
+    0xF2F52010, // F2FS
+    0x794C7630, // overlay
+};
+
+std::uint64_t NameHash(std::string_view name) {
+    const std::uint64_t hash = std::hash<std::string_view>{}(name);
+    return hash == 0 ? 1 : hash;
+}
+
+bool HasAsciiLetter(std::string_view name) {
+    for (const char c : name)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return false;
+}
+
+std::string SwapAsciiCase(std::string_view name) {
+    std::string swapped(name);
+    for (char& c : swapped) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return swapped;
+}
+
+} // namespace
+
+TFolderNames::TFolderNames(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    usable_ = Read(fd) && ComparesBytes(fd);
+    ::close(fd);
+    if (!usable_) slots_.clear();
+}
+
+bool TFolderNames::Read(int folderFd) {
+    struct statfs info {};
+    if (::fstatfs(folderFd, &info) != 0) return false;
+    bool known = false;
+    for (const unsigned long type : kByteNameFileSystems)
+        known = known || static_cast<unsigned long>(info.f_type) == type;
+    if (!known) return false;
+
+    const int listingFd = ::dup(folderFd);
+    if (listingFd < 0) return false;
+    DIR* dir = ::fdopendir(listingFd);
+    if (!dir) {
+        ::close(listingFd);
+        return false;
+    }
+    std::vector<std::uint64_t> hashes;
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        hashes.push_back(NameHash(name));
+        if (probeName_.empty() && HasAsciiLetter(name)) probeName_ = name;
+    }
+    const bool complete = errno == 0;
+    ::closedir(dir);
+    if (!complete) return false;
+
+    std::size_t size = 16;
+    while (size < hashes.size() * 2)
+        size *= 2;
+    slots_.assign(size, 0);
+    for (const std::uint64_t hash : hashes)
+        Insert(hash);
+    return true;
+}
+
+// Whether the folder tells names apart by letter case: the probe name with its case swapped must name another
+// entry or none. A folder without a name to probe with is not trusted.
+bool TFolderNames::ComparesBytes(int folderFd) const {
+    if (probeName_.empty()) return false;
+    const std::string swapped = SwapAsciiCase(probeName_);
+    struct stat other {};
+    if (::fstatat(folderFd, swapped.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    struct stat own {};
+    if (::fstatat(folderFd, probeName_.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    return own.st_dev != other.st_dev || own.st_ino != other.st_ino;
+}
+
+void TFolderNames::Insert(std::uint64_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+        if (slots_[index] == hash) return;
+        if (slots_[index] == 0) {
+            slots_[index] = hash;
+            return;
+        }
+    }
+}
+
+bool TFolderNames::MayHold(std::string_view name) const {
+    if (!usable_) return true;
+    const std::uint64_t hash = NameHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
+        if (slots_[index] == hash) return true;
+        if (slots_[index] == 0) return false;
+    }
+}
+
+} // namespace qorv

@@ -1,0 +1,42 @@
+#include "platform/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace qorv;
+
+TEST(ParallelSort, SortsLikeStdSortAtEverySize) {
+    std::mt19937 random(7);
+    // Around the sizes where the work is split into two, three and four parts, and one far above.
+    for (const std::size_t size : {0u, 1u, 2u, 8191u, 16384u, 16385u, 24577u, 32771u, 200000u}) {
+        std::vector<std::string> values(size);
+        for (std::string& value : values)
+            value = std::to_string(random() % 5000); // many equal values
+        std::vector<std::string> expected = values;
+        std::sort(expected.begin(), expected.end());
+        ParallelSort(values.begin(), values.end(), std::less<>());
+        EXPECT_EQ(values, expected) << size;
+    }
+}
+
+TEST(ParallelFor, CoversEveryIndexOnceAndPassesAnExceptionOn) {
+    for (const std::size_t count : {0u, 1u, 2047u, 2048u, 100000u}) {
+        std::vector<std::atomic<int>> seen(count);
+        ParallelFor(count, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i)
+                ++seen[i];
+        });
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const auto& n) { return n.load() == 1; })) << count;
+    }
+    EXPECT_THROW(ParallelFor(100000,
+                             [](std::size_t begin, std::size_t) {
+                                 if (begin >= 50000) throw std::runtime_error("stop");
+                             }),
+                 std::runtime_error);
+}
