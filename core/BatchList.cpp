@@ -92,8 +92,18 @@ TPairGroup TPairGroups::Find(std::string_view key) const {
     return Members(slots_[Probe(key, KeyHash(key))]);
 }
 
+void TPairGroups::Reserve(std::size_t groups) {
+    // Add keeps at most four fifths of the slots taken.
+    const std::size_t slots = groups / 4 * 5 + 16;
+    if (slots > slots_.size()) Grow(slots);
+}
+
 void TPairGroups::Grow() {
-    std::vector<Slot, THugePageAllocator<Slot>> old(std::max<std::size_t>(16, slots_.size() + slots_.size() / 2));
+    Grow(std::max<std::size_t>(16, slots_.size() + slots_.size() / 2));
+}
+
+void TPairGroups::Grow(std::size_t slots) {
+    std::vector<Slot, THugePageAllocator<Slot>> old(slots);
     old.swap(slots_);
     for (Slot& slot : old) {
         if (!slot.Master) continue;
@@ -174,6 +184,11 @@ void TPairGroups::Clear() {
 // ---- TBatchList
 
 TBatchList::~TBatchList() = default;
+
+void TBatchList::Reserve(std::size_t items) {
+    items_.reserve(items);
+    groups_.Reserve(items);
+}
 
 TRenInfo& TBatchList::Add(std::unique_ptr<TRenInfo>&& item) {
     // Room first, so that the final append cannot fail after the group has taken the item.

@@ -57,6 +57,8 @@ public:
     // Puts the item into the group of its key, in front when GoesInFront says so. Raises
     // EAlreadyInListException, changing nothing, when the group has a member with the item's exact path.
     void Add(TRenInfo& item);
+    // Room for this many groups in all, so that adding them never rebuilds the table.
+    void Reserve(std::size_t groups);
     // Takes the item out of its group; a group left empty goes.
     void Remove(const TRenInfo& item);
     void Clear();
@@ -78,6 +80,7 @@ private:
     // The slot of the group with this key and hash, or of the free slot where it would go.
     std::size_t Probe(std::string_view key, std::uint64_t hash) const;
     void Grow();
+    void Grow(std::size_t slots);
     void Vacate(std::size_t index);
 
     std::vector<Slot, THugePageAllocator<Slot>> slots_;
@@ -99,6 +102,8 @@ public:
     // same group); `item` is then left as it was, still owned by the caller. Paths that differ only in letter
     // case are different items.
     TRenInfo& Add(std::unique_ptr<TRenInfo>&& item);
+    // Room for this many items in all: a caller about to add many saves the growing on the way.
+    void Reserve(std::size_t items);
 
     int Count() const { return static_cast<int>(items_.size()); }
     // The item at a 0-based position; raises std::out_of_range "List index out of bounds (n)" outside the list.

@@ -281,10 +281,14 @@ struct TFactsRead {
 // first when make is given. Everything after the kernel calls happens on the calling thread.
 void ReadFactsOfBatch(TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
                       const std::function<std::unique_ptr<TRenInfo>(std::size_t)>& make) {
+    // Made here, not by the threads: memory that threads take grows their own heaps a page at a time, each
+    // step a call that every thread of the process has to wait for.
+    if (make)
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            items[first + i] = make(first + i);
     ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
         TFolderHandle folder;
         for (std::size_t i = begin; i < end; ++i) {
-            if (make) items[first + i] = make(first + i);
             reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
         }
     });

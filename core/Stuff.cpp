@@ -145,6 +145,37 @@ int NaturalCompare(std::string_view a, std::string_view b) {
     }
 }
 
+// The keys of NaturalCompare written out one after the other: a text's folded bytes as they are, the mark of a
+// run's end as 0 ("text ends", below every byte of a name) or "0" (a digit run follows, among the bytes as in
+// MarkRank), then the run's letter case as 255 minus each raw byte (the runs are of one length by then, and
+// the lower-case letter, the larger byte, must come first), then a digit run as 0 and its value in eight bytes
+// from the highest, or as 1 and the rest of the text folded when it does not fit.
+void AppendNaturalSortKey(std::string_view text, std::string& key) {
+    std::size_t i = 0;
+    for (;;) {
+        const std::size_t runStart = i;
+        while (i < text.size() && !IsDigit(text[i]))
+            key += static_cast<char>(FoldedByte(text[i++]));
+        const bool ended = i == text.size();
+        key += ended ? '\0' : '0';
+        for (std::size_t k = runStart; k < i; ++k)
+            key += static_cast<char>(255 - static_cast<unsigned char>(text[k]));
+        if (ended) return;
+        const DigitRun run = ScanDigitRun(text, i);
+        if (!run.Fits) {
+            key += '\1';
+            for (; i < text.size(); ++i)
+                key += static_cast<char>(FoldedByte(text[i]));
+            return;
+        }
+        key += '\0';
+        for (int shift = 56; shift >= 0; shift -= 8)
+            key += static_cast<char>((run.Value >> shift) & 0xFF);
+        i = run.End;
+        if (i == text.size()) return;
+    }
+}
+
 int NaturalCompareStrings(const std::vector<std::string>& list, std::size_t i, std::size_t j) {
     return NaturalCompare(list.at(i), list.at(j));
 }

@@ -36,6 +36,10 @@ namespace qorv {
 // So "img9" < "img10", "x2y9" < "x2y10", "abc" < "abc1", "aab" < "a_b", and "file10" < "File9", because the
 // letter case of "file" and "File" decides before the numbers that follow.
 int NaturalCompare(std::string_view a, std::string_view b);
+// Appends to key a byte string whose plain byte order is the order of NaturalCompare, for texts without a 0
+// byte (as every file name): keys compare equal exactly when NaturalCompare gives 0. A long list sorts faster
+// by such keys, each made once, than by comparing the texts again and again.
+void AppendNaturalSortKey(std::string_view text, std::string& key);
 // NaturalCompare of entries i and j of a list of names.
 int NaturalCompareStrings(const std::vector<std::string>& list, std::size_t i, std::size_t j);
 

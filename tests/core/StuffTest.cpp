@@ -112,6 +112,51 @@ TEST(StuffNaturalCompare, IsAStrictWeakOrderOverRandomNames) {
         }
 }
 
+// Sorting by keys must give the order of NaturalCompare: every pair of the random names and of the table's
+// hard cases compares by its keys as it does itself.
+TEST(StuffNaturalCompare, SortKeysOrderAsTheComparisonDoes) {
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "b",
+                                             "_",
+                                             "-",
+                                             "/",
+                                             ":",
+                                             "\x7f",
+                                             "\xff",
+                                             "\xc3\xa9",
+                                             "0",
+                                             "1",
+                                             "9",
+                                             "01",
+                                             "10",
+                                             "x",
+                                             "X9",
+                                             "123456789012345678901234",
+                                             "9223372036854775807",
+                                             "9223372036854775808",
+                                             "00000000000000000000001"};
+    std::mt19937 random(20261212);
+    std::vector<std::string> names = {"",    "0",   "a",   "A",   "a0",   "a00",    "a1",    "a01",  "A1",   "a1b",
+                                      "a1B", "a_b", "aab", "abc", "abc1", "file10", "File9", "x2y9", "x2y10"};
+    while (names.size() < 400) {
+        std::string name;
+        const int count = 1 + static_cast<int>(random() % 5);
+        for (int k = 0; k < count; ++k)
+            name += pieces[random() % pieces.size()];
+        names.push_back(name);
+    }
+    std::vector<std::string> keys;
+    for (const std::string& name : names) {
+        keys.emplace_back();
+        AppendNaturalSortKey(name, keys.back());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = 0; j < names.size(); ++j)
+            ASSERT_EQ(Sign(keys[i].compare(keys[j])), Sign(NaturalCompare(names[i], names[j])))
+                << names[i] << " / " << names[j];
+}
+
 TEST(StuffNaturalCompare, StringsComparesListEntries) {
     const std::vector<std::string> list = {"b10", "b9"};
     EXPECT_GT(NaturalCompareStrings(list, 0, 1), 0);
