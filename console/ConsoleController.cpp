@@ -109,15 +109,15 @@ void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
     list.Add(std::move(item));
 }
 
-void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
+void AddFiles(TBatchList& list, std::vector<std::string>&& names) {
     list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(names, true))
+    for (auto& item : MakeLoadedItems(std::move(names), true))
         list.Add(std::move(item));
 }
 
-void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
+void AddFolders(TBatchList& list, std::vector<std::string>&& names) {
     list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(names, false))
+    for (auto& item : MakeLoadedItems(std::move(names), false))
         list.Add(std::move(item));
 }
 
@@ -219,7 +219,7 @@ void TConsoleController::Run() {
 
     std::vector<std::string> names;
     AddItems(names);
-    AddToBatchList(names);
+    AddToBatchList(std::move(names));
 
     runner.ItemsAreFiles = !FolderItems;
     runner.BatchMode = BatchMode;
@@ -265,11 +265,11 @@ void TConsoleController::AddItems(std::vector<std::string>& names) const {
     if (!RegexFilter.empty()) FilterStringsByRegex(names, RegexFilter);
 }
 
-void TConsoleController::AddToBatchList(const std::vector<std::string>& names) {
+void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {
     if (FolderItems)
-        AddFolders(*items_, names);
+        AddFolders(*items_, std::move(names));
     else
-        AddFiles(*items_, names);
+        AddFiles(*items_, std::move(names));
 }
 
 TColumn TConsoleController::GetOrderColumn() const {

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -14,6 +15,12 @@ int main(int argc, char** argv) {
         qorv::TQorvConsole application(std::vector<std::string>(argv + 1, argv + argc));
         const int code = application.ParseAndRun();
         std::fflush(stdout);
+#ifndef __SANITIZE_ADDRESS__
+        // Freeing a list of a million items one by one takes longer than the system needs to take the whole
+        // process back; everything that must reach a file has been flushed. (Builds with the address checker
+        // still free everything, so that it can look for leaks.)
+        std::_Exit(code);
+#endif
         return code;
     } catch (const std::exception& error) {
         std::printf("Error: %s\n", error.what());

@@ -118,15 +118,20 @@ void SortNatural(std::vector<std::string>& names) {
 class FileFilter {
 public:
     FileFilter(const std::vector<std::string>& masks, std::string_view expression, bool invert)
-        : masks_(masks), expression_(expression), invert_(invert) {}
+        : masks_(masks), expression_(expression), invert_(invert),
+          // Every name has a dot by the time it meets the masks, so either of these takes them all.
+          takesEveryName_(std::any_of(masks.begin(), masks.end(),
+                                      [](const std::string& mask) { return mask == "*" || mask == "*.*"; })) {}
 
     bool Takes(std::string_view name) {
-        // A name without a dot gets one for the masks, so that "*.*" and "*." also take "README".
-        std::string testName(name);
-        if (name.find('.') == std::string_view::npos) testName += '.';
-        const auto decisive = std::find_if(masks_.begin(), masks_.end(),
-                                           [&](const std::string& mask) { return MatchesMask(testName, mask); });
-        if (decisive == masks_.end()) return false;
+        if (!takesEveryName_) {
+            // A name without a dot gets one for the masks, so that "*.*" and "*." also take "README".
+            std::string testName(name);
+            if (name.find('.') == std::string_view::npos) testName += '.';
+            const auto decisive = std::find_if(masks_.begin(), masks_.end(),
+                                               [&](const std::string& mask) { return MatchesMask(testName, mask); });
+            if (decisive == masks_.end()) return false;
+        }
         if (expression_.empty()) return true;
         return ExpressionFinds(name) != invert_;
     }
@@ -144,6 +149,7 @@ private:
     const std::vector<std::string>& masks_;
     std::string_view expression_;
     bool invert_;
+    bool takesEveryName_;
     std::optional<RegExpr> regex_;
 };
 

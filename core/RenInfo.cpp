@@ -310,15 +310,27 @@ void LoadInfoOfItems(TRenInfoList& items) {
     }
 }
 
-TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles) {
-    TRenInfoList items(paths.size());
+namespace {
+
+template <typename Make> TRenInfoList MakeAndLoad(std::size_t count, Make make) {
+    TRenInfoList items(count);
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
-        ReadFactsOfBatch(items, first, reads,
-                         [&](std::size_t i) { return std::make_unique<TRenInfo>(paths[i], areFiles); });
+        ReadFactsOfBatch(items, first, reads, make);
     }
     return items;
+}
+
+} // namespace
+
+TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles) {
+    return MakeAndLoad(paths.size(), [&](std::size_t i) { return std::make_unique<TRenInfo>(paths[i], areFiles); });
+}
+
+TRenInfoList MakeLoadedItems(std::vector<std::string>&& paths, bool areFiles) {
+    return MakeAndLoad(paths.size(),
+                       [&](std::size_t i) { return std::make_unique<TRenInfo>(std::move(paths[i]), areFiles); });
 }
 
 bool TRenInfo::IsKindSwitchedOff() const {

@@ -8,12 +8,17 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace qorv {
@@ -42,6 +47,9 @@ constexpr std::string_view kJournalSuffix = ".journal";
 constexpr int kExpiryDays = 30;
 // A journal holds one short line per renamed item; anything far beyond that is not one of ours.
 constexpr off_t kMaxJournalBytes = off_t(1) << 30;
+// The journal's file is reserved and mapped this much at a time (a multiple of every page size), so that a
+// 100 000-item run maps a handful of regions.
+constexpr std::size_t kJournalRegionBytes = std::size_t(4) << 20;
 
 // A missing key, or a value of another JSON type, gives the default.
 std::string StringOr(const Json& object, const char* key, std::string_view fallback) {
@@ -55,27 +63,116 @@ std::string DumpLine(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-// A text as a JSON string, as DumpLine writes it. Paths are mostly printable ASCII without quotes or
-// backslashes, which stand for themselves; anything else is left to the JSON library.
-void AppendJsonString(std::string& out, const std::string& text) {
-    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
-    });
-    if (!plain) {
-        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+// The short escapes JSON has, and \u00XX for the other control characters.
+void AppendEscapedControl(std::string& out, unsigned char byte) {
+    switch (byte) {
+    case '\b':
+        out += "\\b";
         return;
+    case '\t':
+        out += "\\t";
+        return;
+    case '\n':
+        out += "\\n";
+        return;
+    case '\f':
+        out += "\\f";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    default:
+        break;
     }
+    constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u00";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
+// The length of the well-formed UTF-8 sequence at the start of bytes (which starts with a byte above 0x7F), or
+// minus the length of its longest well-formed beginning (at least 1) when it is not one: the bytes that one
+// U+FFFD replaces. The second byte's range depends on the lead byte, which rules out overlong forms,
+// surrogates and code points above U+10FFFF; later bytes are always 80..BF.
+int Utf8SequenceLength(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return -1;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (static_cast<std::size_t>(i) >= bytes.size()) return -i;
+        const auto byte = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+        if (byte < low || byte > high) return -i;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+// The ASCII bytes that a JSON string holds as they stand.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte)
+        plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
+// A text as a JSON string, byte for byte as the JSON library's dump with error_handler replace writes it (the
+// undo file and the journal must read back alike): '"', '\\' and control characters escaped, everything
+// else, DEL and '/' included, as it stands; each ill-formed UTF-8 piece becomes U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    out += text;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // What stands for itself goes in one piece: most names are nothing else.
+        std::size_t plainEnd = i;
+        while (plainEnd < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[plainEnd]);
+            if (kPlainAscii[byte]) {
+                ++plainEnd;
+            } else if (byte >= 0x80) {
+                const int length = Utf8SequenceLength(text.substr(plainEnd));
+                if (length < 0) break;
+                plainEnd += static_cast<std::size_t>(length);
+            } else {
+                break;
+            }
+        }
+        out.append(text, i, plainEnd - i);
+        i = plainEnd;
+        if (i == text.size()) break;
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            out += "\xEF\xBF\xBD";
+            i += static_cast<std::size_t>(-Utf8SequenceLength(text.substr(i)));
+        } else if (byte < 0x20) {
+            AppendEscapedControl(out, byte);
+            ++i;
+        } else {
+            out += '\\';
+            out += static_cast<char>(byte);
+            ++i;
+        }
+    }
     out += '"';
 }
 
 // One journal line, {"oldfilename":...,"newfilename":...}, written once per renamed item without building a
 // JSON object for it.
-std::string JournalLine(const TUndoItem& item) {
-    std::string line;
-    line.reserve(item.OldFileName.size() + item.NewFileName.size() + 40);
+void JournalLine(std::string& line, const TUndoItem& item) {
+    line.clear();
     line += "{\"";
     line += kKeyOldFileName;
     line += "\":";
@@ -85,7 +182,30 @@ std::string JournalLine(const TUndoItem& item) {
     line += "\":";
     AppendJsonString(line, item.NewFileName);
     line += "}\n";
-    return line;
+}
+
+// ---- The undo file's text, laid out as the JSON library's dump with an indent of 2 lays out the same object.
+
+void AppendMemberKey(std::string& out, std::string_view indent, std::string_view key) {
+    out += indent;
+    AppendJsonString(out, key);
+    out += ": ";
+}
+
+void AppendStringMember(std::string& out, std::string_view key, std::string_view value) {
+    AppendMemberKey(out, "  ", key);
+    AppendJsonString(out, value);
+    out += ",\n";
+}
+
+void AppendUndoEntry(std::string& out, const TUndoItem& item) {
+    out += "    {\n";
+    AppendMemberKey(out, "      ", kKeyOldFileName);
+    AppendJsonString(out, item.OldFileName);
+    out += ",\n";
+    AppendMemberKey(out, "      ", kKeyNewFileName);
+    AppendJsonString(out, item.NewFileName);
+    out += "\n    }";
 }
 
 std::string UndoTypeWord(std::uint8_t undoType) {
@@ -109,6 +229,19 @@ bool WriteAllBytes(int fd, std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool WriteAllBytesAt(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
     }
     return true;
 }
@@ -175,8 +308,12 @@ std::optional<std::string> ReadJournalText(int fd) {
 }
 
 // Fills list from a journal's text and gives the time its run started; none when the text is not a journal. A line cut
-// short by the end of the run (or anything after it) is ignored: every line before it was complete and synced.
+// short by the end of the run (or anything after it) is ignored: every line before it was complete.
 std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
+    // The file is reserved ahead of its lines, and zero where none was written yet. No line holds a NUL (a NUL
+    // in a name is written escaped), so the text ends at the first one: that is also where a line that was
+    // being copied when the run died, whatever part of it had reached the file, stops being read.
+    text = text.substr(0, text.find('\0'));
     const std::size_t headerEnd = text.find('\n');
     if (headerEnd == std::string_view::npos) return std::nullopt;
     const Json header = Json::parse(text.substr(0, headerEnd), nullptr, false);
@@ -237,6 +374,7 @@ TUndoItem::TUndoItem(std::string oldFileName, std::string newFileName) {
 // ---- TUndoList: entries
 
 TUndoList::~TUndoList() {
+    UnmapJournal();
     if (journalFd_ >= 0) ::close(journalFd_);
 }
 
@@ -272,26 +410,39 @@ void TUndoList::SaveToFile(const std::string& fileName) {
     EndJournal();
 }
 
+// The text is written straight from the entries: a JSON tree of a 100 000-item run would cost more than the
+// whole file's writing.
 void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
     const std::string undoType = UndoTypeWord(UndoType);
     const std::string batchMode = BatchModeName(BatchMode);
-    Json root = Json::object();
-    root[kKeyType] = kTypeUndo;
-    root[kKeyDateTime] = FormatIsoDateTime(savedAt);
-    root[kKeyProgram] = ProductTitle;
-    root[kKeyVersion] = ProgramVersion;
-    root[kKeyUndoType] = undoType;
-    root[kKeyBatchMode] = batchMode;
-    Json files = Json::array();
-    for (const auto& item : items_) {
-        Json entry = Json::object();
-        entry[kKeyOldFileName] = item->OldFileName;
-        entry[kKeyNewFileName] = item->NewFileName;
-        files.push_back(std::move(entry));
+    std::size_t size = 256;
+    for (const auto& item : items_)
+        size += item->OldFileName.size() + item->NewFileName.size() + 64;
+    std::string text;
+    text.reserve(size);
+    text += "{\n";
+    AppendStringMember(text, kKeyType, kTypeUndo);
+    AppendStringMember(text, kKeyDateTime, FormatIsoDateTime(savedAt));
+    AppendStringMember(text, kKeyProgram, ProductTitle);
+    AppendMemberKey(text, "  ", kKeyVersion);
+    text += std::to_string(ProgramVersion);
+    text += ",\n";
+    AppendStringMember(text, kKeyUndoType, undoType);
+    AppendStringMember(text, kKeyBatchMode, batchMode);
+    AppendMemberKey(text, "  ", kKeyFiles);
+    if (items_.empty()) {
+        text += "[]";
+    } else {
+        text += "[\n";
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            if (i > 0) text += ",\n";
+            AppendUndoEntry(text, *items_[i]);
+        }
+        text += "\n  ]";
     }
-    root[kKeyFiles] = std::move(files);
+    text += "\n}";
     FileName = fileName;
-    SaveJsonObjectToFile(fileName, root);
+    WriteFileAtomically(fileName, text);
 }
 
 void TUndoList::LoadFromFile(const std::string& fileName) {
@@ -331,9 +482,11 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
     header[kKeyUndoType] = UndoTypeWord(UndoType);
     header[kKeyBatchMode] = BatchModeName(BatchMode);
     const std::string path = JournalPathFor(undoFileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // Read and write: a shared mapping needs both.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    if (::flock(fd, LOCK_EX) != 0 || !WriteAllBytes(fd, DumpLine(header)) || ::fdatasync(fd) != 0) {
+    const std::string headerLine = DumpLine(header);
+    if (::flock(fd, LOCK_EX) != 0 || !WriteAllBytes(fd, headerLine) || ::fdatasync(fd) != 0) {
         ::unlink(path.c_str());
         ::close(fd);
         return false;
@@ -341,26 +494,86 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
     SyncFolderOf(path);
     journalPath_ = path;
     journalFd_ = fd;
+    journalEnd_ = static_cast<std::int64_t>(headerLine.size());
+    MapJournalRegion(0);
     return true;
+}
+
+// Reserves the file from the page that holds the journal's end on and maps that region, when it has room for
+// lineBytes more. The blocks are allocated before the mapping is written, so a full disk fails here rather than
+// as a SIGBUS on a page fault; fallocate rather than posix_fallocate, whose emulation on file systems that cannot
+// reserve only writes zeros and promises nothing for later writes through a mapping. Never reserves past
+// kMaxJournalBytes, which recovery would refuse.
+bool TUndoList::MapJournalRegion(std::size_t lineBytes) {
+    // Only where a reservation really holds for later writes: a copy-on-write file system (Btrfs with a
+    // snapshot, say) may still need new blocks for them, and a full disk would then kill the run.
+    struct statfs fileSystem {};
+    if (::fstatfs(journalFd_, &fileSystem) != 0) return false;
+    constexpr unsigned long kReservingFileSystems[] = {0xEF53 /* ext2-4 */, 0x58465342 /* XFS */,
+                                                       0x01021994 /* tmpfs */};
+    if (std::find(std::begin(kReservingFileSystems), std::end(kReservingFileSystems),
+                  static_cast<unsigned long>(fileSystem.f_type)) == std::end(kReservingFileSystems))
+        return false;
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pageBytes <= 0) return false;
+    const std::int64_t start = journalEnd_ - journalEnd_ % pageBytes;
+    const std::int64_t end = std::min<std::int64_t>(start + static_cast<std::int64_t>(kJournalRegionBytes),
+                                                    static_cast<std::int64_t>(kMaxJournalBytes));
+    if (end - journalEnd_ < static_cast<std::int64_t>(lineBytes) || end <= journalEnd_) return false;
+    int reserved;
+    do {
+        reserved = ::fallocate(journalFd_, 0, start, end - start);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved != 0) return false;
+    void* region =
+        ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, journalFd_, start);
+    if (region == MAP_FAILED) return false;
+    journalMap_ = static_cast<char*>(region);
+    journalMapBytes_ = static_cast<std::size_t>(end - start);
+    journalMapStart_ = start;
+    return true;
+}
+
+void TUndoList::UnmapJournal() {
+    if (journalMap_ != nullptr) ::munmap(journalMap_, journalMapBytes_);
+    journalMap_ = nullptr;
+    journalMapBytes_ = 0;
 }
 
 // A journal that cannot take an entry stops taking more; what it holds stays true, and the undo file written
 // at the end of the run holds everything anyway.
 void TUndoList::AppendJournal(const TUndoItem& item) {
-    // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line goes to the
-    // kernel at once, which is what a killed process needs; syncing every line to the disk as well would cost
-    // more than the rename it records.
-    if (!WriteAllBytes(journalFd_, JournalLine(item))) journalFailed_ = true;
+    // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line reaches the
+    // page cache at once, through a shared mapping as through write(), which is what a killed process needs;
+    // syncing every line to the disk as well would cost more than the rename it records. A mapping saves the
+    // system call per line that write() would cost.
+    JournalLine(journalLine_, item);
+    if (journalMap_ != nullptr && journalEnd_ + static_cast<std::int64_t>(journalLine_.size()) >
+                                      journalMapStart_ + static_cast<std::int64_t>(journalMapBytes_)) {
+        UnmapJournal();
+        // Without a new region, write() takes this line and the rest of the run's, at the end of the last line
+        // and so over the reservation's zeros: no gap of zeros may end the journal early.
+        MapJournalRegion(journalLine_.size());
+    }
+    if (journalMap_ != nullptr) {
+        std::memcpy(journalMap_ + (journalEnd_ - journalMapStart_), journalLine_.data(), journalLine_.size());
+    } else if (!WriteAllBytesAt(journalFd_, journalLine_, static_cast<off_t>(journalEnd_))) {
+        journalFailed_ = true;
+        return;
+    }
+    journalEnd_ += static_cast<std::int64_t>(journalLine_.size());
 }
 
 void TUndoList::EndJournal() {
     if (journalPath_.empty()) return;
+    UnmapJournal();
     // Removed while still locked, so that no recovery can take it for the journal of a dead run.
     ::unlink(journalPath_.c_str());
     if (journalFd_ >= 0) ::close(journalFd_);
     journalFd_ = -1;
     journalFailed_ = false;
     journalPath_.clear();
+    journalEnd_ = 0;
 }
 
 void TUndoList::RecoverJournals(const std::string& folder) {

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 
 using namespace qorv;
 using qorv::test::ReadWholeFile;
@@ -58,6 +60,72 @@ std::vector<std::pair<std::string, std::string>> Entries(const TUndoList& list) 
     for (const auto& item : list.Items())
         entries.emplace_back(item->OldFileName, item->NewFileName);
     return entries;
+}
+
+std::string DumpAsTheLibrary(const Json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
+// Names whose JSON form is easy to get wrong: escapes, DEL, UTF-8 of every length, and ill-formed UTF-8 of
+// every kind (stray, truncated at the end and mid-text, overlong, surrogates, past U+10FFFF).
+std::vector<std::string> TrickyNames() {
+    std::vector<std::string> names = {
+        "/plain/a.txt",
+        "say \"hi\"",
+        R"(back\slash\)",
+        "a/b//c",
+        std::string("nul\0in", 6),
+        "\x01\x08\x09\x0a\x0b\x0c\x0d\x1b\x1f",
+        "del\x7f",
+        "Ä € 😀",
+        "\xF4\x8F\xBF\xBF \xEF\xBF\xBF \xED\x9F\xBF \xC2\x80",
+        "\x80",
+        "\xBF\xBFx",
+        "end\xC3",
+        "\xC3(",
+        "end\xE2\x82",
+        "\xE2\x82x",
+        "end\xF0\x9F\x98",
+        "\xF0\x9F\x98x",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xE0\x80\xAF",
+        "\xE0\x9F\xBF",
+        "\xF0\x80\x80\xAF",
+        "\xF0\x8F\xBF\xBF",
+        "\xED\xA0\x80",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xFE\xFF",
+        "a\xE2\x82\xAC"
+        "b\xE2\x82"
+        "c\xF0\x9F\x98\x80",
+    };
+    // Short runs of the bytes where the rules change, in many orders.
+    const unsigned char edges[] = {0x00, 0x1F, 0x20, '"',  '\\', 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                   0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::mt19937 random(20240611);
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(1 + random() % 6, ' ');
+        for (char& c : name)
+            c = static_cast<char>(edges[random() % std::size(edges)]);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// Writes bytes into a file at offset, over what is there.
+void Overwrite(const std::string& path, std::size_t offset, const std::string& bytes) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace
@@ -122,6 +190,43 @@ TEST(Undo, ARunWithoutSuccessStillWritesAFile) {
     TUndoList list;
     list.SaveToFile(dir / "1.json");
     EXPECT_EQ(Json::parse(ReadWholeFile(dir / "1.json"))["files"], Json::array());
+}
+
+// The undo file and the journal are written without the JSON library; they must not drift from what it writes.
+TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
+    TempDir dir;
+    const std::string undoFile = dir / "1.json";
+    TUndoList list;
+    list.UndoType = UndoTypeFolders;
+    list.BatchMode = BatchModeCopy;
+    ASSERT_TRUE(list.BeginJournal(undoFile));
+    Json files = Json::array();
+    for (const std::string& name : TrickyNames()) {
+        list.Add(name, "/to/" + name);
+        files.push_back(Json{{"oldfilename", name}, {"newfilename", "/to/" + name}});
+    }
+    const std::vector<std::string> lines = Lines(ReadWholeFile(TUndoList::JournalPathFor(undoFile)));
+    ASSERT_EQ(lines.size(), files.size() + 1);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        ASSERT_EQ(lines[i + 1], DumpAsTheLibrary(files[i], -1)) << "entry " << i;
+
+    list.SaveToFile(undoFile);
+    const std::string text = ReadWholeFile(undoFile);
+    Json expected = Json::object();
+    expected["type"] = "undo";
+    expected["datetime"] = Json::parse(text)["datetime"];
+    expected["program"] = "Quorvane 4.19";
+    expected["version"] = 4190000;
+    expected["undotype"] = "folders";
+    expected["batchmode"] = "Copy";
+    expected["files"] = files;
+    EXPECT_EQ(text, DumpAsTheLibrary(expected, 2));
+
+    list.Clear();
+    list.SaveToFile(undoFile);
+    expected["files"] = Json::array();
+    expected["datetime"] = Json::parse(ReadWholeFile(undoFile))["datetime"];
+    EXPECT_EQ(ReadWholeFile(undoFile), DumpAsTheLibrary(expected, 2));
 }
 
 TEST(Undo, SaveRefusesValuesOutOfRangeAndLeavesNoFile) {
@@ -349,4 +454,92 @@ TEST_F(UndoJobs, AJournalWhoseNameIsTakenByAnotherJobGetsAFreeName) {
     TUndoList recovered;
     recovered.LoadFromFile(folder_ / "17000000002.json");
     EXPECT_EQ(Entries(recovered), (std::vector<std::pair<std::string, std::string>>{{"/mine", "/moved"}}));
+}
+
+// The journal reserves its file ahead of the lines (4 MiB at a time) and writes them through a mapping, so a dead
+// run leaves zeros after its last line, and a line it was copying may have reached the file only in part.
+TEST_F(UndoJobs, AnAbandonedJournalIsRecoveredWithEveryEntryAcrossItsRegions) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    std::vector<std::pair<std::string, std::string>> added;
+    {
+        TUndoList run;
+        run.BatchMode = BatchModeMove;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        // About 4.6 MB of lines of many lengths, so that the first region fills up in the middle of a page.
+        for (int i = 0; i < 3000; ++i) {
+            added.emplace_back("/in/" + std::string(1000 + i % 997, static_cast<char>('a' + i % 26)) + " Ä\t\"" +
+                                   std::to_string(i),
+                               "/out/" + std::to_string(i));
+            run.Add(added.back().first, added.back().second);
+        }
+    } // abandoned: neither SaveToFile nor EndJournal
+    const std::string journal = ReadWholeFile(TUndoList::JournalPathFor(undoFile));
+    EXPECT_EQ(journal.back(), '\0') << "the lines did not go through a reserved region";
+
+    TUndoList::RecoverJournals(folder_.Path());
+    EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000000.json"}));
+    TUndoList recovered;
+    recovered.LoadFromFile(undoFile);
+    EXPECT_EQ(recovered.BatchMode, BatchModeMove);
+    EXPECT_EQ(recovered.Count(), 3000);
+    EXPECT_TRUE(Entries(recovered) == added);
+}
+
+TEST_F(UndoJobs, AJournalEndsAtTheZerosAfterItsLastCompleteLine) {
+    const std::string line = R"({"oldfilename":"/in/c.jpg","newfilename":"/out/c.jpg"})"
+                             "\n";
+    const struct {
+        const char* name;
+        std::string written;           // at the end of the last line, over the zeros
+        std::size_t lostFrom, lostEnd; // the bytes of it that never reached the file
+        bool lineRecovered;
+    } cases[] = {
+        {"1.json", "", 0, 0, false},
+        {"2.json", line.substr(0, 20), 0, 0, false}, // the copy of a line stopped part-way
+        {"3.json", line, 0, 12, false},              // its end arrived, but not its start
+        {"4.json", line, 30, 33, false},             // nor a piece of its middle
+        {"5.json", line, 0, 0, true},                // all of it arrived
+    };
+    for (const auto& c : cases) {
+        {
+            TUndoList run;
+            ASSERT_TRUE(run.BeginJournal(folder_ / c.name));
+            run.Add("/in/a.jpg", "/out/a.jpg");
+            run.Add("/in/b.jpg", "/out/b.jpg");
+        }
+        const std::string journal = TUndoList::JournalPathFor(folder_ / c.name);
+        const std::size_t end = ReadWholeFile(journal).find('\0');
+        ASSERT_NE(end, std::string::npos) << "the lines did not go through a reserved region";
+        Overwrite(journal, end, c.written.substr(0, c.lostFrom));
+        Overwrite(journal, end + c.lostEnd, c.written.substr(c.lostEnd));
+    }
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"5.json", "4.json", "3.json", "2.json", "1.json"}));
+    for (const auto& c : cases) {
+        std::vector<std::pair<std::string, std::string>> expected = {{"/in/a.jpg", "/out/a.jpg"},
+                                                                     {"/in/b.jpg", "/out/b.jpg"}};
+        if (c.lineRecovered) expected.emplace_back("/in/c.jpg", "/out/c.jpg");
+        TUndoList recovered;
+        recovered.LoadFromFile(folder_ / c.name);
+        EXPECT_EQ(Entries(recovered), expected) << c.name;
+    }
+}
+
+// A line longer than a region is written with write(), as is every line after it, each where the last one ended.
+TEST_F(UndoJobs, AJournalLineLongerThanARegionIsWrittenWithoutAGap) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    const std::vector<std::pair<std::string, std::string>> added = {
+        {"/a", "/b"}, {"/long/" + std::string((4 << 20) + 1, 'x'), "/c"}, {"/d", "/e"}, {"/f", "/g"}};
+    {
+        TUndoList run;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        for (const auto& [oldName, newName] : added)
+            run.Add(oldName, newName);
+    }
+    TUndoList::RecoverJournals(folder_.Path());
+    TUndoList recovered;
+    recovered.LoadFromFile(undoFile);
+    EXPECT_EQ(recovered.Count(), 4);
+    EXPECT_TRUE(Entries(recovered) == added);
 }
