@@ -65,8 +65,11 @@ std::string PadTo(std::string_view text, std::size_t width) {
 
 TQorvConsole::TQorvConsole(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
+TQorvConsole::~TQorvConsole() = default;
+
 int TQorvConsole::ParseAndRun() {
-    std::unique_ptr<TConsoleController> controller;
+    // Kept by this object once the run is over: the program may end without freeing the items.
+    std::unique_ptr<TConsoleController>& controller = controller_;
     try {
         controller = std::make_unique<TConsoleController>();
         // Only "-" marks an option: on Linux an argument beginning with "/" is an absolute path, a value.

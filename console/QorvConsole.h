@@ -2,6 +2,7 @@
 // texts, runs the controller once and hands back the exit code.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@ class TConsoleController;
 class TQorvConsole {
 public:
     explicit TQorvConsole(std::vector<std::string> arguments);
-    virtual ~TQorvConsole() = default;
+    virtual ~TQorvConsole();
 
     // The whole run; returns the exit code.
     int ParseAndRun();
@@ -30,6 +31,7 @@ private:
     std::string GetOption(std::string_view shortForm, std::string_view longForm, std::string_view message) const;
 
     std::vector<std::string> arguments_; // options lower-cased, values as given
+    std::unique_ptr<TConsoleController> controller_;
 };
 
 } // namespace qorv

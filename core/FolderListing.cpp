@@ -86,30 +86,37 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return order != 0 ? order < 0 : a < b;
 }
 
+struct TSortEntry {
+    std::string Key;
+    std::size_t Index;
+};
+
+void MakeKey(const std::string& name, std::size_t index, TSortEntry& entry) {
+    entry.Index = index;
+    entry.Key.reserve(name.size() * 3 + 10);
+    AppendNaturalSortKey(name, entry.Key);
+    // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names hold no
+    // 0 byte), so the plain name after a 0 only decides between names that compare equal naturally, as in
+    // NaturalLess.
+    entry.Key += '\0';
+    entry.Key += name;
+}
+
 // In the order of NaturalLess, through keys made once per name: a folder of a hundred thousand names needs
 // about two million comparisons, which are plain byte comparisons of keys.
 void SortNatural(std::vector<std::string>& names) {
     if (names.size() < 2) return;
-    struct Entry {
-        std::string Key;
-        std::size_t Index;
-    };
-    std::vector<Entry> entries(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        Entry& entry = entries[i];
-        entry.Index = i;
-        entry.Key.reserve(names[i].size() * 3 + 10);
-        AppendNaturalSortKey(names[i], entry.Key);
-        // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names hold
-        // no 0 byte), so the plain name after a 0 only decides between names that compare equal naturally, as
-        // in NaturalLess.
-        entry.Key += '\0';
-        entry.Key += names[i];
-    }
-    ParallelSort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Key < b.Key; });
+
+    std::vector<TSortEntry> entries(names.size());
+    // On this thread: keys made by helper threads would grow their heaps a page at a time.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        MakeKey(names[i], i, entries[i]);
+    ParallelSort(entries.begin(), entries.end(),
+                 [](const TSortEntry& a, const TSortEntry& b) { return a.Key < b.Key; });
+
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const Entry& entry : entries)
+    for (const TSortEntry& entry : entries)
         sorted.push_back(std::move(names[entry.Index]));
     names.swap(sorted);
 }

@@ -81,6 +81,14 @@ public:
     const std::string Extension; // from the last "." of the file name, with its dot; none for ".profile"
     const std::string Name;      // files: the file name without Extension; folders: the whole last element
     const bool IsFile;
+
+    // ---- Status (beside the path: every pass of a run reads both) ----
+    bool Checked = true;
+    bool DuplicateInBatch = false;
+    std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
+    std::int32_t Index = 0;  // 0-based position in the current run
+    std::string StatusDetail;
+
     // True when FullPath is plain ASCII, so that its lower case is A to Z lowered.
     bool IsAsciiPath() const { return asciiPath_; }
     // Derived from FullPath when asked for rather than stored with every item.
@@ -103,13 +111,6 @@ public:
     std::int32_t IconIndex = -1;
     // Files and subfolders directly in the item's folder: the containing folder of a file, a folder item itself.
     std::int32_t FileCount = 0, SubfolderCount = 0;
-
-    // ---- Status ----
-    std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
-    std::int32_t Index = 0;  // 0-based position in the current run
-    std::string StatusDetail;
-    bool Checked = true;
-    bool DuplicateInBatch = false;
 
     // ---- Media kind and metadata (the derived values are in Details) ----
     bool IsImage = false, IsVideo = false, IsAudio = false, IsDocument = false;

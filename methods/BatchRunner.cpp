@@ -25,6 +25,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -128,6 +129,9 @@ struct TBatchRunner::TRunState {
     std::string Target, Key, Scratch;
     // The folder of the last file operation, kept open for the next one.
     TFolderHandle Folder;
+    // Folders that hold many items, read in the background while the methods run: the targets usually lie
+    // there, and FindTakenTargets answers from these readings instead of a lookup per target.
+    std::unordered_map<std::string, std::future<std::unique_ptr<TFolderNames>>> FolderReads;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
     std::unique_ptr<TUndoList> UndoList;
@@ -177,6 +181,7 @@ void TBatchRunner::Run(bool testOnly) {
             return;
         }
         BatchStarted();
+        StartFolderReads();
         ApplyMethods();
         PairCompanions();
         CleanNamesAndMarkDuplicates();
@@ -348,6 +353,32 @@ void TBatchRunner::Validate() {
 
 // Whether something takes each target is asked of the file system for all items at once, several at a time:
 // validation changes no file, so the answers hold until a collision rule gives an item another target.
+void TBatchRunner::StartFolderReads() {
+    std::unordered_map<std::string_view, std::size_t> counts;
+    std::string_view folder;
+    std::size_t run = 0;
+    // Lists mostly hold the items of one folder together, so the items are counted by runs.
+    for (const TRenInfo* item : run_->AllItems) {
+        if (item->Folder != folder) {
+            if (run > 0) counts[folder] += run;
+            folder = item->Folder;
+            run = 0;
+        }
+        ++run;
+    }
+    if (run > 0) counts[folder] += run;
+    for (const auto& [name, count] : counts) {
+        if (count < kMinTargetsForListing) continue;
+        std::string path(name);
+        try {
+            run_->FolderReads.emplace(
+                path, std::async(std::launch::async, [path] { return std::make_unique<TFolderNames>(path); }));
+        } catch (const std::system_error&) {
+            // No thread to spare: the folder is read when its targets are checked.
+        }
+    }
+}
+
 void TBatchRunner::FindTakenTargets() {
     const TRenInfoRefs& items = run_->AllItems;
     run_->TargetTaken.assign(items.size(), kTakenUnknown);
@@ -378,8 +409,13 @@ void TBatchRunner::FindTakenTargets() {
             ++counts[last];
         }
         listings.resize(counts.size());
-        for (const auto& [folder, index] : folders)
-            if (counts[index] >= kMinTargetsForListing) listings[index] = std::make_unique<TFolderNames>(folder);
+        for (const auto& [folder, index] : folders) {
+            if (counts[index] < kMinTargetsForListing) continue;
+            const auto read = run_->FolderReads.find(folder);
+            listings[index] = read != run_->FolderReads.end() && read->second.valid()
+                                  ? read->second.get()
+                                  : std::make_unique<TFolderNames>(folder);
+        }
     }
 
     ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {

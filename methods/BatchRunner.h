@@ -102,6 +102,7 @@ private:
     void PairCompanions();
     void CleanNamesAndMarkDuplicates();
     void Validate();
+    void StartFolderReads();
     void FindTakenTargets();
     void ForgetTargetTaken(const TRenInfo& item);
     void ValidateItem(TRenInfo& item);

@@ -19,7 +19,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, 
 // std::sort of [first, last) by less, on up to four threads for long ranges: the parts are sorted side by side,
 // then merged. Like std::sort it is not stable. less must be safe to call from several threads at once.
 template <typename Iterator, typename Less> void ParallelSort(Iterator first, Iterator last, Less less) {
-    constexpr std::ptrdiff_t kMinPart = 8192;
+    constexpr std::ptrdiff_t kMinPart = 4096;
     constexpr int kParts = 4;
     const std::ptrdiff_t count = last - first;
     const int parts = static_cast<int>(std::min<std::ptrdiff_t>(

@@ -17,6 +17,7 @@ namespace {
 // A hostile expression (nested quantifiers over a long name) must end in bounded time and memory. A name
 // needs a few thousand steps at most; a million is about ten milliseconds of backtracking.
 constexpr std::uint32_t kMatchLimit = 1'000'000;
+constexpr std::uint32_t kSearchesBeforeJit = 64;
 constexpr std::uint32_t kHeapLimitKiB = 16 * 1024;
 
 struct CodeFree {
@@ -81,6 +82,9 @@ struct RegExpr::Impl {
     bool modifierX = false;
     CodePtr code;
     MatchDataPtr matchData;
+    // Searches with the current code; once it is clearly reused (one expression over a whole list) it is
+    // compiled to machine code, which an expression compiled anew for every name would not repay.
+    std::uint32_t searches = 0;
     MatchContextPtr matchContext;
     std::string input;
     int matchResult = 0; // pcre2_match's count of filled pairs; 0 when there is no current match
@@ -89,6 +93,7 @@ struct RegExpr::Impl {
         matchData.reset();
         code.reset();
         matchResult = 0;
+        searches = 0;
     }
 
     void ChangeModifier(bool& modifier, bool on) {
@@ -162,8 +167,14 @@ void RegExpr::Impl::Compile() {
 bool RegExpr::Impl::Search(std::size_t start) {
     matchResult = 0;
     if (start > input.size()) return false;
-    const int result = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, 0,
-                                   matchData.get(), matchContext.get());
+    if (++searches == kSearchesBeforeJit) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE); // else interpreted
+    int result = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, 0,
+                             matchData.get(), matchContext.get());
+    // The machine code has a stack of its own, smaller than what the interpreter may take: that limit must not
+    // make a match the interpreter finds come out as none.
+    if (result == PCRE2_ERROR_JIT_STACKLIMIT)
+        result = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, PCRE2_NO_JIT,
+                             matchData.get(), matchContext.get());
     // Below zero is no match, or a limit that a hostile expression ran into: that counts as no match too, so
     // one name cannot stop a run.
     if (result <= 0) return false;

@@ -316,5 +316,25 @@ TEST(RegexCompileError, EmptyExpressionRaises) {
     EXPECT_TRUE(ExecRegExpr("b+", "abbc"));
 }
 
+// An expression used over a whole list is compiled to machine code after its first searches; every answer
+// must stay what the interpreter gives, also where the machine code's own stack runs out on a long subject.
+TEST(RegexReuse, ManySearchesGiveTheInterpretersAnswers) {
+    std::vector<std::string> subjects;
+    for (int i = 0; i < 300; ++i)
+        subjects.push_back("file_" + std::to_string(i * 7919 % 100000) + (i % 3 ? ".txt" : ".JPG") +
+                           (i % 5 ? "" : "\xff"));
+    subjects.push_back(std::string(200000, 'a') + "c"); // deep backtracking through (a|b)*
+    for (const char* expression : {"^file_(\\d+)", "(?i)\\.jpg$", "(a|b)*c", "\\d{2,3}(?=\\.)"}) {
+        RegExpr reused(expression);
+        for (const std::string& subject : subjects) {
+            RegExpr fresh(expression);
+            ASSERT_EQ(reused.Exec(subject), fresh.Exec(subject)) << expression << " on " << subject.substr(0, 40);
+            EXPECT_EQ(reused.MatchPos(0), fresh.MatchPos(0));
+            EXPECT_EQ(reused.MatchLen(0), fresh.MatchLen(0));
+            EXPECT_EQ(reused.Replace(subject, "<$0>", true), fresh.Replace(subject, "<$0>", true));
+        }
+    }
+}
+
 } // namespace
 } // namespace qorv
