@@ -109,15 +109,15 @@ void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
     list.Add(std::move(item));
 }
 
-void AddFiles(TBatchList& list, std::vector<std::string>&& names) {
+void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
     list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(std::move(names), true))
+    for (auto& item : MakeLoadedItems(names, true))
         list.Add(std::move(item));
 }
 
-void AddFolders(TBatchList& list, std::vector<std::string>&& names) {
+void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
     list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(std::move(names), false))
+    for (auto& item : MakeLoadedItems(names, false))
         list.Add(std::move(item));
 }
 
@@ -267,9 +267,12 @@ void TConsoleController::AddItems(std::vector<std::string>& names) const {
 
 void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {
     if (FolderItems)
-        AddFolders(*items_, std::move(names));
+        AddFolders(*items_, names);
     else
-        AddFiles(*items_, std::move(names));
+        AddFiles(*items_, names);
+    // The items hold the paths now.
+    names.clear();
+    names.shrink_to_fit();
 }
 
 TColumn TConsoleController::GetOrderColumn() const {

@@ -16,9 +16,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace qorv {
@@ -277,21 +280,18 @@ struct TFactsRead {
     TFileStat Stat;
 };
 
-// The facts of items[first] to items[first + reads.size() - 1], read by a few threads; made (from paths)
-// first when make is given. Everything after the kernel calls happens on the calling thread.
-void ReadFactsOfBatch(TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
-                      const std::function<std::unique_ptr<TRenInfo>(std::size_t)>& make) {
-    // Made here, not by the threads: memory that threads take grows their own heaps a page at a time, each
-    // step a call that every thread of the process has to wait for.
-    if (make)
-        for (std::size_t i = 0; i < reads.size(); ++i)
-            items[first + i] = make(first + i);
+// The facts of the entries at path(first) to path(first + reads.size() - 1), read by a few threads.
+void ReadFacts(std::size_t first, std::vector<TFactsRead>& reads,
+               const std::function<const std::string&(std::size_t)>& path) {
     ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
         TFolderHandle folder;
-        for (std::size_t i = begin; i < end; ++i) {
-            reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
-        }
+        for (std::size_t i = begin; i < end; ++i)
+            reads[i].Known = TPlatformUtils::GetFileStat(folder, path(first + i), reads[i].Stat);
     });
+}
+
+// Everything after the kernel calls, on the calling thread.
+void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads) {
     TUnixToLocalConverter converter;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         TFileFacts facts;
@@ -306,18 +306,45 @@ void LoadInfoOfItems(TRenInfoList& items) {
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
-        ReadFactsOfBatch(items, first, reads, nullptr);
+        ReadFacts(first, reads, [&](std::size_t i) -> const std::string& { return items[i]->FullPath; });
+        LoadFacts(items, first, reads);
     }
 }
 
 namespace {
 
-template <typename Make> TRenInfoList MakeAndLoad(std::size_t count, Make make) {
-    TRenInfoList items(count);
+// The facts are read from the paths while this thread makes the items: both take about as long. The items
+// are made here, not by the threads, since memory that threads take grows their own heaps a page at a time,
+// each step a call that every thread of the process has to wait for.
+TRenInfoList MakeAndLoad(const std::vector<std::string>& paths, bool areFiles) {
+    TRenInfoList items(paths.size());
     std::vector<TFactsRead> reads;
+    const auto path = [&](std::size_t i) -> const std::string& { return paths[i]; };
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
-        ReadFactsOfBatch(items, first, reads, make);
+        std::exception_ptr failure;
+        std::thread reader;
+        try {
+            reader = std::thread([&] {
+                try {
+                    ReadFacts(first, reads, path);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            ReadFacts(first, reads, path); // no thread to spare
+        }
+        try {
+            for (std::size_t i = first; i < first + reads.size(); ++i)
+                items[i] = std::make_unique<TRenInfo>(paths[i], areFiles);
+        } catch (...) {
+            if (reader.joinable()) reader.join();
+            throw;
+        }
+        if (reader.joinable()) reader.join();
+        if (failure) std::rethrow_exception(failure);
+        LoadFacts(items, first, reads);
     }
     return items;
 }
@@ -325,12 +352,7 @@ template <typename Make> TRenInfoList MakeAndLoad(std::size_t count, Make make) 
 } // namespace
 
 TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles) {
-    return MakeAndLoad(paths.size(), [&](std::size_t i) { return std::make_unique<TRenInfo>(paths[i], areFiles); });
-}
-
-TRenInfoList MakeLoadedItems(std::vector<std::string>&& paths, bool areFiles) {
-    return MakeAndLoad(paths.size(),
-                       [&](std::size_t i) { return std::make_unique<TRenInfo>(std::move(paths[i]), areFiles); });
+    return MakeAndLoad(paths, areFiles);
 }
 
 bool TRenInfo::IsKindSwitchedOff() const {

@@ -221,8 +221,6 @@ private:
 void LoadInfoOfItems(TRenInfoList& items);
 // Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order.
 TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles);
-// The same, taking the paths over.
-TRenInfoList MakeLoadedItems(std::vector<std::string>&& paths, bool areFiles);
 
 // A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
 struct TRenInfoPair {

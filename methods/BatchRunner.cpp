@@ -425,14 +425,15 @@ void TBatchRunner::FindTakenTargets() {
             const TRenInfo& item = *items[position];
             if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
             NewFullPathInto(item, target);
-            LowerKeyInto(target, key);
-            if (IsLowerKeyOf(key, item.FullPath)) continue;
+            if (SameLowerKey(target, item.FullPath)) continue;
             const TFolderNames* listing = listings[folderOf[position]].get();
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             const bool taken =
                 (!listing || listing->MayHold(name)) && EntryOfKindAt(folder.Resolve(target), item.IsFile);
             run_->TargetTaken[position] = taken ? kTakenYes : kTakenNo;
-            if (taken) run_->Holder[position] = FirstHolder(key);
+            if (!taken) continue;
+            LowerKeyInto(target, key);
+            run_->Holder[position] = FirstHolder(key);
         }
     });
 }
@@ -509,7 +510,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 
     if (IsNonErrorStatus(item.Status) && item.IsFile) {
         const std::string newExtension = item.GetNewExtension();
-        if (!newExtension.empty() && LowerKey(newExtension) != LowerKey(item.Extension)) {
+        if (!newExtension.empty() && !SameLowerKey(newExtension, item.Extension)) {
             item.SetStatus(kStatusExtensionChanged);
             run_->ExtensionFlag = true;
         }

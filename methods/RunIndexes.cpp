@@ -77,6 +77,19 @@ void NewFullPathInto(const TRenInfo& item, std::string& path) {
     path += item.NewName;
 }
 
+bool SameLowerKey(std::string_view a, std::string_view b) {
+    if (a.size() == b.size()) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (static_cast<unsigned char>(a[i]) >= 0x80 || static_cast<unsigned char>(b[i]) >= 0x80)
+                return LowerKey(a) == LowerKey(b);
+            if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+        }
+        return true;
+    }
+    // Lowering may change the byte length of other scripts only.
+    return !(IsAscii(a) && IsAscii(b)) && LowerKey(a) == LowerKey(b);
+}
+
 bool IsLowerKeyOf(std::string_view lowerKey, std::string_view path) {
     if (lowerKey.size() == path.size()) {
         for (std::size_t i = 0; i < path.size(); ++i) {

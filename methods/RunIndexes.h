@@ -25,6 +25,8 @@ void LowerKeyInto(std::string_view path, std::string& key);
 void NewFullPathInto(const TRenInfo& item, std::string& path);
 // True when LowerKey(path) equals lowerKey; without building the key for a plain ASCII path.
 bool IsLowerKeyOf(std::string_view lowerKey, std::string_view path);
+// LowerKey(a) == LowerKey(b), without making either key for plain ASCII texts.
+bool SameLowerKey(std::string_view a, std::string_view b);
 
 // Lower-cased target -> the first item that wanted it. The key texts are copied into the index's own blocks.
 class TTargetIndex {
