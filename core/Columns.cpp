@@ -409,6 +409,20 @@ bool SortItemsByColumn(TRenInfoList& items, const TColumn& column, bool descendi
     SortColumn = column;
     SortDescending = descending;
 
+    // A list loaded from a folder listing is mostly in file name order already. The file name is the end of
+    // the path, so that is found out without making a single sort key.
+    if (column.ColumnType() == kColumnFilename) {
+        const auto fileName = [](const TRenInfo& item) {
+            return std::string_view(item.FullPath).substr(item.Folder.size());
+        };
+        bool inOrder = true;
+        for (std::size_t i = 1; i < items.size() && inOrder; ++i) {
+            const int order = Sign(NaturalCompare(fileName(*items[i]), fileName(*items[i - 1])));
+            inOrder = (descending ? -order : order) >= 0;
+        }
+        if (inOrder) return true;
+    }
+
     const bool dateColumn = column.IsDateColumn();
     const std::string subSecondName = column.Field() + "SubSecond";
     const std::string subSecName = SubSecFieldName(column.Field());
