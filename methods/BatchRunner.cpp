@@ -47,6 +47,8 @@ constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxPreparedPatterns = 5000;
 // Below this many targets in one folder, a lookup per target costs less than reading the folder.
 constexpr std::size_t kMinTargetsForListing = 256;
+// Targets of a folder checked against its reading to find out whether the reading is worth using.
+constexpr std::size_t kListingSample = 256;
 // Attempts at taking a free undo-file name when runs of other processes take names at the same moment.
 constexpr int kUndoNameAttempts = 100;
 
@@ -397,8 +399,12 @@ void TBatchRunner::FindTakenTargets() {
         for (std::size_t position = 0; position < items.size(); ++position) {
             const TRenInfo& item = *items[position];
             if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
-            NewFullPathInto(item, target);
-            const std::string_view folder = std::string_view(target).substr(0, target.rfind('/') + 1);
+            // The target's folder: the new folder with its "/", unless the new name reaches into a subfolder.
+            std::string_view folder = item.NewFolder;
+            if (folder.empty() || folder.back() != '/' || item.NewName.find('/') != std::string::npos) {
+                NewFullPathInto(item, target);
+                folder = std::string_view(target).substr(0, target.rfind('/') + 1);
+            }
             if (last == 0 || folder != lastFolder) {
                 const auto [entry, added] = folders.try_emplace(std::string(folder), counts.size());
                 if (added) counts.push_back(0);
@@ -416,6 +422,21 @@ void TBatchRunner::FindTakenTargets() {
                                   ? read->second.get()
                                   : std::make_unique<TFolderNames>(folder);
         }
+        // Where most targets are names the folder already holds (each item taking a name another gives up),
+        // every one of them is looked up anyway and the reading only costs: it is dropped after a sample.
+        std::vector<std::size_t> sampled(listings.size(), 0), held(listings.size(), 0);
+        std::size_t listingsToSample = 0;
+        for (const auto& listing : listings)
+            listingsToSample += listing ? 1 : 0;
+        for (std::size_t position = 0; position < items.size() && listingsToSample > 0; ++position) {
+            const std::uint32_t index = folderOf[position];
+            if (!listings[index] || sampled[index] == kListingSample) continue;
+            NewFullPathInto(*items[position], target);
+            held[index] += listings[index]->MayHold(std::string_view(target).substr(target.rfind('/') + 1)) ? 1 : 0;
+            if (++sampled[index] == kListingSample) --listingsToSample;
+        }
+        for (std::size_t index = 0; index < listings.size(); ++index)
+            if (listings[index] && held[index] * 2 > sampled[index]) listings[index].reset();
     }
 
     ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
