@@ -37,7 +37,18 @@ void TBatchRunnerConsole::BatchStarted() {
 
 void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
     TBatchRunner::ItemProcessed(item);
-    Write("Result: " + item.GetStatusText() + ", \"" + item.FullPath + "\" -> \"" + item.GetNewFullPath() + "\"");
+    // One line per item: made in a buffer kept from item to item.
+    std::string& line = line_;
+    line.assign("Result: ");
+    line += item.GetStatusText();
+    line += ", \"";
+    line += item.FullPath;
+    line += "\" -> \"";
+    line += item.NewFolder; // the new full path, as GetNewFullPath makes it
+    if (item.NewFolder.empty() || item.NewFolder.back() != '/') line += '/';
+    line += item.NewName;
+    line += '"';
+    Write(line);
 }
 
 void TBatchRunnerConsole::BatchFinished() {

@@ -24,6 +24,7 @@ public:
     std::string MethodIdList() const;
 
 private:
+    std::string line_; // the result line being made
     void Write(std::string_view line) const;
 };
 

@@ -110,15 +110,13 @@ void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
 }
 
 void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
-    list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(names, true))
-        list.Add(std::move(item));
+    TRenInfoList items = MakeLoadedItems(names, true);
+    list.AddAll(items);
 }
 
 void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
-    list.Reserve(static_cast<std::size_t>(list.Count()) + names.size());
-    for (auto& item : MakeLoadedItems(names, false))
-        list.Add(std::move(item));
+    TRenInfoList items = MakeLoadedItems(names, false);
+    list.AddAll(items);
 }
 
 void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expression) {

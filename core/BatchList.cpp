@@ -114,11 +114,22 @@ void TPairGroups::Grow(std::size_t slots) {
     }
 }
 
+std::uint64_t TPairGroups::KeyHashOf(const TRenInfo& item) {
+    return KeyHash(KeyOf(item));
+}
+
+void TPairGroups::Prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Home(hash)]);
+}
+
 void TPairGroups::Add(TRenInfo& item) {
+    Add(item, KeyHashOf(item));
+}
+
+void TPairGroups::Add(TRenInfo& item, std::uint64_t hash) {
     // At most four fifths of the slots are taken, so every probe ends at a free slot soon.
     if ((count_ + 1) * 5 > slots_.size() * 4) Grow();
     const std::string_view key = KeyOf(item);
-    const std::uint64_t hash = KeyHash(key);
     Slot& slot = slots_[Probe(key, hash)];
     if (!slot.Master) {
         slot.Hash = hash;
@@ -188,6 +199,27 @@ TBatchList::~TBatchList() = default;
 void TBatchList::Reserve(std::size_t items) {
     items_.reserve(items);
     groups_.Reserve(items);
+}
+
+void TBatchList::AddAll(TRenInfoList& items) {
+    Reserve(items_.size() + items.size());
+    std::vector<std::uint64_t> hashes(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        hashes[i] = TPairGroups::KeyHashOf(*items[i]);
+    constexpr std::size_t kAhead = 8;
+    std::size_t done = 0;
+    try {
+        for (; done < items.size(); ++done) {
+            if (done + kAhead < items.size()) groups_.Prefetch(hashes[done + kAhead]);
+            groups_.Add(*items[done], hashes[done]);
+            items[done]->SiblingItems = &items_;
+            items_.push_back(std::move(items[done]));
+        }
+    } catch (...) {
+        items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(done));
+        throw;
+    }
+    items.clear();
 }
 
 TRenInfo& TBatchList::Add(std::unique_ptr<TRenInfo>&& item) {

@@ -57,6 +57,11 @@ public:
     // Puts the item into the group of its key, in front when GoesInFront says so. Raises
     // EAlreadyInListException, changing nothing, when the group has a member with the item's exact path.
     void Add(TRenInfo& item);
+    // Add with the item's key hash already known (KeyHashOf), so that many adds can fetch their slots ahead.
+    void Add(TRenInfo& item, std::uint64_t hash);
+    static std::uint64_t KeyHashOf(const TRenInfo& item);
+    // Asks the processor to fetch the slot of a key with this hash, a few adds before it is used.
+    void Prefetch(std::uint64_t hash) const;
     // Room for this many groups in all, so that adding them never rebuilds the table.
     void Reserve(std::size_t groups);
     // Takes the item out of its group; a group left empty goes.
@@ -102,6 +107,10 @@ public:
     // same group); `item` is then left as it was, still owned by the caller. Paths that differ only in letter
     // case are different items.
     TRenInfo& Add(std::unique_ptr<TRenInfo>&& item);
+    // Adds the items in order, as Add does one by one (an item whose path is in the list raises, the items
+    // before it staying added and it and the rest left in `items`); faster for many, as the groups' slots are
+    // fetched ahead.
+    void AddAll(TRenInfoList& items);
     // Room for this many items in all: a caller about to add many saves the growing on the way.
     void Reserve(std::size_t items);
 

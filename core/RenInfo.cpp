@@ -515,9 +515,12 @@ std::string TRenInfo::NewModifiedText() const {
 // ---- Queries
 
 std::string TRenInfo::GetNewFullPath() const {
-    std::string path = NewFolder;
+    std::string path;
+    path.reserve(NewFolder.size() + 1 + NewName.size());
+    path = NewFolder;
     if (path.empty() || path.back() != '/') path += '/';
-    return path + NewName;
+    path += NewName;
+    return path;
 }
 
 std::string TRenInfo::GetNewExtension() const {

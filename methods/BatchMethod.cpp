@@ -261,9 +261,15 @@ void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::str
         return;
     }
     switch (applyTo) {
-    case TApplyTo::Name:
-        item.NewName = std::string(text) + item.GetNewExtension();
+    case TApplyTo::Name: {
+        const std::string extension = item.GetNewExtension();
+        std::string name;
+        name.reserve(text.size() + extension.size());
+        name.append(text);
+        name += extension;
+        item.NewName = std::move(name);
         return;
+    }
     case TApplyTo::Extension:
         item.NewName = ChangeExtension(item.NewName, text);
         return;

@@ -265,7 +265,8 @@ bool TBatchRunner::PrepareItems() {
     for (const auto& entry : Items->Items()) {
         TRenInfo& item = *entry;
         item.SetStatus(kStatusOk);
-        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
+        item.NewName.assign(item.Name);
+        if (item.IsFile) item.NewName += item.Extension;
         item.NewFolder = item.Folder;
         item.NewAccessed = item.Accessed;
         item.SetNewCreated(item.Created);

@@ -58,6 +58,37 @@ TEST(BatchListTest, RefusesTheSamePathTwice) {
     EXPECT_EQ(list.Groups().Count(), 1u);
 }
 
+// Adding many at once must leave the list and its groups as adding them one by one does, stopping at a path
+// already in the list.
+TEST(BatchListTest, AddAllIsAddOneByOne) {
+    const std::vector<std::pair<std::string, Kind>> paths = {
+        {"/p/x.jpg", Kind::Image}, {"/p/x.mov", Kind::Video}, {"/p/X.xmp", Kind::Other}, {"/p/y.txt", Kind::Other},
+        {"/q/x.jpg", Kind::Image}, {"/p/x.jpg", Kind::Image}, {"/p/z.txt", Kind::Other}};
+    TBatchList one, all;
+    TRenInfoList items;
+    for (const auto& [path, kind] : paths)
+        items.push_back(MakeItem(path, kind));
+    for (const auto& [path, kind] : paths) {
+        try {
+            one.Add(MakeItem(path, kind));
+        } catch (const EAlreadyInListException&) {
+            break;
+        }
+    }
+    EXPECT_THROW(all.AddAll(items), EAlreadyInListException);
+    ASSERT_EQ(all.Count(), one.Count());
+    for (int i = 0; i < one.Count(); ++i) {
+        EXPECT_EQ(all.GetItem(i).FullPath, one.GetItem(i).FullPath);
+        EXPECT_EQ(all.GetItem(i).SiblingItems, &all.Items());
+    }
+    EXPECT_EQ(all.Groups().Count(), one.Groups().Count());
+    EXPECT_EQ(GroupPaths(all, "/p/x"), GroupPaths(one, "/p/x"));
+    // The refused item and the ones after it stay with the caller.
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->FullPath, "/p/x.jpg");
+    EXPECT_EQ(items[1]->FullPath, "/p/z.txt");
+}
+
 TEST(BatchListTest, AddedItemsKnowTheirList) {
     TBatchList list;
     TRenInfo& item = list.Add(MakeItem("/a/one.txt"));
