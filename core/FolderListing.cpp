@@ -89,7 +89,15 @@ bool NaturalLess(const std::string& a, const std::string& b) {
 struct TSortEntry {
     std::string Key;
     std::size_t Index;
+    // The eight key bytes after the part all keys share, highest first and 0 past the end of the key: most
+    // comparisons of names in one folder end there, without comparing the shared part again.
+    std::uint64_t Head = 0;
 };
+
+bool SortEntryLess(const TSortEntry& a, const TSortEntry& b) {
+    if (a.Head != b.Head) return a.Head < b.Head;
+    return a.Key < b.Key;
+}
 
 void MakeKey(const std::string& name, std::size_t index, TSortEntry& entry) {
     entry.Index = index;
@@ -111,8 +119,19 @@ void SortNatural(std::vector<std::string>& names) {
     // On this thread: keys made by helper threads would grow their heaps a page at a time.
     for (std::size_t i = 0; i < names.size(); ++i)
         MakeKey(names[i], i, entries[i]);
-    ParallelSort(entries.begin(), entries.end(),
-                 [](const TSortEntry& a, const TSortEntry& b) { return a.Key < b.Key; });
+    std::size_t shared = entries.front().Key.size();
+    for (const TSortEntry& entry : entries) {
+        const std::string& first = entries.front().Key;
+        std::size_t common = 0;
+        const std::size_t most = std::min(shared, entry.Key.size());
+        while (common < most && entry.Key[common] == first[common])
+            ++common;
+        shared = common;
+    }
+    for (TSortEntry& entry : entries)
+        for (std::size_t i = shared; i < shared + 8; ++i)
+            entry.Head = entry.Head << 8 | (i < entry.Key.size() ? static_cast<unsigned char>(entry.Key[i]) : 0u);
+    ParallelSort(entries.begin(), entries.end(), SortEntryLess);
 
     std::vector<std::string> sorted;
     sorted.reserve(names.size());

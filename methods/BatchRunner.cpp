@@ -443,7 +443,15 @@ void TBatchRunner::FindTakenTargets() {
     ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
         std::string target, key;
         TFolderHandle folder;
+        constexpr std::size_t kAhead = 8;
         for (std::size_t position = begin; position < end; ++position) {
+            // The reading's slot for a name a few items ahead (most names hold no "/", and a wrong guess only
+            // costs the fetch).
+            if (position + kAhead < end) {
+                const TRenInfo& ahead = *items[position + kAhead];
+                if (const TFolderNames* listing = listings[folderOf[position + kAhead]].get())
+                    listing->Prefetch(ahead.NewName);
+            }
             const TRenInfo& item = *items[position];
             if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
             NewFullPathInto(item, target);

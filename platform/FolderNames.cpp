@@ -116,6 +116,10 @@ void TFolderNames::Insert(std::uint64_t hash) {
     }
 }
 
+void TFolderNames::Prefetch(std::string_view name) const {
+    if (usable_) __builtin_prefetch(&slots_[NameHash(name) & (slots_.size() - 1)]);
+}
+
 bool TFolderNames::MayHold(std::string_view name) const {
     if (!usable_) return true;
     const std::uint64_t hash = NameHash(name);

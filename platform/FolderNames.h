@@ -21,6 +21,8 @@ public:
     // False when no entry of exactly this name was in the folder when it was read. True means only that one
     // may have been (names are kept as hashes): the caller asks the file system.
     bool MayHold(std::string_view name) const;
+    // Asks the processor to fetch what MayHold(name) will read, a few names ahead.
+    void Prefetch(std::string_view name) const;
 
 private:
     bool Read(int folderFd);

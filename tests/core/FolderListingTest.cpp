@@ -1,11 +1,15 @@
 #include "core/FolderListing.h"
 
+#include "core/Stuff.h"
 #include "platform/Regex.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +48,47 @@ TEST_F(FolderListingTest, FilesComeInNaturalOrderAsFullPaths) {
     EXPECT_THAT(Files(dir.Path(), false, {"*.*"}), ElementsAre(dir / "b1.jpg", dir / "b9.jpg", dir / "b10.jpg"));
     // A folder given with its trailing "/" gives the same paths, not doubled delimiters.
     EXPECT_THAT(Relative(Files(dir.Path() + "/", false, {"*.*"})), ElementsAre("b1.jpg", "b9.jpg", "b10.jpg"));
+}
+
+// Listings are sorted through keys; the order must be that of NaturalCompare, ties broken by the bytes, for
+// names that share long beginnings, begin one another, differ only in letter case or in leading zeros.
+TEST_F(FolderListingTest, LargeListingsComeInNaturalOrder) {
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "b",
+                                             "_",
+                                             "-",
+                                             " ",
+                                             "\xc3\xa9",
+                                             "0",
+                                             "1",
+                                             "9",
+                                             "01",
+                                             "10",
+                                             "x",
+                                             "X9",
+                                             "12345678901234567890123",
+                                             "9223372036854775808",
+                                             ".txt"};
+    std::mt19937 random(99);
+    std::set<std::string> names = {"a", "a1", "a01", "a1b", "A1", "file10", "File9", "IMG_0001.jpg", "IMG_1.jpg"};
+    while (names.size() < 600) {
+        std::string name = "f";
+        const int count = 1 + static_cast<int>(random() % 5);
+        for (int k = 0; k < count; ++k)
+            name += pieces[random() % pieces.size()];
+        names.insert(name);
+    }
+    for (const std::string& name : names)
+        dir.WriteFile(name);
+    std::vector<std::string> expected(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        const int order = NaturalCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+    std::vector<std::string> out;
+    ListFolderFiles(dir.Path(), false, out, {"*"});
+    EXPECT_EQ(Relative(out), expected);
 }
 
 TEST_F(FolderListingTest, NameWithoutDotMatchesDotMasks) {
