@@ -50,6 +50,8 @@ constexpr off_t kMaxJournalBytes = off_t(1) << 30;
 // The journal's file is reserved and mapped this much at a time (a multiple of every page size), so that a
 // 100 000-item run maps a handful of regions.
 constexpr std::size_t kJournalRegionBytes = std::size_t(4) << 20;
+// Journal bytes written through the mapping between two hand-overs to the disk.
+constexpr std::int64_t kJournalFlushBytes = std::int64_t(256) << 10;
 
 // A missing key, or a value of another JSON type, gives the default.
 std::string StringOr(const Json& object, const char* key, std::string_view fallback) {
@@ -495,6 +497,7 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
     journalPath_ = path;
     journalFd_ = fd;
     journalEnd_ = static_cast<std::int64_t>(headerLine.size());
+    journalFlushedTo_ = journalEnd_;
     MapJournalRegion(0);
     return true;
 }
@@ -562,6 +565,14 @@ void TUndoList::AppendJournal(const TUndoItem& item) {
         return;
     }
     journalEnd_ += static_cast<std::int64_t>(journalLine_.size());
+    // Lines written through the mapping reach the disk only when the system writes dirty pages back, which can
+    // be long after the renames they record are on the disk; a line written with write() went there with them.
+    // So every so often the lines so far are handed to the disk (without waiting), which keeps what a power
+    // failure can lose about where it was.
+    if (journalMap_ != nullptr && journalEnd_ - journalFlushedTo_ >= kJournalFlushBytes) {
+        ::sync_file_range(journalFd_, journalFlushedTo_, journalEnd_ - journalFlushedTo_, SYNC_FILE_RANGE_WRITE);
+        journalFlushedTo_ = journalEnd_;
+    }
 }
 
 void TUndoList::EndJournal() {
@@ -574,6 +585,7 @@ void TUndoList::EndJournal() {
     journalFailed_ = false;
     journalPath_.clear();
     journalEnd_ = 0;
+    journalFlushedTo_ = 0;
 }
 
 void TUndoList::RecoverJournals(const std::string& folder) {

@@ -102,9 +102,10 @@ private:
     // can be had. The bytes after journalEnd_ are the reservation's zeros.
     char* journalMap_ = nullptr;
     std::size_t journalMapBytes_ = 0;
-    std::int64_t journalMapStart_ = 0; // the region's offset in the file
-    std::int64_t journalEnd_ = 0;      // the end of the last line
-    std::string journalLine_;          // reused for every line
+    std::int64_t journalMapStart_ = 0;  // the region's offset in the file
+    std::int64_t journalEnd_ = 0;       // the end of the last line
+    std::int64_t journalFlushedTo_ = 0; // the end of the lines last handed to the disk
+    std::string journalLine_;           // reused for every line
 };
 
 class TUndoJob {
