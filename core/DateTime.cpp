@@ -161,13 +161,21 @@ TDateTime UnixToLocal(std::int64_t seconds, std::int64_t nanoseconds) {
 }
 
 TDateTime TUnixToLocalConverter::Convert(std::int64_t seconds, std::int64_t nanoseconds) {
-    if (!known_ || seconds != second_) {
-        offset_ = 0;
-        if (seconds >= kMinSeconds && seconds <= kMaxSeconds) OffsetAt(seconds, offset_);
-        second_ = seconds;
-        known_ = true;
+    long offset = 0;
+    bool found = false;
+    for (const TKnown& known : known_) {
+        if (known.Valid && known.Second == seconds) {
+            offset = known.Offset;
+            found = true;
+            break;
+        }
     }
-    return EpochMsToModel((seconds + offset_) * 1000 + nanoseconds / 1000000);
+    if (!found) {
+        if (seconds >= kMinSeconds && seconds <= kMaxSeconds) OffsetAt(seconds, offset);
+        known_[next_] = {seconds, offset, true};
+        next_ = (next_ + 1) % (sizeof known_ / sizeof known_[0]);
+    }
+    return EpochMsToModel((seconds + offset) * 1000 + nanoseconds / 1000000);
 }
 
 UnixTime LocalToUnix(TDateTime value) {

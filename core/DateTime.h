@@ -39,17 +39,21 @@ int DayOfWeek(TDateTime value); // 1 = Sunday … 7 = Saturday
 // Whole seconds and nanoseconds since 1970-01-01 UTC <-> local TDateTime, with the zone's rules that apply
 // on that date (a summer date gets the summer offset whatever the season now).
 TDateTime UnixToLocal(std::int64_t seconds, std::int64_t nanoseconds = 0);
-// UnixToLocal for many times in one task: the zone offset of the last second converted is kept, so a run of
-// times in one second (files written together) costs one lookup of the zone rules. A zone change made while
-// the converter lives is not noticed.
+// UnixToLocal for many times in one task: the zone offsets of the last few seconds converted are kept, so times
+// in the same few seconds (files written together, each with its access, change and birth time) cost one lookup
+// of the zone rules each. A zone change made while the converter lives is not noticed.
 class TUnixToLocalConverter {
 public:
     TDateTime Convert(std::int64_t seconds, std::int64_t nanoseconds);
 
 private:
-    bool known_ = false;
-    std::int64_t second_ = 0;
-    long offset_ = 0;
+    struct TKnown {
+        std::int64_t Second = 0;
+        long Offset = 0;
+        bool Valid = false;
+    };
+    TKnown known_[4];
+    unsigned next_ = 0; // the entry a new second replaces
 };
 // The instant of a local time. A clock time that does not exist (skipped by a spring change) is taken as
 // if the earlier offset still applied; an ambiguous one (autumn) takes the first of the two instants.

@@ -70,9 +70,11 @@ TEST(DateTime, ConverterGivesWhatUnixToLocalGives) {
     test::ScopedTimeZone zone("Europe/Berlin");
     // Runs of one second (the converter's shortcut), both sides of the spring and autumn changes of 2021,
     // the epoch, times before it and beyond the model's years.
-    const std::int64_t seconds[] = {1616893199, 1616893199,   1616893200,     1616893200, 1635641999,
-                                    1635642000, 1635642000,   1635645600,     0,          0,
-                                    -1,         -86400 * 365, 253402300800LL, 1625140800};
+    const std::int64_t seconds[] = {1616893199, 1616893199, 1616893200, 1616893200, 1635641999, 1635642000, 1635642000,
+                                    1635645600, 0, 0, -1, -86400 * 365, 253402300800LL, 1625140800,
+                                    // Access, change and birth times of files written together, alternating,
+                                    // and more distinct seconds than the converter keeps.
+                                    1616893199, 1635642000, 1616893199, 1635642000, 1, 2, 3, 4, 5, 1616893199};
     TUnixToLocalConverter converter;
     std::int64_t nanoseconds = 0;
     for (const std::int64_t second : seconds) {
