@@ -40,11 +40,15 @@ std::string FolderPartOf(std::string_view path) {
 }
 
 // From the last "." of the file name, except that a name whose only dot leads it (".profile") has none.
-std::string ExtensionOf(std::string_view path) {
+std::string_view ExtensionView(std::string_view path) {
     const std::string_view fileName = path.substr(FileNameStart(path));
     const std::size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
-    return std::string(fileName.substr(dot));
+    return fileName.substr(dot);
+}
+
+std::string ExtensionOf(std::string_view path) {
+    return std::string(ExtensionView(path));
 }
 
 std::string NameOf(std::string_view path, std::size_t extensionLength) {
@@ -527,8 +531,12 @@ std::string TRenInfo::GetNewExtension() const {
     return ExtensionOf(NewName);
 }
 
+std::string_view TRenInfo::NewExtensionView() const {
+    return ExtensionView(NewName);
+}
+
 std::string TRenInfo::GetNewBaseName() const {
-    return NewName.substr(0, NewName.size() - GetNewExtension().size());
+    return NewName.substr(0, NewName.size() - NewExtensionView().size());
 }
 
 bool TRenInfo::HasChanged() const {

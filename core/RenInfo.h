@@ -175,6 +175,8 @@ public:
     // NewFolder, a "/" when it lacks one, then NewName.
     std::string GetNewFullPath() const;
     std::string GetNewExtension() const;
+    // GetNewExtension as a view into NewName, valid until NewName changes.
+    std::string_view NewExtensionView() const;
     std::string GetNewBaseName() const;
     bool HasChanged() const;
     // The status text of 100 to 130, followed by ": " and StatusDetail when there is one; empty otherwise.

@@ -262,7 +262,7 @@ void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::str
     }
     switch (applyTo) {
     case TApplyTo::Name: {
-        const std::string extension = item.GetNewExtension();
+        const std::string_view extension = item.NewExtensionView();
         std::string name;
         name.reserve(text.size() + extension.size());
         name.append(text);

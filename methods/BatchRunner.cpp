@@ -539,7 +539,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusAlreadyExists);
 
     if (IsNonErrorStatus(item.Status) && item.IsFile) {
-        const std::string newExtension = item.GetNewExtension();
+        const std::string_view newExtension = item.NewExtensionView();
         if (!newExtension.empty() && !SameLowerKey(newExtension, item.Extension)) {
             item.SetStatus(kStatusExtensionChanged);
             run_->ExtensionFlag = true;
