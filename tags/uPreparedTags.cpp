@@ -269,20 +269,22 @@ TPreparedTags::TPreparedTags(std::string_view pattern) {
 std::string TPreparedTags::Evaluate(TRenInfo& item, int index) const {
     std::string result;
     std::string_view pendingDelimiter;
+    std::string tagValue;
     for (const auto& segment : Segments) {
-        std::string value;
+        std::string_view value;
         switch (segment->Kind) {
         case TSegmentKind::Delimiter:
             pendingDelimiter = segment->Text;
             continue;
         case TSegmentKind::Tag:
             try {
-                value = TagParser().Evaluate(static_cast<const TTagSegment&>(*segment), index, item);
+                tagValue = TagParser().Evaluate(static_cast<const TTagSegment&>(*segment), index, item);
             } catch (...) {
                 // One bad tag spoils the item, not the run: the rest of the pattern still counts.
                 item.SetStatus(kStatusInvalidTag);
-                value.clear();
+                tagValue.clear();
             }
+            value = tagValue;
             break;
         default:
             value = segment->Text;
