@@ -50,6 +50,14 @@ EntryKind ClassifyEntry(int dirFd, const dirent& entry) {
     return KindFromMode(st.st_mode, true);
 }
 
+// How folder counts count an entry: folders and links to folders are subfolders, everything else is a file.
+void CountEntry(EntryKind kind, int& subfolders, int& files) {
+    if (kind == EntryKind::Folder || kind == EntryKind::FolderLink)
+        ++subfolders;
+    else
+        ++files;
+}
+
 std::string WithTrailingSlash(std::string_view folder) {
     std::string result(folder);
     if (result.back() != '/') result += '/';
@@ -188,10 +196,7 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
     bool listed = false;
     ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
         listed = true;
-        if (kind == EntryKind::Folder || kind == EntryKind::FolderLink)
-            ++counts.SubfolderCount;
-        else
-            ++counts.FileCount;
+        CountEntry(kind, counts.SubfolderCount, counts.FileCount);
         if (kind == EntryKind::Folder) {
             if (recursive) subfolders.emplace_back(name);
         } else if (kind == EntryKind::File && !IsShortcutFile(name) && filter.Takes(name)) {
@@ -256,12 +261,8 @@ std::string FirstFileInFolder(std::string_view folder) {
 FolderEntryCounts CountFolderEntries(std::string_view folder) {
     FolderEntryCounts counts;
     if (folder.empty()) return counts;
-    ForEachEntry(WithTrailingSlash(folder), true, [&](std::string_view, EntryKind kind) {
-        if (kind == EntryKind::Folder || kind == EntryKind::FolderLink)
-            ++counts.SubfolderCount;
-        else
-            ++counts.FileCount;
-    });
+    ForEachEntry(WithTrailingSlash(folder), true,
+                 [&](std::string_view, EntryKind kind) { CountEntry(kind, counts.SubfolderCount, counts.FileCount); });
     return counts;
 }
 

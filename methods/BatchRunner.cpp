@@ -65,16 +65,14 @@ bool EntryExists(const std::string& path) {
 
 // Something that takes the target of an item of this kind: a folder for a folder item, any other entry for a
 // file item. The file system decides, letter case and all.
-bool EntryOfKindAt(const std::string& path, bool isFile) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return false;
-    return S_ISDIR(info.st_mode) != isFile;
-}
-
 bool EntryOfKindAt(const TFolderHandle::TEntry& entry, bool isFile) {
     struct stat info {};
     if (::fstatat(entry.FolderFd, entry.Name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return S_ISDIR(info.st_mode) != isFile;
+}
+
+bool EntryOfKindAt(const std::string& path, bool isFile) {
+    return EntryOfKindAt(TFolderHandle::TEntry{AT_FDCWD, path.c_str()}, isFile);
 }
 
 // Seconds from 1970-01-01 00:00 to the local time now, the local time read as if it were universal time.

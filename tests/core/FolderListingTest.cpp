@@ -2,6 +2,7 @@
 
 #include "core/Stuff.h"
 #include "platform/Regex.h"
+#include "support/RandomNames.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -70,15 +71,9 @@ TEST_F(FolderListingTest, LargeListingsComeInNaturalOrder) {
                                              "12345678901234567890123",
                                              "9223372036854775808",
                                              ".txt"};
-    std::mt19937 random(99);
-    std::set<std::string> names = {"a", "a1", "a01", "a1b", "A1", "file10", "File9", "IMG_0001.jpg", "IMG_1.jpg"};
-    while (names.size() < 600) {
-        std::string name = "f";
-        const int count = 1 + static_cast<int>(random() % 5);
-        for (int k = 0; k < count; ++k)
-            name += pieces[random() % pieces.size()];
-        names.insert(name);
-    }
+    std::vector<std::string> drawn = {"a", "a1", "a01", "a1b", "A1", "file10", "File9", "IMG_0001.jpg", "IMG_1.jpg"};
+    test::AddRandomNames(drawn, 700, pieces, 99, 5, "f");
+    const std::set<std::string> names(drawn.begin(), drawn.end()); // a name drawn twice is one file
     for (const std::string& name : names)
         dir.WriteFile(name);
     std::vector<std::string> expected(names.begin(), names.end());

@@ -1,5 +1,7 @@
 #include "core/Stuff.h"
 
+#include "support/RandomNames.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,15 +92,8 @@ TEST(StuffNaturalCompare, IsAStrictWeakOrderOverRandomNames) {
                                              "X9",
                                              "123456789012345678901234",
                                              "9300000000000000000"};
-    std::mt19937 random(20240607);
     std::vector<std::string> names = {"x9", "x10", "X10", "X9", "a01", "a1", "A1", "file10", "File9", ""};
-    while (names.size() < 90) {
-        std::string name;
-        const int count = 1 + static_cast<int>(random() % 4);
-        for (int k = 0; k < count; ++k)
-            name += pieces[random() % pieces.size()];
-        names.push_back(name);
-    }
+    test::AddRandomNames(names, 90, pieces, 20240607, 4);
     for (const auto& a : names)
         for (const auto& b : names) {
             const int ab = NaturalCompare(a, b);
@@ -136,16 +131,9 @@ TEST(StuffNaturalCompare, SortKeysOrderAsTheComparisonDoes) {
                                              "9223372036854775807",
                                              "9223372036854775808",
                                              "00000000000000000000001"};
-    std::mt19937 random(20261212);
     std::vector<std::string> names = {"",    "0",   "a",   "A",   "a0",   "a00",    "a1",    "a01",  "A1",   "a1b",
                                       "a1B", "a_b", "aab", "abc", "abc1", "file10", "File9", "x2y9", "x2y10"};
-    while (names.size() < 400) {
-        std::string name;
-        const int count = 1 + static_cast<int>(random() % 5);
-        for (int k = 0; k < count; ++k)
-            name += pieces[random() % pieces.size()];
-        names.push_back(name);
-    }
+    test::AddRandomNames(names, 400, pieces, 20261212, 5);
     std::vector<std::string> keys;
     for (const std::string& name : names) {
         keys.emplace_back();
