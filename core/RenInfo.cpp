@@ -278,6 +278,8 @@ namespace {
 
 // In batches, so that the facts waiting for their items take little memory however long the list is.
 constexpr std::size_t kLoadBatch = 16384;
+// Fewer items than this are made and read on the calling thread alone.
+constexpr std::size_t kMinBatchForReader = 512;
 
 struct TFactsRead {
     bool Known = false;
@@ -328,6 +330,14 @@ TRenInfoList MakeAndLoad(const std::vector<std::string>& paths, bool areFiles) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
         std::exception_ptr failure;
         std::thread reader;
+        // A short list is not worth a thread of its own.
+        if (reads.size() < kMinBatchForReader) {
+            for (std::size_t i = first; i < first + reads.size(); ++i)
+                items[i] = std::make_unique<TRenInfo>(paths[i], areFiles);
+            ReadFacts(first, reads, path);
+            LoadFacts(items, first, reads);
+            continue;
+        }
         try {
             reader = std::thread([&] {
                 try {
