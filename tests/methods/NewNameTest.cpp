@@ -3,6 +3,8 @@
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 
+#include "support/MethodItems.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,21 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Items as a run has prepared them: new name = old name, status 100.
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    TRenInfo& Add(const std::string& path, bool isFile = true) {
-        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
-        TRenInfo& item = *Owned.back();
-        item.NewFolder = item.Folder;
-        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
-        item.SetStatus(100);
-        Refs.push_back(&item);
-        return item;
-    }
-};
+using test::Items;
 
 std::string Applied(TBatchMethodNewName& method, TRenInfo& item) {
     method.Apply({&item}, true);
@@ -55,7 +43,7 @@ TEST(NewName, MaskReplacesThePartApplyToSelects) {
     };
     for (const Case& c : cases) {
         Items items;
-        TRenInfo& item = items.Add("/pics/photo.jpg", c.IsFile);
+        TRenInfo& item = items.AddPath("/pics/photo.jpg", c.IsFile);
         TBatchMethodNewName method;
         method.Mask = c.Mask;
         method.ApplyTo = c.ApplyTo;
@@ -67,7 +55,7 @@ TEST(NewName, MaskReplacesThePartApplyToSelects) {
 
 TEST(NewName, BuildsOnWhatEarlierMethodsLeft) {
     Items items;
-    TRenInfo& item = items.Add("/pics/photo.jpg");
+    TRenInfo& item = items.AddPath("/pics/photo.jpg");
     item.NewName = "renamed.png"; // an earlier method changed name and extension
 
     TBatchMethodNewName empty;
@@ -80,8 +68,8 @@ TEST(NewName, BuildsOnWhatEarlierMethodsLeft) {
 
 TEST(NewName, OnlyItemsTheConditionLetsThroughAreRenamed) {
     Items items;
-    TRenInfo& photo = items.Add("/pics/photo.jpg");
-    TRenInfo& text = items.Add("/pics/notes.txt");
+    TRenInfo& photo = items.AddPath("/pics/photo.jpg");
+    TRenInfo& text = items.AddPath("/pics/notes.txt");
     TBatchMethodNewName method;
     method.Mask = "x-<Name>";
     method.Condition->SetActive(true);
@@ -93,10 +81,10 @@ TEST(NewName, OnlyItemsTheConditionLetsThroughAreRenamed) {
 
 TEST(NewName, InvalidMaskMarksOnlyOkItemsThatPassTheCondition) {
     Items items;
-    TRenInfo& passing = items.Add("/pics/photo.jpg");
-    TRenInfo& failedBefore = items.Add("/pics/photo2.jpg");
+    TRenInfo& passing = items.AddPath("/pics/photo.jpg");
+    TRenInfo& failedBefore = items.AddPath("/pics/photo2.jpg");
     failedBefore.SetStatus(117);
-    TRenInfo& filtered = items.Add("/pics/notes.txt");
+    TRenInfo& filtered = items.AddPath("/pics/notes.txt");
     TBatchMethodNewName method;
     method.Mask = "<Name";
     method.Condition->SetActive(true);

@@ -2,6 +2,8 @@
 
 #include "core/RenInfo.h"
 
+#include "support/MethodItems.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,20 +16,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    TRenInfo& Add(const std::string& path, bool isFile = true) {
-        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
-        TRenInfo& item = *Owned.back();
-        item.NewFolder = item.Folder;
-        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
-        item.SetStatus(100);
-        Refs.push_back(&item);
-        return item;
-    }
-};
+using test::Items;
 
 TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
     const std::pair<const char*, const char*> cases[] = {
@@ -46,7 +35,7 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
     };
     for (const auto& [pattern, expected] : cases) {
         Items items;
-        TRenInfo& item = items.Add("/photos/2024/beach.jpg");
+        TRenInfo& item = items.AddPath("/photos/2024/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
         method.Apply(items.Refs, false);
@@ -58,7 +47,7 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
 
 TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {
     Items items;
-    TRenInfo& item = items.Add("album/beach.jpg");
+    TRenInfo& item = items.AddPath("album/beach.jpg");
     TBatchMethodOutputFolder method;
     method.OutputFolder = "../sorted";
     method.Apply(items.Refs, false);
@@ -67,9 +56,9 @@ TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {
 
 TEST(OutputFolder, EveryItemGetsItsOwnFolderWithoutAConditionTest) {
     Items items;
-    TRenInfo& first = items.Add("/a/one.jpg");
-    TRenInfo& second = items.Add("/b/c/two.txt");
-    TRenInfo& folder = items.Add("/b/sub", false);
+    TRenInfo& first = items.AddPath("/a/one.jpg");
+    TRenInfo& second = items.AddPath("/b/c/two.txt");
+    TRenInfo& folder = items.AddPath("/b/sub", false);
     TBatchMethodOutputFolder method;
     method.OutputFolder = "<Name>";
     method.Condition->SetActive(true);
@@ -85,7 +74,7 @@ TEST(OutputFolder, EveryItemGetsItsOwnFolderWithoutAConditionTest) {
 TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
     for (const char* pattern : {"..\\sorted", "/out\\x"}) {
         Items items;
-        TRenInfo& item = items.Add("/photos/beach.jpg");
+        TRenInfo& item = items.AddPath("/photos/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
         method.Apply(items.Refs, false);
@@ -96,8 +85,8 @@ TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
 
 TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
     Items items;
-    TRenInfo& ok = items.Add("/photos/a.jpg");
-    TRenInfo& failedBefore = items.Add("/photos/b.jpg");
+    TRenInfo& ok = items.AddPath("/photos/a.jpg");
+    TRenInfo& failedBefore = items.AddPath("/photos/b.jpg");
     failedBefore.SetStatus(117);
     TBatchMethodOutputFolder method;
     method.OutputFolder = "sorted/<Name";

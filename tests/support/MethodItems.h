@@ -1,5 +1,5 @@
-// Items as the runner hands them to a method: files under /data (a name ending in "/" is a folder), new name
-// equal to the old one, status 100.
+// Items as the runner hands them to a method: files under /data (a name ending in "/" is a folder), or at full
+// paths of the test's choosing, new name equal to the old one, status 100.
 #pragma once
 
 #include "core/RenInfo.h"
@@ -15,6 +15,7 @@ struct Items {
     std::vector<std::unique_ptr<TRenInfo>> Owned;
     TRenInfoRefs Refs;
 
+    Items() = default;
     explicit Items(const std::vector<std::string>& names, bool areFiles = true) {
         for (std::string name : names) {
             const bool isFolder = !name.empty() && name.back() == '/';
@@ -28,6 +29,16 @@ struct Items {
         Owned.back()->SetStatus(100);
         Refs.push_back(Owned.back().get());
         return *Owned.back();
+    }
+    // An item at a full path, with its new folder set as the runner sets it.
+    TRenInfo& AddPath(const std::string& path, bool isFile = true) {
+        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
+        TRenInfo& item = *Owned.back();
+        item.NewFolder = item.Folder;
+        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
+        item.SetStatus(100);
+        Refs.push_back(&item);
+        return item;
     }
     TRenInfo& operator[](std::size_t index) { return *Owned[index]; }
     std::vector<std::string> NewNames() const {
