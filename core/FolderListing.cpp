@@ -94,58 +94,88 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return order != 0 ? order < 0 : a < b;
 }
 
+// The names of one folder reading, kept end to end in one buffer: a folder of a hundred thousand files then
+// costs two allocations instead of one per name.
+class TNameArena {
+public:
+    void Add(std::string_view name) {
+        spans_.push_back({text_.size(), name.size()});
+        text_.append(name);
+    }
+    std::size_t Count() const { return spans_.size(); }
+    std::string_view operator[](std::size_t i) const { return std::string_view(text_).substr(spans_[i].Offset, spans_[i].Length); }
+
+private:
+    struct TSpan {
+        std::size_t Offset, Length;
+    };
+    std::string text_;
+    std::vector<TSpan> spans_;
+};
+
 struct TSortEntry {
-    std::string Key;
-    std::size_t Index;
     // The eight key bytes after the part all keys share, highest first and 0 past the end of the key: most
     // comparisons of names in one folder end there, without comparing the shared part again.
     std::uint64_t Head = 0;
+    std::size_t Offset = 0; // of the key in the key buffer
+    std::uint32_t Length = 0;
+    std::uint32_t Index = 0; // of the name
 };
 
-bool SortEntryLess(const TSortEntry& a, const TSortEntry& b) {
-    if (a.Head != b.Head) return a.Head < b.Head;
-    return a.Key < b.Key;
-}
-
-void MakeKey(const std::string& name, std::size_t index, TSortEntry& entry) {
-    entry.Index = index;
-    entry.Key.reserve(name.size() * 3 + 10);
-    AppendNaturalSortKey(name, entry.Key);
-    // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names hold no
-    // 0 byte), so the plain name after a 0 only decides between names that compare equal naturally, as in
-    // NaturalLess.
-    entry.Key += '\0';
-    entry.Key += name;
-}
-
-// In the order of NaturalLess, through keys made once per name: a folder of a hundred thousand names needs
-// about two million comparisons, which are plain byte comparisons of keys.
-void SortNatural(std::vector<std::string>& names) {
-    if (names.size() < 2) return;
-
-    std::vector<TSortEntry> entries(names.size());
-    // On this thread: keys made by helper threads would grow their heaps a page at a time.
-    for (std::size_t i = 0; i < names.size(); ++i)
-        MakeKey(names[i], i, entries[i]);
-    std::size_t shared = entries.front().Key.size();
+// The positions of the names in the order of NaturalLess, through keys made once per name: a folder of a
+// hundred thousand names needs about two million comparisons, which are plain byte comparisons of keys. The
+// keys lie end to end in one buffer.
+std::vector<std::uint32_t> NaturalOrder(const TNameArena& names) {
+    const std::size_t count = names.Count();
+    std::vector<std::uint32_t> order(count);
+    if (count < 2) {
+        if (count == 1) order[0] = 0;
+        return order;
+    }
+    std::string keys;
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        room += names[i].size() * 4 + 10;
+    keys.reserve(room);
+    std::vector<TSortEntry> entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view name = names[i];
+        TSortEntry& entry = entries[i];
+        entry.Offset = keys.size();
+        entry.Index = static_cast<std::uint32_t>(i);
+        AppendNaturalSortKey(name, keys);
+        // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names hold
+        // no 0 byte), so the plain name after a 0 only decides between names that compare equal naturally, as
+        // in NaturalLess.
+        keys += '\0';
+        keys += name;
+        entry.Length = static_cast<std::uint32_t>(keys.size() - entry.Offset);
+    }
+    const auto keyOf = [&keys](const TSortEntry& entry) {
+        return std::string_view(keys).substr(entry.Offset, entry.Length);
+    };
+    const std::string_view first = keyOf(entries.front());
+    std::size_t shared = first.size();
     for (const TSortEntry& entry : entries) {
-        const std::string& first = entries.front().Key;
+        const std::string_view key = keyOf(entry);
         std::size_t common = 0;
-        const std::size_t most = std::min(shared, entry.Key.size());
-        while (common < most && entry.Key[common] == first[common])
+        const std::size_t most = std::min(shared, key.size());
+        while (common < most && key[common] == first[common])
             ++common;
         shared = common;
     }
-    for (TSortEntry& entry : entries)
+    for (TSortEntry& entry : entries) {
+        const std::string_view key = keyOf(entry);
         for (std::size_t i = shared; i < shared + 8; ++i)
-            entry.Head = entry.Head << 8 | (i < entry.Key.size() ? static_cast<unsigned char>(entry.Key[i]) : 0u);
-    ParallelSort(entries.begin(), entries.end(), SortEntryLess);
-
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const TSortEntry& entry : entries)
-        sorted.push_back(std::move(names[entry.Index]));
-    names.swap(sorted);
+            entry.Head = entry.Head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    }
+    ParallelSort(entries.begin(), entries.end(), [&keyOf](const TSortEntry& a, const TSortEntry& b) {
+        if (a.Head != b.Head) return a.Head < b.Head;
+        return keyOf(a) < keyOf(b);
+    });
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = entries[i].Index;
+    return order;
 }
 
 // The masks and the filter of one listing call; the expression is compiled once, when a file first needs it.
@@ -189,7 +219,8 @@ private:
 
 void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
                FileFilter& filter) {
-    std::vector<std::string> files, subfolders;
+    TNameArena files;
+    std::vector<std::string> subfolders;
     // The listing sees every entry anyway: its counts spare each item loaded from it a second reading of the
     // folder (counted as CountFolderEntries counts).
     TItemCount counts;
@@ -200,14 +231,18 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
         if (kind == EntryKind::Folder) {
             if (recursive) subfolders.emplace_back(name);
         } else if (kind == EntryKind::File && !IsShortcutFile(name) && filter.Takes(name)) {
-            files.emplace_back(name);
+            files.Add(name);
         }
     });
     if (listed) FolderCounts.try_emplace(folder, counts);
-    SortNatural(files);
-    for (const std::string& name : files)
-        output.push_back(folder + name);
-    SortNatural(subfolders);
+    output.reserve(output.size() + files.Count());
+    for (const std::uint32_t index : NaturalOrder(files)) {
+        const std::string_view name = files[index];
+        std::string& path = output.emplace_back();
+        path.reserve(folder.size() + name.size());
+        path.append(folder).append(name);
+    }
+    std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const std::string& name : subfolders)
         ListFiles(folder + name + '/', false, recursive, output, filter);
 }
