@@ -8,6 +8,7 @@
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
+#include "platform/HugePages.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 
@@ -217,6 +218,9 @@ void TConsoleController::Run() {
 
     std::vector<std::string> names;
     AddItems(names);
+    // What a large list's items and the run's strings take, from huge pages (the indexes have their own).
+    constexpr std::size_t kHeapBytesPerItem = 1024;
+    ReserveHugePageHeap(names.size() * kHeapBytesPerItem);
     AddToBatchList(std::move(names));
 
     runner.ItemsAreFiles = !FolderItems;
