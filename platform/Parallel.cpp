@@ -14,8 +14,8 @@ namespace {
 // Below this many units a thread costs more than it saves.
 constexpr std::size_t kMinParallelCount = 2048;
 constexpr std::size_t kRangeSize = 256;
-// More threads than this mostly wait for one another in the kernel (lookups in one folder share its locks).
-constexpr unsigned kMaxThreads = 4;
+// Lookups in one folder scale to about this many threads; beyond it they mostly wait for one another.
+constexpr unsigned kMaxThreads = 8;
 
 } // namespace
 
