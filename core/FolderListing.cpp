@@ -135,7 +135,7 @@ std::vector<std::uint32_t> NaturalOrder(const TNameArena& names) {
     std::string keys;
     std::size_t room = 0;
     for (std::size_t i = 0; i < count; ++i)
-        room += names[i].size() * 4 + 10;
+        room += names[i].size() * 6 + 11;
     keys.reserve(room);
     std::vector<TSortEntry> entries(count);
     for (std::size_t i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include "core/uConfig.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
+#include "platform/SharedLibrary.h"
 #include "platform/Unicode.h"
 
 #include <gio/gio.h>
@@ -69,9 +70,37 @@ std::string HexText(const unsigned char* bytes, unsigned int length, bool upperC
     return text;
 }
 
-// The digest of a regular file's content in hexadecimal; empty when it cannot be opened or read, so that a
-// failure is never mistaken for the checksum of empty data.
-std::string FileDigestHex(const std::string& path, const EVP_MD* algorithm, bool upperCase) {
+enum class TDigestAlgorithm { MD5, SHA1 };
+
+struct TDigestFunctions {
+    decltype(&EVP_MD_CTX_new) NewContext;
+    decltype(&EVP_MD_CTX_free) FreeContext;
+    decltype(&EVP_DigestInit_ex) Init;
+    decltype(&EVP_DigestUpdate) Update;
+    decltype(&EVP_DigestFinal_ex) Final;
+    decltype(&EVP_md5) MD5;
+    decltype(&EVP_sha1) SHA1;
+};
+
+// libcrypto's digest functions, looked up once; null when libcrypto or any of them is missing.
+const TDigestFunctions* DigestFunctions() {
+    static const TDigestFunctions functions{QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_MD_CTX_new),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_MD_CTX_free),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestInit_ex),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestUpdate),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestFinal_ex),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_md5),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_sha1)};
+    static const bool complete = functions.NewContext && functions.FreeContext && functions.Init && functions.Update &&
+                                 functions.Final && functions.MD5 && functions.SHA1;
+    return complete ? &functions : nullptr;
+}
+
+// The digest of a regular file's content in hexadecimal; empty when it cannot be opened or read, or when
+// libcrypto is missing, so that a failure is never mistaken for the checksum of empty data.
+std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase) {
+    const TDigestFunctions* crypto = DigestFunctions();
+    if (!crypto) return {};
     // O_NONBLOCK: a pipe put in the file's place must not stall the program; it is refused below anyway.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
@@ -82,8 +111,9 @@ std::string FileDigestHex(const std::string& path, const EVP_MD* algorithm, bool
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1) return {};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto->NewContext(), crypto->FreeContext);
+    const EVP_MD* digestType = algorithm == TDigestAlgorithm::MD5 ? crypto->MD5() : crypto->SHA1();
+    if (!context || crypto->Init(context.get(), digestType, nullptr) != 1) return {};
     std::vector<unsigned char> buffer(64 * 1024);
     for (;;) {
         const ssize_t count = read(fd, buffer.data(), buffer.size());
@@ -92,28 +122,45 @@ std::string FileDigestHex(const std::string& path, const EVP_MD* algorithm, bool
             if (errno == EINTR) continue;
             return {};
         }
-        if (EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) return {};
+        if (crypto->Update(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) return {};
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) return {};
+    if (crypto->Final(context.get(), digest, &length) != 1) return {};
     return HexText(digest, length, upperCase);
 }
 
 // ---- File-type names from shared-mime-info, by the name alone (the file is not opened).
 
+struct TContentTypeFunctions {
+    decltype(&g_content_type_guess) Guess;
+    decltype(&g_content_type_get_description) Describe;
+    decltype(&g_free) Free;
+};
+
+// GIO's content-type functions, looked up once; null when GIO or any of them is missing.
+const TContentTypeFunctions* ContentTypeFunctions() {
+    static const TContentTypeFunctions functions{QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_guess),
+                                                 QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_get_description),
+                                                 QORV_LIBRARY_FUNCTION(GioLibrary(), g_free)};
+    static const bool complete = functions.Guess && functions.Describe && functions.Free;
+    return complete ? &functions : nullptr;
+}
+
 std::string FileTypeNameOf(const std::string& path, const std::string& extension) {
-    gboolean uncertain = FALSE;
-    gchar* type = g_content_type_guess(path.c_str(), nullptr, 0, &uncertain);
     std::string result;
-    // An unknown name comes back as an uncertain "application/octet-stream" described as "unknown"; the
-    // extension itself says more.
-    if (type && !uncertain) {
-        gchar* description = g_content_type_get_description(type);
-        if (description) result = description;
-        g_free(description);
+    if (const TContentTypeFunctions* gio = ContentTypeFunctions()) {
+        gboolean uncertain = FALSE;
+        gchar* type = gio->Guess(path.c_str(), nullptr, 0, &uncertain);
+        // An unknown name comes back as an uncertain "application/octet-stream" described as "unknown"; the
+        // extension itself says more.
+        if (type && !uncertain) {
+            gchar* description = gio->Describe(type);
+            if (description) result = description;
+            gio->Free(description);
+        }
+        gio->Free(type);
     }
-    g_free(type);
     return result.empty() ? AsciiUpperCase(extension) : result;
 }
 
@@ -277,7 +324,7 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
 namespace {
 
 // In batches, so that the facts waiting for their items take little memory however long the list is.
-constexpr std::size_t kLoadBatch = 16384;
+constexpr std::size_t kLoadBatch = 65536;
 // Fewer items than this are made and read on the calling thread alone.
 constexpr std::size_t kMinBatchForReader = 512;
 
@@ -660,7 +707,7 @@ std::string TRenInfo::GetCountryShort() {
 
 std::string TRenInfo::GetMD5() {
     if (Details().MD5Hex.empty() && Size > 0) {
-        std::string digest = FileDigestHex(FullPath, EVP_md5(), false);
+        std::string digest = FileDigestHex(FullPath, TDigestAlgorithm::MD5, false);
         if (!digest.empty()) EditDetails().MD5Hex = std::move(digest);
     }
     return Details().MD5Hex;
@@ -668,7 +715,7 @@ std::string TRenInfo::GetMD5() {
 
 std::string TRenInfo::GetSHA1() {
     if (Details().SHA1Hex.empty() && Size > 0) {
-        std::string digest = FileDigestHex(FullPath, EVP_sha1(), true);
+        std::string digest = FileDigestHex(FullPath, TDigestAlgorithm::SHA1, true);
         if (!digest.empty()) EditDetails().SHA1Hex = std::move(digest);
     }
     return Details().SHA1Hex;

@@ -3,12 +3,11 @@
 #include "core/DataPaths.h"
 #include "platform/Unicode.h"
 
-#include <glib.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -35,13 +34,36 @@ struct TDecodedText {
     std::string Text; // UTF-8
 };
 
+// The C library's converter: the file is read at every start, and GLib's (a wrapper of the same converter) would
+// load GLib into every run of a program whose file is kept in UTF-16. Any byte that is not of the encoding, a
+// character cut off at the end, or a character the target cannot hold fails the whole text.
 std::optional<std::string> Convert(std::string_view bytes, const char* to, const char* from) {
-    gsize written = 0;
-    gchar* out = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), to, from, nullptr, &written, nullptr);
-    if (!out) return std::nullopt;
-    std::string result(out, written);
-    g_free(out);
-    return result;
+    const iconv_t converter = ::iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    struct Closer {
+        iconv_t Converter;
+        ~Closer() { ::iconv_close(Converter); }
+    } closer{converter};
+    std::string result;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    char buffer[4096];
+    for (;;) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        // Once every byte is in, a call without input ends the text (writing what a stateful encoding still owes).
+        const bool ending = inLeft == 0;
+        const std::size_t count = ending ? ::iconv(converter, nullptr, nullptr, &out, &outLeft)
+                                         : ::iconv(converter, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        result.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (count == static_cast<std::size_t>(-1)) {
+            if (error == E2BIG) continue;
+            return std::nullopt;
+        }
+        if (count > 0) return std::nullopt; // characters replaced by a stand-in
+        if (ending) return result;
+    }
 }
 
 std::optional<TDecodedText> Decode(std::string_view bytes) {

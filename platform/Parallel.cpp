@@ -19,8 +19,13 @@ constexpr unsigned kMaxThreads = 8;
 
 } // namespace
 
+unsigned ProcessorCount() {
+    static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    return count;
+}
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work) {
-    const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardware = ProcessorCount();
     const auto threads =
         static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxThreads, count / (kMinParallelCount / 2)}));
     if (count < kMinParallelCount || threads < 2) {

@@ -16,6 +16,9 @@ namespace qorv {
 // are done. The first exception a range raises is raised again here, after every thread has stopped.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// std::thread::hardware_concurrency() read once: the C library reads it from a file under /sys on every call.
+unsigned ProcessorCount();
+
 // std::sort of [first, last) by less, on up to four threads for long ranges: the parts are sorted side by side,
 // then merged. Like std::sort it is not stable. less must be safe to call from several threads at once.
 template <typename Iterator, typename Less> void ParallelSort(Iterator first, Iterator last, Less less) {
@@ -23,7 +26,7 @@ template <typename Iterator, typename Less> void ParallelSort(Iterator first, It
     constexpr int kParts = 4;
     const std::ptrdiff_t count = last - first;
     const int parts = static_cast<int>(std::min<std::ptrdiff_t>(
-        {kParts, count / kMinPart, static_cast<std::ptrdiff_t>(std::max(1u, std::thread::hardware_concurrency()))}));
+        {kParts, count / kMinPart, static_cast<std::ptrdiff_t>(ProcessorCount())}));
     if (parts < 2) {
         std::sort(first, last, less);
         return;

@@ -1,5 +1,7 @@
 #include "platform/PlatformUtils.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <gio/gio.h>
 
 #include <cerrno>
@@ -211,17 +213,47 @@ void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TD
     if (futimens(fd.Get(), times) != 0) throw EPlatformError("Could not change timestamp");
 }
 
+namespace {
+
+struct TTrashFunctions {
+    decltype(&g_file_new_for_path) NewFileForPath;
+    decltype(&g_file_trash) Trash;
+    decltype(&g_object_unref) Unref;
+    decltype(&g_io_error_quark) IoErrorQuark;
+    decltype(&g_error_matches) ErrorMatches;
+    decltype(&g_error_free) FreeError;
+};
+
+// GIO's trash functions, looked up once; null when GIO or any of them is missing.
+const TTrashFunctions* TrashFunctions() {
+    static const TTrashFunctions functions{
+        QORV_LIBRARY_FUNCTION(GioLibrary(), g_file_new_for_path), QORV_LIBRARY_FUNCTION(GioLibrary(), g_file_trash),
+        QORV_LIBRARY_FUNCTION(GioLibrary(), g_object_unref),      QORV_LIBRARY_FUNCTION(GioLibrary(), g_io_error_quark),
+        QORV_LIBRARY_FUNCTION(GioLibrary(), g_error_matches),     QORV_LIBRARY_FUNCTION(GioLibrary(), g_error_free)};
+    static const bool complete = functions.NewFileForPath && functions.Trash && functions.Unref &&
+                                 functions.IoErrorQuark && functions.ErrorMatches && functions.FreeError;
+    return complete ? &functions : nullptr;
+}
+
+} // namespace
+
 void TPlatformUtils::MoveToRecycleBin(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) throw EPlatformError("File or directory does not exist: " + path);
-    GFile* file = g_file_new_for_path(path.c_str());
-    GError* error = nullptr;
-    const gboolean ok = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
+    bool ok = false;
+    bool cancelled = false;
+    int code = 0;
+    // Without GIO there is no trash to move to: the item fails as on any other trash error, never deleted.
+    if (const TTrashFunctions* gio = TrashFunctions()) {
+        GFile* file = gio->NewFileForPath(path.c_str());
+        GError* error = nullptr;
+        ok = gio->Trash(file, nullptr, &error);
+        gio->Unref(file);
+        cancelled = error && gio->ErrorMatches(error, gio->IoErrorQuark(), G_IO_ERROR_CANCELLED);
+        code = error ? error->code : 0;
+        if (error) gio->FreeError(error);
+    }
     if (ok) return;
-    const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    const int code = error ? error->code : 0;
-    if (error) g_error_free(error);
     if (cancelled) throw EPlatformError("Operation was aborted by user or system");
     char text[96];
     std::snprintf(text, sizeof text, "Failed to move file to recycle bin. Error code: %d", code);

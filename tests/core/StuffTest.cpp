@@ -145,6 +145,25 @@ TEST(StuffNaturalCompare, SortKeysOrderAsTheComparisonDoes) {
                 << names[i] << " / " << names[j];
 }
 
+// Short digit runs between letters make the longest keys (letters folded to upper case, then their case); a key
+// is appended after what the text already holds.
+TEST(StuffNaturalCompare, LongestKeysAreWrittenWhole) {
+    const std::string one{'A', '0', static_cast<char>(255 - 'a'), '\0', 0, 0, 0, 0, 0, 0, 0, 1};
+    std::string expected = "prefix";
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+        expected += one;
+        text += "a1";
+    }
+    std::string key = "prefix";
+    AppendNaturalSortKey(text, key);
+    EXPECT_EQ(key, expected);
+
+    key = "p";
+    AppendNaturalSortKey("1", key);
+    EXPECT_EQ(key, (std::string{'p', '0', '\0', 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
 TEST(StuffNaturalCompare, StringsComparesListEntries) {
     const std::vector<std::string> list = {"b10", "b9"};
     EXPECT_GT(NaturalCompareStrings(list, 0, 1), 0);
