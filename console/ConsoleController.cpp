@@ -216,10 +216,13 @@ void TConsoleController::Run() {
         runner.Methods.push_back(method.get());
     runner.CollisionRule = rule.get();
 
+    // Heap room from huge pages for the listing, then for what the items and the run's strings take (the
+    // indexes have their own): only the room touched costs memory.
+    constexpr std::size_t kListingHeapBytes = std::size_t{32} << 20;
+    constexpr std::size_t kHeapBytesPerItem = 1024;
+    ReserveHugePageHeap(kListingHeapBytes);
     std::vector<std::string> names;
     AddItems(names);
-    // What a large list's items and the run's strings take, from huge pages (the indexes have their own).
-    constexpr std::size_t kHeapBytesPerItem = 1024;
     ReserveHugePageHeap(names.size() * kHeapBytesPerItem);
     AddToBatchList(std::move(names));
 

@@ -1,5 +1,7 @@
 #include "core/BatchList.h"
 
+#include "platform/Parallel.h"
+
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "platform/Wildcard.h"
@@ -203,9 +205,12 @@ void TBatchList::Reserve(std::size_t items) {
 
 void TBatchList::AddAll(TRenInfoList& items) {
     Reserve(items_.size() + items.size());
+    // The keys are hashed side by side; only filing them in the groups has to keep the list's order.
     std::vector<std::uint64_t> hashes(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i)
-        hashes[i] = TPairGroups::KeyHashOf(*items[i]);
+    ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            hashes[i] = TPairGroups::KeyHashOf(*items[i]);
+    });
     constexpr std::size_t kAhead = 8;
     std::size_t done = 0;
     try {
