@@ -99,6 +99,8 @@ void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool) {
     methodStatus_ = kStatusOk;
     wildcardMode_ = false;
     searchTexts_.clear();
+    constantSearchTexts_.clear();
+    constantReplaceWith_.reset();
     replaceWith_ = TPreparedTags::GetPrepared(ReplaceWith);
     if (!replaceWith_) {
         methodStatus_ = kStatusInvalidTag;
@@ -116,6 +118,7 @@ void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool) {
         if (!prepared) methodStatus_ = kStatusInvalidTag;
         searchTexts_.push_back(std::move(prepared));
     }
+    constantSearchTexts_.resize(searchTexts_.size());
 }
 
 void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index) {
@@ -123,11 +126,21 @@ void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
+    // A pattern without tags is worked out once per run rather than once per item.
+    const auto textOf = [&](const TPreparedTags& pattern, std::optional<std::string>& constant,
+                            std::string& own) -> const std::string& {
+        if (constant) return *constant;
+        own = pattern.Evaluate(item, index);
+        if (pattern.HasTags) return own;
+        constant = std::move(own);
+        return *constant;
+    };
     std::string text = SelectApplyToPart(item, ApplyTo);
-    for (const TPreparedTagsPtr& searchText : searchTexts_) {
-        const std::string find = searchText->Evaluate(item, index);
+    std::string ownFind, ownReplacement;
+    for (std::size_t k = 0; k < searchTexts_.size(); ++k) {
+        const std::string& find = textOf(*searchTexts_[k], constantSearchTexts_[k], ownFind);
         if (find.empty()) continue;
-        const std::string replacement = replaceWith_->Evaluate(item, index);
+        const std::string& replacement = textOf(*replaceWith_, constantReplaceWith_, ownReplacement);
         if (RegularExpressions) {
             try {
                 text = ReplaceRegex(text, find, replacement);

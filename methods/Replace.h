@@ -8,6 +8,7 @@
 #include "tags/uPreparedTags.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ private:
     bool wildcardMode_ = false;
     TPreparedTagsPtr replaceWith_;
     std::vector<TPreparedTagsPtr> searchTexts_;
+    // The texts of patterns without tags, the same for every item: worked out for the first item and kept.
+    std::vector<std::optional<std::string>> constantSearchTexts_;
+    std::optional<std::string> constantReplaceWith_;
     // Recompiles only when the expanded expression or the case setting changes from one item to the next.
     TRegex regex_;
 };

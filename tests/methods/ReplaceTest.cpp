@@ -200,6 +200,25 @@ TEST(Replace, ExpressionsFromTagsAreCompiledPerItem) {
     EXPECT_EQ(items.Owned[2]->NewName, "#.txt");
 }
 
+// Texts without tags are the same for every item and are worked out once per run; texts with tags are
+// worked out per item, and a later run takes the texts as they are then.
+TEST(Replace, ConstantAndTaggedTextsInOneRun) {
+    Items items({"a1.txt", "b1.txt"});
+    TBatchMethodReplace method;
+    method.ReplaceText = "1";
+    method.ReplaceWith = "<Name>";
+    method.Apply(items.Refs, false);
+    EXPECT_EQ(items.Owned[0]->NewName, "aa1.txt");
+    EXPECT_EQ(items.Owned[1]->NewName, "bb1.txt");
+
+    Items again({"a1.txt", "b2.txt"});
+    method.ReplaceText = "a";
+    method.ReplaceWith = "x";
+    method.Apply(again.Refs, false);
+    EXPECT_EQ(again.Owned[0]->NewName, "x1.txt");
+    EXPECT_EQ(again.Owned[1]->NewName, "b2.txt");
+}
+
 // ---- Stored forms
 
 void Configure(TBatchMethodReplace& method) {
