@@ -110,13 +110,13 @@ void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
     list.Add(std::move(item));
 }
 
-void AddFiles(TBatchList& list, const std::vector<std::string>& names) {
-    TRenInfoList items = MakeLoadedItems(names, true);
+void AddFiles(TBatchList& list, std::vector<std::string> names) {
+    TRenInfoList items = MakeLoadedItems(std::move(names), true);
     list.AddAll(items);
 }
 
-void AddFolders(TBatchList& list, const std::vector<std::string>& names) {
-    TRenInfoList items = MakeLoadedItems(names, false);
+void AddFolders(TBatchList& list, std::vector<std::string> names) {
+    TRenInfoList items = MakeLoadedItems(std::move(names), false);
     list.AddAll(items);
 }
 
@@ -271,13 +271,11 @@ void TConsoleController::AddItems(std::vector<std::string>& names) const {
 }
 
 void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {
+    // The paths move into the items.
     if (FolderItems)
-        AddFolders(*items_, names);
+        AddFolders(*items_, std::move(names));
     else
-        AddFiles(*items_, names);
-    // The items hold the paths now.
-    names.clear();
-    names.shrink_to_fit();
+        AddFiles(*items_, std::move(names));
 }
 
 TColumn TConsoleController::GetOrderColumn() const {

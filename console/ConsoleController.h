@@ -38,8 +38,8 @@ std::string ExpandFileName(std::string_view value);
 // Additions to the item list: a new item for `name` with its facts read, appended to the list. A path the
 // list already holds raises EAlreadyInListException ("File already in list").
 void AddItemByName(TBatchList& list, const std::string& name, bool isFolder);
-void AddFiles(TBatchList& list, const std::vector<std::string>& names);
-void AddFolders(TBatchList& list, const std::vector<std::string>& names);
+void AddFiles(TBatchList& list, std::vector<std::string> names);
+void AddFolders(TBatchList& list, std::vector<std::string> names);
 
 // Removes every line in which `expression` (default modifiers: letter case counts) finds no match, keeping
 // the order of the rest. A bad expression raises ERegExpr before any line is removed.

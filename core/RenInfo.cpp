@@ -14,6 +14,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -333,13 +334,42 @@ struct TFactsRead {
     TFileStat Stat;
 };
 
-// The facts of the entries at path(first) to path(first + reads.size() - 1), read by a few threads.
-void ReadFacts(std::size_t first, std::vector<TFactsRead>& reads,
-               const std::function<const std::string&(std::size_t)>& path) {
+// Items made so far by the thread that makes them, for the threads that read their facts meanwhile.
+class TMadeItems {
+public:
+    explicit TMadeItems(std::size_t made) : made_(made) {}
+    // Every item below `count` is made (or the making was given up).
+    void Publish(std::size_t count) {
+        made_.store(count, std::memory_order_release);
+        made_.notify_all();
+    }
+    void Abandon(std::size_t end) {
+        abandoned_.store(true, std::memory_order_relaxed);
+        Publish(end);
+    }
+    // Waits until every item below `end` is made; false when the making was given up.
+    bool WaitFor(std::size_t end) const {
+        std::size_t made = made_.load(std::memory_order_acquire);
+        while (made < end) {
+            made_.wait(made, std::memory_order_acquire);
+            made = made_.load(std::memory_order_acquire);
+        }
+        return !abandoned_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::size_t> made_;
+    std::atomic<bool> abandoned_{false};
+};
+
+// The facts of items[first] to items[first + reads.size() - 1], read by a few threads, each item once it is made.
+void ReadFacts(const TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
+               const TMadeItems* made = nullptr) {
     ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
+        if (made && !made->WaitFor(first + end)) return;
         TFolderHandle folder;
         for (std::size_t i = begin; i < end; ++i)
-            reads[i].Known = TPlatformUtils::GetFileStat(folder, path(first + i), reads[i].Stat);
+            reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
     });
 }
 
@@ -359,51 +389,63 @@ void LoadInfoOfItems(TRenInfoList& items) {
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
-        ReadFacts(first, reads, [&](std::size_t i) -> const std::string& { return items[i]->FullPath; });
+        ReadFacts(items, first, reads);
         LoadFacts(items, first, reads);
     }
 }
 
 namespace {
 
-// The facts are read from the paths while this thread makes the items: both take about as long. The items
-// are made here, not by the threads, since memory that threads take grows their own heaps a page at a time,
-// each step a call that every thread of the process has to wait for.
-TRenInfoList MakeAndLoad(const std::vector<std::string>& paths, bool areFiles) {
+// Items made at a time before the threads reading their facts are told.
+constexpr std::size_t kPublishEvery = 2048;
+
+// The facts are read while this thread makes the items, each item's once it is made: both take about as long.
+// The items are made here, not by the threads, since memory that threads take grows their own heaps a page at
+// a time, each step a call that every thread of the process has to wait for. The paths move into the items.
+TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
     TRenInfoList items(paths.size());
     std::vector<TFactsRead> reads;
-    const auto path = [&](std::size_t i) -> const std::string& { return paths[i]; };
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
-        reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
-        std::exception_ptr failure;
-        std::thread reader;
+        const std::size_t end = first + std::min(kLoadBatch, items.size() - first);
+        reads.assign(end - first, TFactsRead{});
+        const auto make = [&](std::size_t i) { items[i] = std::make_unique<TRenInfo>(std::move(paths[i]), areFiles); };
         // A short list is not worth a thread of its own.
         if (reads.size() < kMinBatchForReader) {
-            for (std::size_t i = first; i < first + reads.size(); ++i)
-                items[i] = std::make_unique<TRenInfo>(paths[i], areFiles);
-            ReadFacts(first, reads, path);
+            for (std::size_t i = first; i < end; ++i)
+                make(i);
+            ReadFacts(items, first, reads);
             LoadFacts(items, first, reads);
             continue;
         }
+        TMadeItems made(first);
+        std::exception_ptr failure;
+        std::thread reader;
         try {
             reader = std::thread([&] {
                 try {
-                    ReadFacts(first, reads, path);
+                    ReadFacts(items, first, reads, &made);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
-            ReadFacts(first, reads, path); // no thread to spare
+            // No thread to spare: the facts are read once all items are made.
         }
         try {
-            for (std::size_t i = first; i < first + reads.size(); ++i)
-                items[i] = std::make_unique<TRenInfo>(paths[i], areFiles);
+            for (std::size_t i = first; i < end; ++i) {
+                make(i);
+                if ((i + 1 - first) % kPublishEvery == 0) made.Publish(i + 1);
+            }
+            made.Publish(end);
         } catch (...) {
+            made.Abandon(end);
             if (reader.joinable()) reader.join();
             throw;
         }
-        if (reader.joinable()) reader.join();
+        if (reader.joinable())
+            reader.join();
+        else
+            ReadFacts(items, first, reads);
         if (failure) std::rethrow_exception(failure);
         LoadFacts(items, first, reads);
     }
@@ -412,7 +454,7 @@ TRenInfoList MakeAndLoad(const std::vector<std::string>& paths, bool areFiles) {
 
 } // namespace
 
-TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles) {
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles) {
     return MakeAndLoad(paths, areFiles);
 }
 

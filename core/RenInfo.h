@@ -221,8 +221,9 @@ private:
 // LoadInfo for every item, in order. The file facts of a large list are read by a few threads at once, since
 // each read waits on the kernel; everything else (folder counts, metadata) happens on the calling thread.
 void LoadInfoOfItems(TRenInfoList& items);
-// Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order.
-TRenInfoList MakeLoadedItems(const std::vector<std::string>& paths, bool areFiles);
+// Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order. The
+// paths move into the items: pass the list with std::move where it is not needed afterwards.
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles);
 
 // A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
 struct TRenInfoPair {
