@@ -183,6 +183,25 @@ void AppendNaturalSortKey(std::string_view text, std::string& key) {
     }
 }
 
+namespace {
+
+constexpr std::array<bool, 256> kForbiddenTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : kForbiddenNameChars)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+} // namespace
+
+bool IsForbiddenNameChar(char c) {
+    return kForbiddenTable[static_cast<unsigned char>(c)];
+}
+
+bool HoldsForbiddenNameChar(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsForbiddenNameChar);
+}
+
 int NaturalCompareStrings(const std::vector<std::string>& list, std::size_t i, std::size_t j) {
     return NaturalCompare(list.at(i), list.at(j));
 }

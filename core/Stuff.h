@@ -40,6 +40,13 @@ int NaturalCompare(std::string_view a, std::string_view b);
 // byte (as every file name): keys compare equal exactly when NaturalCompare gives 0. A long list sorts faster
 // by such keys, each made once, than by comparing the texts again and again.
 void AppendNaturalSortKey(std::string_view text, std::string& key);
+
+// The characters no new name may hold (the text of status 102 lists them).
+inline constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";
+bool IsForbiddenNameChar(char c);
+// Whether text holds any of kForbiddenNameChars: one table lookup per byte, names being checked by the hundred
+// thousand.
+bool HoldsForbiddenNameChar(std::string_view text);
 // NaturalCompare of entries i and j of a list of names.
 int NaturalCompareStrings(const std::vector<std::string>& list, std::size_t i, std::size_t j);
 

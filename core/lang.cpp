@@ -3,6 +3,7 @@
 #include "core/DataPaths.h"
 #include "core/FolderListing.h"
 #include "core/MoCatalog.h"
+#include "core/Stuff.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -492,7 +493,6 @@ constexpr LanguageRow kLanguageNames[] = {
 };
 
 // The nine characters that new names may not hold, in the order the status text shows them.
-constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";
 
 struct LanguageState {
     std::string code;

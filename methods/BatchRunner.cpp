@@ -41,7 +41,6 @@ constexpr std::uint8_t kTakenUnknown = 0;
 constexpr std::uint8_t kTakenNo = 1;
 constexpr std::uint8_t kTakenYes = 2;
 
-constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";
 // The longest name one entry may have on Linux (NAME_MAX), in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxPreparedPatterns = 5000;
@@ -526,7 +525,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 
     // A change of letter case only is not checked further.
     if (IsLowerKeyOf(key, item.FullPath)) return;
-    if (item.NewName.find_first_of(kForbiddenNameChars) != std::string::npos) item.SetStatus(kStatusForbiddenCharacter);
+    if (HoldsForbiddenNameChar(item.NewName)) item.SetStatus(kStatusForbiddenCharacter);
     if (!IsNonErrorStatus(item.Status)) return;
 
     if (item.NewName.size() > kMaxNameBytes)

@@ -63,12 +63,16 @@ std::string LowerKey(std::string_view path) {
 }
 
 void LowerKeyInto(std::string_view path, std::string& key) {
-    if (!IsAscii(path)) {
-        key = Utf8LowerCase(path);
-        return;
-    }
+    // Lowered as ASCII in the same pass that looks for other scripts; most paths have none.
     key.resize(path.size());
-    std::transform(path.begin(), path.end(), key.begin(), LowerAscii);
+    char* out = key.data();
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            key = Utf8LowerCase(path);
+            return;
+        }
+        *out++ = LowerAscii(c);
+    }
 }
 
 void NewFullPathInto(const TRenInfo& item, std::string& path) {

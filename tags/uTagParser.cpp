@@ -15,7 +15,6 @@ namespace qorv {
 namespace {
 
 // The characters names may not hold, in the order they are replaced.
-constexpr std::string_view kInvalidNameChars = "<>:\"/\\|*?";
 
 const std::string& Argument(const TTagParams& arguments, std::size_t k) {
     static const std::string empty;
@@ -211,13 +210,13 @@ std::string TTagParser::MetaValue(TRenInfo& item, std::string_view fieldName, co
 
 std::string TTagParser::ReplaceInvalidChars(std::string value) {
     const TConfig& config = Config();
-    if (config.ReplaceCharDisabled || value.find_first_of(kInvalidNameChars) == std::string::npos) return value;
+    if (config.ReplaceCharDisabled || !HoldsForbiddenNameChar(value)) return value;
     // One pass: a replacement text that itself holds such characters is not replaced again, so the value
     // grows at most by the replacement's length per character.
     std::string result;
     result.reserve(value.size());
     for (char ch : value) {
-        if (kInvalidNameChars.find(ch) != std::string_view::npos)
+        if (IsForbiddenNameChar(ch))
             result += config.ReplaceChar;
         else
             result += ch;
