@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,74 @@ constexpr std::size_t kMinParallelCount = 2048;
 constexpr std::size_t kRangeSize = 256;
 // Lookups in one folder scale to about this many threads; beyond it they mostly wait for one another.
 constexpr unsigned kMaxThreads = 8;
+
+// Threads kept from the first parallel pass on: a run makes several short passes, and starting and ending a
+// few threads for each took a good part of a pass over twenty thousand items. One job at a time; the pool is
+// never destroyed, its threads waiting until the process ends.
+class TWorkerPool {
+public:
+    static TWorkerPool& Get() {
+        static TWorkerPool* pool = new TWorkerPool();
+        return *pool;
+    }
+
+    // Runs job on up to `helpers` pool threads and on the calling thread, and returns once every one of them
+    // has returned from it. job must not throw. False, with nothing run, while another caller's job runs.
+    bool Run(unsigned helpers, const std::function<void()>& job) {
+        std::unique_lock<std::mutex> busy(busy_, std::try_to_lock);
+        if (!busy) return false;
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            try {
+                while (threads_.size() < helpers) {
+                    const auto index = static_cast<unsigned>(threads_.size());
+                    threads_.emplace_back([this, index] { Loop(index); });
+                }
+            } catch (const std::system_error&) {
+                // No more threads to be had: the job runs on those there are.
+            }
+            job_ = &job;
+            wanted_ = std::min<unsigned>(helpers, static_cast<unsigned>(threads_.size()));
+            running_ = wanted_;
+            ++generation_;
+        }
+        wake_.notify_all();
+        job();
+        std::unique_lock<std::mutex> lock(lock_);
+        done_.wait(lock, [this] { return running_ == 0; });
+        job_ = nullptr;
+        return true;
+    }
+
+private:
+    TWorkerPool() = default;
+
+    // A job cannot start before every helper of the one before has finished, so a helper that wakes always
+    // finds the job it is wanted for (or one it is not wanted for).
+    void Loop(unsigned index) {
+        std::uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(lock_);
+        for (;;) {
+            wake_.wait(lock, [&] { return generation_ != seen; });
+            seen = generation_;
+            if (index >= wanted_) continue;
+            const std::function<void()>* job = job_;
+            lock.unlock();
+            (*job)();
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex busy_; // held by the caller whose job runs
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    const std::function<void()>* job_ = nullptr;
+    unsigned wanted_ = 0;
+    unsigned running_ = 0;
+    std::uint64_t generation_ = 0;
+    std::vector<std::thread> threads_;
+};
 
 } // namespace
 
@@ -49,6 +119,12 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, 
             next.store(count); // the others stop at their next range
         }
     };
+    if (TWorkerPool::Get().Run(threads - 1, run)) {
+        if (failure) std::rethrow_exception(failure);
+        return;
+    }
+    // Another pass holds the pool (a pass started from within a pass, or from another thread): this one starts
+    // threads of its own.
     std::vector<std::thread> helpers;
     helpers.reserve(threads - 1);
     try {

@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qorv;
@@ -39,4 +40,31 @@ TEST(ParallelFor, CoversEveryIndexOnceAndPassesAnExceptionOn) {
                                  if (begin >= 50000) throw std::runtime_error("stop");
                              }),
                  std::runtime_error);
+}
+
+// The threads are kept from pass to pass; a pass started inside a pass, or from another thread while one runs,
+// still covers every index once.
+TEST(ParallelFor, PassesInsidePassesAndFromOtherThreads) {
+    constexpr std::size_t kOuter = 4096, kInner = 4096;
+    std::vector<std::atomic<int>> outer(kOuter);
+    std::atomic<std::size_t> innerTotal{0};
+    ParallelFor(kOuter, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            ++outer[i];
+        if (begin == 0)
+            ParallelFor(kInner, [&](std::size_t b, std::size_t e) { innerTotal += e - b; });
+    });
+    EXPECT_TRUE(std::all_of(outer.begin(), outer.end(), [](const auto& n) { return n.load() == 1; }));
+    EXPECT_EQ(innerTotal.load(), kInner);
+
+    std::atomic<std::size_t> first{0}, second{0};
+    std::thread other([&] {
+        for (int round = 0; round < 20; ++round)
+            ParallelFor(10000, [&](std::size_t b, std::size_t e) { first += e - b; });
+    });
+    for (int round = 0; round < 20; ++round)
+        ParallelFor(10000, [&](std::size_t b, std::size_t e) { second += e - b; });
+    other.join();
+    EXPECT_EQ(first.load(), 200000u);
+    EXPECT_EQ(second.load(), 200000u);
 }
