@@ -165,8 +165,10 @@ TConsoleController::~TConsoleController() {
 }
 
 void TConsoleController::WriteLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    // Only this thread writes the output: a run of a hundred thousand result lines need not lock the stream for
+    // each of them.
+    fwrite_unlocked(line.data(), 1, line.size(), stdout);
+    fputc_unlocked('\n', stdout);
     if (logStream_) {
         std::fwrite(line.data(), 1, line.size(), logStream_);
         std::fwrite("\r\n", 1, 2, logStream_);
