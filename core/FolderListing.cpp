@@ -8,6 +8,8 @@
 #include "platform/Wildcard.h"
 
 #include <algorithm>
+#include <memory>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -124,7 +126,7 @@ struct TSortEntry {
 
 // The positions of the names in the order of NaturalLess, through keys made once per name: a folder of a
 // hundred thousand names needs about two million comparisons, which are plain byte comparisons of keys. The
-// keys lie end to end in one buffer.
+// keys lie in one buffer, made by a few threads.
 std::vector<std::uint32_t> NaturalOrder(const TNameArena& names) {
     const std::size_t count = names.Count();
     std::vector<std::uint32_t> order(count);
@@ -132,27 +134,31 @@ std::vector<std::uint32_t> NaturalOrder(const TNameArena& names) {
         if (count == 1) order[0] = 0;
         return order;
     }
-    std::string keys;
-    std::size_t room = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        room += names[i].size() * 6 + 11;
-    keys.reserve(room);
+    // Each key gets room for the longest it can be, so that keys are made side by side; the room is never
+    // cleared, and only what is written is touched.
     std::vector<TSortEntry> entries(count);
+    std::size_t room = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view name = names[i];
-        TSortEntry& entry = entries[i];
-        entry.Offset = keys.size();
-        entry.Index = static_cast<std::uint32_t>(i);
-        AppendNaturalSortKey(name, keys);
-        // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names hold
-        // no 0 byte), so the plain name after a 0 only decides between names that compare equal naturally, as
-        // in NaturalLess.
-        keys += '\0';
-        keys += name;
-        entry.Length = static_cast<std::uint32_t>(keys.size() - entry.Offset);
+        entries[i].Offset = room;
+        entries[i].Index = static_cast<std::uint32_t>(i);
+        room += NaturalSortKeyRoom(names[i].size()) + 1 + names[i].size();
     }
+    const std::unique_ptr<char[]> keys(new char[room]);
+    ParallelFor(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::string_view name = names[i];
+            char* key = keys.get() + entries[i].Offset;
+            std::size_t length = WriteNaturalSortKey(name, key);
+            // Where one name's key is the beginning of another's, the longer goes on with a byte above 0 (names
+            // hold no 0 byte), so the plain name after a 0 only decides between names that compare equal
+            // naturally, as in NaturalLess.
+            key[length++] = '\0';
+            std::memcpy(key + length, name.data(), name.size());
+            entries[i].Length = static_cast<std::uint32_t>(length + name.size());
+        }
+    });
     const auto keyOf = [&keys](const TSortEntry& entry) {
-        return std::string_view(keys).substr(entry.Offset, entry.Length);
+        return std::string_view(keys.get() + entry.Offset, entry.Length);
     };
     const std::string_view first = keyOf(entries.front());
     std::size_t shared = first.size();
@@ -164,11 +170,14 @@ std::vector<std::uint32_t> NaturalOrder(const TNameArena& names) {
             ++common;
         shared = common;
     }
-    for (TSortEntry& entry : entries) {
-        const std::string_view key = keyOf(entry);
-        for (std::size_t i = shared; i < shared + 8; ++i)
-            entry.Head = entry.Head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    }
+    ParallelFor(count, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) {
+            TSortEntry& entry = entries[e];
+            const std::string_view key = keyOf(entry);
+            for (std::size_t i = shared; i < shared + 8; ++i)
+                entry.Head = entry.Head << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        }
+    });
     ParallelSort(entries.begin(), entries.end(), [&keyOf](const TSortEntry& a, const TSortEntry& b) {
         if (a.Head != b.Head) return a.Head < b.Head;
         return keyOf(a) < keyOf(b);

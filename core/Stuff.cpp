@@ -150,14 +150,8 @@ int NaturalCompare(std::string_view a, std::string_view b) {
 // MarkRank), then the run's letter case as 255 minus each raw byte (the runs are of one length by then, and
 // the lower-case letter, the larger byte, must come first), then a digit run as 0 and its value in eight bytes
 // from the highest, or as 1 and the rest of the text folded when it does not fit.
-void AppendNaturalSortKey(std::string_view text, std::string& key) {
-    // A run of letters takes two bytes per byte and its mark, a digit run nine bytes however short: at most
-    // six bytes per byte of text ("a1a1…") and ten for a lone digit. The room is taken once and written through
-    // a pointer, then cut to what was written.
-    const std::size_t start = key.size();
-    key.resize(start + text.size() * 6 + 10);
-    char* out = key.data() + start;
-    const auto finish = [&] { key.resize(static_cast<std::size_t>(out - key.data())); };
+std::size_t WriteNaturalSortKey(std::string_view text, char* key) {
+    char* out = key;
     std::size_t i = 0;
     for (;;) {
         const std::size_t runStart = i;
@@ -167,20 +161,27 @@ void AppendNaturalSortKey(std::string_view text, std::string& key) {
         *out++ = ended ? '\0' : '0';
         for (std::size_t k = runStart; k < i; ++k)
             *out++ = static_cast<char>(255 - static_cast<unsigned char>(text[k]));
-        if (ended) return finish();
+        if (ended) break;
         const DigitRun run = ScanDigitRun(text, i);
         if (!run.Fits) {
             *out++ = '\1';
             for (; i < text.size(); ++i)
                 *out++ = static_cast<char>(FoldedByte(text[i]));
-            return finish();
+            break;
         }
         *out++ = '\0';
         for (int shift = 56; shift >= 0; shift -= 8)
             *out++ = static_cast<char>((run.Value >> shift) & 0xFF);
         i = run.End;
-        if (i == text.size()) return finish();
+        if (i == text.size()) break;
     }
+    return static_cast<std::size_t>(out - key);
+}
+
+void AppendNaturalSortKey(std::string_view text, std::string& key) {
+    const std::size_t start = key.size();
+    key.resize(start + NaturalSortKeyRoom(text.size()));
+    key.resize(start + WriteNaturalSortKey(text, key.data() + start));
 }
 
 namespace {

@@ -40,6 +40,14 @@ int NaturalCompare(std::string_view a, std::string_view b);
 // byte (as every file name): keys compare equal exactly when NaturalCompare gives 0. A long list sorts faster
 // by such keys, each made once, than by comparing the texts again and again.
 void AppendNaturalSortKey(std::string_view text, std::string& key);
+// The most bytes the key of a text of `length` bytes takes: a run of letters takes two bytes per byte and its
+// mark, a digit run nine bytes however short, so at most six per byte ("a1a1…") and ten for a lone digit.
+constexpr std::size_t NaturalSortKeyRoom(std::size_t length) {
+    return length * 6 + 10;
+}
+// Writes the key of AppendNaturalSortKey to key, which has room for NaturalSortKeyRoom(text.size()) bytes, and
+// returns its length.
+std::size_t WriteNaturalSortKey(std::string_view text, char* key);
 
 // The characters no new name may hold (the text of status 102 lists them).
 inline constexpr std::string_view kForbiddenNameChars = "<>:\"/\\|*?";

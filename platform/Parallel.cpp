@@ -94,6 +94,53 @@ unsigned ProcessorCount() {
     return count;
 }
 
+namespace {
+
+// Runs job on the calling thread and on `helpers` more (the pool's, or threads of its own while another caller
+// holds the pool); returns when every one has returned. job must not throw.
+void RunOnThreads(unsigned helpers, const std::function<void()>& job) {
+    if (helpers == 0) {
+        job();
+        return;
+    }
+    if (TWorkerPool::Get().Run(helpers, job)) return;
+    // Another pass holds the pool (a pass started from within a pass, or from another thread): this one starts
+    // threads of its own.
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    try {
+        for (unsigned i = 0; i < helpers; ++i)
+            threads.emplace_back(job);
+    } catch (...) {
+        // No thread to spare: the threads already started and this one share the work.
+    }
+    job();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace
+
+void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task) {
+    if (count == 0) return;
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto run = [&] {
+        try {
+            for (std::size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1))
+                task(index);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (!failure) failure = std::current_exception();
+            next.store(count);
+        }
+    };
+    const auto threads = static_cast<unsigned>(std::min<std::size_t>({count, ProcessorCount(), kMaxThreads}));
+    RunOnThreads(threads - 1, run);
+    if (failure) std::rethrow_exception(failure);
+}
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work) {
     const unsigned hardware = ProcessorCount();
     const auto threads =
@@ -119,23 +166,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, 
             next.store(count); // the others stop at their next range
         }
     };
-    if (TWorkerPool::Get().Run(threads - 1, run)) {
-        if (failure) std::rethrow_exception(failure);
-        return;
-    }
-    // Another pass holds the pool (a pass started from within a pass, or from another thread): this one starts
-    // threads of its own.
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    try {
-        for (unsigned i = 1; i < threads; ++i)
-            helpers.emplace_back(run);
-    } catch (...) {
-        // No thread to spare: the threads already started and this one share the work.
-    }
-    run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    RunOnThreads(threads - 1, run);
     if (failure) std::rethrow_exception(failure);
 }
 

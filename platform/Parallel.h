@@ -16,11 +16,15 @@ namespace qorv {
 // are done. The first exception a range raises is raised again here, after every thread has stopped.
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work);
 
+// Calls task(0) to task(count - 1), each once, on up to `count` threads at the same time (the calling thread one of
+// them), and returns when all are done. The first exception a task raises is raised again here.
+void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task);
+
 // std::thread::hardware_concurrency() read once: the C library reads it from a file under /sys on every call.
 unsigned ProcessorCount();
 
 // std::sort of [first, last) by less, on up to four threads for long ranges: the parts are sorted side by side,
-// then merged. Like std::sort it is not stable. less must be safe to call from several threads at once.
+// then merged pairwise. Like std::sort it is not stable. less must be safe to call from several threads at once.
 template <typename Iterator, typename Less> void ParallelSort(Iterator first, Iterator last, Less less) {
     constexpr std::ptrdiff_t kMinPart = 4096;
     constexpr int kParts = 4;
@@ -34,22 +38,17 @@ template <typename Iterator, typename Less> void ParallelSort(Iterator first, It
     std::vector<Iterator> bounds;
     for (int part = 0; part <= parts; ++part)
         bounds.push_back(first + count * part / parts);
-    // Any part no thread could be started for is sorted here.
-    std::vector<std::thread> helpers;
-    int started = 1;
-    try {
-        for (; started < parts; ++started)
-            helpers.emplace_back([&, started] { std::sort(bounds[started], bounds[started + 1], less); });
-    } catch (...) {
-    }
-    std::sort(bounds[0], bounds[1], less);
-    for (int part = started; part < parts; ++part)
+    ParallelTasks(static_cast<std::size_t>(parts), [&](std::size_t part) {
         std::sort(bounds[part], bounds[part + 1], less);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (int width = 1; width < parts; width *= 2)
-        for (int part = 0; part + width < parts; part += 2 * width)
+    });
+    // The merges of one level side by side, level after level.
+    for (int width = 1; width < parts; width *= 2) {
+        const int merges = (parts - width + 2 * width - 1) / (2 * width);
+        ParallelTasks(static_cast<std::size_t>(merges), [&](std::size_t merge) {
+            const int part = static_cast<int>(merge) * 2 * width;
             std::inplace_merge(bounds[part], bounds[part + width], bounds[std::min(parts, part + 2 * width)], less);
+        });
+    }
 }
 
 } // namespace qorv
