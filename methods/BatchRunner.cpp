@@ -592,14 +592,14 @@ void TBatchRunner::ProcessItems() {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
         if (!TestOnly && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate) {
-            const std::string target = item.GetNewFullPath();
+            std::string target = item.GetNewFullPath();
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy.
             if (BatchMode == BatchModeCopy) {
                 if (DoFileOperation(undoList, target, item)) SetItemTimes(item, target);
             } else {
                 SetItemTimes(item, item.FullPath);
-                DoFileOperation(undoList, target, item);
+                DoFileOperation(undoList, std::move(target), item);
             }
         }
         if (IsNonErrorStatus(item.Status))
@@ -688,12 +688,12 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
     item.StatusDetail = failure;
 }
 
-bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& target, TRenInfo& item) {
+bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item) {
     const bool done = ApplyFileOperation(BatchMode, item.FullPath, target, run_->Folder);
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();
     if (done) {
-        undoList.Add(item.FullPath, target);
+        undoList.Add(item.FullPath, std::move(target));
         return true;
     }
     item.SetStatus(kStatusUnknownError);

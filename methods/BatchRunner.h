@@ -88,7 +88,7 @@ protected:
     void SetItemTimes(TRenInfo& item, const std::string& path);
     // Renames, moves or copies the item to target and records the pair in undoList; on failure status 101
     // with the detail "Error". True on success.
-    bool DoFileOperation(TUndoList& undoList, const std::string& target, TRenInfo& item);
+    bool DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item);
     // The per-item lookups (place names, ExifTool values) an item asks for the first time a tag needs them;
     // each serves the whole run at once.
     void LookUpLocations(TRenInfo& item);

@@ -395,8 +395,8 @@ void TUndoList::Delete(int index) {
     items_.erase(items_.begin() + index);
 }
 
-void TUndoList::Add(const std::string& oldFileName, const std::string& newFileName) {
-    items_.push_back(std::make_unique<TUndoItem>(oldFileName, newFileName));
+void TUndoList::Add(std::string oldFileName, std::string newFileName) {
+    items_.push_back(std::make_unique<TUndoItem>(std::move(oldFileName), std::move(newFileName)));
     if (journalFd_ >= 0 && !journalFailed_) AppendJournal(*items_.back());
 }
 

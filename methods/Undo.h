@@ -53,7 +53,7 @@ public:
 
     // Appends an entry (raising like TUndoItem) and, while a journal is open, records it there durably before
     // returning.
-    void Add(const std::string& oldFileName, const std::string& newFileName);
+    void Add(std::string oldFileName, std::string newFileName);
     // Empties FileName and the entries.
     void Clear();
 
