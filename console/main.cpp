@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 int main(int argc, char** argv) {
     // A reader of our output that goes away must not kill a real run between two file operations.
     std::signal(SIGPIPE, SIG_IGN);
+    // A result line per item: into a file or a pipe they go in large writes (a terminal keeps its lines).
+    static char outputBuffer[1 << 16];
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     try {
         qorv::TQorvConsole application(std::vector<std::string>(argv + 1, argv + argc));
         const int code = application.ParseAndRun();
