@@ -180,39 +180,50 @@ void WriteJsonToFile(const std::string& path, const nlohmann::ordered_json& valu
     WriteFileAtomically(path, text);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string target = ResolveTarget(path);
-    const std::string folder = fs::path(target).parent_path().string();
-
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path) : path_(path), target_(ResolveTarget(path)) {
     // A fresh name beside the target, so that the rename stays within one file system.
-    std::string temporary;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0; ++attempt) {
-        temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 100))
+    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
+        temporary_ = target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno != EEXIST || attempt >= 100))
             throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
     }
-    try {
-        struct stat old {};
-        if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-        WriteAll(fd, bytes, path);
-        if (::fsync(fd) != 0) throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0) throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-            throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
-        throw;
-    }
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+    if (committed_) return;
+    if (fd_ >= 0) ::close(fd_);
+    ::unlink(temporary_.c_str());
+}
+
+void TAtomicFileWriter::Write(std::string_view bytes) {
+    if (fd_ < 0) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
+    WriteAll(fd_, bytes, path_);
+}
+
+void TAtomicFileWriter::Commit() {
+    if (fd_ < 0) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
+    if (::fsync(fd_) != 0) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        throw EDataFileError("Unable to create file \"" + path_ + "\": " + SystemReason(errno));
+    committed_ = true;
     // Make the rename itself durable; the content is already safe either way.
+    const std::string folder = fs::path(target_).parent_path().string();
     if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    TAtomicFileWriter writer(path);
+    writer.Write(bytes);
+    writer.Commit();
 }
 
 } // namespace qorv

@@ -78,6 +78,28 @@ void WriteJsonToFile(const std::string& path, const nlohmann::ordered_json& valu
 // EDataFileError is raised with the system's reason.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// WriteFileAtomically for content made piece by piece: a large file (the undo file of a long run) need not be
+// held in memory whole. Nothing replaces `path` until Commit; a writer destroyed before it removes its new
+// file and leaves `path` untouched. Raises EDataFileError as WriteFileAtomically does.
+class TAtomicFileWriter {
+public:
+    explicit TAtomicFileWriter(const std::string& path);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    // Flushes the new file to the disk and renames it over `path`.
+    void Commit();
+
+private:
+    std::string path_;
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
 // Creates or replaces a file with the text's bytes unchanged (no byte-order mark), atomically as above.
 inline void WriteTextToFile(const std::string& fileName, std::string_view text) {
     WriteFileAtomically(fileName, text);

@@ -412,16 +412,15 @@ void TUndoList::SaveToFile(const std::string& fileName) {
     EndJournal();
 }
 
-// The text is written straight from the entries: a JSON tree of a 100 000-item run would cost more than the
-// whole file's writing.
+// The text is written straight from the entries, a piece at a time: a JSON tree of a 100 000-item run would cost
+// more than the whole file's writing, and so would the whole text, fresh memory for every byte of it.
 void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
+    constexpr std::size_t kPieceBytes = 256 * 1024;
     const std::string undoType = UndoTypeWord(UndoType);
     const std::string batchMode = BatchModeName(BatchMode);
-    std::size_t size = 256;
-    for (const auto& item : items_)
-        size += item->OldFileName.size() + item->NewFileName.size() + 64;
+    TAtomicFileWriter writer(fileName);
     std::string text;
-    text.reserve(size);
+    text.reserve(kPieceBytes + 8192);
     text += "{\n";
     AppendStringMember(text, kKeyType, kTypeUndo);
     AppendStringMember(text, kKeyDateTime, FormatIsoDateTime(savedAt));
@@ -439,12 +438,17 @@ void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
         for (std::size_t i = 0; i < items_.size(); ++i) {
             if (i > 0) text += ",\n";
             AppendUndoEntry(text, *items_[i]);
+            if (text.size() >= kPieceBytes) {
+                writer.Write(text);
+                text.clear();
+            }
         }
         text += "\n  ]";
     }
     text += "\n}";
+    writer.Write(text);
+    writer.Commit();
     FileName = fileName;
-    WriteFileAtomically(fileName, text);
 }
 
 void TUndoList::LoadFromFile(const std::string& fileName) {

@@ -193,6 +193,22 @@ TEST_F(DataPathsTest, AFailedWriteLeavesThePreviousFileAndNoLeftovers) {
     EXPECT_EQ(FolderEntries(program_ / "data"), std::vector<std::string>{"file.txt"});
 
     EXPECT_THROW(WriteFileAtomically(program_ / "no/such/folder/file.txt", "x"), EDataFileError);
+
+    // Written piece by piece: nothing shows until the commit, and a writer given up leaves nothing behind.
+    {
+        TAtomicFileWriter writer(path);
+        writer.Write("new ");
+        writer.Write("content");
+        EXPECT_EQ(ReadWholeFile(path), "previous");
+    }
+    EXPECT_EQ(ReadWholeFile(path), "previous");
+    EXPECT_EQ(FolderEntries(program_ / "data"), std::vector<std::string>{"file.txt"});
+    TAtomicFileWriter writer(path);
+    writer.Write("new ");
+    writer.Write("content");
+    writer.Commit();
+    EXPECT_EQ(ReadWholeFile(path), "new content");
+    EXPECT_EQ(FolderEntries(program_ / "data"), std::vector<std::string>{"file.txt"});
 }
 
 TEST_F(DataPathsTest, ReplacingKeepsPermissionsAndWritesThroughLinks) {
