@@ -131,6 +131,8 @@ struct TBatchRunner::TRunState {
     // Folders that hold many items, read in the background while the methods run: the targets usually lie
     // there, and FindTakenTargets answers from these readings instead of a lookup per target.
     std::unordered_map<std::string, std::future<std::unique_ptr<TFolderNames>>> FolderReads;
+    // Folder -> the items in it (the items' own folders, views of their paths).
+    std::unordered_map<std::string_view, std::size_t> ItemsPerFolder;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
     std::unique_ptr<TUndoList> UndoList;
@@ -203,15 +205,27 @@ void TBatchRunner::Run(bool testOnly) {
 void TBatchRunner::StartRun() {
     const TRenInfoList& list = Items->Items();
     const std::size_t count = list.size();
-    for (std::size_t position = 0; position < count; ++position)
-        list[position]->Index = static_cast<std::int32_t>(position);
-
-    if (PreparedTagsCache().Count() > kMaxPreparedPatterns) PreparedTagsCache().FreeAll();
-
     TRunState& run = *run_;
     run.AllItems.reserve(count);
-    for (const auto& item : list)
-        run.AllItems.push_back(item.get());
+    // One pass over the items for what every run needs of each: a list of a hundred thousand items costs a
+    // cache miss per item and pass. Lists mostly hold the items of one folder together, so the items of each
+    // folder are counted by runs.
+    std::string_view folder;
+    std::size_t inFolder = 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        TRenInfo* item = list[position].get();
+        item->Index = static_cast<std::int32_t>(position);
+        run.AllItems.push_back(item);
+        if (item->Folder != folder) {
+            if (inFolder > 0) run.ItemsPerFolder[folder] += inFolder;
+            folder = item->Folder;
+            inFolder = 0;
+        }
+        ++inFolder;
+    }
+    if (inFolder > 0) run.ItemsPerFolder[folder] += inFolder;
+
+    if (PreparedTagsCache().Count() > kMaxPreparedPatterns) PreparedTagsCache().FreeAll();
     std::vector<char> isCompanion(count, 0);
     if (Config().PairRename && ItemsAreFiles) {
         Items->Groups().ForEachPair([&](TPairGroup group) {
@@ -354,20 +368,7 @@ void TBatchRunner::Validate() {
 // Whether something takes each target is asked of the file system for all items at once, several at a time:
 // validation changes no file, so the answers hold until a collision rule gives an item another target.
 void TBatchRunner::StartFolderReads() {
-    std::unordered_map<std::string_view, std::size_t> counts;
-    std::string_view folder;
-    std::size_t run = 0;
-    // Lists mostly hold the items of one folder together, so the items are counted by runs.
-    for (const TRenInfo* item : run_->AllItems) {
-        if (item->Folder != folder) {
-            if (run > 0) counts[folder] += run;
-            folder = item->Folder;
-            run = 0;
-        }
-        ++run;
-    }
-    if (run > 0) counts[folder] += run;
-    for (const auto& [name, count] : counts) {
+    for (const auto& [name, count] : run_->ItemsPerFolder) {
         if (count < kMinTargetsForListing) continue;
         std::string path(name);
         try {
