@@ -8,7 +8,6 @@
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
-#include "platform/HugePages.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 
@@ -218,14 +217,8 @@ void TConsoleController::Run() {
         runner.Methods.push_back(method.get());
     runner.CollisionRule = rule.get();
 
-    // Heap room from huge pages for the listing, then for what the items and the run's strings take (the
-    // indexes have their own): only the room touched costs memory.
-    constexpr std::size_t kListingHeapBytes = std::size_t{32} << 20;
-    constexpr std::size_t kHeapBytesPerItem = 1024;
-    ReserveHugePageHeap(kListingHeapBytes);
     std::vector<std::string> names;
     AddItems(names);
-    ReserveHugePageHeap(names.size() * kHeapBytesPerItem);
     AddToBatchList(std::move(names));
 
     runner.ItemsAreFiles = !FolderItems;

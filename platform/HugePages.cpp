@@ -1,11 +1,8 @@
 #include "platform/HugePages.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -39,41 +36,6 @@ void* AllocateLarge(std::size_t bytes) {
     // Advice only: without transparent huge pages the block works all the same.
     ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
-}
-
-void ReserveHugePageHeap(std::size_t bytes) {
-#if !defined(__SANITIZE_ADDRESS__)
-    // The heap's top part is grown through one request that its free top cannot serve, with the padding of the
-    // growth set to the room wanted; the request is freed at once, and the room stays the heap's free top.
-    constexpr std::size_t kLargestHeapRequest = std::size_t{32} << 20; // the C library's highest mmap threshold
-    constexpr std::size_t kKeptPadding = std::size_t{16} << 20;
-    if (bytes < kHugePage) return;
-    std::size_t top = mallinfo2().keepcost;
-    if (top >= bytes) return;
-    // Requests up to the threshold come from the heap, and a free top is never trimmed: a process that reserves
-    // room means to use it.
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapRequest));
-    mallopt(M_TRIM_THRESHOLD, -1);
-    // A free top too large for one heap request is mostly taken first.
-    void* taken = nullptr;
-    if (top + kHugePage > kLargestHeapRequest) {
-        taken = std::malloc(top - kHugePage);
-        top = mallinfo2().keepcost;
-    }
-    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, std::size_t{1} << 30)));
-    const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    void* request = top + kHugePage <= kLargestHeapRequest ? std::malloc(top + kHugePage) : nullptr;
-    const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    std::free(request);
-    std::free(taken);
-    mallopt(M_TOP_PAD, static_cast<int>(kKeptPadding));
-    // The new part only: the heap below may hold pages a huge page would have to be assembled from.
-    const std::uintptr_t start = (before + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t end = after / kHugePage * kHugePage;
-    if (request && end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)bytes;
-#endif
 }
 
 void FreeLarge(void* memory, std::size_t bytes) noexcept {

@@ -13,14 +13,6 @@ void* AllocateLarge(std::size_t bytes);
 // Frees what AllocateLarge gave for the same size.
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
-// Makes room for about `bytes` of further small allocations at the top of the process heap, marked for
-// transparent huge pages, and keeps the heap from being handed back to the system. Meant for programs that are
-// about to make many small objects at once (a console run over a large folder): filled 4 KiB at a time, the
-// room would cost a page fault every few items. Only virtual room is taken; nothing is touched here. Does
-// nothing in builds whose allocator is not the C library's (the address checker's), and nothing when the room
-// is there already.
-void ReserveHugePageHeap(std::size_t bytes);
-
 // An allocator for std::vector that uses AllocateLarge.
 template <typename T> struct THugePageAllocator {
     using value_type = T;
