@@ -147,6 +147,7 @@ TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRule
 }
 
 TBatchRunner::~TBatchRunner() {
+    if (releaser_.joinable()) releaser_.join();
     if (FolderCounters == &folderCounters_) FolderCounters = nullptr;
 }
 
@@ -172,6 +173,7 @@ void TBatchRunner::Run(bool testOnly) {
     // A hook that pumps window messages could start a second run; it would free the state this one works on.
     if (run_) throw std::logic_error("A batch run is already in progress");
     if (!Items) throw std::invalid_argument("The batch runner has no item list");
+    if (releaser_.joinable()) releaser_.join();
     const std::uint64_t startTick = TPlatformUtils::TickCount();
     TestOnly = testOnly;
     run_ = std::make_unique<TRunState>();
@@ -648,6 +650,17 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     ResetFolderCountCache();
     ForgetCheckedCounts();
     if (run_ && run_->Rule) run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
+    // The state of a large run holds hundreds of thousands of allocations (indexes, folder readings, undo
+    // entries); they are freed on a thread of their own, which the caller need not wait for. The state refers
+    // to nothing that outlives it but the items, which it only points at.
+    constexpr std::size_t kMinItemsToReleaseAside = 4096;
+    if (run_ && run_->AllItems.size() >= kMinItemsToReleaseAside && !releaser_.joinable()) {
+        try {
+            releaser_ = std::thread([state = std::move(run_)]() mutable { state.reset(); });
+        } catch (...) {
+            // No thread to spare: freed here below.
+        }
+    }
     run_.reset();
     TBatchFileStore::PurgeUnused();
     ElapsedMs = static_cast<std::int32_t>(TPlatformUtils::TickCount() - startTick);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qorv {
@@ -126,6 +127,8 @@ private:
 
     TFolderCounters folderCounters_;
     std::unique_ptr<TRunState> run_;
+    // Frees the state of the last large run, joined before the next run and by the destructor.
+    std::thread releaser_;
     std::unique_ptr<TNameCollisionRule> fallbackRule_;
 };
 
