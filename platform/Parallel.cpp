@@ -121,8 +121,11 @@ void RunOnThreads(unsigned helpers, const std::function<void()>& job) {
 
 } // namespace
 
-void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task) {
-    if (count == 0) return;
+namespace {
+
+// Calls task(0) to task(count - 1), each once, on `threads` threads (the calling thread one of them); the first
+// exception a task raises stops the others at their next task and is raised again here.
+void RunTasks(std::size_t count, unsigned threads, const std::function<void(std::size_t index)>& task) {
     std::atomic<std::size_t> next{0};
     std::mutex failureLock;
     std::exception_ptr failure;
@@ -136,38 +139,28 @@ void ParallelTasks(std::size_t count, const std::function<void(std::size_t index
             next.store(count);
         }
     };
-    const auto threads = static_cast<unsigned>(std::min<std::size_t>({count, ProcessorCount(), kMaxThreads}));
     RunOnThreads(threads - 1, run);
     if (failure) std::rethrow_exception(failure);
 }
 
+} // namespace
+
+void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task) {
+    if (count == 0) return;
+    RunTasks(count, static_cast<unsigned>(std::min<std::size_t>({count, ProcessorCount(), kMaxThreads})), task);
+}
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work) {
-    const unsigned hardware = ProcessorCount();
-    const auto threads =
-        static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxThreads, count / (kMinParallelCount / 2)}));
+    const auto threads = static_cast<unsigned>(
+        std::min<std::size_t>({ProcessorCount(), kMaxThreads, count / (kMinParallelCount / 2)}));
     if (count < kMinParallelCount || threads < 2) {
         if (count > 0) work(0, count);
         return;
     }
-
-    std::atomic<std::size_t> next{0};
-    std::mutex failureLock;
-    std::exception_ptr failure;
-    const auto run = [&] {
-        try {
-            for (;;) {
-                const std::size_t begin = next.fetch_add(kRangeSize);
-                if (begin >= count) return;
-                work(begin, std::min(count, begin + kRangeSize));
-            }
-        } catch (...) {
-            const std::lock_guard<std::mutex> lock(failureLock);
-            if (!failure) failure = std::current_exception();
-            next.store(count); // the others stop at their next range
-        }
-    };
-    RunOnThreads(threads - 1, run);
-    if (failure) std::rethrow_exception(failure);
+    RunTasks((count + kRangeSize - 1) / kRangeSize, threads, [&](std::size_t range) {
+        const std::size_t begin = range * kRangeSize;
+        work(begin, std::min(count, begin + kRangeSize));
+    });
 }
 
 } // namespace qorv
