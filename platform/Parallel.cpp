@@ -151,8 +151,8 @@ void ParallelTasks(std::size_t count, const std::function<void(std::size_t index
 }
 
 void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work) {
-    const auto threads = static_cast<unsigned>(
-        std::min<std::size_t>({ProcessorCount(), kMaxThreads, count / (kMinParallelCount / 2)}));
+    const auto threads =
+        static_cast<unsigned>(std::min<std::size_t>({ProcessorCount(), kMaxThreads, count / (kMinParallelCount / 2)}));
     if (count < kMinParallelCount || threads < 2) {
         if (count > 0) work(0, count);
         return;
