@@ -40,7 +40,7 @@ void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
     // One line per item: made in a buffer kept from item to item.
     std::string& line = line_;
     line.assign("Result: ");
-    line += item.GetStatusText();
+    item.AppendStatusText(line);
     line += ", \"";
     line += item.FullPath;
     line += "\" -> \"";

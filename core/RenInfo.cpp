@@ -644,10 +644,17 @@ bool TRenInfo::HasChanged() const {
 }
 
 std::string TRenInfo::GetStatusText() const {
-    if (Status < kFirstStatusCode || Status >= kFirstStatusCode + kStatusCodeCount) return {};
-    std::string text = StatusText(Status);
-    if (!StatusDetail.empty()) text += ": " + StatusDetail;
+    std::string text;
+    AppendStatusText(text);
     return text;
+}
+
+void TRenInfo::AppendStatusText(std::string& out) const {
+    if (Status < kFirstStatusCode || Status >= kFirstStatusCode + kStatusCodeCount) return;
+    out += StatusText(Status);
+    if (StatusDetail.empty()) return;
+    out += ": ";
+    out += StatusDetail;
 }
 
 std::string TRenInfo::GetMediaType() const {

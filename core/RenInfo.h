@@ -181,6 +181,7 @@ public:
     bool HasChanged() const;
     // The status text of 100 to 130, followed by ": " and StatusDetail when there is one; empty otherwise.
     std::string GetStatusText() const;
+    void AppendStatusText(std::string& out) const; // GetStatusText's text, added to out
     // "video", "image", "audio", "document" or "other", tested in that order.
     std::string GetMediaType() const;
     bool IsMedia() const;
