@@ -538,9 +538,7 @@ bool TUndoList::MapJournalRegion(std::size_t lineBytes) {
     // A first write to each page of a file mapping is a fault that asks the file system for the page (a few
     // microseconds each, in among the renames); the region's pages are asked for in one call instead. Kernels
     // without the call leave them to the faults.
-#ifdef MADV_POPULATE_WRITE
     ::madvise(region, static_cast<std::size_t>(end - start), MADV_POPULATE_WRITE);
-#endif
     journalMap_ = static_cast<char*>(region);
     journalMapBytes_ = static_cast<std::size_t>(end - start);
     journalMapStart_ = start;
