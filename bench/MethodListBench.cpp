@@ -2,7 +2,7 @@
 // with a counter, a New Case and a Remove, applied in order as a run applies them. Each method prepares its
 // pattern or expression once and then works item by item.
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
+#include "core/RunContext.h"
 #include "methods/BatchMethod.h"
 #include "methods/NewCase.h"
 #include "methods/NewName.h"

@@ -2,7 +2,7 @@
 // time per item must stay flat from 10 000 to 100 000 items. The items' files need not exist.
 #include "core/BatchList.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
+#include "core/RunContext.h"
 #include "methods/BatchRunner.h"
 #include "methods/NewName.h"
 

@@ -9,7 +9,7 @@
 // microseconds per item and the peak resident memory of the process so far, per item.
 #include "core/BatchList.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
+#include "core/RunContext.h"
 #include "methods/BatchRunner.h"
 #include "methods/NewName.h"
 

@@ -1,6 +1,7 @@
 // Sorting large lists: names in natural order, and items by a list column.
+#include "base/NaturalOrder.h"
 #include "core/Columns.h"
-#include "core/Stuff.h"
+#include "core/ItemSort.h"
 
 #include <benchmark/benchmark.h>
 

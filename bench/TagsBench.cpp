@@ -1,7 +1,7 @@
 // Expanding a prepared three-tag pattern over a large list, as a renaming run does for every item.
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "tags/uPreparedTags.h"
+#include "core/RunContext.h"
+#include "tags/PreparedTags.h"
 
 #include <benchmark/benchmark.h>
 

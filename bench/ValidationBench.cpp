@@ -3,7 +3,7 @@
 // and, where targets collide, the collision rule. The items' files need not exist.
 #include "core/BatchList.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
+#include "core/RunContext.h"
 #include "methods/BatchRunner.h"
 #include "methods/NameCollision.h"
 #include "methods/NewName.h"

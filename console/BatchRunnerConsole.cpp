@@ -1,11 +1,11 @@
 #include "console/BatchRunnerConsole.h"
 
+#include "base/DateTexts.h"
 #include "core/BatchList.h"
 #include "core/DataPaths.h"
-#include "core/DateTime.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
 #include "methods/BatchMethod.h"
+#include "platform/DateTime.h"
 
 namespace qorv {
 

@@ -1,10 +1,11 @@
 #include "console/ConsoleController.h"
 
 #include "core/BatchList.h"
+#include "core/Config.h"
 #include "core/FolderListing.h"
+#include "core/ItemSort.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
-#include "core/uConfig.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"

@@ -42,7 +42,7 @@ void AddFiles(TBatchList& list, std::vector<std::string> names);
 void AddFolders(TBatchList& list, std::vector<std::string> names);
 
 // Removes every line in which `expression` (default modifiers: letter case counts) finds no match, keeping
-// the order of the rest. A bad expression raises ERegExpr before any line is removed.
+// the order of the rest. A bad expression raises ERegExprError before any line is removed.
 void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expression);
 
 // The lines of an items file: a UTF-8 byte-order mark and the carriage returns of CR LF line ends removed,

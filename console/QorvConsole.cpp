@@ -3,7 +3,7 @@
 #include "console/ConsoleController.h"
 #include "core/Columns.h"
 #include "core/DataPaths.h"
-#include "core/lang.h"
+#include "core/Lang.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>

@@ -133,7 +133,7 @@ public:
     // Sets Checked by the item's file name (a folder item's own name). Without `unmark` only unchecked items
     // are visited and become checked when they match; with `unmark` every item is visited and becomes
     // unchecked when it matches, checked otherwise. `invert` negates the match. With `regularExpression` the
-    // mask is an expression searched anywhere in the name (a bad one raises ERegExpr before any item
+    // mask is an expression searched anywhere in the name (a bad one raises ERegExprError before any item
     // changes); otherwise it is a file mask, letter case ignored, wrapped as "*mask*" when it holds no "*",
     // and a name without "." is tested with "." appended.
     void MarkByMask(bool unmark, bool invert, std::string_view mask, bool regularExpression);

@@ -1,10 +1,6 @@
 // The columns of the item list: what each column shows and sorts by for an item, and the JSON form under
-// which the settings keep the columns of file mode and of folder mode. Also the sorting of an item sequence
-// by a column or by the value of a tag pattern.
+// which the settings keep the columns of file mode and of folder mode.
 #pragma once
-
-#include "core/RenInfo.h"
-#include "tags/uPreparedTags.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +12,8 @@
 #include <vector>
 
 namespace qorv {
+
+class TRenInfo;
 
 // Column types. 0, 1 and 2 show nothing; they are read from stored lists but no list offers them.
 inline constexpr std::uint8_t kColumnCustom = 3; // the metadata value of the column's field
@@ -139,22 +137,5 @@ public:
 private:
     std::vector<std::unique_ptr<TColumn>> columns_;
 };
-
-// ---- Sorting
-
-// What the last sort used, kept afterwards for the list's header: a copy of the column of the last successful
-// column sort (none before the first) and its direction, and the prepared pattern of the last tag sort.
-extern std::optional<TColumn> SortColumn;
-extern bool SortDescending;
-extern TPreparedTagsPtr SortPattern;
-
-// Sorts the items by the column's sort texts in natural order; a date column orders the values that are
-// dates by time (whole milliseconds) and breaks ties by the sub-second fields. The sort is stable. Returns
-// false, changing nothing (the remembered column and direction included), for a column that is not sortable.
-bool SortItemsByColumn(TRenInfoList& items, const TColumn& column, bool descending);
-// Sorts the items ascending, in natural order, by the pattern's value for each item (index 0). Raises
-// std::runtime_error with the status text of code 116 ("Invalid tag") when the pattern cannot be prepared;
-// the items are unchanged then.
-void SortItemsByTag(TRenInfoList& items, std::string_view pattern);
 
 } // namespace qorv

@@ -1,6 +1,6 @@
 #include "core/DataPaths.h"
 
-#include "core/uGlobalSettings.h"
+#include "core/GlobalSettings.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-// The data-path part of module Stuff: the product's identity, the program folder, the data folder (portable
+// The product's identity, the program folder, the data folder (portable
 // "QorvData" beside the programs or the per-user folder, as "globalsettings" chooses), the path of every data
 // file, and reading and writing data files as JSON or text. Every write replaces the file atomically.
 #pragma once

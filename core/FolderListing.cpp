@@ -1,17 +1,17 @@
 #include "core/FolderListing.h"
 
+#include "base/NaturalOrder.h"
 #include "core/ItemFacts.h"
-#include "core/Stuff.h"
 #include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "platform/Wildcard.h"
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,7 +105,9 @@ public:
         text_.append(name);
     }
     std::size_t Count() const { return spans_.size(); }
-    std::string_view operator[](std::size_t i) const { return std::string_view(text_).substr(spans_[i].Offset, spans_[i].Length); }
+    std::string_view operator[](std::size_t i) const {
+        return std::string_view(text_).substr(spans_[i].Offset, spans_[i].Length);
+    }
 
 private:
     struct TSpan {

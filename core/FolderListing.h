@@ -15,7 +15,7 @@ namespace qorv {
 // each subfolder's depth first) that pass the masks and the filter. The first mask that matches a file
 // decides alone; a file matching no mask is not taken. A non-empty `expression` must then find a match in
 // the file name (or, with `invert`, find none). A folder that cannot be read adds nothing. A bad expression
-// raises ERegExpr from the first file that passes a mask.
+// raises ERegExprError from the first file that passes a mask.
 void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
                      const std::vector<std::string>& masks, std::string_view expression = {}, bool invert = false);
 void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,

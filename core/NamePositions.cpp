@@ -1,10 +1,9 @@
 #include "core/NamePositions.h"
 
-#include "core/DateTime.h"
-#include "core/Stuff.h"
+#include "base/Numbers.h"
+#include "platform/DateTime.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
-#include "tags/uPreparedTags.h"
 
 #include <algorithm>
 #include <charconv>
@@ -120,18 +119,6 @@ int FindRegexPosition(std::string_view name, std::string_view setting, int start
     const std::int64_t matchPos = regex.MatchPos(0);
     const std::int64_t matchLen = regex.MatchLen(0);
     return Clamp(asCount ? matchPos - 1 : matchPos + matchLen);
-}
-
-int FindPatternPosition(std::string_view name, const TPreparedTags& pattern, int index, int start, TRenInfo& item,
-                        bool asCount, bool backwards, bool regularExpressions) {
-    std::string setting = pattern.Evaluate(item, index);
-    // A tag's value of 01 means the text 01, not character 1: quoting it keeps the finders from reading digits
-    // as a number. A value already beginning with a quote is left to the finders' own quote handling.
-    if (pattern.HasTags && (setting.empty() || setting.front() != '"')) setting = '"' + setting + '"';
-    if (regularExpressions) return FindRegexPosition(name, setting, start, asCount);
-    if (!backwards) return FindTextPosition(name, setting, start, asCount);
-    const std::int64_t fromStart = static_cast<std::int64_t>(Utf8Length(name)) + 1 - start;
-    return FindTextPositionFromEnd(name, setting, Clamp(fromStart), asCount);
 }
 
 } // namespace qorv

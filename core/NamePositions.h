@@ -9,17 +9,6 @@
 
 namespace qorv {
 
-class TPreparedTags;
-class TRenInfo;
-
-// The entry point of methods whose setting may hold tags: the pattern is expanded for the item (index is its
-// 0-based position in the caller's list) and handed to one of the finders below. Whatever tags produce is
-// searched as text, even digits; a pattern without tags keeps the finders' reading (digits are a number).
-// With `backwards` (and no regular expression) `start` counts from the end of the name, 1 being its last
-// character. Raises what the finder raises.
-int FindPatternPosition(std::string_view name, const TPreparedTags& pattern, int index, int start, TRenInfo& item,
-                        bool asCount, bool backwards, bool regularExpressions);
-
 // Searches from the start of the name, letter case ignored (all scripts). A number N gives start + N - 1
 // (or N as a count); a found text gives the position right after it (or, as a count, the characters from
 // start up to it); 0 when the text is not found. A start below 1 counts as 1. A number that does not fit in
@@ -34,7 +23,7 @@ int FindTextPositionFromEnd(std::string_view name, std::string_view setting, int
 
 // Searches the bytes of the name from byte `start` with a regular expression, letter case ignored. The
 // result is the byte position right after the first match (or, as a count, the bytes between start and the
-// match); 0 when nothing matches or the expression is empty. A bad expression raises ERegExpr.
+// match); 0 when nothing matches or the expression is empty. A bad expression raises ERegExprError.
 int FindRegexPosition(std::string_view name, std::string_view setting, int start, bool asCount);
 
 // Removes one pair of enclosing quotes when the first and the last byte are both "'" or both '"' (a text of

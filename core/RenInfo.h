@@ -3,8 +3,8 @@
 // and the values fetched only when first asked for (ExifTool values, place names, checksums).
 #pragma once
 
-#include "core/DateTime.h"
-#include "metadata/metadata.h"
+#include "metadata/MetaData.h"
+#include "platform/DateTime.h"
 #include "platform/PlatformUtils.h"
 
 #include <array>

@@ -1,12 +1,13 @@
 #include "methods/Add.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
+#include "tags/PatternPosition.h"
 
 #include <cstddef>
 
@@ -94,7 +95,7 @@ void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
     int position = 0;
     try {
         position = FindPatternPosition(text, *preparedPosition_, index, 1, item, false, Backwards, RegularExpressions);
-    } catch (const ERegExpr& error) {
+    } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;

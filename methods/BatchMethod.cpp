@@ -1,7 +1,7 @@
 #include "methods/BatchMethod.h"
 
+#include "base/NameTexts.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 #include "methods/BatchRunner.h"
 
+#include "base/NameTexts.h"
 #include "core/BatchList.h"
+#include "core/Config.h"
 #include "core/DataPaths.h"
 #include "core/ItemFacts.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
-#include "core/uConfig.h"
+#include "core/RunContext.h"
 #include "methods/BatchFileStore.h"
 #include "methods/BatchMethod.h"
 #include "methods/NameCollision.h"
@@ -17,8 +18,8 @@
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
-#include "tags/uPreparedTags.h"
-#include "tags/uTagParser.h"
+#include "tags/PreparedTags.h"
+#include "tags/TagParser.h"
 
 #include <algorithm>
 #include <ctime>

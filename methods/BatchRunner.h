@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/FileOperations.h"
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "methods/List.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "methods/ListReplace.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/List.h"
 #include "methods/MethodFactory.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 namespace qorv {
 
@@ -115,15 +115,15 @@ std::string TBatchMethodListReplace::ConvertGroupRefs(std::string_view replaceme
 
 std::string TBatchMethodListReplace::ReplaceRegex(std::string_view text, std::string_view find,
                                                   std::string_view replacement) {
-    TRegex regex(find);
+    RegExpr regex(find);
     regex.SetModifierI(!CaseSensitive);
     return RegexReplaceOccurrence(regex, text, ConvertGroupRefs(replacement), true, 0);
 }
 
-TRegex& TBatchMethodListReplace::RegexFor(std::size_t line, std::string_view find) {
-    std::unique_ptr<TRegex>& regex = regexes_[line];
+RegExpr& TBatchMethodListReplace::RegexFor(std::size_t line, std::string_view find) {
+    std::unique_ptr<RegExpr>& regex = regexes_[line];
     if (!regex || regex->Expression() != find) {
-        regex = std::make_unique<TRegex>(find);
+        regex = std::make_unique<RegExpr>(find);
         regex->SetModifierI(!CaseSensitive);
     }
     return *regex;
@@ -160,7 +160,7 @@ void TBatchMethodListReplace::ApplyItem(TRenInfo& item, int index) {
         if (RegularExpressions) {
             try {
                 text = RegexReplaceOccurrence(RegexFor(k, find), text, ConvertGroupRefs(replacement), true, 0);
-            } catch (const ERegExpr& error) {
+            } catch (const ERegExprError& error) {
                 item.SetStatus(kStatusInvalidRegex);
                 item.StatusDetail = StripRegexCompilePrefix(error.what());
             }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "methods/TRegex.h"
+#include "methods/RegexReplace.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +32,7 @@ public:
     nlohmann::ordered_json SaveToJSON() const override;
 
     // Text with every match of the expression find replaced by the template replacement (group references
-    // written "\1" or "$1"); letter case ignored unless CaseSensitive. A bad expression raises ERegExpr.
+    // written "\1" or "$1"); letter case ignored unless CaseSensitive. A bad expression raises ERegExprError.
     std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
     // "\" followed by a digit becomes "$" and the digit; everything else stays for the template expander.
     static std::string ConvertGroupRefs(std::string_view replacementTemplate);
@@ -48,9 +48,9 @@ private:
     std::vector<std::string> finds_;
     std::vector<std::string> withs_;
     // Per find line, the last expression compiled for it, kept while its expanded text stays the same.
-    std::vector<std::unique_ptr<TRegex>> regexes_;
+    std::vector<std::unique_ptr<RegExpr>> regexes_;
 
-    TRegex& RegexFor(std::size_t line, std::string_view find);
+    RegExpr& RegexFor(std::size_t line, std::string_view find);
 };
 
 } // namespace qorv

@@ -70,7 +70,7 @@ public:
     void SetPattern(std::string_view text);
     void SetMatchType(TConditionMatchType value);
 
-    // True when the item passes. A regular expression that cannot be compiled raises ERegExpr here, on its
+    // True when the item passes. A regular expression that cannot be compiled raises ERegExprError here, on its
     // first use, and keeps raising on every later test.
     bool Matches(const TRenInfo& item) const;
 

@@ -1,6 +1,6 @@
 #include "methods/MethodFactory.h"
 
-#include "core/lang.h"
+#include "core/Lang.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,12 +1,13 @@
 #include "methods/Move.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
+#include "tags/PatternPosition.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -173,7 +174,7 @@ void TBatchMethodMove::ApplyItem(TRenInfo& item, int index) {
         to = FindPatternPosition(text, *preparedTo_, index, toStart, item, false, Backwards, RegularExpressions);
         count =
             FindPatternPosition(text, *preparedCount_, index, fromAsStart, item, true, Backwards, RegularExpressions);
-    } catch (const ERegExpr& error) {
+    } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
 #include "methods/NameCollision.h"
 
+#include "base/Numbers.h"
 #include "core/BatchList.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "platform/Unicode.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <algorithm>
 #include <charconv>

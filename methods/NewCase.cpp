@@ -1,9 +1,9 @@
 #include "methods/NewCase.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
 
@@ -227,7 +227,7 @@ void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index) {
     case TNewCaseLocation::Pattern:
         try {
             changed = ChangePattern(text, pattern_->Evaluate(item, index));
-        } catch (const ERegExpr& error) {
+        } catch (const ERegExprError& error) {
             item.SetStatus(kStatusInvalidRegex);
             item.StatusDetail = StripRegexCompilePrefix(error.what());
             return;

@@ -3,10 +3,10 @@
 // a regular expression with tags) or a range of character positions. The case routines live in CaseRoutines.
 #pragma once
 
+#include "core/CaseRoutines.h"
 #include "methods/BatchMethod.h"
-#include "methods/CaseRoutines.h"
 #include "platform/Regex.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,7 @@ public:
     void SetLegacyCaseType(int number);
 
     // Text with the case of every occurrence of `expanded` changed: a regular expression (letter case
-    // ignored) when RegularExpressions is on, else a text found in any letter case. Raises ERegExpr for an
+    // ignored) when RegularExpressions is on, else a text found in any letter case. Raises ERegExprError for an
     // expression that cannot be compiled.
     std::string ChangePattern(std::string_view text, std::string_view expanded);
     // Text with the case of the characters from PosStart, PosCount of them, changed; unchanged when either

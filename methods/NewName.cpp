@@ -1,7 +1,7 @@
 #include "methods/NewName.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 
 #include <charconv>

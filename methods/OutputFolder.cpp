@@ -1,5 +1,5 @@
 #include "methods/OutputFolder.h"
-#include "core/lang.h"
+#include "core/Lang.h"
 
 #include "core/RenInfo.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <string>
 

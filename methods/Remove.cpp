@@ -1,11 +1,12 @@
 #include "methods/Remove.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
+#include "tags/PatternPosition.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -290,7 +291,7 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
             text = RemoveCase(text, false);
         else if (RemoveType == TRemoveType::CharList)
             text = RemoveCharList(text);
-    } catch (const ERegExpr& error) {
+    } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;

@@ -6,7 +6,7 @@
 
 #include "methods/BatchMethod.h"
 #include "platform/Regex.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <cstdint>
 #include <optional>
@@ -72,7 +72,7 @@ public:
 
 protected:
     // Prepares the settings once and compiles the expression; an expression that cannot be compiled raises
-    // ERegExpr here, before any item is changed.
+    // ERegExprError here, before any item is changed.
     void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
     void ApplyItem(TRenInfo& item, int index) override;
 

@@ -1,10 +1,10 @@
 #include "methods/RemovePattern.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <algorithm>
 
@@ -101,7 +101,7 @@ void TBatchMethodRemovePattern::ApplyItem(TRenInfo& item, int index) {
         } else if (RegularExpressions) {
             try {
                 text = RemoveRegex(text, value);
-            } catch (const ERegExpr& error) {
+            } catch (const ERegExprError& error) {
                 item.SetStatus(kStatusInvalidRegex);
                 item.StatusDetail = StripRegexCompilePrefix(error.what());
             }

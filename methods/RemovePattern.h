@@ -29,7 +29,7 @@ public:
     nlohmann::ordered_json SaveToJSON() const override;
 
     // Text without the matches of the expression (letter case ignored unless CaseSensitive). An expression
-    // that cannot be compiled raises ERegExpr.
+    // that cannot be compiled raises ERegExprError.
     std::string RemoveRegex(std::string_view text, std::string_view expression);
 
 protected:

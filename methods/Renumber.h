@@ -4,7 +4,7 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "methods/TRegex.h"
+#include "methods/RegexReplace.h"
 
 #include <cstdint>
 #include <string>
@@ -57,7 +57,7 @@ private:
     bool RenumberMatch(std::string& text, int index, int ordinal, std::string& problem);
 
     // Worked out once per Apply.
-    TRegex regex_;
+    RegExpr regex_;
     std::size_t itemCount_ = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "methods/Replace.h"
 
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
 
 #include <algorithm>
@@ -144,7 +144,7 @@ void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index) {
         if (RegularExpressions) {
             try {
                 text = ReplaceRegex(text, find, replacement);
-            } catch (const ERegExpr& error) {
+            } catch (const ERegExprError& error) {
                 // Every item gets the error, so none is reported OK with the Replace silently left out.
                 item.SetStatus(kStatusInvalidRegex);
                 item.StatusDetail = StripRegexCompilePrefix(error.what());

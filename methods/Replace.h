@@ -4,8 +4,8 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "methods/TRegex.h"
-#include "tags/uPreparedTags.h"
+#include "methods/RegexReplace.h"
+#include "tags/PreparedTags.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +34,7 @@ public:
     nlohmann::ordered_json SaveToJSON() const override;
 
     // Text with the Occurrence-th match (or every match) of the expression find replaced by the template
-    // replacement; letter case is ignored unless CaseSensitive. Raises ERegExpr for an invalid expression.
+    // replacement; letter case is ignored unless CaseSensitive. Raises ERegExprError for an invalid expression.
     std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
     // The template with every backslash that stands before a digit turned into "$", so "\1" names group 1.
     static std::string ConvertGroupRefs(std::string_view replacementTemplate);
@@ -53,7 +53,7 @@ private:
     std::vector<std::optional<std::string>> constantSearchTexts_;
     std::optional<std::string> constantReplaceWith_;
     // Recompiles only when the expanded expression or the case setting changes from one item to the next.
-    TRegex regex_;
+    RegExpr regex_;
 };
 
 } // namespace qorv

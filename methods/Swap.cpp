@@ -1,9 +1,9 @@
 #include "methods/Swap.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
 #include "methods/MethodFactory.h"
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
 namespace qorv {
 

@@ -1,11 +1,13 @@
 #include "methods/Timestamp.h"
 
+#include "base/DateTexts.h"
+#include "base/TextEdits.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
+#include "core/RunContext.h"
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
 #include <algorithm>
 #include <array>
@@ -321,7 +323,7 @@ RegExpr* TBatchMethodTimestamp::DateRegex(const std::string& expression, std::st
         regex_->SetModifierI(true);
         try {
             regex_->Compile();
-        } catch (const ERegExpr& e) {
+        } catch (const ERegExprError& e) {
             regex_.reset();
             regexError_ = StripRegexCompilePrefix(e.what());
         }

@@ -4,10 +4,10 @@
 // run, or a metadata field. The runner writes the new times in a real run; a test run only shows them.
 #pragma once
 
-#include "core/DateTime.h"
 #include "methods/BatchMethod.h"
+#include "platform/DateTime.h"
 #include "platform/Regex.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "methods/Undo.h"
 
+#include "base/DateTexts.h"
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
-#include "core/Stuff.h"
 
 #include <nlohmann/json.hpp>
 

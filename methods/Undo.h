@@ -3,7 +3,7 @@
 // of saved jobs (TUndoJobList), which drops jobs older than 30 days whenever it is built.
 #pragma once
 
-#include "core/DateTime.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <memory>

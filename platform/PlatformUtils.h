@@ -3,7 +3,7 @@
 // Stateless; failures raise EPlatformError with the system's English message texts.
 #pragma once
 
-#include "core/DateTime.h"
+#include "platform/DateTime.h"
 
 #include <cstdint>
 #include <stdexcept>

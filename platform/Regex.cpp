@@ -124,7 +124,7 @@ struct RegExpr::Impl {
 
 void RegExpr::Impl::Compile() {
     Drop();
-    if (expression.empty()) throw ERegExpr(std::string(kRegexCompileErrorPrefix) + "empty expression");
+    if (expression.empty()) throw ERegExprError(std::string(kRegexCompileErrorPrefix) + "empty expression");
     const regex_syntax::Translation translation = regex_syntax::TranslateExpression(expression, modifierX);
 
     // Names need not be valid UTF-8; \w \d \b and the POSIX classes stay ASCII (no PCRE2_UCP).
@@ -149,8 +149,8 @@ void RegExpr::Impl::Compile() {
         if (pcre2_get_error_message(errorCode, message, sizeof message) < 0) message[0] = '\0';
         const std::size_t position =
             errorOffset < translation.sourcePos.size() ? translation.sourcePos[errorOffset] : expression.size();
-        throw ERegExpr(std::string(kRegexCompileErrorPrefix) + reinterpret_cast<const char*>(message) + " (pos " +
-                       std::to_string(position + 1) + ")");
+        throw ERegExprError(std::string(kRegexCompileErrorPrefix) + reinterpret_cast<const char*>(message) + " (pos " +
+                            std::to_string(position + 1) + ")");
     }
     MatchDataPtr data(pcre2_match_data_create_from_pattern(compiled.get(), nullptr));
     if (!data) throw std::bad_alloc();
@@ -263,7 +263,7 @@ void RegExpr::SetModifierStr(std::string_view modifiers) {
             x = on;
             break;
         default:
-            throw ERegExpr("Regex: unsupported modifier \"" + std::string(1, c) + "\"");
+            throw ERegExprError("Regex: unsupported modifier \"" + std::string(1, c) + "\"");
         }
     }
     SetModifierI(i);

@@ -21,7 +21,7 @@ namespace qorv {
 // expression". Callers that show the message as an item's detail remove the prefix (StripRegexCompilePrefix).
 inline constexpr std::string_view kRegexCompileErrorPrefix = "Regex compile: ";
 
-class ERegExpr : public std::runtime_error {
+class ERegExprError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -52,11 +52,11 @@ public:
     bool ModifierM() const;
     bool ModifierX() const;
     // "i", "-g", "is-x": letters after "-" are switched off; letter case of the letters is ignored.
-    // Raises ERegExpr for any other character, leaving the modifiers unchanged. Inline groups in the
+    // Raises ERegExprError for any other character, leaving the modifiers unchanged. Inline groups in the
     // expression ("(?i)", "(?-g)", "(?S:...)") take the same letters in any case.
     void SetModifierStr(std::string_view modifiers);
 
-    // Compiles now; raises ERegExpr for an empty expression or one that cannot be compiled.
+    // Compiles now; raises ERegExprError for an empty expression or one that cannot be compiled.
     void Compile();
 
     // Searches `input` (copied) from its first byte; false when there is no match.

@@ -348,7 +348,7 @@ TEST_F(BatchListMarkTest, MarksByMaskAndExpression) {
 
 TEST_F(BatchListMarkTest, BadExpressionChangesNothing) {
     SetChecked({false, true, false, true});
-    EXPECT_THROW(list_.MarkByMask(true, false, "(unclosed", true), ERegExpr);
+    EXPECT_THROW(list_.MarkByMask(true, false, "(unclosed", true), ERegExprError);
     EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, true}));
 }
 

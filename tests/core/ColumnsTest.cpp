@@ -1,9 +1,11 @@
 #include "core/Columns.h"
+#include "core/ItemSort.h"
+#include "tags/TagSort.h"
 
+#include "base/NaturalOrder.h"
 #include "core/DataPaths.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
-#include "metadata/metadata.h"
+#include "core/Lang.h"
+#include "metadata/MetaData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "core/Config.h"
 #include "core/DataPaths.h"
 #include "core/FileAssociation.h"
-#include "core/uConfig.h"
-#include "core/uGlobalSettings.h"
+#include "core/GlobalSettings.h"
 
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "core/FileOperations.h"
 
-#include "core/DateTime.h"
+#include "platform/DateTime.h"
 #include "platform/PlatformUtils.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "core/FolderListing.h"
 
-#include "core/Stuff.h"
+#include "base/NaturalOrder.h"
 #include "platform/Regex.h"
 #include "support/RandomNames.h"
 #include "support/TempDir.h"
@@ -115,7 +115,7 @@ TEST_F(FolderListingTest, ExpressionSeesTheNameWithoutTheAddedDot) {
 TEST_F(FolderListingTest, BadExpressionRaisesOnlyWhenAFileNeedsIt) {
     dir.WriteFile("a.txt");
     std::vector<std::string> out{"kept"};
-    EXPECT_THROW(ListFolderFiles(dir.Path(), false, out, {"*"}, "(unclosed"), ERegExpr);
+    EXPECT_THROW(ListFolderFiles(dir.Path(), false, out, {"*"}, "(unclosed"), ERegExprError);
     EXPECT_THAT(out, ElementsAre("kept"));
     EXPECT_NO_THROW(ListFolderFiles(dir.Path(), false, out, {"*.jpg"}, "(unclosed"));
 }

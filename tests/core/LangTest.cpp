@@ -1,4 +1,4 @@
-#include "core/lang.h"
+#include "core/Lang.h"
 
 #include "core/DataPaths.h"
 #include "core/MoCatalog.h"

@@ -1,10 +1,11 @@
 #include "core/NamePositions.h"
+#include "tags/PatternPosition.h"
 
-#include "core/DateTime.h"
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/uConfig.h"
+#include "platform/DateTime.h"
 #include "platform/Regex.h"
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST(NamePositionsTest, TagValueBeginningWithAQuoteIsNotWrappedAgain) {
 }
 
 TEST(NamePositionsTest, BadExpressionRaises) {
-    EXPECT_THROW(FindRegexPosition(kName, "(open", 1, false), ERegExpr);
+    EXPECT_THROW(FindRegexPosition(kName, "(open", 1, false), ERegExprError);
 }
 
 TEST(NamePositionsTest, DigitSettingsBeyond32BitsRaiseConversionError) {

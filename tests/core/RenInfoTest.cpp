@@ -1,10 +1,10 @@
 #include "core/RenInfo.h"
 
+#include "base/DateTexts.h"
+#include "core/Config.h"
 #include "core/FolderListing.h"
 #include "core/ItemFacts.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
-#include "core/uConfig.h"
+#include "core/Lang.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "core/RunContext.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,10 @@
-#include "core/Stuff.h"
+#include "base/DateTexts.h"
+#include "base/NameTexts.h"
+#include "base/NaturalOrder.h"
+#include "base/Numbers.h"
+#include "base/TextEdits.h"
+#include "base/ValueTexts.h"
+#include "platform/FileReads.h"
 
 #include "support/RandomNames.h"
 

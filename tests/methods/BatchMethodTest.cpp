@@ -105,7 +105,7 @@ TEST(BatchMethod, ConditionErrorsLeaveApply) {
     method.Condition->SetMatchType(TConditionMatchType::Regex);
     method.Condition->SetPattern("(");
     method.Condition->SetActive(true);
-    EXPECT_THROW(method.ApplyIfActive(items.Refs, false), ERegExpr);
+    EXPECT_THROW(method.ApplyIfActive(items.Refs, false), ERegExprError);
     EXPECT_EQ(items.Owned[0]->NewName, "a.txt");
 }
 

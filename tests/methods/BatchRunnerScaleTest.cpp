@@ -5,10 +5,10 @@
 #include "methods/BatchRunner.h"
 
 #include "core/BatchList.h"
+#include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/lang.h"
-#include "core/uConfig.h"
+#include "core/RunContext.h"
 #include "methods/BatchMethod.h"
 #include "methods/NameCollision.h"
 #include "platform/Unicode.h"

@@ -154,7 +154,7 @@ TEST(MethodCondition, InvalidRegexRaisesAtFirstUseAndAgainAfter) {
         try {
             condition.Matches(*item);
             ADD_FAILURE() << "no error on attempt " << attempt;
-        } catch (const ERegExpr& e) {
+        } catch (const ERegExprError& e) {
             EXPECT_EQ(std::string(e.what()).rfind(kRegexCompileErrorPrefix, 0), 0u) << e.what();
         }
     }

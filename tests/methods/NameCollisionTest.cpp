@@ -1,8 +1,8 @@
 #include "methods/NameCollision.h"
 
 #include "core/BatchList.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "methods/NewCase.h"
 #include "support/MethodItems.h"
 
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/uConfig.h"
 #include "methods/MethodFactory.h"
 
 #include <gtest/gtest.h>

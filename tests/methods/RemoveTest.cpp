@@ -241,7 +241,7 @@ TEST(RemoveByPattern, ExpressionsThatCannotCompileEndTheRunBeforeAnyItem) {
         method.CharExceptions = c.Exceptions;
         method.Location = c.Location;
         method.RegularExpressions = true;
-        EXPECT_THROW(method.Apply(items.Refs, true), ERegExpr);
+        EXPECT_THROW(method.Apply(items.Refs, true), ERegExprError);
         EXPECT_EQ(items[0].NewName, "abc.txt");
         EXPECT_EQ(items[0].Status, 100);
     }

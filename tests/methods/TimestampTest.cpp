@@ -1,10 +1,11 @@
 #include "methods/Timestamp.h"
 
+#include "base/DateTexts.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
+#include "core/RunContext.h"
 #include "methods/MethodFactory.h"
 #include "support/ScopedTimeZone.h"
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
 #include <gtest/gtest.h>
 

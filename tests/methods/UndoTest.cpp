@@ -1,8 +1,8 @@
 #include "methods/Undo.h"
 
+#include "base/DateTexts.h"
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
-#include "core/Stuff.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

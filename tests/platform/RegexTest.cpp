@@ -149,7 +149,7 @@ TEST(RegexModifiers, ModifierStringAndAccessors) {
     EXPECT_TRUE(regex.ModifierM());
     EXPECT_FALSE(regex.ModifierG());
     EXPECT_FALSE(regex.ModifierS());
-    EXPECT_THROW(regex.SetModifierStr("x-q"), ERegExpr);
+    EXPECT_THROW(regex.SetModifierStr("x-q"), ERegExprError);
     EXPECT_FALSE(regex.ModifierX()); // nothing of a rejected string applies
 }
 
@@ -297,10 +297,10 @@ TEST(RegexCompileError, MessageHasPrefixAndOneBasedPosition) {
         try {
             regex.Compile();
             ADD_FAILURE() << "compiled";
-        } catch (const ERegExpr& error) {
+        } catch (const ERegExprError& error) {
             EXPECT_EQ(std::string(error.what()), c.expected);
         }
-        EXPECT_THROW(regex.Exec("a"), ERegExpr);
+        EXPECT_THROW(regex.Exec("a"), ERegExprError);
     }
 }
 
@@ -309,10 +309,10 @@ TEST(RegexCompileError, EmptyExpressionRaises) {
     try {
         regex.Exec("abc");
         ADD_FAILURE() << "no error";
-    } catch (const ERegExpr& error) {
+    } catch (const ERegExprError& error) {
         EXPECT_EQ(std::string(error.what()), "Regex compile: empty expression");
     }
-    EXPECT_THROW(ExecRegExpr("", "abc"), ERegExpr);
+    EXPECT_THROW(ExecRegExpr("", "abc"), ERegExprError);
     EXPECT_TRUE(ExecRegExpr("b+", "abbc"));
 }
 

@@ -1,9 +1,9 @@
-#include "tags/uPreparedTags.h"
+#include "tags/PreparedTags.h"
 
+#include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "core/lang.h"
-#include "core/uConfig.h"
-#include "metadata/metadata.h"
+#include "metadata/MetaData.h"
 
 #include <gtest/gtest.h>
 

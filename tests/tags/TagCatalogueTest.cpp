@@ -1,11 +1,11 @@
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/uConfig.h"
+#include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
-#include "tags/uPreparedTags.h"
-#include "tags/uTagParser.h"
-#include "tags/uTagValues.h"
+#include "tags/PreparedTags.h"
+#include "tags/TagParser.h"
+#include "tags/TagValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/uConfig.h"
-#include "tags/uPreparedTags.h"
-#include "tags/uTagParser.h"
+#include "tags/PreparedTags.h"
+#include "tags/TagParser.h"
 
 #include <gtest/gtest.h>
 

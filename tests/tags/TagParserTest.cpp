@@ -1,10 +1,10 @@
-#include "tags/uTagParser.h"
+#include "tags/TagParser.h"
 
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/uConfig.h"
+#include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tags/uTagValues.h"
+#include "tags/TagValues.h"
 
+#include "core/Config.h"
 #include "core/RenInfo.h"
-#include "core/Stuff.h"
-#include "core/uConfig.h"
+#include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempDir.h"
 

@@ -1,0 +1,28 @@
+// Display texts of sizes, durations and program versions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qorv {
+
+double ScaleFileSize(std::int64_t size, int unit);
+// ScaleFileSize with one decimal, in the locale's decimal separator.
+std::string FormatScaledSize(std::int64_t size, int unit);
+// "1023 b", "1.5 kb", "1024.0 kb", "1.0 gb", "1.0 tb".
+std::string FileSizeText(std::int64_t size);
+
+struct SplitDuration {
+    int Hours = 0;
+    int Minutes = 0;
+    int Seconds = 0;
+};
+SplitDuration SplitMilliseconds(std::int32_t milliseconds);
+// "45secs", "2mins, 5sec", "1hr, 0min, 0sec", "2hrs, 3min, 1sec"; empty for 0, 0, 0.
+std::string DurationText(int hours, int minutes, int seconds);
+
+// major × 1000000 + minor × 10000 + patch × 100 + build -> "4.19", "4.19.1", "4.05.3" (the build never shows).
+// Raises EConvertError for versions below 1000000.
+std::string VersionToText(int version);
+
+} // namespace qorv

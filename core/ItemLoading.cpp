@@ -1,0 +1,201 @@
+#include "core/RenInfo.h"
+
+#include "base/DateTexts.h"
+#include "core/Config.h"
+#include "core/FolderListing.h"
+#include "core/ItemFacts.h"
+#include "core/Lang.h"
+#include "platform/Parallel.h"
+#include "platform/PlatformUtils.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
+
+namespace qorv {
+
+// ---- Loading
+
+void TRenInfo::LoadInfo() {
+    // One call for the type, the size and the times: a list of a million files is loaded one call per file.
+    TFileFacts facts;
+    const bool known = TPlatformUtils::GetFileFacts(FullPath, facts);
+    LoadInfo(known, facts);
+}
+
+void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
+    if (known) {
+        if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
+    } else {
+        SetSize(0);
+    }
+    const FileTimes& times = facts.Times;
+    SetCreated(times.Created);
+    SetModified(times.Modified);
+    Accessed = times.Accessed;
+    SetNewCreated(Created);
+    NewAccessed = Accessed;
+    SetNewModified(Modified);
+
+    const std::string& countedFolder = IsFile ? Folder : FullPath;
+    auto [entry, added] = FolderCounts.try_emplace(countedFolder);
+    if (added) {
+        const FolderEntryCounts counts = CountFolderEntries(countedFolder);
+        entry->second = {counts.SubfolderCount, counts.FileCount};
+    }
+    FileCount = entry->second.FileCount;
+    SubfolderCount = entry->second.SubfolderCount;
+
+    // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays.
+    try {
+        if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath());
+        if (IsImage) LoadImageInfo();
+        if (IsAudio) LoadAudioInfo();
+        if (IsVideo) LoadVideoInfo();
+        if (IsDocument) LoadDocumentInfo();
+    } catch (...) {
+    }
+}
+
+namespace {
+
+// In batches, so that the facts waiting for their items take little memory however long the list is.
+constexpr std::size_t kLoadBatch = 65536;
+// Fewer items than this are made and read on the calling thread alone.
+constexpr std::size_t kMinBatchForReader = 512;
+
+struct TFactsRead {
+    bool Known = false;
+    TFileStat Stat;
+};
+
+// Items made so far by the thread that makes them, for the threads that read their facts meanwhile.
+class TMadeItems {
+public:
+    explicit TMadeItems(std::size_t made) : made_(made) {}
+    // Every item below `count` is made (or the making was given up).
+    void Publish(std::size_t count) {
+        made_.store(count, std::memory_order_release);
+        made_.notify_all();
+    }
+    void Abandon(std::size_t end) {
+        abandoned_.store(true, std::memory_order_relaxed);
+        Publish(end);
+    }
+    // Waits until every item below `end` is made; false when the making was given up.
+    bool WaitFor(std::size_t end) const {
+        std::size_t made = made_.load(std::memory_order_acquire);
+        while (made < end) {
+            made_.wait(made, std::memory_order_acquire);
+            made = made_.load(std::memory_order_acquire);
+        }
+        return !abandoned_.load(std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<std::size_t> made_;
+    std::atomic<bool> abandoned_{false};
+};
+
+// The facts of items[first] to items[first + reads.size() - 1], read by a few threads, each item once it is made.
+void ReadFacts(const TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
+               const TMadeItems* made = nullptr) {
+    ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
+        if (made && !made->WaitFor(first + end)) return;
+        TFolderHandle folder;
+        for (std::size_t i = begin; i < end; ++i)
+            reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
+    });
+}
+
+// Everything after the kernel calls, on the calling thread.
+void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads) {
+    TUnixToLocalConverter converter;
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        TFileFacts facts;
+        if (reads[i].Known) TPlatformUtils::StatToFacts(reads[i].Stat, converter, facts);
+        items[first + i]->LoadInfo(reads[i].Known, facts);
+    }
+}
+
+} // namespace
+
+void LoadInfoOfItems(TRenInfoList& items) {
+    std::vector<TFactsRead> reads;
+    for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
+        reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
+        ReadFacts(items, first, reads);
+        LoadFacts(items, first, reads);
+    }
+}
+
+namespace {
+
+// Items made at a time before the threads reading their facts are told.
+constexpr std::size_t kPublishEvery = 2048;
+
+// The facts are read while this thread makes the items, each item's once it is made: both take about as long.
+// The items are made here, not by the threads, since memory that threads take grows their own heaps a page at
+// a time, each step a call that every thread of the process has to wait for. The paths move into the items.
+TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
+    TRenInfoList items(paths.size());
+    std::vector<TFactsRead> reads;
+    for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
+        const std::size_t end = first + std::min(kLoadBatch, items.size() - first);
+        reads.assign(end - first, TFactsRead{});
+        const auto make = [&](std::size_t i) { items[i] = std::make_unique<TRenInfo>(std::move(paths[i]), areFiles); };
+        // A short list is not worth a thread of its own.
+        if (reads.size() < kMinBatchForReader) {
+            for (std::size_t i = first; i < end; ++i)
+                make(i);
+            ReadFacts(items, first, reads);
+            LoadFacts(items, first, reads);
+            continue;
+        }
+        TMadeItems made(first);
+        std::exception_ptr failure;
+        std::thread reader;
+        try {
+            reader = std::thread([&] {
+                try {
+                    ReadFacts(items, first, reads, &made);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the facts are read once all items are made.
+        }
+        try {
+            for (std::size_t i = first; i < end; ++i) {
+                make(i);
+                if ((i + 1 - first) % kPublishEvery == 0) made.Publish(i + 1);
+            }
+            made.Publish(end);
+        } catch (...) {
+            made.Abandon(end);
+            if (reader.joinable()) reader.join();
+            throw;
+        }
+        if (reader.joinable())
+            reader.join();
+        else
+            ReadFacts(items, first, reads);
+        if (failure) std::rethrow_exception(failure);
+        LoadFacts(items, first, reads);
+    }
+    return items;
+}
+
+} // namespace
+
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles) {
+    return MakeAndLoad(paths, areFiles);
+}
+
+} // namespace qorv

@@ -1,0 +1,268 @@
+#include "core/RenInfo.h"
+
+#include "base/DateTexts.h"
+#include "base/ValueTexts.h"
+#include "core/Config.h"
+#include "core/ItemFacts.h"
+#include "core/Lang.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace qorv {
+
+namespace {
+
+std::string DegreesText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+// ---- Kind values: each reads the reader's fields, stores the result back under a fixed name and returns it.
+
+std::int32_t StoreFirstInteger(TMetaData* reader, std::string_view name,
+                               std::initializer_list<std::string_view> sources) {
+    if (!reader) return 0;
+    const std::int32_t value = reader->GetFirstInteger(sources);
+    reader->AddInteger(name, value);
+    return value;
+}
+
+std::string StoreFirstValue(TMetaData* reader, std::string_view name, std::initializer_list<std::string_view> sources) {
+    if (!reader) return {};
+    std::string value = reader->GetFirstValue(sources);
+    reader->AddValue(name, value);
+    return value;
+}
+
+void StoreChannelFacts(TMetaData* reader) {
+    if (!reader) return;
+    StoreFirstInteger(reader, "Channels", {"audiochannels", "channels"});
+    StoreFirstInteger(reader, "SampleRate", {"audiosamplerate", "samplerate"});
+    const std::int32_t channels = reader->GetInteger("audiochannels");
+    if (channels > 0) reader->AddValue("AudioChannelsText", AudioChannelsText(channels));
+}
+
+struct NumberPair {
+    bool Present = false;
+    std::int32_t First = 0;
+    std::int32_t Second = 0;
+};
+
+// "3/12", "3\12", "3 of 12" and "3 12" give 3 and 12; "3" gives 3 and 0, and so does "3/12/x": only a text of
+// exactly two parts has a total.
+NumberPair ReadNumberPair(std::string_view text) {
+    NumberPair pair;
+    if (text.empty()) return pair;
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t separator = 0;
+        if (text[pos] == '/' || text[pos] == '\\')
+            separator = 1;
+        else if (text.substr(pos, 4) == " of ")
+            separator = 4;
+        else if (text[pos] == ' ')
+            separator = 1;
+        if (separator == 0) {
+            ++pos;
+            continue;
+        }
+        parts.push_back(text.substr(start, pos - start));
+        pos += separator;
+        start = pos;
+    }
+    parts.push_back(text.substr(start));
+    pair.Present = true;
+    pair.First = MetaTextToInteger(parts[0]);
+    if (parts.size() == 2) pair.Second = MetaTextToInteger(parts[1]);
+    return pair;
+}
+
+struct DateFieldNames {
+    std::string_view Date;
+    std::string_view SubSecond;
+};
+
+// By "image.datefield": the field MediaDate is read from, and the one that holds its sub-second text.
+constexpr DateFieldNames kImageDateFields[] = {
+    {"DateTaken", "DateTakenSubSecond"},
+    {"TimeDigitized", "SubSecTimeDigitized"},
+    {"DateTimeOriginal", "SubSecTimeOriginal"},
+    {"GPSDateTime", ""},
+    {"ModifyDate", ""},
+    {"DateCreated", ""},
+    {"CreateDate", "SubSecCreateDate"},
+};
+
+} // namespace
+
+bool TRenInfo::IsKindSwitchedOff() const {
+    const TConfig& config = Config();
+    return (IsImage && config.ImageDontAnalyze) || (IsAudio && config.MusicDontAnalyze) ||
+           (IsVideo && config.VideoDontAnalyze) || (IsDocument && config.DocumentDontAnalyze);
+}
+
+void TRenInfo::ReloadMetadata() {
+    // No reader is chosen by extension yet, so a reload leaves the item without one.
+    Reader.reset();
+}
+
+void TRenInfo::LoadImageInfo() {
+    TMetaData* reader = Reader.get();
+    TRenInfoDetails& details = EditDetails();
+    details.Width = StoreFirstInteger(reader, "Width", {"width", "pixelxdimension", "imagewidth"});
+    details.Height = StoreFirstInteger(reader, "Height", {"height", "pixelydimension", "imageheight", "imagelength"});
+    StoreFirstValue(reader, "Author", {"artist", "author", "creator"});
+    StoreFirstValue(reader, "Copyright", {"copyright", "copyrightnotice", "rights"});
+    StoreFirstValue(reader, "Subject", {"subject", "imagedescription"});
+    StoreFirstValue(reader, "Title", {"title", "imagedescription", "description"});
+    StoreFirstValue(reader, "Model", {"model", "cameramodel"});
+    StoreFirstValue(reader, "DateTaken", {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
+    StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
+
+    const std::int32_t resolution = reader ? reader->GetInteger("xresolution") : 0;
+    details.XResolution = resolution == 0 ? 72 : resolution;
+
+    const auto choice = static_cast<std::size_t>(Config().ImageDateField);
+    const DateFieldNames& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
+    details.MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
+    details.MediaDateSubSecond =
+        reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
+
+    LoadGpsInfo();
+}
+
+void TRenInfo::LoadAudioInfo() {
+    TMetaData* reader = Reader.get();
+    if (!reader) return;
+    TRenInfoDetails& details = EditDetails();
+    details.Year = reader->GetValue("Year");
+
+    const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
+    if (track.Present) {
+        details.Track = track.First;
+        details.TrackCount = track.Second;
+    }
+    reader->AddInteger("Track", details.Track);
+    reader->AddInteger("TrackCount", details.TrackCount);
+
+    const NumberPair disc = ReadNumberPair(reader->GetFirstValue({"disc", "disknumber", "partofset"}));
+    if (disc.Present) {
+        details.Disc = disc.First;
+        details.DiscCount = disc.Second;
+    }
+    reader->AddInteger("Disc", details.Disc);
+    reader->AddInteger("DiscCount", details.DiscCount);
+
+    StoreFirstValue(reader, "Artist", {"artist", "lead performer", "author"});
+    StoreFirstValue(reader, "Album", {"album", "albumtitle"});
+    StoreChannelFacts(reader);
+}
+
+void TRenInfo::LoadVideoInfo() {
+    TMetaData* reader = Reader.get();
+    TRenInfoDetails& details = EditDetails();
+    details.Width = StoreFirstInteger(reader, "Width", {"imagewidth", "sourceimagewidth", "width"});
+    details.Height = StoreFirstInteger(reader, "Height", {"imageheight", "sourceimageheight", "height"});
+    details.FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
+    StoreFirstValue(reader, "DateTaken",
+                    {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"});
+    details.MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
+    StoreChannelFacts(reader);
+    LoadGpsInfo();
+}
+
+void TRenInfo::LoadDocumentInfo() {
+    StoreFirstInteger(Reader.get(), "Pages", {"pages", "pagecount", "slides"});
+}
+
+void TRenInfo::LoadGpsInfo() {
+    if (Details().GpsRead) return;
+    TRenInfoDetails& d = EditDetails();
+    d.GpsRead = true;
+    if (!Reader) return;
+    const std::string latitude = Reader->GetValue("GPSLatitude");
+    const std::string longitude = Reader->GetValue("GPSLongitude");
+    d.HasGps = !latitude.empty() && !longitude.empty();
+    if (!d.HasGps) return;
+
+    const TGpsCoordinate lat = ParseGpsCoordinate(latitude);
+    const TGpsCoordinate lon = ParseGpsCoordinate(longitude);
+    d.LatDegrees = lat.Degrees;
+    d.LatMinutes = lat.Minutes;
+    d.LatSeconds = lat.Seconds;
+    d.LatRef = lat.Ref;
+    d.LonDegrees = lon.Degrees;
+    d.LonMinutes = lon.Minutes;
+    d.LonSeconds = lon.Seconds;
+    d.LonRef = lon.Ref;
+    // A position at exactly 0,0 is what cameras write when they have no fix.
+    const auto roundsToZero = [](double value) { return std::nearbyint(value) == 0; };
+    if (roundsToZero(d.LatDegrees) && roundsToZero(d.LatMinutes) && roundsToZero(d.LatSeconds) &&
+        roundsToZero(d.LonDegrees) && roundsToZero(d.LonMinutes) && roundsToZero(d.LonSeconds))
+        d.HasGps = false;
+    d.Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
+}
+
+std::string TRenInfo::GetMetaValue(std::string_view key) const {
+    return Reader ? Reader->GetValue(key) : std::string();
+}
+
+std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
+    return Reader ? Reader->GetInteger(key) : 0;
+}
+
+TMetaDataDictionary& TRenInfo::GetMetaDictionary() {
+    if (!Details().ExifToolLoaded && OnExifToolNeeded) OnExifToolNeeded(*this);
+    return EditDetails().ExifToolValues;
+}
+
+std::string TRenInfo::ExifToolValue(std::string_view key) {
+    return GetMetaDictionary().GetValue(key);
+}
+
+std::string TRenInfo::GetLatitudeText() const {
+    const TRenInfoDetails& d = Details();
+    return DegreesText(GpsToDecimal(d.LatDegrees, d.LatMinutes, d.LatSeconds, d.LatRef));
+}
+
+std::string TRenInfo::GetLongitudeText() const {
+    const TRenInfoDetails& d = Details();
+    return DegreesText(GpsToDecimal(d.LonDegrees, d.LonMinutes, d.LonSeconds, d.LonRef));
+}
+
+void TRenInfo::RequestLocation() {
+    if (Details().HasGps && !Details().LocationLookedUp && OnLocationNeeded) OnLocationNeeded(*this);
+}
+
+std::string TRenInfo::GetCity() {
+    RequestLocation();
+    return Details().City;
+}
+
+std::string TRenInfo::GetState() {
+    RequestLocation();
+    return Details().State;
+}
+
+std::string TRenInfo::GetStateShort() {
+    RequestLocation();
+    return Details().StateShort;
+}
+
+std::string TRenInfo::GetCountry() {
+    RequestLocation();
+    return Details().Country;
+}
+
+std::string TRenInfo::GetCountryShort() {
+    RequestLocation();
+    return Details().CountryShort;
+}
+
+} // namespace qorv

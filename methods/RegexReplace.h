@@ -1,0 +1,24 @@
+// The regular expressions of the renaming methods (Replace, Renumber, List replace) and their two ways of
+// replacing matches: one occurrence or all of them, and one match picked by its 0-based ordinal.
+#pragma once
+
+#include "platform/Regex.h"
+
+#include <string>
+#include <string_view>
+
+namespace qorv {
+
+// Text with the occurrence-th match (1-based) of regex replaced, or with 0 every match. With useSubstitution
+// the replacement is a template expanded for each match; an expansion that gives exactly "$" from any other
+// template puts in nothing. A negative occurrence, or one beyond the last match, returns text unchanged.
+// Raises ERegExprError when the expression cannot be compiled.
+std::string RegexReplaceOccurrence(RegExpr& regex, std::string_view text, std::string_view replacement,
+                                   bool useSubstitution, int occurrence);
+
+// Text with only the match of 0-based ordinal n replaced (the template expanded as it stands); unchanged when
+// there is no such match. Raises ERegExprError when the expression cannot be compiled.
+std::string RegexReplaceNthMatch(RegExpr& regex, std::string_view text, std::string_view replacement, int n,
+                                 bool useSubstitution);
+
+} // namespace qorv

@@ -1,0 +1,87 @@
+#include "platform/FileDigest.h"
+
+#include "platform/SharedLibrary.h"
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qorv {
+
+namespace {
+
+std::string HexText(const unsigned char* bytes, unsigned int length, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+struct TDigestFunctions {
+    decltype(&EVP_MD_CTX_new) NewContext;
+    decltype(&EVP_MD_CTX_free) FreeContext;
+    decltype(&EVP_DigestInit_ex) Init;
+    decltype(&EVP_DigestUpdate) Update;
+    decltype(&EVP_DigestFinal_ex) Final;
+    decltype(&EVP_md5) MD5;
+    decltype(&EVP_sha1) SHA1;
+};
+
+// libcrypto's digest functions, looked up once; null when libcrypto or any of them is missing.
+const TDigestFunctions* DigestFunctions() {
+    static const TDigestFunctions functions{QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_MD_CTX_new),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_MD_CTX_free),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestInit_ex),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestUpdate),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_DigestFinal_ex),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_md5),
+                                            QORV_LIBRARY_FUNCTION(CryptoLibrary(), EVP_sha1)};
+    static const bool complete = functions.NewContext && functions.FreeContext && functions.Init && functions.Update &&
+                                 functions.Final && functions.MD5 && functions.SHA1;
+    return complete ? &functions : nullptr;
+}
+
+} // namespace
+
+std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase) {
+    const TDigestFunctions* crypto = DigestFunctions();
+    if (!crypto) return {};
+    // O_NONBLOCK: a pipe put in the file's place must not stall the program; it is refused below anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    struct Closer {
+        int Fd;
+        ~Closer() { close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto->NewContext(), crypto->FreeContext);
+    const EVP_MD* digestType = algorithm == TDigestAlgorithm::MD5 ? crypto->MD5() : crypto->SHA1();
+    if (!context || crypto->Init(context.get(), digestType, nullptr) != 1) return {};
+    std::vector<unsigned char> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return {};
+        }
+        if (crypto->Update(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) return {};
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (crypto->Final(context.get(), digest, &length) != 1) return {};
+    return HexText(digest, length, upperCase);
+}
+
+} // namespace qorv

@@ -1,0 +1,14 @@
+// Checksums of a file's content through libcrypto, opened on first use.
+#pragma once
+
+#include <string>
+
+namespace qorv {
+
+enum class TDigestAlgorithm { MD5, SHA1 };
+
+// The digest of a regular file's content in hexadecimal; empty when it cannot be opened or read, or when
+// libcrypto is missing, so that a failure is never mistaken for the checksum of empty data.
+std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase);
+
+} // namespace qorv

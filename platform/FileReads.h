@@ -1,0 +1,24 @@
+// Reading pieces of files for tags (bounded, never blocking on a pipe or a device) and copying folder trees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qorv {
+
+// Counts read from tags beyond this are cut to it, so a tag cannot make the program allocate without bound.
+inline constexpr std::int64_t kMaxFileBytesCount = 1024 * 1024;
+
+// count bytes (at most kMaxFileBytesCount) from byte offset of the file, as they stand; empty when the file
+// ends before, cannot be read or the offset is bad. Never raises.
+std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count);
+// Line n (from 0) of the file; lines end at LF, CR or CR LF. Empty when the file has fewer lines or cannot be
+// read; a line longer than kMaxFileBytesCount is cut to that length. Never raises.
+std::string ReadTextFileLine(const std::string& path, std::int64_t n);
+
+// Copies every file and subfolder of source into target (created when missing), overwriting files there;
+// symbolic links are copied as links. With newTimeStamps false the copies keep the source files' access and
+// modification times. Raises std::filesystem::filesystem_error on failure, and when target lies inside source.
+void CopyFolderTree(const std::string& source, const std::string& target, bool newTimeStamps);
+
+} // namespace qorv

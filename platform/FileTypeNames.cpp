@@ -1,0 +1,46 @@
+#include "platform/FileTypeNames.h"
+
+#include "platform/SharedLibrary.h"
+#include "platform/Unicode.h"
+
+#include <gio/gio.h>
+
+namespace qorv {
+
+namespace {
+
+struct TContentTypeFunctions {
+    decltype(&g_content_type_guess) Guess;
+    decltype(&g_content_type_get_description) Describe;
+    decltype(&g_free) Free;
+};
+
+// GIO's content-type functions, looked up once; null when GIO or any of them is missing.
+const TContentTypeFunctions* ContentTypeFunctions() {
+    static const TContentTypeFunctions functions{QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_guess),
+                                                 QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_get_description),
+                                                 QORV_LIBRARY_FUNCTION(GioLibrary(), g_free)};
+    static const bool complete = functions.Guess && functions.Describe && functions.Free;
+    return complete ? &functions : nullptr;
+}
+
+} // namespace
+
+std::string FileTypeNameOf(const std::string& path, const std::string& extension) {
+    std::string result;
+    if (const TContentTypeFunctions* gio = ContentTypeFunctions()) {
+        gboolean uncertain = FALSE;
+        gchar* type = gio->Guess(path.c_str(), nullptr, 0, &uncertain);
+        // An unknown name comes back as an uncertain "application/octet-stream" described as "unknown"; the
+        // extension itself says more.
+        if (type && !uncertain) {
+            gchar* description = gio->Describe(type);
+            if (description) result = description;
+            gio->Free(description);
+        }
+        gio->Free(type);
+    }
+    return result.empty() ? AsciiUpperCase(extension) : result;
+}
+
+} // namespace qorv

@@ -1,0 +1,56 @@
+// The tag registry: every tag name bound to its handler, and the evaluation of one tag for one item (handler
+// or metadata value, alternatives, modifiers, zero padding, replacement of characters names may not hold).
+// The handlers of the tag catalogue are members of this class.
+#pragma once
+
+#include "tags/PreparedTags.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace qorv {
+
+class TTagParser {
+public:
+    // Registers every tag of the catalogue.
+    TTagParser();
+    TTagParser(const TTagParser&) = delete;
+    TTagParser& operator=(const TTagParser&) = delete;
+
+    // Values the "rand" tag has given in the current run; the runner empties it at the start of each run.
+    std::unordered_set<std::int64_t> UsedRandomValues;
+
+    // Registers a name (and, when asked and the name holds blanks, the same name without them). Raises
+    // std::logic_error for a name already registered.
+    void AddTag(const std::string& name, TTagHandler handler, bool alsoWithoutBlanks, bool zeroPad, int fixedParams);
+    // The registry entry of a lower-case name; null when none.
+    const TTagMethod* FindTag(std::string_view lowerName) const;
+    std::size_t TagCount() const { return tags_.size(); }
+
+    // The final text of one tag for one item. Handler exceptions pass through to the caller.
+    std::string Evaluate(const TTagSegment& segment, int index, TRenInfo& item);
+    // The metadata text of a field, reformatted as a date or time when parameters ask for it.
+    std::string MetaValue(TRenInfo& item, std::string_view fieldName, const TTagParams& params);
+    // The nine characters names may not hold, replaced by the "rename.replacechar" text unless disabled.
+    static std::string ReplaceInvalidChars(std::string value);
+    std::string ApplyModifier(TTagModifier kind, const std::string& value, const TTagParams& arguments, TRenInfo& item,
+                              int index);
+
+    // Handlers of the catalogue; each has the TTagHandler signature. Declared in TagCatalogue.inc so that the
+    // catalogue can grow in one place.
+#include "tags/TagCatalogue.inc"
+
+private:
+    // Binds every catalogue name to its handler; defined next to the handlers in TagCatalogue.cpp.
+    void RegisterCatalogue();
+    std::string CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index, TRenInfo& item);
+    std::unordered_map<std::string, TTagMethod> tags_;
+};
+
+// The process-wide registry that prepared patterns resolve against and evaluate through.
+TTagParser& TagParser();
+
+} // namespace qorv

@@ -1,0 +1,28 @@
+#include "tags/TagSort.h"
+
+#include "core/ItemSort.h"
+#include "core/Lang.h"
+#include "core/RenInfo.h"
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qorv {
+
+TPreparedTagsPtr SortPattern;
+
+void SortItemsByTag(TRenInfoList& items, std::string_view pattern) {
+    SortPattern = TPreparedTags::GetPrepared(pattern);
+    if (!SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
+    // Held locally too, so that nothing evaluated below can free the pattern while it is in use.
+    const TPreparedTagsPtr prepared = SortPattern;
+
+    std::vector<std::string> texts(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        texts[i] = prepared->Evaluate(*items[i], 0);
+    SortItemsByTexts(items, std::move(texts));
+}
+
+} // namespace qorv

@@ -1,0 +1,19 @@
+// Sorting an item sequence by the value of a tag pattern.
+#pragma once
+
+#include "core/RenInfo.h"
+#include "tags/PreparedTags.h"
+
+#include <string_view>
+
+namespace qorv {
+
+// The prepared pattern of the last tag sort, kept for the list's header.
+extern TPreparedTagsPtr SortPattern;
+
+// Sorts the items ascending, in natural order, by the pattern's value for each item (index 0). Raises
+// std::runtime_error with the status text of code 116 ("Invalid tag") when the pattern cannot be prepared;
+// the items are unchanged then.
+void SortItemsByTag(TRenInfoList& items, std::string_view pattern);
+
+} // namespace qorv
