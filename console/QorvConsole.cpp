@@ -126,6 +126,31 @@ void TQorvConsole::ReadOptions(TConsoleController& controller) {
     controller.Destination = ExpandFileName(GetOption("-d", "-destination", "Invalid destination folder"));
     controller.OrderColumn = GetOption("-o", "-order", "Invalid order column");
     controller.OrderDescending = HasFlag("-od", "-orderdesc");
+    RefuseUnreadArguments();
+}
+
+void TQorvConsole::RefuseUnreadArguments() const {
+    // A slip such as a dry-run flag of another tool, or the extra names a shell glob expands to, must never
+    // turn into a real run that ignores it.
+    static constexpr std::string_view kFlags[] = {"-v", "-verify", "-s", "-subs", "-od", "-orderdesc"};
+    static constexpr std::string_view kValued[] = {
+        "-e",     "-execute", "-t",    "-type", "-p",     "-path", "-i",    "-items", "-l",           "-log", "-f",
+        "-files", "-msk",     "-mask", "-r",    "-regex", "-m",    "-mode", "-d",     "-destination", "-o",   "-order"};
+    const auto isOneOf = [](const std::string& argument, const auto& forms) {
+        return std::any_of(std::begin(forms), std::end(forms),
+                           [&](std::string_view form) { return SameTextAscii(argument, form); });
+    };
+    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        const std::string& argument = arguments_[i];
+        if (isOneOf(argument, kFlags)) continue;
+        if (isOneOf(argument, kValued)) {
+            ++i; // its value, checked by GetOption for the occurrence that counts
+            continue;
+        }
+        if (argument.starts_with('-'))
+            throw EInvalidInputParam("Unknown option: " + argument + " (qorvc -help lists the options)");
+        throw EInvalidInputParam("Unexpected argument: " + argument + " (qorvc -help lists the options)");
+    }
 }
 
 bool TQorvConsole::HasFlag(std::string_view shortForm, std::string_view longForm) const {

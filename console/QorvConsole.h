@@ -25,6 +25,8 @@ public:
 private:
     // Fills the controller's options; raises EInvalidInputParam for a missing or invalid value.
     void ReadOptions(TConsoleController& controller);
+    // Raises EInvalidInputParam naming the first argument that is neither an option nor an option's value.
+    void RefuseUnreadArguments() const;
     bool HasFlag(std::string_view shortForm, std::string_view longForm) const;
     // The value after the first of the two forms present; empty when neither is. The value must exist, be
     // non-empty and not look like an option, else EInvalidInputParam with `message`.

@@ -27,8 +27,7 @@ TEST_F(QorvcBatchRunTest, ATestRunPreviewsWhatTheRealRunThenDoesAndRecordsForUnd
                               "\"\n" + "Result: OK, \"" + WorkPath("docs/b.txt") + "\" -> \"" +
                               WorkPath("docs/b_02.txt") + "\"\n";
 
-    // An unknown option is ignored.
-    const RunResult test = Run({"-v", "-x", "-e", "list.qorv", "-p", "docs"});
+    const RunResult test = Run({"-v", "-e", "list.qorv", "-p", "docs"});
     EXPECT_EQ(test.ExitCode, 0);
     EXPECT_EQ(WithoutTimestamp(test.Out),
               Header(true, "2 files", "1 - newname", "Rename") + lines + Footer(true, 2, 0));

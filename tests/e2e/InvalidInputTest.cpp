@@ -68,6 +68,43 @@ TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) 
     EXPECT_TRUE(UndoJobs().empty());
 }
 
+TEST_F(QorvcInvalidInputTest, UnknownOptionsAndStrayArgumentsEndTheRunBeforeAnythingIsTouched) {
+    Write("list.qorv", NewNameList("<Name>_new"));
+    Write("a.txt");
+    Write("b.txt");
+    const auto before = Tree();
+    const std::string help = " (qorvc -help lists the options)";
+    struct Row {
+        std::vector<std::string> Arguments;
+        std::string Message;
+    };
+    const std::vector<Row> rows = {
+        // A dry-run habit from other tools.
+        {{"-n", "-e", "list.qorv", "-p", "."}, "Unknown option: -n" + help},
+        {{"-e", "list.qorv", "-p", ".", "--dry-run"}, "Unknown option: --dry-run" + help},
+        {{"-e", "list.qorv", "-p", ".", "-X"}, "Unknown option: -x" + help},
+        // The extra names a shell glob expands to after -f.
+        {{"-e", "list.qorv", "-f", "a.txt", "b.txt"}, "Unexpected argument: b.txt" + help},
+        {{"-e", "list.qorv", "stray", "-p", "."}, "Unexpected argument: stray" + help},
+        // Flags take no value.
+        {{"-e", "list.qorv", "-v", "yes", "-p", "."}, "Unexpected argument: yes" + help},
+        // A missing value is still reported as such.
+        {{"-e", "list.qorv", "-x", "-p"}, "Invalid folder path"},
+    };
+    for (const Row& row : rows) {
+        const RunResult result = Run(row.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << row.Message;
+        EXPECT_EQ(result.Out, row.Message + "\n");
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(UndoJobs().empty());
+
+    // Capitals, long forms and an option given in both forms stay accepted.
+    const RunResult accepted = Run({"-V", "-EXECUTE", "list.qorv", "-e", "list.qorv", "-Files", "a.txt;b.txt"});
+    EXPECT_EQ(accepted.ExitCode, 0) << accepted.Out;
+    EXPECT_EQ(Tree(), before);
+}
+
 TEST_F(QorvcInvalidInputTest, AValueBeginningWithSlashIsAPathNotAnOption) {
     Write("list.qorv", NewNameList("<Name>_new"));
     Write("a.txt");
