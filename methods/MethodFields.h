@@ -24,13 +24,13 @@ template <class M> struct TMethodField {
     const char* JsonKey = kNotStored;
     const char* LegacyKey = kNotStored;
     // Reads the row's key out of a JSON object.
-    std::function<void(M&, const Json& object, const char* key)> ReadJson;
+    std::function<void(M&, const Json& object, const char* key)> ReadJson{};
     // Null for a key that is only read.
-    std::function<Json(const M&)> WriteJson;
+    std::function<Json(const M&)> WriteJson{};
     // Given the key's value, empty when the key is absent.
-    std::function<void(M&, const std::string& text)> ReadLegacy;
+    std::function<void(M&, const std::string& text)> ReadLegacy{};
     // Null for a key that is only read.
-    std::function<std::string(const M&)> WriteLegacy;
+    std::function<std::string(const M&)> WriteLegacy{};
     // Written only while this holds (always when null); in the JSON form only, or in both.
     bool (*WrittenIf)(const M&) = nullptr;
     bool WrittenIfInJsonOnly = false;
