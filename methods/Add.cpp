@@ -5,6 +5,7 @@
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "tags/PatternPosition.h"
@@ -29,6 +30,15 @@ constexpr const char* kDefaultPosition = "1";
 const TBatchMethodRegistration registration{
     {"add", {"TRenMethod_Add"}, "lang.methodname_add", "Add", &CreateBatchMethod<TBatchMethodAdd>}};
 
+using T = TBatchMethodAdd;
+const TMethodFields<T> kFields = {
+    TextField(kKeyPosition, kKeyPosition, &T::Position, kDefaultPosition),
+    TextField(kKeyAdd, kKeyAdd, &T::AddText),
+    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+};
+
 } // namespace
 
 std::string TBatchMethodAdd::GetDisplayName() const {
@@ -42,40 +52,19 @@ std::string TBatchMethodAdd::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodAdd::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Position = JsonStringValue(object, kKeyPosition, "");
-    AddText = JsonStringValue(object, kKeyAdd, "");
-    Backwards = JsonBoolValue(object, kKeyBackwards, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
-    if (Position.empty()) Position = kDefaultPosition;
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodAdd::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyPosition] = Position;
-    object[kKeyAdd] = AddText;
-    object[kKeyBackwards] = Backwards;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyRegularExpressions] = RegularExpressions;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodAdd::LoadFromStrings(const TNameValueList& list) {
-    Position = list.Value(kKeyPosition);
-    AddText = list.Value(kKeyAdd);
-    Backwards = list.Value(kKeyBackwards) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
-    if (Position.empty()) Position = kDefaultPosition;
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodAdd::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyPosition, Position);
-    list.SetValue(kKeyAdd, AddText);
-    list.SetValue(kKeyBackwards, Backwards ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 // ---- Applying

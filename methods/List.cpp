@@ -3,6 +3,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "tags/PreparedTags.h"
 
 #include <algorithm>
@@ -18,6 +19,12 @@ constexpr const char* kKeyNewNames = "newnames";
 
 const TBatchMethodRegistration registration{
     {"list", {"TRenMethod_List"}, "lang.methodname_list", "List", &CreateBatchMethod<TBatchMethodList>}};
+
+using T = TBatchMethodList;
+const TMethodFields<T> kFields = {
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    LinesAsTextField(kKeyNewNames, kKeyNewNames, &T::NewNames),
+};
 
 } // namespace
 
@@ -53,26 +60,19 @@ std::string TBatchMethodList::GetMethodName() const {
 }
 
 void TBatchMethodList::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    NewNames = SplitStringListText(JsonStringValue(object, kKeyNewNames, ""));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodList::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyNewNames] = StringListText(NewNames);
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodList::LoadFromStrings(const TNameValueList& list) {
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    NewNames = SplitStringListText(UnescapeLineBreaks(list.Value(kKeyNewNames)));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodList::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyNewNames, EscapeLineBreaks(StringListText(NewNames)));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 void TBatchMethodList::BeginApply(const TRenInfoRefs&, bool) {

@@ -5,6 +5,7 @@
 #include "core/RenInfo.h"
 #include "methods/List.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "tags/PreparedTags.h"
 
 namespace qorv {
@@ -29,14 +30,14 @@ bool LinesBalanced(const std::vector<std::string>& lines) {
     return TPreparedTags::TagsBalanced(StringListText(lines));
 }
 
-// A list key must hold an array when it is there at all: a list stored as one string is a broken file, and
-// reading it as an empty list would silently drop the user's pairs.
-void ReadLines(const Json& object, const char* key, std::vector<std::string>& lines) {
-    const auto it = object.find(key);
-    const Json* array = it == object.end() ? nullptr : &*it;
-    if (array && !array->is_array()) throw EBatchMethodError("Invalid type cast");
-    TBatchMethod::JsonArrayToStrings(array, lines);
-}
+using T = TBatchMethodListReplace;
+const TMethodFields<T> kFields = {
+    LinesAsArrayField(kKeyReplace, kKeyReplace, &T::ReplaceList),
+    LinesAsArrayField(kKeyReplaceWith, kKeyReplaceWith, &T::ReplaceWithList),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+};
 
 // Wildcard lines hold several finds cut at "\"; each piece keeps its line's replacement.
 void CutWildcardLines(std::vector<std::string>& finds, std::vector<std::string>& withs) {
@@ -72,38 +73,19 @@ std::string TBatchMethodListReplace::GetMethodName() const {
 }
 
 void TBatchMethodListReplace::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    ReadLines(object, kKeyReplace, ReplaceList);
-    ReadLines(object, kKeyReplaceWith, ReplaceWithList);
-    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodListReplace::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyReplace] = StringsToJsonArray(ReplaceList);
-    object[kKeyReplaceWith] = StringsToJsonArray(ReplaceWithList);
-    object[kKeyCaseSensitive] = CaseSensitive;
-    object[kKeyRegularExpressions] = RegularExpressions;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodListReplace::LoadFromStrings(const TNameValueList& list) {
-    ReplaceList = SplitStringListText(UnescapeLineBreaks(list.Value(kKeyReplace)));
-    ReplaceWithList = SplitStringListText(UnescapeLineBreaks(list.Value(kKeyReplaceWith)));
-    CaseSensitive = list.Value(kKeyCaseSensitive) == "1";
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodListReplace::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyReplace, EscapeLineBreaks(StringListText(ReplaceList)));
-    list.SetValue(kKeyReplaceWith, EscapeLineBreaks(StringListText(ReplaceWithList)));
-    list.SetValue(kKeyCaseSensitive, CaseSensitive ? "1" : "0");
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 std::string TBatchMethodListReplace::ConvertGroupRefs(std::string_view replacementTemplate) {

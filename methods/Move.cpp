@@ -5,6 +5,7 @@
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "tags/PatternPosition.h"
@@ -33,9 +34,16 @@ constexpr const char* kDefaultPosition = "1";
 const TBatchMethodRegistration registration{
     {"move", {"TRenMethod_Move"}, "lang.methodname_move", "Move", &CreateBatchMethod<TBatchMethodMove>}};
 
-std::string PositionOrDefault(std::string text) {
-    return text.empty() ? std::string(kDefaultPosition) : text;
-}
+using T = TBatchMethodMove;
+const TMethodFields<T> kFields = {
+    TextField(kKeyMoveFrom, kKeyMoveFrom, &T::MoveFrom, kDefaultPosition),
+    TextField(kKeyMoveCount, kKeyMoveCount, &T::MoveCount, kDefaultPosition),
+    TextField(kKeyMoveTo, kKeyMoveTo, &T::MoveTo, kDefaultPosition),
+    BoolField(kKeyRelative, kKeyRelative, &T::Relative),
+    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+};
 
 // The move over units of the text (characters or bytes): bounds holds the byte offset of every unit and, last,
 // the text's size. Wide arithmetic, as the finders hand out anything up to the 32-bit limits.
@@ -84,46 +92,19 @@ std::string TBatchMethodMove::GetMethodName() const {
 }
 
 void TBatchMethodMove::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    MoveFrom = PositionOrDefault(JsonStringValue(object, kKeyMoveFrom, ""));
-    MoveCount = PositionOrDefault(JsonStringValue(object, kKeyMoveCount, ""));
-    MoveTo = PositionOrDefault(JsonStringValue(object, kKeyMoveTo, ""));
-    Relative = JsonBoolValue(object, kKeyRelative, false);
-    Backwards = JsonBoolValue(object, kKeyBackwards, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodMove::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyMoveFrom] = MoveFrom;
-    object[kKeyMoveCount] = MoveCount;
-    object[kKeyMoveTo] = MoveTo;
-    object[kKeyRelative] = Relative;
-    object[kKeyBackwards] = Backwards;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyRegularExpressions] = RegularExpressions;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodMove::LoadFromStrings(const TNameValueList& list) {
-    MoveFrom = PositionOrDefault(list.Value(kKeyMoveFrom));
-    MoveCount = PositionOrDefault(list.Value(kKeyMoveCount));
-    MoveTo = PositionOrDefault(list.Value(kKeyMoveTo));
-    Relative = list.Value(kKeyRelative) == "1";
-    Backwards = list.Value(kKeyBackwards) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodMove::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyMoveFrom, MoveFrom);
-    list.SetValue(kKeyMoveCount, MoveCount);
-    list.SetValue(kKeyMoveTo, MoveTo);
-    list.SetValue(kKeyRelative, Relative ? "1" : "0");
-    list.SetValue(kKeyBackwards, Backwards ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 std::string TBatchMethodMove::MoveText(std::string_view text, int from, int to, int count) const {

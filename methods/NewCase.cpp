@@ -5,6 +5,7 @@
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -57,6 +58,34 @@ template <std::size_t N> int IndexOfWord(const std::array<const char*, N>& words
         if (word == words[i]) return static_cast<int>(i);
     return -1;
 }
+
+using T = TBatchMethodNewCase;
+
+// Lists of older versions name case type and location together; such a name wins.
+void ReadLegacyCaseName(T& method, const std::string& name) {
+    if (!name.empty()) method.SetLegacyCaseType(T::StrToLegacyCaseType(name));
+}
+
+bool ChangesPattern(const T& method) {
+    return method.Location == TNewCaseLocation::Pattern;
+}
+
+bool ChangesPosition(const T& method) {
+    return method.Location == TNewCaseLocation::Position;
+}
+
+// The JSON form keeps the pattern and position settings only for the location that uses them.
+const TMethodFields<T> kFields = {
+    WordField(kKeyNewCaseType, kNotStored, &T::CaseType, &T::NewCaseTypeToStr, &T::StrToNewCaseType, "lower"),
+    WordField(kKeyNewCaseLocation, kNotStored, &T::Location, &T::NewCaseLocationToStr, &T::StrToNewCaseLocation, "all"),
+    ReadOnlyField(kKeyLegacyCaseType, kKeyLegacyCaseType, &ReadLegacyCaseName),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    TextField(kKeyPattern, kKeyPattern, &T::Pattern).WrittenInJsonWhen(&ChangesPattern),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions)
+        .WrittenInJsonWhen(&ChangesPattern),
+    TextField(kKeyPosStart, kNotStored, &T::PosStart).WrittenInJsonWhen(&ChangesPosition),
+    TextField(kKeyPosCount, kNotStored, &T::PosCount).WrittenInJsonWhen(&ChangesPosition),
+};
 
 } // namespace
 
@@ -113,50 +142,23 @@ void TBatchMethodNewCase::SetLegacyCaseType(int number) {
 // ---- Stored forms
 
 void TBatchMethodNewCase::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    CaseType = StrToNewCaseType(JsonStringValue(object, kKeyNewCaseType, "lower"));
-    Location = StrToNewCaseLocation(JsonStringValue(object, kKeyNewCaseLocation, "all"));
-    // Lists of older versions name case type and location together; such a name wins.
-    if (const std::string legacy = JsonStringValue(object, kKeyLegacyCaseType, ""); !legacy.empty())
-        SetLegacyCaseType(StrToLegacyCaseType(legacy));
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    Pattern = JsonStringValue(object, kKeyPattern, "");
-    PosStart = JsonStringValue(object, kKeyPosStart, "");
-    PosCount = JsonStringValue(object, kKeyPosCount, "");
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodNewCase::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyNewCaseType] = NewCaseTypeToStr(CaseType);
-    object[kKeyNewCaseLocation] = NewCaseLocationToStr(Location);
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    if (Location == TNewCaseLocation::Pattern) {
-        object[kKeyPattern] = Pattern;
-        object[kKeyRegularExpressions] = RegularExpressions;
-    }
-    if (Location == TNewCaseLocation::Position) {
-        object[kKeyPosStart] = PosStart;
-        object[kKeyPosCount] = PosCount;
-    }
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
+// Old lists stored no case type or location of their own; without a case name they change the whole part to
+// lower case.
 void TBatchMethodNewCase::LoadFromStrings(const TNameValueList& list) {
     CaseType = TNewCaseType::Lower;
     Location = TNewCaseLocation::All;
-    if (const std::string legacy = list.Value(kKeyLegacyCaseType); !legacy.empty())
-        SetLegacyCaseType(StrToLegacyCaseType(legacy));
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    Pattern = list.Value(kKeyPattern);
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
-// Old lists never stored a case type of their own; only the JSON form keeps it.
 void TBatchMethodNewCase::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyPattern, Pattern);
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 // ---- Changing case

@@ -3,8 +3,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
-
-#include <charconv>
+#include "methods/MethodFields.h"
 
 namespace qorv {
 
@@ -22,13 +21,12 @@ const TBatchMethodRegistration registration{{"newname",
                                              "New Name",
                                              &CreateBatchMethod<TBatchMethodNewName>}};
 
-// A decimal number (an optional sign and digits that fit in 32 bits), else the fallback.
-std::int32_t DecimalOr(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() ? value : fallback;
-}
+using T = TBatchMethodNewName;
+const TMethodFields<T> kFields = {
+    TextField(kKeyMask, kKeyMask, &T::Mask),
+    IntField(kKeyTagPage, kKeyTagPage, &T::TagPage, 0),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+};
 
 } // namespace
 
@@ -41,30 +39,19 @@ std::string TBatchMethodNewName::GetMethodName() const {
 }
 
 void TBatchMethodNewName::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Mask = JsonStringValue(object, kKeyMask, "");
-    TagPage = JsonIntValue(object, kKeyTagPage, 0);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodNewName::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyMask] = Mask;
-    object[kKeyTagPage] = TagPage;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodNewName::LoadFromStrings(const TNameValueList& list) {
-    Mask = list.Value(kKeyMask);
-    TagPage = DecimalOr(list.Value(kKeyTagPage), 0);
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodNewName::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyMask, Mask);
-    list.SetValue(kKeyTagPage, std::to_string(TagPage));
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 void TBatchMethodNewName::BeginApply(const TRenInfoRefs&, bool) {

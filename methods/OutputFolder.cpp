@@ -2,6 +2,7 @@
 #include "core/Lang.h"
 
 #include "core/RenInfo.h"
+#include "methods/MethodFields.h"
 
 #include <filesystem>
 #include <system_error>
@@ -13,6 +14,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyOutputFolder = "outputfolder";
+
+using T = TBatchMethodOutputFolder;
+const TMethodFields<T> kFields = {
+    TextField(kKeyOutputFolder, kKeyOutputFolder, &T::OutputFolder),
+};
 
 // Linux has no drive letters or server shares: a folder names its own place exactly when it is absolute.
 bool HasDrivePart(const std::string& folder) {
@@ -30,22 +36,19 @@ std::string TBatchMethodOutputFolder::GetMethodName() const {
 }
 
 void TBatchMethodOutputFolder::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    OutputFolder = JsonStringValue(object, kKeyOutputFolder, "");
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodOutputFolder::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyOutputFolder] = OutputFolder;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodOutputFolder::LoadFromStrings(const TNameValueList& list) {
-    OutputFolder = list.Value(kKeyOutputFolder);
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodOutputFolder::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyOutputFolder, OutputFolder);
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 void TBatchMethodOutputFolder::Apply(const TRenInfoRefs& items, bool testOnly) {

@@ -5,6 +5,7 @@
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 #include "tags/PatternPosition.h"
 
@@ -41,6 +42,22 @@ constexpr const char* kDefaultPosition = "1";
 
 const TBatchMethodRegistration registration{
     {"remove", {"TRenMethod_Remove"}, "lang.methodname_remove", "Remove", &CreateBatchMethod<TBatchMethodRemove>}};
+
+// The key=value form holds only the position settings: reading it leaves the others as they are.
+using T = TBatchMethodRemove;
+const TMethodFields<T> kFields = {
+    WordField(kKeyRemoveType, kNotStored, &T::RemoveType, &T::RemoveTypeToStr, &T::StrToRemoveType, "position"),
+    TextField(kKeyStart, kKeyStart, &T::Start, kDefaultPosition),
+    TextField(kKeyCount, kKeyCount, &T::Count, kDefaultPosition),
+    TextField(kKeyPattern, kNotStored, &T::Pattern),
+    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+    BoolField(kKeyCaseSensitive, kNotStored, &T::CaseSensitive),
+    TextField(kKeyCharList, kNotStored, &T::CharList),
+    TextField(kKeyCharExceptions, kNotStored, &T::CharExceptions),
+    WordField(kKeyLocation, kNotStored, &T::Location, &T::LocationToStr, &T::StrToLocation, "anywhere"),
+};
 
 bool IsCombiningMark(char32_t cp) {
     return cp >= 0x300 && cp <= 0x36F;
@@ -135,55 +152,19 @@ TRemoveLocation TBatchMethodRemove::StrToLocation(std::string_view text) {
 }
 
 void TBatchMethodRemove::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    RemoveType = StrToRemoveType(JsonStringValue(object, kKeyRemoveType, "position"));
-    Start = JsonStringValue(object, kKeyStart, "");
-    Count = JsonStringValue(object, kKeyCount, "");
-    Pattern = JsonStringValue(object, kKeyPattern, "");
-    Backwards = JsonBoolValue(object, kKeyBackwards, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
-    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
-    CharList = JsonStringValue(object, kKeyCharList, "");
-    CharExceptions = JsonStringValue(object, kKeyCharExceptions, "");
-    Location = StrToLocation(JsonStringValue(object, kKeyLocation, "anywhere"));
-    if (Start.empty()) Start = kDefaultPosition;
-    if (Count.empty()) Count = kDefaultPosition;
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodRemove::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyRemoveType] = RemoveTypeToStr(RemoveType);
-    object[kKeyStart] = Start;
-    object[kKeyCount] = Count;
-    object[kKeyPattern] = Pattern;
-    object[kKeyBackwards] = Backwards;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyRegularExpressions] = RegularExpressions;
-    object[kKeyCaseSensitive] = CaseSensitive;
-    object[kKeyCharList] = CharList;
-    object[kKeyCharExceptions] = CharExceptions;
-    object[kKeyLocation] = LocationToStr(Location);
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
-// Old method lists knew only removal by position, so the kind is left as it is.
 void TBatchMethodRemove::LoadFromStrings(const TNameValueList& list) {
-    Start = list.Value(kKeyStart);
-    Count = list.Value(kKeyCount);
-    Backwards = list.Value(kKeyBackwards) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
-    if (Start.empty()) Start = kDefaultPosition;
-    if (Count.empty()) Count = kDefaultPosition;
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodRemove::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyStart, Start);
-    list.SetValue(kKeyCount, Count);
-    list.SetValue(kKeyBackwards, Backwards ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 // ---- Applying

@@ -4,6 +4,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "tags/PreparedTags.h"
 
 #include <algorithm>
@@ -25,6 +26,14 @@ const TBatchMethodRegistration registration{{"removepattern",
                                              "Remove pattern",
                                              &CreateBatchMethod<TBatchMethodRemovePattern>}};
 
+using T = TBatchMethodRemovePattern;
+const TMethodFields<T> kFields = {
+    TextField(kKeyPattern, kKeyPattern, &T::Pattern),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+};
+
 } // namespace
 
 std::string TBatchMethodRemovePattern::GetDisplayName() const {
@@ -36,34 +45,19 @@ std::string TBatchMethodRemovePattern::GetMethodName() const {
 }
 
 void TBatchMethodRemovePattern::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Pattern = JsonStringValue(object, kKeyPattern, "");
-    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodRemovePattern::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyPattern] = Pattern;
-    object[kKeyCaseSensitive] = CaseSensitive;
-    object[kKeyRegularExpressions] = RegularExpressions;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodRemovePattern::LoadFromStrings(const TNameValueList& list) {
-    Pattern = list.Value(kKeyPattern);
-    CaseSensitive = list.Value(kKeyCaseSensitive) == "1";
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodRemovePattern::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyPattern, Pattern);
-    list.SetValue(kKeyCaseSensitive, CaseSensitive ? "1" : "0");
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 std::string TBatchMethodRemovePattern::RemoveRegex(std::string_view text, std::string_view expression) {

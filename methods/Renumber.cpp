@@ -3,6 +3,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -35,13 +36,31 @@ const TBatchMethodRegistration registration{{"renumber",
                                              "Renumber",
                                              &CreateBatchMethod<TBatchMethodRenumber>}};
 
-// A decimal number of the key=value form (an optional sign, then digits, within 32 bits), else fallback.
-std::int32_t LegacyInt(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+using T = TBatchMethodRenumber;
+
+// Old lists kept one number, "newnumber", for both kinds of change: the difference of a relative change, else
+// the first number. Reading it sets both.
+std::int32_t LegacyNewNumber(const T& method) {
+    return method.Change == TRenumberChange::Relative ? method.NumberDifference : method.NewNumber;
 }
+
+void SetLegacyNewNumber(T& method, std::int32_t value) {
+    method.NewNumber = value;
+    method.NumberDifference = value;
+}
+
+const TMethodFields<T> kFields = {
+    IntField(kKeyNumberPosition, kKeyNumberPosition, &T::NumberPosition, 1),
+    WordField(kKeyChange, kKeyChange, &T::Change, &T::ChangeToStr, &T::StrToChange, "absolute"),
+    IntField(kKeyNewNumber, kNotStored, &T::NewNumber, 1),
+    IntField(kNotStored, kKeyNewNumber, &LegacyNewNumber, &SetLegacyNewNumber, 1),
+    IntField(kKeyNumberDifference, kNotStored, &T::NumberDifference, 1),
+    IntField(kKeySkip, kKeySkip, &T::Skip, 1),
+    WordField(kKeyZeroPad, kKeyZeroPad, &T::ZeroPad, &T::ZeroPadToStr, &T::StrToZeroPad, "auto"),
+    IntField(kKeyNumberLength, kKeyNumberLength, &T::NumberLength, 3),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    BoolField(kKeyNegativeNumbers, kKeyNegativeNumbers, &T::NegativeNumbers),
+};
 
 // At least `width` digits, zeros in front, a minus sign before the zeros: -5 with width 3 is "-005".
 std::string FormatPadded(std::int64_t value, int width) {
@@ -91,54 +110,19 @@ TZeroPadMode TBatchMethodRenumber::StrToZeroPad(std::string_view text) {
 }
 
 void TBatchMethodRenumber::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    NumberPosition = JsonIntValue(object, kKeyNumberPosition, 1);
-    Change = StrToChange(JsonStringValue(object, kKeyChange, "absolute"));
-    NewNumber = JsonIntValue(object, kKeyNewNumber, 1);
-    NumberDifference = JsonIntValue(object, kKeyNumberDifference, 1);
-    Skip = JsonIntValue(object, kKeySkip, 1);
-    ZeroPad = StrToZeroPad(JsonStringValue(object, kKeyZeroPad, "auto"));
-    NumberLength = JsonIntValue(object, kKeyNumberLength, 3);
-    NegativeNumbers = JsonBoolValue(object, kKeyNegativeNumbers, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodRenumber::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyNumberPosition] = NumberPosition;
-    object[kKeyChange] = ChangeToStr(Change);
-    object[kKeyNewNumber] = NewNumber;
-    object[kKeyNumberDifference] = NumberDifference;
-    object[kKeySkip] = Skip;
-    object[kKeyZeroPad] = ZeroPadToStr(ZeroPad);
-    object[kKeyNumberLength] = NumberLength;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyNegativeNumbers] = NegativeNumbers;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
-// Old lists kept one number, "newnumber", for both kinds of change.
 void TBatchMethodRenumber::LoadFromStrings(const TNameValueList& list) {
-    NumberPosition = LegacyInt(list.Value(kKeyNumberPosition), 1);
-    NewNumber = LegacyInt(list.Value(kKeyNewNumber), 1);
-    NumberDifference = NewNumber;
-    Skip = LegacyInt(list.Value(kKeySkip), 1);
-    NumberLength = LegacyInt(list.Value(kKeyNumberLength), 3);
-    Change = StrToChange(list.Value(kKeyChange));
-    ZeroPad = StrToZeroPad(list.Value(kKeyZeroPad));
-    NegativeNumbers = list.Value(kKeyNegativeNumbers) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodRenumber::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyNumberPosition, std::to_string(NumberPosition));
-    list.SetValue(kKeyChange, ChangeToStr(Change));
-    list.SetValue(kKeyNewNumber, std::to_string(Change == TRenumberChange::Relative ? NumberDifference : NewNumber));
-    list.SetValue(kKeySkip, std::to_string(Skip));
-    list.SetValue(kKeyZeroPad, ZeroPadToStr(ZeroPad));
-    list.SetValue(kKeyNumberLength, std::to_string(NumberLength));
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyNegativeNumbers, NegativeNumbers ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool) {

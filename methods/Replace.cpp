@@ -4,9 +4,9 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace qorv {
 
@@ -24,13 +24,15 @@ constexpr const char* kKeyOccurrence = "occurrence";
 const TBatchMethodRegistration registration{
     {"replace", {"TRenMethod_Replace"}, "lang.methodname_replace", "Replace", &CreateBatchMethod<TBatchMethodReplace>}};
 
-// A decimal number of the key=value form (an optional sign, then digits, within 32 bits), else fallback.
-std::int32_t LegacyInt(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
-}
+using T = TBatchMethodReplace;
+const TMethodFields<T> kFields = {
+    TextField(kKeyReplace, kKeyReplace, &T::ReplaceText),
+    TextField(kKeyReplaceWith, kKeyReplaceWith, &T::ReplaceWith),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+    IntField(kKeyOccurrence, kKeyOccurrence, &T::Occurrence, 0),
+};
 
 } // namespace
 
@@ -43,42 +45,19 @@ std::string TBatchMethodReplace::GetMethodName() const {
 }
 
 void TBatchMethodReplace::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    ReplaceText = JsonStringValue(object, kKeyReplace, "");
-    ReplaceWith = JsonStringValue(object, kKeyReplaceWith, "");
-    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
-    RegularExpressions = JsonBoolValue(object, kKeyRegularExpressions, false);
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, "name"));
-    Occurrence = JsonIntValue(object, kKeyOccurrence, 0);
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodReplace::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyReplace] = ReplaceText;
-    object[kKeyReplaceWith] = ReplaceWith;
-    object[kKeyCaseSensitive] = CaseSensitive;
-    object[kKeyRegularExpressions] = RegularExpressions;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyOccurrence] = Occurrence;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodReplace::LoadFromStrings(const TNameValueList& list) {
-    ReplaceText = list.Value(kKeyReplace);
-    ReplaceWith = list.Value(kKeyReplaceWith);
-    CaseSensitive = list.Value(kKeyCaseSensitive) == "1";
-    RegularExpressions = list.Value(kKeyRegularExpressions) == "1";
-    ApplyTo = ParseApplyTo(list.Value(kKeyApplyTo));
-    Occurrence = LegacyInt(list.Value(kKeyOccurrence), 0);
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kKeyReplace, ReplaceText);
-    list.SetValue(kKeyReplaceWith, ReplaceWith);
-    list.SetValue(kKeyCaseSensitive, CaseSensitive ? "1" : "0");
-    list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
-    list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kKeyOccurrence, std::to_string(Occurrence));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 std::string TBatchMethodReplace::ConvertGroupRefs(std::string_view replacementTemplate) {

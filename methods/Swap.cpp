@@ -3,6 +3,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "tags/TagValues.h"
 
 namespace qorv {
@@ -15,18 +16,25 @@ constexpr const char* kKeySeparator = "separator";
 constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyOccurrence = "occurrence";
 
-constexpr std::string_view kLegacySeparator = "separator";
-constexpr std::string_view kLegacyApplyTo = "applyto";
-constexpr std::string_view kLegacyOccurrence = "occurrence";
-
 const TBatchMethodRegistration registration{
     {"swap", {"TRenMethod_Swap"}, "lang.methodname_swap", "Swap", &CreateBatchMethod<TBatchMethodSwap>}};
 
-std::int32_t StoredOccurrence(std::int32_t value) {
-    return value < TBatchMethodSwap::kMinOccurrence || value > TBatchMethodSwap::kMaxOccurrence
-               ? TBatchMethodSwap::kMinOccurrence
-               : value;
+using T = TBatchMethodSwap;
+
+std::int32_t GetOccurrence(const T& method) {
+    return method.Occurrence;
 }
+
+// An occurrence out of range is read as the first.
+void SetOccurrence(T& method, std::int32_t value) {
+    method.Occurrence = value < T::kMinOccurrence || value > T::kMaxOccurrence ? T::kMinOccurrence : value;
+}
+
+const TMethodFields<T> kFields = {
+    TextField(kKeySeparator, kKeySeparator, &T::Separator),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo, ""),
+    IntField(kKeyOccurrence, kKeyOccurrence, &GetOccurrence, &SetOccurrence, 0, &TagIntDef),
+};
 
 } // namespace
 
@@ -41,30 +49,19 @@ std::string TBatchMethodSwap::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodSwap::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Separator = JsonStringValue(object, kKeySeparator, "");
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, ""));
-    Occurrence = StoredOccurrence(JsonIntValue(object, kKeyOccurrence, 0));
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodSwap::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeySeparator] = Separator;
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyOccurrence] = Occurrence;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodSwap::LoadFromStrings(const TNameValueList& list) {
-    Separator = list.Value(kLegacySeparator);
-    ApplyTo = ParseApplyTo(list.Value(kLegacyApplyTo));
-    Occurrence = StoredOccurrence(TagIntDef(list.Value(kLegacyOccurrence), 0));
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodSwap::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kLegacySeparator, Separator);
-    list.SetValue(kLegacyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kLegacyOccurrence, std::to_string(Occurrence));
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 // ---- Swapping

@@ -6,6 +6,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 #include "tags/TagValues.h"
 
@@ -31,17 +32,6 @@ constexpr const char* kKeySecond = "second";
 constexpr const char* kKeyPattern = "pattern";
 constexpr const char* kKeyMetadataField = "metadatafield";
 
-// The key=value form uses the same names for the keys it has; it never held the metadata field.
-constexpr std::string_view kLegacyApplyTo = "applyto";
-constexpr std::string_view kLegacyChange = "change";
-constexpr std::string_view kLegacyYear = "year";
-constexpr std::string_view kLegacyMonth = "month";
-constexpr std::string_view kLegacyDay = "day";
-constexpr std::string_view kLegacyHour = "hour";
-constexpr std::string_view kLegacyMinute = "minute";
-constexpr std::string_view kLegacySecond = "second";
-constexpr std::string_view kLegacyPattern = "pattern";
-
 constexpr std::array<const char*, 3> kStampWords = {"created", "accessed", "modified"};
 constexpr std::array<const char*, 10> kChangeWords = {"created",  "accessed", "modified",        "image",
                                                       "absolute", "relative", "filenamepattern", "dirnamepattern",
@@ -56,6 +46,25 @@ const TBatchMethodRegistration registration{{"timestamp",
 bool HasNumbers(TTimestampChange change) {
     return change == TTimestampChange::Absolute || change == TTimestampChange::Relative;
 }
+
+// The date numbers are stored only for the changes that use them. The key=value form never held the metadata
+// field.
+using T = TBatchMethodTimestamp;
+bool StoresNumbers(const T& method) {
+    return HasNumbers(method.Change);
+}
+const TMethodFields<T> kFields = {
+    WordField(kKeyApplyTo, kKeyApplyTo, &T::Stamps, &T::StampsToStr, &T::StrToStamps, ""),
+    WordField(kKeyChange, kKeyChange, &T::Change, &T::ChangeToStr, &T::StrToChange, ""),
+    IntField(kKeyYear, kKeyYear, &T::Year, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyMonth, kKeyMonth, &T::Month, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyDay, kKeyDay, &T::Day, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyHour, kKeyHour, &T::Hour, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyMinute, kKeyMinute, &T::Minute, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeySecond, kKeySecond, &T::Second, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    TextField(kKeyPattern, kKeyPattern, &T::Pattern, T::kDefaultPattern),
+    TextField(kKeyMetadataField, kNotStored, &T::MetadataField),
+};
 
 // Characters with a meaning in regular expressions; "<" and ">" stay, they mark the date components.
 constexpr std::string_view kRegexSpecials = "$()*+.?[]\\^{}|";
@@ -96,62 +105,19 @@ std::string TBatchMethodTimestamp::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodTimestamp::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Stamps = StrToStamps(JsonStringValue(object, kKeyApplyTo, ""));
-    Change = StrToChange(JsonStringValue(object, kKeyChange, ""));
-    Year = JsonIntValue(object, kKeyYear, 0);
-    Month = JsonIntValue(object, kKeyMonth, 0);
-    Day = JsonIntValue(object, kKeyDay, 0);
-    Hour = JsonIntValue(object, kKeyHour, 0);
-    Minute = JsonIntValue(object, kKeyMinute, 0);
-    Second = JsonIntValue(object, kKeySecond, 0);
-    Pattern = JsonStringValue(object, kKeyPattern, "");
-    if (Pattern.empty()) Pattern = kDefaultPattern;
-    MetadataField = JsonStringValue(object, kKeyMetadataField, "");
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodTimestamp::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyApplyTo] = StampsToStr(Stamps);
-    object[kKeyChange] = ChangeToStr(Change);
-    if (HasNumbers(Change)) {
-        object[kKeyYear] = Year;
-        object[kKeyMonth] = Month;
-        object[kKeyDay] = Day;
-        object[kKeyHour] = Hour;
-        object[kKeyMinute] = Minute;
-        object[kKeySecond] = Second;
-    }
-    object[kKeyPattern] = Pattern;
-    object[kKeyMetadataField] = MetadataField;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
 void TBatchMethodTimestamp::LoadFromStrings(const TNameValueList& list) {
-    Stamps = StrToStamps(list.Value(kLegacyApplyTo));
-    Change = StrToChange(list.Value(kLegacyChange));
-    Year = TagIntDef(list.Value(kLegacyYear), 0);
-    Month = TagIntDef(list.Value(kLegacyMonth), 0);
-    Day = TagIntDef(list.Value(kLegacyDay), 0);
-    Hour = TagIntDef(list.Value(kLegacyHour), 0);
-    Minute = TagIntDef(list.Value(kLegacyMinute), 0);
-    Second = TagIntDef(list.Value(kLegacySecond), 0);
-    Pattern = list.Value(kLegacyPattern);
-    if (Pattern.empty()) Pattern = kDefaultPattern;
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodTimestamp::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kLegacyApplyTo, StampsToStr(Stamps));
-    list.SetValue(kLegacyChange, ChangeToStr(Change));
-    if (HasNumbers(Change)) {
-        list.SetValue(kLegacyYear, std::to_string(Year));
-        list.SetValue(kLegacyMonth, std::to_string(Month));
-        list.SetValue(kLegacyDay, std::to_string(Day));
-        list.SetValue(kLegacyHour, std::to_string(Hour));
-        list.SetValue(kLegacyMinute, std::to_string(Minute));
-        list.SetValue(kLegacySecond, std::to_string(Second));
-    }
-    list.SetValue(kLegacyPattern, Pattern);
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 // ---- Stored words

@@ -3,6 +3,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 
 #include <vector>
@@ -19,12 +20,18 @@ constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyCaseSensitive = "casesensitive";
 constexpr const char* kKeyInverseMatch = "inversematch";
 
-constexpr std::string_view kLegacyCharacters = "characters";
-constexpr std::string_view kLegacyApplyTo = "applyto";
-constexpr std::string_view kLegacyCaseSensitive = "casesensitive";
-
 const TBatchMethodRegistration registration{
     {"trim", {"TRenMethod_Trim"}, "lang.methodname_trim", "Trim", &CreateBatchMethod<TBatchMethodTrim>}};
+
+// The key=value form never held the location or the inverse match: reading it leaves them as they are.
+using T = TBatchMethodTrim;
+const TMethodFields<T> kFields = {
+    TextField(kKeyCharacters, kKeyCharacters, &T::Characters, T::kDefaultCharacters),
+    WordField(kKeyLocation, kNotStored, &T::Location, &T::LocationToStr, &T::StrToLocation, ""),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo, ""),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
+    BoolField(kKeyInverseMatch, kNotStored, &T::InverseMatch),
+};
 
 // The byte ranges of the characters of text, in order. A byte that does not start a valid UTF-8 sequence is
 // a character of its own, so a name that is not UTF-8 is still trimmed byte by byte.
@@ -56,37 +63,19 @@ std::string TBatchMethodTrim::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodTrim::LoadFromJSON(const Json& object) {
-    TBatchMethod::LoadFromJSON(object);
-    Characters = JsonStringValue(object, kKeyCharacters, "");
-    Location = StrToLocation(JsonStringValue(object, kKeyLocation, ""));
-    ApplyTo = ParseApplyTo(JsonStringValue(object, kKeyApplyTo, ""));
-    CaseSensitive = JsonBoolValue(object, kKeyCaseSensitive, false);
-    InverseMatch = JsonBoolValue(object, kKeyInverseMatch, false);
-    if (Characters.empty()) Characters = kDefaultCharacters;
+    LoadFieldsFromJSON(*this, kFields, object);
 }
 
 Json TBatchMethodTrim::SaveToJSON() const {
-    Json object = TBatchMethod::SaveToJSON();
-    object[kKeyCharacters] = Characters;
-    object[kKeyLocation] = LocationToStr(Location);
-    object[kKeyApplyTo] = ApplyToName(ApplyTo);
-    object[kKeyCaseSensitive] = CaseSensitive;
-    object[kKeyInverseMatch] = InverseMatch;
-    return object;
+    return SaveFieldsToJSON(*this, kFields);
 }
 
-// The key=value form never held the location or the inverse match: they keep their values.
 void TBatchMethodTrim::LoadFromStrings(const TNameValueList& list) {
-    Characters = list.Value(kLegacyCharacters);
-    if (Characters.empty()) Characters = kDefaultCharacters;
-    ApplyTo = ParseApplyTo(list.Value(kLegacyApplyTo));
-    CaseSensitive = list.Value(kLegacyCaseSensitive) == "1";
+    LoadFieldsFromStrings(*this, kFields, list);
 }
 
 void TBatchMethodTrim::SaveToStrings(TNameValueList& list) const {
-    list.SetValue(kLegacyCharacters, Characters);
-    list.SetValue(kLegacyApplyTo, ApplyToName(ApplyTo));
-    list.SetValue(kLegacyCaseSensitive, CaseSensitive ? "1" : "0");
+    SaveFieldsToStrings(*this, kFields, list);
 }
 
 std::string TBatchMethodTrim::LocationToStr(TTrimLocation location) {
