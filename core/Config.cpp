@@ -2,6 +2,7 @@
 
 #include "core/DataPaths.h"
 #include "core/FileAssociation.h"
+#include "platform/Process.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -11,13 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace qorv {
 
@@ -434,16 +430,11 @@ Json ReadConfigFile(const std::string& path) {
     return LoadJsonObjectFromFile(path);
 }
 
-// Starts this program's own executable with one argument, without a shell and without waiting. A detached
-// thread reaps it, so that no finished child lingers as a zombie.
+// Starts this program's own executable with one argument, without waiting for it.
 void LaunchSelf(const char* verb) {
-    std::error_code ec;
-    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
-    if (ec) return;
-    char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(verb), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    const std::string exe = OwnExecutablePath();
+    if (exe.empty()) return;
+    StartProgram(exe, {verb});
 }
 
 const TFileAssociation* fileAssociationProvider = nullptr;

@@ -1,6 +1,8 @@
 #include "core/DataPaths.h"
 
 #include "core/GlobalSettings.h"
+#include "platform/FileDescriptor.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,10 +38,9 @@ std::string SystemReason(int error) {
 }
 
 std::string ExecutableFolder() {
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "./";
-    return WithSlash(exe.parent_path().string());
+    const std::string exe = OwnExecutablePath();
+    if (exe.empty()) return "./";
+    return WithSlash(fs::path(exe).parent_path().string());
 }
 
 std::string WorkOutProgramFolder() {
@@ -78,14 +79,8 @@ std::string DataFolderFromSettings() {
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!WriteAllBytes(fd, bytes))
+        throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
 }
 
 // The file the bytes finally land in: a symbolic link is written through to its target, so that the link
@@ -213,11 +208,7 @@ void TAtomicFileWriter::Commit() {
         throw EDataFileError("Unable to create file \"" + path_ + "\": " + SystemReason(errno));
     committed_ = true;
     // Make the rename itself durable; the content is already safe either way.
-    const std::string folder = fs::path(target_).parent_path().string();
-    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolderOf(target_);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -1,7 +1,11 @@
 // File operations by batch mode: what a run does with one item (rename, move or copy it), the inverse used
-// when a job is undone, the stored names of the modes, and free names for new files. Every operation here
-// refuses to replace an existing entry; file-system failures come back as false, never as an exception.
+// when a job is undone, and the stored names of the modes. Every operation here refuses to replace an existing
+// entry; file-system failures come back as false, never as an exception. The operations on entries themselves,
+// free names for new files and the same-file-system check included, are platform/EntryOperations, which comes
+// with this header.
 #pragma once
+
+#include "platform/EntryOperations.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -50,18 +54,5 @@ std::string BatchModeName(int mode);
 // The stored word of a mode, letter case (A to Z) ignored, not trimmed: "rename", "move", "copy".
 // Anything else raises EBatchModeError "Batch mode not recognized (%s)" with the lower-cased text.
 TBatchMode ParseBatchMode(std::string_view text);
-
-// path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
-// no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
-std::string MakeUniquePath(const std::string& path);
-
-// True when an entry at sourcePath and a new entry at targetPath would live on one file system, so that a
-// folder can be renamed there. The target need not exist yet: its nearest existing ancestor folder decides.
-// True also when sourcePath cannot be read, so that the operation itself reports that failure.
-bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath);
-
-// Tests only: the rename used where a file system has no exclusive rename (a hard link and an unlink for
-// files, a check and a rename for folders), run on any file system.
-bool RenameWithoutExclusiveFlagForTesting(const std::string& from, const std::string& to);
 
 } // namespace qorv

@@ -2,6 +2,7 @@
 
 #include "base/NaturalOrder.h"
 #include "core/ItemFacts.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
@@ -72,13 +73,11 @@ std::string WithTrailingSlash(std::string_view folder) {
 // may itself be a link. A folder that cannot be opened has no entries.
 template <typename Visit> void ForEachEntry(const std::string& folder, bool followLink, Visit&& visit) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    const int fd = open(folder.c_str(), flags);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return;
-    }
+    TFileDescriptor opened(open(folder.c_str(), flags));
+    if (!opened.Valid()) return;
+    DIR* dir = fdopendir(opened.Get());
+    if (!dir) return;
+    const int fd = opened.Release(); // the listing owns it now
     struct Closer {
         DIR* Dir;
         ~Closer() { closedir(Dir); }

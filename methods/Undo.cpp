@@ -7,19 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <iterator>
+#include <cstdio>
 #include <optional>
 #include <string_view>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -46,12 +37,7 @@ constexpr std::string_view kJournalSuffix = ".journal";
 
 constexpr int kExpiryDays = 30;
 // A journal holds one short line per renamed item; anything far beyond that is not one of ours.
-constexpr off_t kMaxJournalBytes = off_t(1) << 30;
-// The journal's file is reserved and mapped this much at a time (a multiple of every page size), so that a
-// 100 000-item run maps a handful of regions.
-constexpr std::size_t kJournalRegionBytes = std::size_t(4) << 20;
-// Journal bytes written through the mapping between two hand-overs to the disk.
-constexpr std::int64_t kJournalFlushBytes = std::int64_t(256) << 10;
+constexpr std::int64_t kMaxJournalBytes = std::int64_t(1) << 30;
 
 // A missing key, or a value of another JSON type, gives the default.
 std::string StringOr(const Json& object, const char* key, std::string_view fallback) {
@@ -223,40 +209,6 @@ std::uint8_t ParseUndoType(const std::string& word) {
     throw EUndoError("Unkown undotype: " + word);
 }
 
-bool WriteAllBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-bool WriteAllBytesAt(int fd, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        offset += written;
-    }
-    return true;
-}
-
-void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
 // The saving date of a file that is an undo job; none for any other file, which the expiry must not touch.
 std::optional<TDateTime> UndoJobDateTime(const std::string& path) {
     try {
@@ -270,52 +222,12 @@ std::optional<TDateTime> UndoJobDateTime(const std::string& path) {
 
 // ---- Journal recovery
 
-class LockedFile {
-public:
-    explicit LockedFile(int fd) : fd_(fd) {}
-    ~LockedFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The journal at path, locked, when no live run holds it and it is still the file of that name (a run that
-// just finished may have removed it while this was waiting).
-bool LockAbandonedJournal(const std::string& path, const LockedFile& file) {
-    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return false;
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(file.Get(), &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-           opened.st_ino == named.st_ino;
-}
-
-std::optional<std::string> ReadJournalText(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size > kMaxJournalBytes) return std::nullopt;
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-    return text;
-}
-
 // Fills list from a journal's text and gives the time its run started; none when the text is not a journal. A line cut
 // short by the end of the run (or anything after it) is ignored: every line before it was complete.
 std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
-    // The file is reserved ahead of its lines, and zero where none was written yet. No line holds a NUL (a NUL
-    // in a name is written escaped), so the text ends at the first one: that is also where a line that was
-    // being copied when the run died, whatever part of it had reached the file, stops being read.
-    text = text.substr(0, text.find('\0'));
+    // The text was read up to the file's first 0 byte. No line holds one (a NUL in a name is written escaped),
+    // so that is where the lines written end, and also where a line that was being copied when the run died,
+    // whatever part of it had reached the file, stops being read.
     const std::size_t headerEnd = text.find('\n');
     if (headerEnd == std::string_view::npos) return std::nullopt;
     const Json header = Json::parse(text.substr(0, headerEnd), nullptr, false);
@@ -375,11 +287,6 @@ TUndoItem::TUndoItem(std::string oldFileName, std::string newFileName) {
 
 // ---- TUndoList: entries
 
-TUndoList::~TUndoList() {
-    UnmapJournal();
-    if (journalFd_ >= 0) ::close(journalFd_);
-}
-
 TUndoItem& TUndoList::GetItem(int index) {
     if (index < 0 || index >= Count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
@@ -397,7 +304,7 @@ void TUndoList::Delete(int index) {
 
 void TUndoList::Add(std::string oldFileName, std::string newFileName) {
     items_.push_back(std::make_unique<TUndoItem>(std::move(oldFileName), std::move(newFileName)));
-    if (journalFd_ >= 0 && !journalFailed_) AppendJournal(*items_.back());
+    if (journal_.Writable()) AppendJournal(*items_.back());
 }
 
 void TUndoList::Clear() {
@@ -487,122 +394,30 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
     header[kKeyDateTime] = FormatIsoDateTime(Now());
     header[kKeyUndoType] = UndoTypeWord(UndoType);
     header[kKeyBatchMode] = BatchModeName(BatchMode);
-    const std::string path = JournalPathFor(undoFileName);
-    // Read and write: a shared mapping needs both.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string headerLine = DumpLine(header);
-    if (::flock(fd, LOCK_EX) != 0 || !WriteAllBytes(fd, headerLine) || ::fdatasync(fd) != 0) {
-        ::unlink(path.c_str());
-        ::close(fd);
-        return false;
-    }
-    SyncFolderOf(path);
-    journalPath_ = path;
-    journalFd_ = fd;
-    journalEnd_ = static_cast<std::int64_t>(headerLine.size());
-    journalFlushedTo_ = journalEnd_;
-    MapJournalRegion(0);
-    return true;
-}
-
-// Reserves the file from the page that holds the journal's end on and maps that region, when it has room for
-// lineBytes more. The blocks are allocated before the mapping is written, so a full disk fails here rather than
-// as a SIGBUS on a page fault; fallocate rather than posix_fallocate, whose emulation on file systems that cannot
-// reserve only writes zeros and promises nothing for later writes through a mapping. Never reserves past
-// kMaxJournalBytes, which recovery would refuse.
-bool TUndoList::MapJournalRegion(std::size_t lineBytes) {
-    // Only where a reservation really holds for later writes: a copy-on-write file system (Btrfs with a
-    // snapshot, say) may still need new blocks for them, and a full disk would then kill the run.
-    struct statfs fileSystem {};
-    if (::fstatfs(journalFd_, &fileSystem) != 0) return false;
-    constexpr unsigned long kReservingFileSystems[] = {0xEF53 /* ext2-4 */, 0x58465342 /* XFS */,
-                                                       0x01021994 /* tmpfs */};
-    if (std::find(std::begin(kReservingFileSystems), std::end(kReservingFileSystems),
-                  static_cast<unsigned long>(fileSystem.f_type)) == std::end(kReservingFileSystems))
-        return false;
-    const long pageBytes = ::sysconf(_SC_PAGESIZE);
-    if (pageBytes <= 0) return false;
-    const std::int64_t start = journalEnd_ - journalEnd_ % pageBytes;
-    const std::int64_t end = std::min<std::int64_t>(start + static_cast<std::int64_t>(kJournalRegionBytes),
-                                                    static_cast<std::int64_t>(kMaxJournalBytes));
-    if (end - journalEnd_ < static_cast<std::int64_t>(lineBytes) || end <= journalEnd_) return false;
-    int reserved;
-    do {
-        reserved = ::fallocate(journalFd_, 0, start, end - start);
-    } while (reserved != 0 && errno == EINTR);
-    if (reserved != 0) return false;
-    void* region =
-        ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, journalFd_, start);
-    if (region == MAP_FAILED) return false;
-    // A first write to each page of a file mapping is a fault that asks the file system for the page (a few
-    // microseconds each, in among the renames); the region's pages are asked for in one call instead. Kernels
-    // without the call leave them to the faults.
-    ::madvise(region, static_cast<std::size_t>(end - start), MADV_POPULATE_WRITE);
-    journalMap_ = static_cast<char*>(region);
-    journalMapBytes_ = static_cast<std::size_t>(end - start);
-    journalMapStart_ = start;
-    return true;
-}
-
-void TUndoList::UnmapJournal() {
-    if (journalMap_ != nullptr) ::munmap(journalMap_, journalMapBytes_);
-    journalMap_ = nullptr;
-    journalMapBytes_ = 0;
+    return journal_.Create(JournalPathFor(undoFileName), DumpLine(header), kMaxJournalBytes);
 }
 
 // A journal that cannot take an entry stops taking more; what it holds stays true, and the undo file written
 // at the end of the run holds everything anyway.
 void TUndoList::AppendJournal(const TUndoItem& item) {
     // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line reaches the
-    // page cache at once, through a shared mapping as through write(), which is what a killed process needs;
-    // syncing every line to the disk as well would cost more than the rename it records. A mapping saves the
-    // system call per line that write() would cost.
+    // page cache at once, which is what a killed process needs; syncing every line to the disk as well would
+    // cost more than the rename it records.
     JournalLine(journalLine_, item);
-    if (journalMap_ != nullptr && journalEnd_ + static_cast<std::int64_t>(journalLine_.size()) >
-                                      journalMapStart_ + static_cast<std::int64_t>(journalMapBytes_)) {
-        UnmapJournal();
-        // Without a new region, write() takes this line and the rest of the run's, at the end of the last line
-        // and so over the reservation's zeros: no gap of zeros may end the journal early.
-        MapJournalRegion(journalLine_.size());
-    }
-    if (journalMap_ != nullptr) {
-        std::memcpy(journalMap_ + (journalEnd_ - journalMapStart_), journalLine_.data(), journalLine_.size());
-    } else if (!WriteAllBytesAt(journalFd_, journalLine_, static_cast<off_t>(journalEnd_))) {
-        journalFailed_ = true;
-        return;
-    }
-    journalEnd_ += static_cast<std::int64_t>(journalLine_.size());
-    // Lines written through the mapping reach the disk only when the system writes dirty pages back, which can
-    // be long after the renames they record are on the disk; a line written with write() went there with them.
-    // So every so often the lines so far are handed to the disk (without waiting), which keeps what a power
-    // failure can lose about where it was.
-    if (journalMap_ != nullptr && journalEnd_ - journalFlushedTo_ >= kJournalFlushBytes) {
-        ::sync_file_range(journalFd_, journalFlushedTo_, journalEnd_ - journalFlushedTo_, SYNC_FILE_RANGE_WRITE);
-        journalFlushedTo_ = journalEnd_;
-    }
+    journal_.Append(journalLine_);
 }
 
 void TUndoList::EndJournal() {
-    if (journalPath_.empty()) return;
-    UnmapJournal();
-    // Removed while still locked, so that no recovery can take it for the journal of a dead run.
-    ::unlink(journalPath_.c_str());
-    if (journalFd_ >= 0) ::close(journalFd_);
-    journalFd_ = -1;
-    journalFailed_ = false;
-    journalPath_.clear();
-    journalEnd_ = 0;
-    journalFlushedTo_ = 0;
+    journal_.Remove();
 }
 
 void TUndoList::RecoverJournals(const std::string& folder) {
     std::vector<std::string> journals;
     ListFolderFilesWithMask(folder, false, journals, "*" + std::string(kJournalSuffix));
     for (const std::string& path : journals) {
-        const LockedFile file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!LockAbandonedJournal(path, file)) continue;
-        const std::optional<std::string> text = ReadJournalText(file.Get());
+        TJournalFile file;
+        if (!file.OpenAbandoned(path)) continue;
+        const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text) continue;
         TUndoList recovered;
         const std::optional<TDateTime> startedAt = ParseJournal(*text, recovered);
@@ -615,7 +430,7 @@ void TUndoList::RecoverJournals(const std::string& folder) {
                 continue; // keep the journal for a later attempt
             }
         }
-        ::unlink(path.c_str());
+        file.Remove();
     }
 }
 
@@ -638,7 +453,7 @@ void TUndoJobList::Load(const std::string& folder) {
         if (*savedAt > cutOff)
             jobs_.push_back(std::make_unique<TUndoJob>(*file, *savedAt));
         else
-            ::unlink(file->c_str());
+            std::remove(file->c_str());
     }
 }
 

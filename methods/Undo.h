@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/JournalFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +36,7 @@ class TUndoList {
 public:
     TUndoList() = default;
     // An open journal is closed but kept on disk: the run did not finish, so its record must survive.
-    ~TUndoList();
+    ~TUndoList() = default;
     TUndoList(const TUndoList&) = delete;
     TUndoList& operator=(const TUndoList&) = delete;
 
@@ -91,21 +92,10 @@ public:
 private:
     void WriteFile(const std::string& fileName, TDateTime savedAt);
     void AppendJournal(const TUndoItem& item);
-    bool MapJournalRegion(std::size_t lineBytes);
-    void UnmapJournal();
 
     std::vector<std::unique_ptr<TUndoItem>> items_;
-    std::string journalPath_;
-    int journalFd_ = -1;
-    bool journalFailed_ = false;
-    // Lines go through a shared mapping of a region reserved ahead of them, and through write() once no region
-    // can be had. The bytes after journalEnd_ are the reservation's zeros.
-    char* journalMap_ = nullptr;
-    std::size_t journalMapBytes_ = 0;
-    std::int64_t journalMapStart_ = 0;  // the region's offset in the file
-    std::int64_t journalEnd_ = 0;       // the end of the last line
-    std::int64_t journalFlushedTo_ = 0; // the end of the lines last handed to the disk
-    std::string journalLine_;           // reused for every line
+    TJournalFile journal_;
+    std::string journalLine_; // reused for every line
 };
 
 class TUndoJob {

@@ -1,13 +1,12 @@
 #include "platform/FileDigest.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/SharedLibrary.h"
 
 #include <openssl/evp.h>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,22 +54,15 @@ const TDigestFunctions* DigestFunctions() {
 std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase) {
     const TDigestFunctions* crypto = DigestFunctions();
     if (!crypto) return {};
-    // O_NONBLOCK: a pipe put in the file's place must not stall the program; it is refused below anyway.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
-    struct Closer {
-        int Fd;
-        ~Closer() { close(Fd); }
-    } closer{fd};
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const TFileDescriptor file = OpenRegularFileForReading(path);
+    if (!file.Valid()) return {};
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto->NewContext(), crypto->FreeContext);
     const EVP_MD* digestType = algorithm == TDigestAlgorithm::MD5 ? crypto->MD5() : crypto->SHA1();
     if (!context || crypto->Init(context.get(), digestType, nullptr) != 1) return {};
     std::vector<unsigned char> buffer(64 * 1024);
     for (;;) {
-        const ssize_t count = read(fd, buffer.data(), buffer.size());
+        const ssize_t count = read(file.Get(), buffer.data(), buffer.size());
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;

@@ -1,5 +1,7 @@
 #include "platform/FileReads.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,48 +13,11 @@
 
 namespace qorv {
 
-namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return fd_; }
-    // Closes now so that a failing close can be reported.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
-// Opens a regular file for reading. Anything else (a folder, a pipe, a device) could block or never end, and
-// is refused.
-int OpenRegularFileForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-} // namespace
-
 std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count) {
     if (offset < 0 || count <= 0) return {};
     count = std::min(count, kMaxFileBytesCount);
-    FileHandle file(OpenRegularFileForReading(path));
-    if (file.Get() < 0) return {};
+    const TFileDescriptor file = OpenRegularFileForReading(path);
+    if (!file.Valid()) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
@@ -66,8 +31,8 @@ std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, st
 
 std::string ReadTextFileLine(const std::string& path, std::int64_t n) {
     if (n < 0) return {};
-    FileHandle file(OpenRegularFileForReading(path));
-    if (file.Get() < 0) return {};
+    const TFileDescriptor file = OpenRegularFileForReading(path);
+    if (!file.Valid()) return {};
     std::int64_t lineIndex = 0;
     bool afterCarriageReturn = false;
     std::string line;

@@ -1,10 +1,12 @@
 #include "platform/FolderNames.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/FileSystemKinds.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <functional>
@@ -12,18 +14,6 @@
 namespace qorv {
 
 namespace {
-
-// File systems whose names are plain bytes. Case folding, where they offer it, is a property of a folder, which
-// the probe in ComparesBytes finds; a file system not named here (network file systems, FAT, NTFS, ZFS with
-// normalisation, ...) is always asked name by name.
-constexpr unsigned long kByteNameFileSystems[] = {
-    0xEF53,     // ext2, ext3, ext4
-    0x58465342, // XFS
-    0x9123683E, // Btrfs
-    0x01021994, // tmpfs
-    0xF2F52010, // F2FS
-    0x794C7630, // overlay
-};
 
 std::uint64_t NameHash(std::string_view name) {
     const std::uint64_t hash = std::hash<std::string_view>{}(name);
@@ -50,28 +40,22 @@ std::string SwapAsciiCase(std::string_view name) {
 } // namespace
 
 TFolderNames::TFolderNames(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    usable_ = Read(fd) && ComparesBytes(fd);
-    ::close(fd);
+    const TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid()) return;
+    usable_ = Read(fd.Get()) && ComparesBytes(fd.Get());
     if (!usable_) slots_.clear();
 }
 
 bool TFolderNames::Read(int folderFd) {
-    struct statfs info {};
-    if (::fstatfs(folderFd, &info) != 0) return false;
-    bool known = false;
-    for (const unsigned long type : kByteNameFileSystems)
-        known = known || static_cast<unsigned long>(info.f_type) == type;
-    if (!known) return false;
+    // Case folding, where the file system offers it, is a property of a folder, which the probe in
+    // ComparesBytes finds; a file system not known to compare bytes is always asked name by name.
+    if (!FileSystemComparesNamesAsBytes(folderFd)) return false;
 
-    const int listingFd = ::dup(folderFd);
-    if (listingFd < 0) return false;
-    DIR* dir = ::fdopendir(listingFd);
-    if (!dir) {
-        ::close(listingFd);
-        return false;
-    }
+    TFileDescriptor listingFd(::dup(folderFd));
+    if (!listingFd.Valid()) return false;
+    DIR* dir = ::fdopendir(listingFd.Get());
+    if (!dir) return false;
+    listingFd.Release(); // the listing owns it now
     std::vector<std::uint64_t> hashes;
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {

@@ -17,21 +17,6 @@ namespace qorv {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 TDateTime ToLocal(const statx_timestamp& t) {
     return UnixToLocal(t.tv_sec, t.tv_nsec);
 }
@@ -82,14 +67,7 @@ bool CopyContents(int in, int out) {
             if (errno == EINTR) continue;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            done += w;
-        }
+        if (!WriteAllBytes(out, std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
     }
 }
 
@@ -101,12 +79,12 @@ std::uint64_t TPlatformUtils::TickCount() {
 }
 
 bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::string& target) {
-    FileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    TFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.Valid()) return false;
     struct stat st {};
     if (fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     // O_EXCL makes "exists" and "create" one step, so nothing that appears meanwhile is ever replaced.
-    FileDescriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    TFileDescriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
     if (!out.Valid()) return false;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (!CopyContents(in.Get(), out.Get()) || fchmod(out.Get(), st.st_mode & 07777) != 0 ||
@@ -169,8 +147,7 @@ TFolderHandle::~TFolderHandle() {
 }
 
 void TFolderHandle::Close() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    fd_.Close();
     folder_.clear();
 }
 
@@ -179,18 +156,18 @@ TFolderHandle::TEntry TFolderHandle::Resolve(const std::string& path) {
     // A name is needed after the last "/": "/" itself and relative paths go by the whole path.
     if (slash == std::string::npos || slash + 1 == path.size() || path.front() != '/') return {AT_FDCWD, path.c_str()};
     const std::string_view folder(path.data(), slash + 1);
-    if (fd_ < 0 || folder != folder_) {
+    if (!fd_.Valid() || folder != folder_) {
         Close();
         // O_PATH: the folder is only a starting point of lookups; it need not be readable.
-        fd_ = open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return {AT_FDCWD, path.c_str()};
+        fd_ = TFileDescriptor(open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!fd_.Valid()) return {AT_FDCWD, path.c_str()};
         folder_ = folder;
     }
-    return {fd_, path.c_str() + slash + 1};
+    return {fd_.Get(), path.c_str() + slash + 1};
 }
 
 void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid()) throw EPlatformError("Could not open file");
     RequireCreationUnchanged(fd.Get(), created);
     const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
@@ -198,7 +175,7 @@ void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TD
 }
 
 void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.Valid()) throw EPlatformError("Could not open path");
     if (created > 0) RequireCreationUnchanged(fd.Get(), created);
     timespec times[2];

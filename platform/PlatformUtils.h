@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/DateTime.h"
+#include "platform/FileDescriptor.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -66,7 +67,7 @@ public:
 
 private:
     std::string folder_;
-    int fd_ = -1;
+    TFileDescriptor fd_;
 };
 
 class TPlatformUtils {

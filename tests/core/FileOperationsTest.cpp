@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/PlatformUtils.h"
+#include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +17,11 @@
 using namespace qorv;
 using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
+using qorv::test::Tree;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every entry below root, relative path -> file content ("<dir>" for folders, "-> target" for links).
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink())
-            tree[relative] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            tree[relative] = "<dir>";
-        else
-            tree[relative] = ReadWholeFile(entry.path().string());
-    }
-    return tree;
-}
 
 template <typename F> std::string ErrorOf(F&& call) {
     try {
@@ -179,21 +166,6 @@ TEST(FileOperations, FoldersAreRenamedButNeverReplaceAFolder) {
                   {"empty", "<dir>"}, {"sorted", "<dir>"}, {"sorted/2024", "<dir>"}, {"sorted/2024/1.jpg", "1"}}));
 }
 
-TEST(FileOperations, RenameWithoutAnExclusiveFlagNeverReplacesEither) {
-    TempDir dir;
-    dir.WriteFile("a.txt", "A");
-    dir.WriteFile("b.txt", "B");
-    dir.WriteFile("folder/inner", "I");
-    dir.MakeDir("empty");
-    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "b.txt"));
-    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "empty"));
-    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "c.txt"));
-    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "renamed"));
-    EXPECT_EQ(Tree(dir.Path()),
-              (std::map<std::string, std::string>{
-                  {"b.txt", "B"}, {"c.txt", "A"}, {"empty", "<dir>"}, {"renamed", "<dir>"}, {"renamed/inner", "I"}}));
-}
-
 // On a case-insensitive file system photo.jpg and Photo.jpg are one entry; two hard links behave the same way
 // here and show that the detour through a free name puts the entry back when the target is really taken.
 TEST(FileOperations, TwoNamesOfOneFileAreNeitherMergedNorLost) {
@@ -204,29 +176,6 @@ TEST(FileOperations, TwoNamesOfOneFileAreNeitherMergedNorLost) {
     EXPECT_FALSE(ApplyFileOperation(0, lower, upper));
     EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"photo.jpg", "P"}, {"Photo.jpg", "P"}}));
     EXPECT_EQ(InodeOf(lower), InodeOf(upper));
-}
-
-TEST(FileOperations, MakeUniquePathCountsEveryKindOfEntry) {
-    TempDir dir;
-    dir.WriteFile("a.json");
-    dir.WriteFile("a2.json");
-    dir.WriteFile("f.txt");
-    dir.MakeDir("f2.txt");
-    dir.WriteFile("l.txt");
-    ASSERT_EQ(::symlink("nowhere", (dir / "l2.txt").c_str()), 0); // dangling
-    dir.WriteFile(".profile");
-    dir.WriteFile("archive.tar.gz");
-    dir.WriteFile("x.d/readme");
-
-    const struct {
-        std::string path, expected;
-    } cases[] = {
-        {"new.json", "new.json"},      {"a.json", "a3.json"},     {"f.txt", "f3.txt"},
-        {"l.txt", "l3.txt"},           {".profile", ".profile2"}, {"archive.tar.gz", "archive.tar2.gz"},
-        {"x.d/readme", "x.d/readme2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MakeUniquePath(dir / c.path), dir / c.expected) << c.path;
 }
 
 // ---- Undoing one operation
@@ -376,14 +325,4 @@ TEST_F(FileOperationsAcrossFileSystems, AFolderIsRefused) {
     EXPECT_FALSE(ApplyFileOperation(1, Shm("folder"), disk_ / "folder"));
     EXPECT_EQ(ReadWholeFile(Shm("folder/inner.txt")), "I");
     EXPECT_FALSE(fs::exists(disk_ / "folder"));
-}
-
-TEST(FileOperations, IsSameDriveLooksAtTheNearestExistingFolder) {
-    TempDir dir;
-    const std::string file = dir.WriteFile("a.txt");
-    EXPECT_TRUE(IsSameDrive(file, dir / "b.txt"));
-    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/b.txt"));
-    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/"));
-    EXPECT_TRUE(IsSameDrive(dir / "missing", "/proc/x")); // an unreadable source is left to the operation
-    EXPECT_FALSE(IsSameDrive(file, "/proc/self/not/there"));
 }

@@ -1,0 +1,188 @@
+#include "platform/EntryOperations.h"
+
+#include "platform/PlatformUtils.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qorv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- Path parts: only "/" separates; the file name is what follows the last one.
+
+std::size_t FileNameStart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// Up to and including the last "/"; empty for a bare name.
+std::string FolderPartOf(std::string_view path) {
+    return std::string(path.substr(0, FileNameStart(path)));
+}
+
+// From the last "." of the file name; a name whose only dot leads it (".profile") has none.
+std::string_view ExtensionOf(std::string_view path) {
+    const std::string_view fileName = path.substr(FileNameStart(path));
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    return fileName.substr(dot);
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool SameEntry(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A file system without an exclusive rename: a hard link is just as exclusive (it fails when the name is
+// taken), so a file gets a second name and then loses its first. A folder cannot be linked; checking first and
+// then renaming leaves a gap, but the only thing a rename of a folder can replace is an empty folder, so no
+// data can be lost in it. A file on a file system without hard links is refused rather than risk that gap.
+bool RenameWithoutNoReplaceFlag(const std::string& from, const std::string& to, const struct stat& source) {
+    if (!S_ISDIR(source.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return false;
+        if (::unlink(from.c_str()) == 0) return true;
+        ::unlink(to.c_str());
+        return false;
+    }
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0 || errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The kernel cannot rename across file systems: a file is copied (never overwriting, times kept) and the
+// source removed only once the copy is complete; a symbolic link is made anew. Should the source refuse to go,
+// the copy is removed again so that the operation fails as a whole. Folders are refused.
+bool MoveToOtherFileSystem(const std::string& from, const std::string& to, const struct stat& source) {
+    if (S_ISREG(source.st_mode)) {
+        if (!TPlatformUtils::CopyFileNoOverwrite(from, to)) return false;
+    } else if (S_ISLNK(source.st_mode)) {
+        std::vector<char> target(PATH_MAX);
+        const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+        target[static_cast<std::size_t>(length)] = '\0';
+        if (::symlink(target.data(), to.c_str()) != 0) return false;
+    } else {
+        return false;
+    }
+    if (::unlink(from.c_str()) == 0) return true;
+    ::unlink(to.c_str());
+    return false;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to, const struct stat& source) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    switch (errno) {
+    case EXDEV:
+        return MoveToOtherFileSystem(from, to, source);
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return RenameWithoutNoReplaceFlag(from, to, source);
+    default:
+        return false;
+    }
+}
+
+// from and to name one entry: a change of letter case on a case-insensitive file system (or two hard links).
+// An exclusive rename would refuse, and a plain one might do nothing and report success, so the entry goes
+// through a free name first. When the second step fails (two hard links: to is really taken) it goes back.
+bool RenameThroughFreeName(const std::string& from, const std::string& to, const struct stat& source) {
+    const std::string temporary = MakeUniquePath(FolderPartOf(from) + ".qorv-rename.tmp");
+    if (!RenameNoReplace(from, temporary, source)) return false;
+    if (RenameNoReplace(temporary, to, source)) return true;
+    RenameNoReplace(temporary, from, source);
+    return false;
+}
+
+} // namespace
+
+bool RenameEntryNoReplace(const std::string& from, const std::string& to) {
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) return false;
+    if (from == to) return true;
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        if (SameEntry(source, target)) return RenameThroughFreeName(from, to, source);
+        return false;
+    }
+    return RenameNoReplace(from, to, source);
+}
+
+bool TryRenameNoReplace(const std::string& from, const std::string& to) {
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, const std::string& to) {
+    const std::size_t slash = from.rfind('/');
+    if (slash == std::string::npos || to.size() <= slash + 1 ||
+        std::string_view(to).substr(0, slash + 1) != std::string_view(from).substr(0, slash + 1) ||
+        to.find('/', slash + 1) != std::string::npos)
+        return false;
+    const TFolderHandle::TEntry entry = folder.Resolve(from);
+    return entry.FolderFd != AT_FDCWD &&
+           ::renameat2(entry.FolderFd, entry.Name, entry.FolderFd, to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
+}
+
+void CreateFolderOf(const std::string& path) {
+    const std::string folder = FolderPartOf(path);
+    if (folder.empty()) return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+}
+
+bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original) {
+    struct stat originalInfo {};
+    struct stat copyInfo {};
+    if (::stat(original.c_str(), &originalInfo) != 0 || !S_ISREG(originalInfo.st_mode)) return false;
+    if (::stat(copy.c_str(), &copyInfo) == 0 && SameEntry(originalInfo, copyInfo)) return false;
+    return ::unlink(copy.c_str()) == 0;
+}
+
+std::string MakeUniquePath(const std::string& path) {
+    if (!EntryExists(path)) return path;
+    const std::string_view extension = ExtensionOf(path);
+    const std::string stem = path.substr(0, path.size() - extension.size());
+    for (std::uint64_t n = 2;; ++n) {
+        std::string candidate = stem + std::to_string(n) + std::string(extension);
+        if (!EntryExists(candidate)) return candidate;
+    }
+}
+
+bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath) {
+    struct stat source {};
+    if (::lstat(sourcePath.c_str(), &source) != 0) return true;
+    // The new entry is made in the target's folder; a folder reached through a link lives where the link leads.
+    std::string target = targetPath;
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    fs::path ancestor = fs::path(target).lexically_normal().parent_path();
+    for (;;) {
+        struct stat info {};
+        const std::string candidate = ancestor.empty() ? std::string(".") : ancestor.string();
+        if (::stat(candidate.c_str(), &info) == 0) return info.st_dev == source.st_dev;
+        if (ancestor.empty() || ancestor == ancestor.root_path()) return true;
+        ancestor = ancestor.parent_path();
+    }
+}
+
+bool RenameWithoutExclusiveFlagForTesting(const std::string& from, const std::string& to) {
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) return false;
+    return RenameWithoutNoReplaceFlag(from, to, source);
+}
+
+} // namespace qorv

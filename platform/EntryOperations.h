@@ -1,0 +1,47 @@
+// Changes to single entries of the file system that never replace anything, and what they need to know first:
+// whether a name is free, whether two paths lie on one file system. Failures come back as false, never as an
+// exception.
+#pragma once
+
+#include <string>
+
+namespace qorv {
+
+class TFolderHandle;
+
+// Renames the entry (file, folder or symbolic link) at from to to, never replacing anything at to; true on
+// success. A file or link that has to cross to another file system is copied (times kept) and its source
+// removed only once the copy is complete; a folder cannot cross (see IsSameDrive). Renaming an entry onto its
+// own unchanged path succeeds without doing anything; from and to naming one entry (a change of letter case on
+// a case-insensitive file system) goes through a free name.
+bool RenameEntryNoReplace(const std::string& from, const std::string& to);
+// One exclusive rename and nothing else: true only when it worked. Most renames do, into a folder that exists,
+// and then need none of the checks of RenameEntryNoReplace.
+bool TryRenameNoReplace(const std::string& from, const std::string& to);
+// The same for a to in the folder of from, through folder (kept open from one call to the next): a long run of
+// renames in one folder then skips walking that folder's path twice per entry. False also when to lies in
+// another folder.
+bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, const std::string& to);
+
+// Creates the folder of path (up to its last "/") with every missing folder on its way. A failure is not
+// reported: the operation that needs the folder fails instead.
+void CreateFolderOf(const std::string& path);
+
+// Removes the file at copy only while a regular file that is not the same file exists at original: two names
+// of one file (a hard link) would make the "copy" the original. True when it was removed.
+bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original);
+
+// path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
+// no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
+std::string MakeUniquePath(const std::string& path);
+
+// True when an entry at sourcePath and a new entry at targetPath would live on one file system, so that a
+// folder can be renamed there. The target need not exist yet: its nearest existing ancestor folder decides.
+// True also when sourcePath cannot be read, so that the operation itself reports that failure.
+bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath);
+
+// Tests only: the rename used where a file system has no exclusive rename (a hard link and an unlink for
+// files, a check and a rename for folders), run on any file system.
+bool RenameWithoutExclusiveFlagForTesting(const std::string& from, const std::string& to);
+
+} // namespace qorv

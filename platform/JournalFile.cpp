@@ -1,0 +1,162 @@
+#include "platform/JournalFile.h"
+
+#include "platform/FileSystemKinds.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv {
+
+namespace {
+
+// The file is reserved and mapped this much at a time (a multiple of every page size), so that a journal of a
+// 100 000-item run maps a handful of regions.
+constexpr std::size_t kRegionBytes = std::size_t(4) << 20;
+// Bytes written through the mapping between two hand-overs to the disk.
+constexpr std::int64_t kFlushBytes = std::int64_t(256) << 10;
+
+} // namespace
+
+TJournalFile::~TJournalFile() {
+    Close();
+}
+
+void TJournalFile::Close() {
+    Unmap();
+    fd_.Close();
+    path_.clear();
+    writable_ = false;
+    failed_ = false;
+    end_ = 0;
+    flushedTo_ = 0;
+}
+
+bool TJournalFile::Create(const std::string& path, std::string_view firstBytes, std::int64_t maxBytes) {
+    Remove();
+    // Read and write: a shared mapping needs both.
+    TFileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.Valid()) return false;
+    if (::flock(fd.Get(), LOCK_EX) != 0 || !WriteAllBytes(fd.Get(), firstBytes) || ::fdatasync(fd.Get()) != 0) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    SyncFolderOf(path);
+    fd_ = std::move(fd);
+    path_ = path;
+    writable_ = true;
+    maxBytes_ = maxBytes;
+    end_ = static_cast<std::int64_t>(firstBytes.size());
+    flushedTo_ = end_;
+    MapRegion(0);
+    return true;
+}
+
+// Reserves the file from the page that holds its end on and maps that region, when it has room for bytes
+// more. The blocks are allocated before the mapping is written, so a full disk fails here rather than as a
+// SIGBUS on a page fault; fallocate rather than posix_fallocate, whose emulation on file systems that cannot
+// reserve only writes zeros and promises nothing for later writes through a mapping. Never reserves past
+// maxBytes_.
+bool TJournalFile::MapRegion(std::size_t bytes) {
+    // Only where a reservation really holds for later writes: elsewhere a full disk would kill the process.
+    if (!FileSystemKeepsReservations(fd_.Get())) return false;
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (pageBytes <= 0) return false;
+    const std::int64_t start = end_ - end_ % pageBytes;
+    const std::int64_t end = std::min<std::int64_t>(start + static_cast<std::int64_t>(kRegionBytes), maxBytes_);
+    if (end - end_ < static_cast<std::int64_t>(bytes) || end <= end_) return false;
+    int reserved;
+    do {
+        reserved = ::fallocate(fd_.Get(), 0, start, end - start);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved != 0) return false;
+    void* region =
+        ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(), start);
+    if (region == MAP_FAILED) return false;
+    // A first write to each page of a file mapping is a fault that asks the file system for the page (a few
+    // microseconds each, in among the caller's work); the region's pages are asked for in one call instead.
+    // Kernels without the call leave them to the faults.
+    ::madvise(region, static_cast<std::size_t>(end - start), MADV_POPULATE_WRITE);
+    map_ = static_cast<char*>(region);
+    mapBytes_ = static_cast<std::size_t>(end - start);
+    mapStart_ = start;
+    return true;
+}
+
+void TJournalFile::Unmap() {
+    if (map_ != nullptr) ::munmap(map_, mapBytes_);
+    map_ = nullptr;
+    mapBytes_ = 0;
+}
+
+bool TJournalFile::Append(std::string_view bytes) {
+    if (!Writable()) return false;
+    // Bytes reach the page cache at once, through a shared mapping as through write(), which is what a killed
+    // process needs. A mapping saves the system call per append that write() would cost.
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (map_ != nullptr && end_ + size > mapStart_ + static_cast<std::int64_t>(mapBytes_)) {
+        Unmap();
+        // Without a new region, write() takes these bytes and all later ones, at the end of the last ones and
+        // so over the reservation's zeros: no gap of zeros may end the file early.
+        MapRegion(bytes.size());
+    }
+    if (map_ != nullptr) {
+        std::memcpy(map_ + (end_ - mapStart_), bytes.data(), bytes.size());
+    } else if (!WriteAllBytesAt(fd_.Get(), bytes, static_cast<off_t>(end_))) {
+        failed_ = true;
+        return false;
+    }
+    end_ += size;
+    // Bytes written through the mapping reach the disk only when the system writes dirty pages back, which can
+    // be long after whatever they record is on the disk; bytes written with write() went there with it. So
+    // every so often the bytes so far are handed to the disk (without waiting), which keeps what a power
+    // failure can lose about where the writer was.
+    if (map_ != nullptr && end_ - flushedTo_ >= kFlushBytes) {
+        ::sync_file_range(fd_.Get(), flushedTo_, end_ - flushedTo_, SYNC_FILE_RANGE_WRITE);
+        flushedTo_ = end_;
+    }
+    return true;
+}
+
+bool TJournalFile::OpenAbandoned(const std::string& path) {
+    Close();
+    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd.Get(), &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino)
+        return false;
+    fd_ = std::move(fd);
+    path_ = path;
+    return true;
+}
+
+std::optional<std::string> TJournalFile::ReadUpToFirstZero(std::int64_t maxBytes) const {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0 || info.st_size > maxBytes) return std::nullopt;
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pread(fd_.Get(), text.data() + done, text.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    text.resize(std::min(done, text.find('\0')));
+    return text;
+}
+
+void TJournalFile::Remove() {
+    if (!fd_.Valid()) return;
+    Unmap();
+    ::unlink(path_.c_str());
+    Close();
+}
+
+} // namespace qorv

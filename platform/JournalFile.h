@@ -1,0 +1,69 @@
+// A file that records a long task as it goes, so that the record survives the death of the process: every
+// append reaches the page cache before it returns, without a system call per append where the file system
+// allows. The file is locked while its writer has it open, which tells a live writer from a dead one.
+#pragma once
+
+#include "platform/FileDescriptor.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qorv {
+
+class TJournalFile {
+public:
+    TJournalFile() = default;
+    // An open file is closed but kept on disk: a writer that did not finish leaves its record.
+    ~TJournalFile();
+    TJournalFile(const TJournalFile&) = delete;
+    TJournalFile& operator=(const TJournalFile&) = delete;
+
+    // ---- Writing
+    // Creates the file at path (never over an existing one), locks it and makes firstBytes and the file's
+    // entry in its folder durable. False, and no file left, when any of that fails. A file still open is
+    // removed first, as by Remove. Appends never take the file
+    // beyond maxBytes through a reservation; past that they go through write().
+    bool Create(const std::string& path, std::string_view firstBytes, std::int64_t maxBytes);
+    bool IsOpen() const { return fd_.Valid(); }
+    // Open for writing and no append has failed yet.
+    bool Writable() const { return writable_ && !failed_; }
+    // Appends bytes after the last ones; false when they could not be written, and every later append then
+    // fails too, so that the file never holds a gap. Bytes reach the disk in the background.
+    bool Append(std::string_view bytes);
+
+    // ---- Reading the file of a writer that died
+    // Opens the file at path and locks it, when no live writer holds it and it is still the file of that name (a
+    // writer that just finished may have removed it meanwhile). False otherwise. A file still open is closed
+    // first and kept.
+    bool OpenAbandoned(const std::string& path);
+    // Everything appended to the open file, up to its first 0 byte: the file is reserved ahead of its bytes and
+    // is zero where none were written yet. None when the file is larger than maxBytes or cannot be read.
+    std::optional<std::string> ReadUpToFirstZero(std::int64_t maxBytes) const;
+
+    // Removes the open file while still holding its lock (so that nobody takes it for a dead writer's), then
+    // closes it. Does nothing when no file is open.
+    void Remove();
+
+private:
+    void Close();
+    bool MapRegion(std::size_t bytes);
+    void Unmap();
+
+    TFileDescriptor fd_;
+    std::string path_;
+    bool writable_ = false;
+    bool failed_ = false;
+    std::int64_t maxBytes_ = 0;
+    // Bytes go through a shared mapping of a region reserved ahead of them, and through write() once no region
+    // can be had. The bytes after end_ are the reservation's zeros.
+    char* map_ = nullptr;
+    std::size_t mapBytes_ = 0;
+    std::int64_t mapStart_ = 0;  // the region's offset in the file
+    std::int64_t end_ = 0;       // the end of the last bytes appended
+    std::int64_t flushedTo_ = 0; // the end of the bytes last handed to the disk
+};
+
+} // namespace qorv

@@ -1,0 +1,62 @@
+#include "platform/EntryOperations.h"
+
+#include "support/FileTree.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <unistd.h>
+
+using namespace qorv;
+using qorv::test::TempDir;
+using qorv::test::Tree;
+
+TEST(EntryOperations, RenameWithoutAnExclusiveFlagNeverReplacesEither) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "A");
+    dir.WriteFile("b.txt", "B");
+    dir.WriteFile("folder/inner", "I");
+    dir.MakeDir("empty");
+    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "b.txt"));
+    EXPECT_FALSE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "empty"));
+    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "a.txt", dir / "c.txt"));
+    EXPECT_TRUE(RenameWithoutExclusiveFlagForTesting(dir / "folder", dir / "renamed"));
+    EXPECT_EQ(Tree(dir.Path()),
+              (std::map<std::string, std::string>{
+                  {"b.txt", "B"}, {"c.txt", "A"}, {"empty", "<dir>"}, {"renamed", "<dir>"}, {"renamed/inner", "I"}}));
+}
+
+TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {
+    TempDir dir;
+    dir.WriteFile("a.json");
+    dir.WriteFile("a2.json");
+    dir.WriteFile("f.txt");
+    dir.MakeDir("f2.txt");
+    dir.WriteFile("l.txt");
+    ASSERT_EQ(::symlink("nowhere", (dir / "l2.txt").c_str()), 0); // dangling
+    dir.WriteFile(".profile");
+    dir.WriteFile("archive.tar.gz");
+    dir.WriteFile("x.d/readme");
+
+    const struct {
+        std::string path, expected;
+    } cases[] = {
+        {"new.json", "new.json"},      {"a.json", "a3.json"},     {"f.txt", "f3.txt"},
+        {"l.txt", "l3.txt"},           {".profile", ".profile2"}, {"archive.tar.gz", "archive.tar2.gz"},
+        {"x.d/readme", "x.d/readme2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeUniquePath(dir / c.path), dir / c.expected) << c.path;
+}
+
+TEST(EntryOperations, IsSameDriveLooksAtTheNearestExistingFolder) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt");
+    EXPECT_TRUE(IsSameDrive(file, dir / "b.txt"));
+    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/b.txt"));
+    EXPECT_TRUE(IsSameDrive(file, dir / "not/yet/there/"));
+    EXPECT_TRUE(IsSameDrive(dir / "missing", "/proc/x")); // an unreadable source is left to the operation
+    EXPECT_FALSE(IsSameDrive(file, "/proc/self/not/there"));
+}
