@@ -1,10 +1,9 @@
 #include "methods/NewName.h"
 
+#include "base/Numbers.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
-
-#include <charconv>
 
 namespace qorv {
 
@@ -24,10 +23,7 @@ const TBatchMethodRegistration registration{{"newname",
 
 // A decimal number (an optional sign and digits that fit in 32 bits), else the fallback.
 std::int32_t DecimalOr(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() ? value : fallback;
+    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(fallback);
 }
 
 } // namespace

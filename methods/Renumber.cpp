@@ -1,12 +1,12 @@
 #include "methods/Renumber.h"
 
+#include "base/Numbers.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace qorv {
@@ -37,10 +37,7 @@ const TBatchMethodRegistration registration{{"renumber",
 
 // A decimal number of the key=value form (an optional sign, then digits, within 32 bits), else fallback.
 std::int32_t LegacyInt(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(fallback);
 }
 
 // At least `width` digits, zeros in front, a minus sign before the zeros: -5 with width 3 is "-005".
@@ -166,12 +163,12 @@ bool TBatchMethodRenumber::RenumberMatch(std::string& text, int index, int ordin
     const std::string matched = regex_.Match(0);
     std::int64_t value = 0;
     if (Change == TRenumberChange::Relative) {
-        std::int64_t old = 0;
-        const auto [end, error] = std::from_chars(matched.data(), matched.data() + matched.size(), old);
-        if (error != std::errc() || end != matched.data() + matched.size()) {
+        const std::optional<std::int64_t> parsed = ParseInteger(matched);
+        if (!parsed) {
             problem = "\"" + matched + "\" is an invalid integer";
             return false;
         }
+        const std::int64_t old = *parsed;
         constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
         constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
         if ((NumberDifference > 0 && old > kMax - NumberDifference) ||

@@ -1,12 +1,12 @@
 #include "methods/Replace.h"
 
+#include "base/Numbers.h"
 #include "base/TextEdits.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace qorv {
 
@@ -26,10 +26,7 @@ const TBatchMethodRegistration registration{
 
 // A decimal number of the key=value form (an optional sign, then digits, within 32 bits), else fallback.
 std::int32_t LegacyInt(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(fallback);
 }
 
 } // namespace
@@ -79,13 +76,6 @@ void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
     list.SetValue(kKeyRegularExpressions, RegularExpressions ? "1" : "0");
     list.SetValue(kKeyApplyTo, ApplyToName(ApplyTo));
     list.SetValue(kKeyOccurrence, std::to_string(Occurrence));
-}
-
-std::string TBatchMethodReplace::ConvertGroupRefs(std::string_view replacementTemplate) {
-    std::string result(replacementTemplate);
-    for (std::size_t i = 0; i + 1 < result.size(); ++i)
-        if (result[i] == '\\' && result[i + 1] >= '0' && result[i + 1] <= '9') result[i] = '$';
-    return result;
 }
 
 std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string_view find,
