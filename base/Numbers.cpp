@@ -47,17 +47,37 @@ std::int64_t LettersToNumber(std::string_view text, bool lowerCase) {
     return result;
 }
 
-// ---- Sizes, durations and versions
+namespace {
 
-// A decimal number with optional leading blanks and nothing else; nullopt otherwise.
-std::optional<int> ParseNumberPart(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
+template <typename Integer> std::optional<Integer> ParseDecimal(std::string_view text, const TIntegerSyntax& syntax) {
+    while (!text.empty() && syntax.LeadingBlanks.find(text.front()) != std::string_view::npos)
         text.remove_prefix(1);
-    if (text.empty() || !std::all_of(text.begin(), text.end(), IsAsciiDigit)) return std::nullopt;
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc()) return std::nullopt;
+    if (syntax.Signs != TSignRule::None && !text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (syntax.Signs == TSignRule::PlusOrMinus && !text.empty() && text.front() == '-') return std::nullopt;
+    }
+    // from_chars itself takes a "-" and nothing else in front of the digits.
+    if (syntax.Signs == TSignRule::None && !text.empty() && text.front() == '-') return std::nullopt;
+    Integer value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ParseInteger(std::string_view text, const TIntegerSyntax& syntax) {
+    return ParseDecimal<std::int64_t>(text, syntax);
+}
+
+std::optional<std::int32_t> ParseInteger32(std::string_view text, const TIntegerSyntax& syntax) {
+    return ParseDecimal<std::int32_t>(text, syntax);
+}
+
+// ---- Fixed-position fields
+
+std::optional<int> ParseNumberPart(std::string_view text) {
+    return ParseInteger32(text, {.LeadingBlanks = " ", .Signs = TSignRule::None});
 }
 
 // The bytes from 1-based position `start`, `count` long, clamped to the text.

@@ -1,5 +1,5 @@
-// Small number routines shared by the text helpers: digit tests and counts, letter numbering, and the
-// reading of fixed-position number fields.
+// Small number routines shared by the text helpers: digit tests and counts, letter numbering, the one reader
+// of decimal integers, and the reading of fixed-position number fields.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,26 @@ std::string NumberToLetters(std::int64_t n, bool lowerCase);
 // or A, plus 1, so a letter of the other case counts outside 1 to 26 ("a" read as upper case counts 33).
 // Saturates at the limits of a signed 64-bit number.
 std::int64_t LettersToNumber(std::string_view text, bool lowerCase);
+
+// Which signs may stand before the digits of a decimal integer.
+enum class TSignRule {
+    None,        // digits only
+    PlusOrMinus, // one "+" or "-"
+    // One "+" or "-", and a "+" may also stand before the "-" ("+-5" reads as -5): the settings file and the
+    // method lists have always been read so, and their numbers must keep their meaning.
+    PlusThenMinus,
+};
+
+// How the texts of one source write their integers.
+struct TIntegerSyntax {
+    std::string_view LeadingBlanks = {}; // bytes skipped in front of the sign
+    TSignRule Signs = TSignRule::PlusOrMinus;
+};
+
+// The whole text as a decimal integer: leading blanks as the syntax allows, then its signs, then one or more
+// digits 0 to 9 and nothing after them. nullopt for anything else and for a number outside the type's range.
+std::optional<std::int64_t> ParseInteger(std::string_view text, const TIntegerSyntax& syntax = {});
+std::optional<std::int32_t> ParseInteger32(std::string_view text, const TIntegerSyntax& syntax = {});
 
 // A decimal number with optional leading blanks and nothing else; nullopt otherwise.
 std::optional<int> ParseNumberPart(std::string_view text);

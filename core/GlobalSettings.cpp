@@ -1,10 +1,10 @@
 #include "core/GlobalSettings.h"
 
+#include "base/Numbers.h"
 #include "core/DataPaths.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <iconv.h>
@@ -154,15 +154,6 @@ std::optional<std::string_view> FindValue(std::string_view text, std::string_vie
     return std::nullopt;
 }
 
-// A decimal integer with an optional sign; anything else (or an overflow) is 0.
-int ParseInteger(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
-    return value;
-}
-
 std::optional<std::string> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -219,7 +210,8 @@ TGlobalSettingsValues ReadGlobalSettingsFile(const std::string& path) {
     if (!bytes) return values;
     const auto decoded = Decode(*bytes);
     if (!decoded) return values;
-    if (auto location = FindValue(decoded->Text, GlobalSection, LocationKey)) values.Location = ParseInteger(*location);
+    if (auto location = FindValue(decoded->Text, GlobalSection, LocationKey))
+        values.Location = ParseInteger32(*location, {.Signs = TSignRule::PlusThenMinus}).value_or(0);
     if (auto accepted = FindValue(decoded->Text, LicenseSection, AcceptedKey))
         values.InstallerAccepted = *accepted == "install";
     return values;

@@ -1,5 +1,6 @@
 #include "core/ItemFacts.h"
 
+#include "base/Numbers.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 
@@ -43,11 +44,7 @@ double NumberOrZero(std::string_view text) {
 
 // A whole text as an integer; 0 when it is not one.
 double IntegerOrZero(std::string_view text) {
-    text = SkipPlusSign(TrimLeadingBlanks(text));
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
-    return static_cast<double>(value);
+    return static_cast<double>(ParseInteger(text, {.LeadingBlanks = " \t"}).value_or(0));
 }
 
 TGpsCoordinate ParseDegreesForm(std::string text) {

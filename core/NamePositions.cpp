@@ -6,7 +6,6 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -17,11 +16,9 @@ namespace {
 
 // The digits of a setting as a signed 32-bit number; IsAllDigits has ruled out signs and blanks already.
 int ParseDigits(std::string_view digits) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size())
-        throw EConvertError("'" + std::string(digits) + "' is not a valid integer value");
-    return value;
+    const std::optional<std::int32_t> value = ParseInteger32(digits);
+    if (!value) throw EConvertError("'" + std::string(digits) + "' is not a valid integer value");
+    return *value;
 }
 
 // Positions near the ends of the 32-bit range (a huge start plus a huge number) stay at the end of the range

@@ -34,8 +34,6 @@ public:
     // Text with every match of the expression find replaced by the template replacement (group references
     // written "\1" or "$1"); letter case ignored unless CaseSensitive. A bad expression raises ERegExprError.
     std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
-    // "\" followed by a digit becomes "$" and the digit; everything else stays for the template expander.
-    static std::string ConvertGroupRefs(std::string_view replacementTemplate);
 
 protected:
     void BeginApply(const TRenInfoRefs& items, bool testOnly) override;

@@ -1,10 +1,10 @@
 #include "methods/MethodCondition.h"
 
+#include "base/Numbers.h"
 #include "core/RenInfo.h"
 #include "platform/Unicode.h"
 
 #include <array>
-#include <charconv>
 
 namespace qorv {
 
@@ -32,11 +32,7 @@ std::int32_t ReadLengthLimit(std::string_view text) {
         text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
         text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return 0;
-    return value;
+    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(0);
 }
 
 const Json* FindTyped(const Json& object, const char* key, bool (Json::*isType)() const noexcept) {

@@ -1,14 +1,11 @@
 #include "methods/MethodFields.h"
 
-#include <charconv>
+#include "base/Numbers.h"
 
 namespace qorv {
 
 std::int32_t LegacyDecimalInt(std::string_view text, std::int32_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(fallback);
 }
 
 void ReadJsonLines(const nlohmann::ordered_json& object, const char* key, std::vector<std::string>& lines) {

@@ -8,7 +8,6 @@
 #include "tags/PreparedTags.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -23,13 +22,6 @@ constexpr std::string_view kDefaultLetters = "A";
 // Targets are the same when they are equal with A to Z taken as a to z; other letters keep their case.
 std::string TargetKey(const TRenInfo& item) {
     return AsciiLowerCase(item.GetNewFullPath());
-}
-
-// An optional sign and decimal digits that fit in 32 bits; anything else is not a number.
-bool ParseInt32(std::string_view text, std::int32_t& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
 
 // At least `width` digits, zeros in front, the sign before them.
@@ -161,8 +153,7 @@ void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int index) {
 
 void TNameCollisionRuleAppendNumber::Init() {
     TNameCollisionRule::Init();
-    std::int32_t start = 1;
-    Counter = ParseInt32(StartValue, start) ? start : 1;
+    Counter = ParseInteger32(StartValue, {.Signs = TSignRule::PlusThenMinus}).value_or(1);
     Width = StartValue.empty() ? kDefaultNumberWidth
                                : static_cast<std::int32_t>(std::min<std::size_t>(
                                      StartValue.size(), std::numeric_limits<std::int32_t>::max()));

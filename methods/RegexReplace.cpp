@@ -39,6 +39,13 @@ std::string ReplaceMatches(RegExpr& regex, std::string_view text, std::string_vi
 
 } // namespace
 
+std::string ConvertGroupRefs(std::string_view replacementTemplate) {
+    std::string result(replacementTemplate);
+    for (std::size_t i = 0; i + 1 < result.size(); ++i)
+        if (result[i] == '\\' && result[i + 1] >= '0' && result[i + 1] <= '9') result[i] = '$';
+    return result;
+}
+
 std::string RegexReplaceOccurrence(RegExpr& regex, std::string_view text, std::string_view replacement,
                                    bool useSubstitution, int occurrence) {
     if (occurrence < 0) return std::string(text);

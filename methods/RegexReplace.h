@@ -1,5 +1,6 @@
-// The regular expressions of the renaming methods (Replace, Renumber, List replace) and their two ways of
-// replacing matches: one occurrence or all of them, and one match picked by its 0-based ordinal.
+// The regular expressions of the renaming methods (Replace, Renumber, List replace): the group references of
+// their templates and their two ways of replacing matches: one occurrence or all of them, and one match picked
+// by its 0-based ordinal.
 #pragma once
 
 #include "platform/Regex.h"
@@ -8,6 +9,10 @@
 #include <string_view>
 
 namespace qorv {
+
+// The template with every backslash that stands before a digit turned into "$", so "\1" names group 1 as "$1"
+// does; everything else stays for the template expander.
+std::string ConvertGroupRefs(std::string_view replacementTemplate);
 
 // Text with the occurrence-th match (1-based) of regex replaced, or with 0 every match. With useSubstitution
 // the replacement is a template expanded for each match; an expansion that gives exactly "$" from any other

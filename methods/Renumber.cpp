@@ -1,5 +1,6 @@
 #include "methods/Renumber.h"
 
+#include "base/Numbers.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
@@ -7,7 +8,6 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 
 namespace qorv {
@@ -150,12 +150,12 @@ bool TBatchMethodRenumber::RenumberMatch(std::string& text, int index, int ordin
     const std::string matched = regex_.Match(0);
     std::int64_t value = 0;
     if (Change == TRenumberChange::Relative) {
-        std::int64_t old = 0;
-        const auto [end, error] = std::from_chars(matched.data(), matched.data() + matched.size(), old);
-        if (error != std::errc() || end != matched.data() + matched.size()) {
+        const std::optional<std::int64_t> parsed = ParseInteger(matched);
+        if (!parsed) {
             problem = "\"" + matched + "\" is an invalid integer";
             return false;
         }
+        const std::int64_t old = *parsed;
         constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
         constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
         if ((NumberDifference > 0 && old > kMax - NumberDifference) ||

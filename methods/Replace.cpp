@@ -60,13 +60,6 @@ void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kFields, list);
 }
 
-std::string TBatchMethodReplace::ConvertGroupRefs(std::string_view replacementTemplate) {
-    std::string result(replacementTemplate);
-    for (std::size_t i = 0; i + 1 < result.size(); ++i)
-        if (result[i] == '\\' && result[i + 1] >= '0' && result[i + 1] <= '9') result[i] = '$';
-    return result;
-}
-
 std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string_view find,
                                               std::string_view replacement) {
     regex_.SetExpression(find);

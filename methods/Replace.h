@@ -36,8 +36,6 @@ public:
     // Text with the Occurrence-th match (or every match) of the expression find replaced by the template
     // replacement; letter case is ignored unless CaseSensitive. Raises ERegExprError for an invalid expression.
     std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
-    // The template with every backslash that stands before a digit turned into "$", so "\1" names group 1.
-    static std::string ConvertGroupRefs(std::string_view replacementTemplate);
 
 protected:
     void BeginApply(const TRenInfoRefs& items, bool testOnly) override;

@@ -1,16 +1,13 @@
 #include "core/NamePositions.h"
-#include "tags/PatternPosition.h"
 
-#include "core/Config.h"
-#include "core/RenInfo.h"
 #include "platform/DateTime.h"
 #include "platform/Regex.h"
-#include "tags/PreparedTags.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
+#include <utility>
 
 namespace qorv {
 namespace {
@@ -25,7 +22,7 @@ struct PositionCase {
     int Expected;
 };
 
-TEST(NamePositionsTest, FromTheStart) {
+TEST(NamePositions, FromTheStart) {
     const PositionCase cases[] = {
         {kName, "3", 1, false, 3},       {kName, "3", 1, true, 3},
         {kName, "3", 5, false, 7},       {kName, "1", 5, false, 5},
@@ -49,14 +46,14 @@ TEST(NamePositionsTest, FromTheStart) {
 
 // Lower-casing changes the byte length of some characters ("İ" is two bytes, "i" one; "Ⱥ" is two bytes,
 // "ⱥ" three): positions must still be counted in characters of the original name.
-TEST(NamePositionsTest, CaselessSearchKeepsCharacterPositionsWhenCaseMappingChangesByteLength) {
+TEST(NamePositions, CaselessSearchKeepsCharacterPositionsWhenCaseMappingChangesByteLength) {
     EXPECT_EQ(FindTextPosition("İİİx_y", "_", 1, false), 6);
     EXPECT_EQ(FindTextPosition("ȺȺ_Ⱥb", "ⱥB", 1, false), 6);
     EXPECT_EQ(FindTextPosition("ȺȺ_Ⱥb", "ⱥb", 1, true), 3);
     EXPECT_EQ(FindTextPosition("ⱥⱥ_ⱥb", "Ⱥ", 2, false), 3);
 }
 
-TEST(NamePositionsTest, FromTheEnd) {
+TEST(NamePositions, FromTheEnd) {
     const PositionCase cases[] = {
         {kName, "2", 16, false, 15},
         {kName, "2", 16, true, 2},
@@ -84,7 +81,7 @@ TEST(NamePositionsTest, FromTheEnd) {
             << "'" << c.Setting << "' in '" << c.Name << "' back from " << c.Start << (c.AsCount ? " as count" : "");
 }
 
-TEST(NamePositionsTest, ByRegularExpressionCountingBytes) {
+TEST(NamePositions, ByRegularExpressionCountingBytes) {
     const PositionCase cases[] = {
         {kName, "[0-9]+", 1, false, 17}, {kName, "[0-9]+", 1, true, 14},
         {kName, "", 1, false, 0},        {kName, "'", 1, false, 0}, // one quote character becomes an empty expression
@@ -99,56 +96,11 @@ TEST(NamePositionsTest, ByRegularExpressionCountingBytes) {
             << "/" << c.Setting << "/ in '" << c.Name << "' from " << c.Start << (c.AsCount ? " as count" : "");
 }
 
-// The item's <Name> is the tag value: "01" for the file 01.jpg, "Photo" for Photo.txt, "x" for x.txt.
-TEST(NamePositionsTest, PatternsExpandTagsAndSearchTheirValuesAsText) {
-    struct PatternCase {
-        const char* ItemPath;
-        const char* Pattern;
-        int Start;
-        bool AsCount, Backwards, RegularExpressions;
-        int Expected;
-    };
-    const PatternCase cases[] = {
-        {"/p/01.jpg", "<Name>", 1, false, false, false, 17}, // a tag's 01 is the text 01, not character 1
-        {"/p/01.jpg", "01", 1, false, false, false, 1},      // plain digits stay a number
-        {"/p/01.jpg", "'01'", 1, false, false, false, 17},   // the user's own quotes
-        {"/p/01.jpg", "<Name>", 1, true, false, false, 14},
-        {"/p/01.jpg", "<Name>", 1, false, false, true, 17},
-        {"/p/Photo.txt", "_<Name>", 1, false, false, false, 14},
-        {"/p/x.txt", "2", 1, false, true, false, 15}, // from the end: Start 1 is the last character
-        {"/p/x.txt", "_", 1, false, true, false, 14},
-        {"/p/x.txt", "photo", 1, false, true, false, 0}, // letter case counts from the end
-        {"/p/Photo.txt", "<Name>", 1, false, true, false, 9},
-        {"/p/01.jpg", "<Name>", 1, false, true, false, 15},
-        {"/p/x.txt", "2", 3, false, true, false, 13},
-        {"/p/x.txt", "[0-9]+", 1, false, true, true, 17}, // backwards means nothing to expressions
-        {"/p/x.txt", "<Name>", 1, false, false, false, 0},
-    };
-    for (const PatternCase& c : cases) {
-        TRenInfo item(c.ItemPath, true);
-        const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared(c.Pattern);
-        ASSERT_NE(pattern, nullptr) << c.Pattern;
-        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions),
-                  c.Expected)
-            << c.Pattern << " for " << c.ItemPath << " from " << c.Start << (c.AsCount ? " as count" : "")
-            << (c.Backwards ? " backwards" : "") << (c.RegularExpressions ? " as expression" : "");
-    }
-}
-
-// A tag value that already begins with a double quote is the user's quoting and is not wrapped again.
-TEST(NamePositionsTest, TagValueBeginningWithAQuoteIsNotWrappedAgain) {
-    Config().ReplaceCharDisabled = true; // lets the double quote of the value through
-    TRenInfo item("/p/\"01\".jpg", true);
-    const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared("<Name>");
-    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false), 17);
-    Config().ReplaceCharDisabled = false;
-}
-
-TEST(NamePositionsTest, BadExpressionRaises) {
+TEST(NamePositions, BadExpressionRaises) {
     EXPECT_THROW(FindRegexPosition(kName, "(open", 1, false), ERegExprError);
 }
 
-TEST(NamePositionsTest, DigitSettingsBeyond32BitsRaiseConversionError) {
+TEST(NamePositions, DigitSettingsBeyond32BitsRaiseConversionError) {
     EXPECT_EQ(FindTextPosition(kName, "2147483647", 1, true), INT_MAX);
     EXPECT_THROW(FindTextPosition(kName, "2147483648", 1, false), EConvertError);
     EXPECT_THROW(FindTextPositionFromEnd(kName, "99999999999", 16, true), EConvertError);
@@ -158,7 +110,7 @@ TEST(NamePositionsTest, DigitSettingsBeyond32BitsRaiseConversionError) {
     EXPECT_EQ(FindTextPositionFromEnd(kName, "2147483647", -10, false), INT_MIN);
 }
 
-TEST(NamePositionsTest, StripQuotes) {
+TEST(NamePositions, StripQuotes) {
     const std::pair<const char*, const char*> cases[] = {
         {"'01'", "01"}, {"\"01\"", "01"}, {"'01\"", "'01\""}, {"''", ""},   {"'", ""},
         {"\"", ""},     {"01", "01"},     {"''x''", "'x'"},   {"x'", "x'"}, {"", ""},

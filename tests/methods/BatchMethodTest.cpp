@@ -1,6 +1,7 @@
 #include "methods/BatchMethod.h"
 
 #include "core/RenInfo.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 
@@ -41,25 +42,7 @@ protected:
     }
 };
 
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, true));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    std::vector<std::string> NewNames() const {
-        std::vector<std::string> names;
-        for (const auto& item : Owned)
-            names.push_back(item->NewName);
-        return names;
-    }
-};
+using test::Items;
 
 // ---- Applying
 

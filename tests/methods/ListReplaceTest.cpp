@@ -81,11 +81,6 @@ TEST(ListReplaceMethod, RegularExpressions) {
     });
 }
 
-TEST(ListReplaceMethod, ConvertGroupRefs) {
-    EXPECT_EQ(TBatchMethodListReplace::ConvertGroupRefs("\\1-\\2\\n\\"), "$1-$2\\n\\");
-    EXPECT_EQ(TBatchMethodListReplace::ConvertGroupRefs("$0\\\\9"), "$0\\$9");
-}
-
 TEST(ListReplaceMethod, TagsExpandPerItem) {
     TBatchMethodListReplace method;
     method.ReplaceList = {"-", "<Missing>"};

@@ -2,6 +2,7 @@
 
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, true));
-            Owned.back()->NewName = name;
-            Owned.back()->SetStatus(100);
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    TRenInfo& operator[](std::size_t i) { return *Owned[i]; }
-    Lines NewNames() const {
-        Lines names;
-        for (const auto& item : Owned)
-            names.push_back(item->NewName);
-        return names;
-    }
-};
+using test::Items;
 
 // ---- Applying
 

@@ -125,11 +125,7 @@ TEST(MoveMethod, MoveTextAndMoveBytesWithExtremeCounts) {
 }
 
 TEST(MoveMethod, ApplyToSelectsThePart) {
-    Items items({"abc.def", "folder.xy"});
-    items.Owned[1] = std::make_unique<TRenInfo>("/data/folder.xy", false);
-    items.Owned[1]->NewName = "folder.xy";
-    items.Owned[1]->SetStatus(100);
-    items.Refs[1] = items.Owned[1].get();
+    Items items({"abc.def", "folder.xy/"});
     TBatchMethodMove method;
     method.MoveFrom = "1";
     method.MoveCount = "1";

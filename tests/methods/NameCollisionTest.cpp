@@ -3,6 +3,7 @@
 #include "core/BatchList.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,8 @@ namespace {
 class CollisionRun {
 public:
     TRenInfo& Add(const std::string& path, const std::string& newName, bool isFile = true) {
-        TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(path, isFile));
-        item.NewFolder = item.Folder;
+        TRenInfo& item = list_.Add(test::MakeItemAt(path, isFile));
         item.NewName = newName;
-        item.SetStatus(100);
         return item;
     }
     // Adds `count` files of one folder that all want `newName`.

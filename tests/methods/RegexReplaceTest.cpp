@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace qorv {
 namespace {
 
@@ -14,7 +16,7 @@ struct ReplaceCase {
     const char* Expected;
 };
 
-TEST(RegExpr, ReplaceOccurrence) {
+TEST(RegexReplace, ReplaceOccurrence) {
     const ReplaceCase cases[] = {
         {"ab", "ab-ab-ab", "X", false, 2, "ab-X-ab"},
         {"ab", "ab-ab-ab", "X", false, 0, "X-X-X"},
@@ -39,7 +41,7 @@ TEST(RegExpr, ReplaceOccurrence) {
     }
 }
 
-TEST(RegExpr, ReplaceNthMatch) {
+TEST(RegexReplace, ReplaceNthMatch) {
     const ReplaceCase cases[] = {
         {"(\\d+)", "a1b22c333", "X", true, 0, "aXb22c333"},
         {"(\\d+)", "a1b22c333", "[$1]", true, 1, "a1b[22]c333"},
@@ -56,10 +58,19 @@ TEST(RegExpr, ReplaceNthMatch) {
     }
 }
 
-TEST(RegExpr, InvalidExpressionRaisesOnUse) {
+TEST(RegexReplace, InvalidExpressionRaisesOnUse) {
     RegExpr regex("(");
     EXPECT_THROW(RegexReplaceOccurrence(regex, "abc", "x", true, 0), ERegExprError);
     EXPECT_THROW(RegexReplaceNthMatch(regex, "abc", "x", 0, true), ERegExprError);
+}
+
+TEST(RegexReplace, ConvertGroupRefs) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"\\2-\\1", "$2-$1"}, {"$1", "$1"},  {"\\n\\\\", "\\n\\\\"},         {"\\\\1", "\\$1"},
+        {"x\\", "x\\"},       {"\\0", "$0"}, {"\\1-\\2\\n\\", "$1-$2\\n\\"}, {"$0\\\\9", "$0\\$9"},
+    };
+    for (const auto& [input, expected] : rows)
+        EXPECT_EQ(ConvertGroupRefs(input), expected) << input;
 }
 
 } // namespace

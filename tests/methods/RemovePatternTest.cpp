@@ -127,10 +127,7 @@ TEST(RemovePatternMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
 }
 
 TEST(RemovePatternMethod, ApplyToAndFolders) {
-    Items items({"copy.copy"});
-    items.Owned.push_back(std::make_unique<TRenInfo>("/data/copy.copy", false));
-    items.Owned.back()->NewName = "copy.copy";
-    items.Refs.push_back(items.Owned.back().get());
+    Items items({"copy.copy", "copy.copy/"});
     TBatchMethodRemovePattern method;
     method.Pattern = "copy";
     method.ApplyTo = TApplyTo::Extension;

@@ -124,14 +124,6 @@ TEST(Replace, ApplyToChoosesThePartSearched) {
     EXPECT_EQ(folders.NewNames(), std::vector<std::string>{"my.jpg"});
 }
 
-TEST(Replace, ConvertGroupRefs) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"\\2-\\1", "$2-$1"}, {"$1", "$1"}, {"\\n\\\\", "\\n\\\\"}, {"\\\\1", "\\$1"}, {"x\\", "x\\"}, {"\\0", "$0"},
-    };
-    for (const auto& [input, expected] : rows)
-        EXPECT_EQ(TBatchMethodReplace::ConvertGroupRefs(input), expected) << input;
-}
-
 // Items for the failure tests: one that the condition leaves out ("skip"), one with an error already.
 struct FailureFixture {
     Items List{{"one.txt", "skip.txt", "bad.txt", "two.txt"}};

@@ -2,6 +2,7 @@
 
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::unique_ptr<TRenInfo> MakeItem(const std::string& name, bool isFile = true) {
-    auto item = std::make_unique<TRenInfo>("/data/" + name, isFile);
-    item->NewName = name;
-    item->SetStatus(100);
-    return item;
-}
+using test::MakeItem;
 
 // ---- Swapping
 

@@ -4,6 +4,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "methods/MethodFactory.h"
+#include "support/MethodItems.h"
 #include "support/ScopedTimeZone.h"
 #include "tags/TagValues.h"
 
@@ -32,7 +33,7 @@ std::string Text(TDateTime value) {
 }
 
 // An item as a run prepares it: old stamps read from disk, new stamps equal to them, status 100.
-std::unique_ptr<TRenInfo> MakeItem(const std::string& path, bool isFile = true) {
+std::unique_ptr<TRenInfo> StampedItem(const std::string& path, bool isFile = true) {
     auto item = std::make_unique<TRenInfo>(path, isFile);
     item->NewName = item->Name + item->Extension;
     item->SetCreated(Date(2020, 1, 2, 3, 4, 5, 600));
@@ -45,18 +46,12 @@ std::unique_ptr<TRenInfo> MakeItem(const std::string& path, bool isFile = true) 
     return item;
 }
 
-struct Items {
-    std::vector<std::unique_ptr<TRenInfo>> Owned;
-    TRenInfoRefs Refs;
-
-    explicit Items(const std::vector<std::string>& paths) {
-        for (const std::string& path : paths) {
-            Owned.push_back(MakeItem(path));
-            Refs.push_back(Owned.back().get());
-        }
-    }
-    TRenInfo& operator[](std::size_t i) { return *Owned[i]; }
-};
+test::Items StampedItems(const std::vector<std::string>& paths) {
+    test::Items items;
+    for (const std::string& path : paths)
+        items.Take(StampedItem(path));
+    return items;
+}
 
 std::unique_ptr<TBatchMethodTimestamp> Method(TTimestampChange change, TTimestampApplyToSet stamps = kModified) {
     auto method = std::make_unique<TBatchMethodTimestamp>();
@@ -105,7 +100,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
         {TTimestampChange::Metadata, false, "notadate", unchanged},
     };
     for (const Case& c : cases) {
-        auto item = MakeItem("/photos/a.jpg");
+        auto item = StampedItem("/photos/a.jpg");
         if (c.WithMediaDate) item->EditDetails().MediaDate = Date(2019, 8, 7, 6, 5, 4);
         item->Reader = std::make_unique<TMetaData>();
         item->Reader->AddValue("datetimeoriginal", "2018:11:12 13:14:15");
@@ -121,7 +116,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
 }
 
 TEST(Timestamp, SetsTheChosenStampsFromTheOldOnes) {
-    auto item = MakeItem("/photos/a.jpg");
+    auto item = StampedItem("/photos/a.jpg");
     item->SetNewCreated(Date(2001, 1, 1)); // changed by an earlier method
     auto method = Method(TTimestampChange::Created, kAccessed | kModified);
     method->Apply({item.get()}, false);
@@ -137,7 +132,7 @@ TEST(Timestamp, SetsTheChosenStampsFromTheOldOnes) {
 }
 
 TEST(Timestamp, WithoutStampsChangesNothing) {
-    auto item = MakeItem("/photos/a.jpg");
+    auto item = StampedItem("/photos/a.jpg");
     auto method = Method(TTimestampChange::Now, 0);
     method->Apply({item.get()}, false);
     EXPECT_EQ(item->NewCreated, item->Created);
@@ -147,7 +142,7 @@ TEST(Timestamp, WithoutStampsChangesNothing) {
 }
 
 TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
-    Items items({"/a/x.jpg", "/a/y.jpg"});
+    test::Items items = StampedItems({"/a/x.jpg", "/a/y.jpg"});
     items[1].Checked = false;
     auto method = Method(TTimestampChange::Absolute);
     method->Year = 2022;
@@ -164,7 +159,7 @@ TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
 
 TEST(Timestamp, ChangeNowGivesEveryItemTheRunStart) {
     const ScopedBatchNow now(Date(2023, 3, 3, 3, 3, 3, 3));
-    Items items({"/a/x.jpg", "/a/y.jpg", "/b/z.jpg"});
+    test::Items items = StampedItems({"/a/x.jpg", "/a/y.jpg", "/b/z.jpg"});
     auto method = Method(TTimestampChange::Now, kCreated | kAccessed | kModified);
     method->Apply(items.Refs, false);
     for (const auto& item : items.Owned) {
@@ -186,7 +181,7 @@ TEST(Timestamp, AnInvalidAbsoluteDateMarksEveryOkItem) {
         {2021, 1, 0, 0, 0, 0},  {2021, -1, 1, 0, 0, 0},
     };
     for (const Case& c : invalid) {
-        Items items({"/a/x.jpg", "/a/y.jpg", "/a/z.jpg"});
+        test::Items items = StampedItems({"/a/x.jpg", "/a/y.jpg", "/a/z.jpg"});
         items[1].Checked = false;
         items[2].SetStatus(116);
         auto method = Method(TTimestampChange::Absolute, kCreated | kModified);
@@ -207,7 +202,7 @@ TEST(Timestamp, AnInvalidAbsoluteDateMarksEveryOkItem) {
 }
 
 TEST(Timestamp, AbsoluteDateReadsItsNumbersAsUnsigned16Bit) {
-    auto item = MakeItem("/a/x.jpg");
+    auto item = StampedItem("/a/x.jpg");
     auto method = Method(TTimestampChange::Absolute);
     method->Year = 65536 + 2021; // wraps to 2021
     method->Month = 12;
@@ -243,7 +238,7 @@ TEST(Timestamp, RelativeMovesYearsAndMonthsAlongTheCalendar) {
         {Date(2021, 1, 1), 0, 0, 0, 0, 90, 0, "2021-01-01 01:30:00.000"},
     };
     for (const Case& c : cases) {
-        auto item = MakeItem("/a/x.jpg");
+        auto item = StampedItem("/a/x.jpg");
         item->SetNewModified(c.Start);
         auto method = Method(TTimestampChange::Relative);
         method->Year = c.Year;
@@ -260,7 +255,7 @@ TEST(Timestamp, RelativeMovesYearsAndMonthsAlongTheCalendar) {
 
 TEST(Timestamp, RelativeBeyondTheCalendarStopsTheRunWithStatus114) {
     const test::ScopedTimeZone zone("UTC");
-    Items items({"/a/first.jpg", "/a/overflow.jpg", "/a/later.jpg"});
+    test::Items items = StampedItems({"/a/first.jpg", "/a/overflow.jpg", "/a/later.jpg"});
     items[1].SetNewCreated(Date(9999, 6, 1));
     auto method = Method(TTimestampChange::Relative, kCreated | kModified);
     method->Year = 1;
@@ -303,7 +298,7 @@ TEST(Timestamp, RelativeShiftsAcrossDaylightSavingChanges) {
         {Date(2021, 7, 10, 12), 0, 0, 24, "2021-07-11 12:00:00.000"},
     };
     for (const Case& c : cases) {
-        auto item = MakeItem("/a/x.jpg");
+        auto item = StampedItem("/a/x.jpg");
         item->SetNewModified(c.Start);
         auto method = Method(TTimestampChange::Relative);
         method->Month = c.Month;
@@ -317,7 +312,7 @@ TEST(Timestamp, RelativeShiftsAcrossDaylightSavingChanges) {
 
 TEST(Timestamp, FixedAndParsedDatesIgnoreDaylightSavingChanges) {
     const test::ScopedTimeZone zone("Europe/Berlin");
-    auto item = MakeItem("/a/2021-03-28 0230.jpg");
+    auto item = StampedItem("/a/2021-03-28 0230.jpg");
     auto method = Method(TTimestampChange::Absolute, kCreated);
     method->Year = 2021;
     method->Month = 3;
@@ -388,7 +383,7 @@ TEST(Timestamp, ReadsDatesFromFileNamesWithThePattern) {
         {"a<b", "/p/2021.jpg", unchanged, 116},
     };
     for (const Case& c : cases) {
-        Items items({c.Path, "/p/2019-01-01.jpg"});
+        test::Items items = StampedItems({c.Path, "/p/2019-01-01.jpg"});
         auto method = PatternMethod(TTimestampChange::FileNamePattern, c.Pattern);
         method->Apply(items.Refs, false);
         EXPECT_EQ(Text(items[0].NewModified), c.Expected) << c.Pattern << " on " << c.Path;
@@ -397,7 +392,7 @@ TEST(Timestamp, ReadsDatesFromFileNamesWithThePattern) {
 }
 
 TEST(Timestamp, AnInvalidDateFromANameCarriesTheDateInItsDetail) {
-    auto item = MakeItem("/p/2021-13-04.jpg");
+    auto item = StampedItem("/p/2021-13-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     method->Apply({item.get()}, false);
     EXPECT_EQ(item->Status, 114);
@@ -405,19 +400,19 @@ TEST(Timestamp, AnInvalidDateFromANameCarriesTheDateInItsDetail) {
 }
 
 TEST(Timestamp, ReadsFolderNamesAndFolderItems) {
-    auto file = MakeItem("/photos/2020-05-06 trip/x.jpg");
+    auto file = StampedItem("/photos/2020-05-06 trip/x.jpg");
     auto method = PatternMethod(TTimestampChange::DirNamePattern, "<Year>-<Month>-<Day>");
     method->Apply({file.get()}, false);
     EXPECT_EQ(Text(file->NewModified), "2020-05-06 10:11:12.345");
 
-    auto folder = MakeItem("/photos/trip 2019-08-09.backup", false);
+    auto folder = StampedItem("/photos/trip 2019-08-09.backup", false);
     auto byName = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     byName->Apply({folder.get()}, false);
     EXPECT_EQ(Text(folder->NewModified), "2019-08-09 10:11:12.345");
 }
 
 TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
-    auto item = MakeItem("/p/2021-07-04.jpg");
+    auto item = StampedItem("/p/2021-07-04.jpg");
     item->SetStatus(117);
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     method->Apply({item.get()}, false);
@@ -426,7 +421,7 @@ TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
 }
 
 TEST(Timestamp, AnExpressionThatDoesNotCompileGivesStatus117) {
-    auto item = MakeItem("/p/2021-07-04.jpg");
+    auto item = StampedItem("/p/2021-07-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "");
     method->Apply({item.get()}, false);
     EXPECT_EQ(item->Status, 117);

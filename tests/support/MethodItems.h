@@ -7,9 +7,27 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorv::test {
+
+// A file or folder under /data as a method sees it.
+inline std::unique_ptr<TRenInfo> MakeItem(const std::string& name, bool isFile = true) {
+    auto item = std::make_unique<TRenInfo>("/data/" + name, isFile);
+    item->NewName = name;
+    item->SetStatus(100);
+    return item;
+}
+
+// An item at a full path, with its new folder set as the runner sets it.
+inline std::unique_ptr<TRenInfo> MakeItemAt(const std::string& path, bool isFile = true) {
+    auto item = std::make_unique<TRenInfo>(path, isFile);
+    item->NewFolder = item->Folder;
+    item->NewName = item->IsFile ? item->Name + item->Extension : item->Name;
+    item->SetStatus(100);
+    return item;
+}
 
 struct Items {
     std::vector<std::unique_ptr<TRenInfo>> Owned;
@@ -23,22 +41,12 @@ struct Items {
             Add(name, areFiles && !isFolder);
         }
     }
-    TRenInfo& Add(const std::string& name, bool isFile) {
-        Owned.push_back(std::make_unique<TRenInfo>("/data/" + name, isFile));
-        Owned.back()->NewName = name;
-        Owned.back()->SetStatus(100);
-        Refs.push_back(Owned.back().get());
+    TRenInfo& Add(const std::string& name, bool isFile) { return Take(MakeItem(name, isFile)); }
+    TRenInfo& AddPath(const std::string& path, bool isFile = true) { return Take(MakeItemAt(path, isFile)); }
+    TRenInfo& Take(std::unique_ptr<TRenInfo> item) {
+        Refs.push_back(item.get());
+        Owned.push_back(std::move(item));
         return *Owned.back();
-    }
-    // An item at a full path, with its new folder set as the runner sets it.
-    TRenInfo& AddPath(const std::string& path, bool isFile = true) {
-        Owned.push_back(std::make_unique<TRenInfo>(path, isFile));
-        TRenInfo& item = *Owned.back();
-        item.NewFolder = item.Folder;
-        item.NewName = item.IsFile ? item.Name + item.Extension : item.Name;
-        item.SetStatus(100);
-        Refs.push_back(&item);
-        return item;
     }
     TRenInfo& operator[](std::size_t index) { return *Owned[index]; }
     std::vector<std::string> NewNames() const {

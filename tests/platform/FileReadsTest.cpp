@@ -1,0 +1,86 @@
+#include "platform/FileReads.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace qorv {
+namespace {
+
+TEST(FileReads, ReadFileBytesAsText) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("data.bin", "0123456789");
+    EXPECT_EQ(ReadFileBytesAsText(path, 2, 3), "234");
+    EXPECT_EQ(ReadFileBytesAsText(path, 8, 2), "89");
+    EXPECT_EQ(ReadFileBytesAsText(path, 8, 3), "") << "the file ends early";
+    EXPECT_EQ(ReadFileBytesAsText(path, 20, 1), "");
+    EXPECT_EQ(ReadFileBytesAsText(path, -1, 2), "");
+    EXPECT_EQ(ReadFileBytesAsText(path, 0, 0), "");
+    EXPECT_EQ(ReadFileBytesAsText(dir / "missing", 0, 1), "");
+    EXPECT_EQ(ReadFileBytesAsText(dir.Path(), 0, 1), "");
+}
+
+TEST(FileReads, ReadFileBytesAsTextCapsTheCount) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("big.bin", std::string(kMaxFileBytesCount + 10, 'x'));
+    EXPECT_EQ(ReadFileBytesAsText(path, 0, std::numeric_limits<std::int64_t>::max()).size(),
+              static_cast<std::size_t>(kMaxFileBytesCount));
+}
+
+TEST(FileReads, ReadTextFileLine) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("lines.txt", "a\r\nb\rc\n\nd");
+    const std::vector<std::string> lines = {"a", "b", "c", "", "d", ""};
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        EXPECT_EQ(ReadTextFileLine(path, static_cast<std::int64_t>(n)), lines[n]) << n;
+    EXPECT_EQ(ReadTextFileLine(path, -1), "");
+    EXPECT_EQ(ReadTextFileLine(dir / "missing", 0), "");
+    EXPECT_EQ(ReadTextFileLine(dir.WriteFile("empty.txt"), 0), "");
+    // Lines beyond the first MiB of a file are out of reach.
+    const std::string big = dir.WriteFile("big.txt", std::string(1 << 20, 'x') + "\nlast\n");
+    EXPECT_EQ(ReadTextFileLine(big, 1), "");
+    EXPECT_EQ(ReadTextFileLine(dir.WriteFile("near.txt", std::string(1000, 'x') + "\nsecond\n"), 1), "second");
+}
+
+std::filesystem::file_time_type OldTime() {
+    return std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+}
+
+TEST(FileReads, CopyFolderTreeOverwritesAndKeepsTimes) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const std::string top = dir.WriteFile("src/top.txt", "top");
+    const std::string inner = dir.WriteFile("src/sub/deeper/inner.txt", "inner");
+    fs::last_write_time(top, OldTime());
+    fs::last_write_time(inner, OldTime());
+    dir.WriteFile("dst/top.txt", "old content of the target");
+
+    CopyFolderTree(dir / "src", dir / "dst", false);
+    EXPECT_EQ(test::ReadWholeFile(dir / "dst/top.txt"), "top");
+    EXPECT_EQ(test::ReadWholeFile(dir / "dst/sub/deeper/inner.txt"), "inner");
+    EXPECT_EQ(fs::last_write_time(dir / "dst/top.txt"), fs::last_write_time(top));
+    EXPECT_EQ(fs::last_write_time(dir / "dst/sub/deeper/inner.txt"), fs::last_write_time(inner));
+
+    CopyFolderTree(dir / "src", dir / "fresh/new", true);
+    EXPECT_EQ(test::ReadWholeFile(dir / "fresh/new/sub/deeper/inner.txt"), "inner");
+    EXPECT_GT(fs::last_write_time(dir / "fresh/new/top.txt"), fs::last_write_time(top));
+}
+
+TEST(FileReads, CopyFolderTreeRefusesATargetInsideTheSource) {
+    test::TempDir dir;
+    dir.WriteFile("src/a.txt", "a");
+    EXPECT_THROW(CopyFolderTree(dir / "src", dir / "src/copy", false), std::filesystem::filesystem_error);
+    EXPECT_THROW(CopyFolderTree(dir / "src", dir / "src", false), std::filesystem::filesystem_error);
+    EXPECT_THROW(CopyFolderTree(dir / "missing", dir / "dst", false), std::filesystem::filesystem_error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "src/copy"));
+}
+
+} // namespace
+} // namespace qorv
