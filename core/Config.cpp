@@ -2,6 +2,7 @@
 
 #include "core/DataPaths.h"
 #include "core/FileAssociation.h"
+#include "platform/Parallel.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -11,10 +12,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -435,7 +436,7 @@ Json ReadConfigFile(const std::string& path) {
 }
 
 // Starts this program's own executable with one argument, without a shell and without waiting. A detached
-// thread reaps it, so that no finished child lingers as a zombie.
+// background task reaps it, so that no finished child lingers as a zombie.
 void LaunchSelf(const char* verb) {
     std::error_code ec;
     const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
@@ -443,7 +444,7 @@ void LaunchSelf(const char* verb) {
     char* const argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(verb), nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ) != 0) return;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    RunInBackground([pid] { ::waitpid(pid, nullptr, 0); }).Detach();
 }
 
 const TFileAssociation* fileAssociationProvider = nullptr;
@@ -465,6 +466,12 @@ TConfig::TConfig() {
     FileColumns.LoadDefaults();
     FolderColumns.LoadDefaults();
 }
+
+TConfig::TConfig(const TConfig&) = default;
+TConfig::TConfig(TConfig&&) = default;
+TConfig& TConfig::operator=(const TConfig&) = default;
+TConfig& TConfig::operator=(TConfig&&) = default;
+TConfig::~TConfig() = default;
 
 void TConfig::SetDefaults() {
     // A fresh object holds every default; the folder choice, the saved patterns and what the last load

@@ -10,6 +10,7 @@
 #include "tags/PatternPosition.h"
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

@@ -7,6 +7,8 @@
 #include "methods/MethodFactory.h"
 #include "tags/PreparedTags.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qorv {
 
 namespace {

@@ -5,6 +5,7 @@
 #include "methods/MethodFactory.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

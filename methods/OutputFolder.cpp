@@ -4,6 +4,7 @@
 #include "core/RenInfo.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace qorv {

@@ -5,6 +5,8 @@
 #include "methods/MethodFactory.h"
 #include "tags/TagValues.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qorv {
 
 namespace {

@@ -5,6 +5,7 @@
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace qorv {
