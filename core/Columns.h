@@ -2,7 +2,7 @@
 // which the settings keep the columns of file mode and of folder mode.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -456,6 +457,12 @@ TConfig::TConfig() {
     FileColumns.LoadDefaults();
     FolderColumns.LoadDefaults();
 }
+
+TConfig::TConfig(const TConfig&) = default;
+TConfig::TConfig(TConfig&&) = default;
+TConfig& TConfig::operator=(const TConfig&) = default;
+TConfig& TConfig::operator=(TConfig&&) = default;
+TConfig::~TConfig() = default;
 
 void TConfig::SetDefaults() {
     // A fresh object holds every default; the folder choice, the saved patterns and what the last load

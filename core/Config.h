@@ -6,7 +6,7 @@
 #include "core/Columns.h"
 #include "core/GlobalSettings.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <bitset>
 #include <map>
@@ -55,6 +55,12 @@ class TConfig {
 public:
     // Every setting at its default; nothing is read from disk.
     TConfig();
+    // Out of line, where the JSON values of the maps below are a complete type.
+    TConfig(const TConfig&);
+    TConfig(TConfig&&);
+    TConfig& operator=(const TConfig&);
+    TConfig& operator=(TConfig&&);
+    ~TConfig();
 
     // ---- scalar settings, one per key of "config.json" (the key is named beside each) ----
     std::string MenuSizing = "compact"; // "main.menu.sizing"; change it only through SetMenuSizing

@@ -3,7 +3,7 @@
 // file, and reading and writing data files as JSON or text. Every write replaces the file atomically.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <stdexcept>
 #include <string>

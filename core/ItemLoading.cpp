@@ -15,7 +15,6 @@
 #include <exception>
 #include <functional>
 #include <system_error>
-#include <thread>
 
 namespace qorv {
 
@@ -159,9 +158,9 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
         }
         TMadeItems made(first);
         std::exception_ptr failure;
-        std::thread reader;
+        TBackgroundTask reader;
         try {
-            reader = std::thread([&] {
+            reader = RunInBackground([&] {
                 try {
                     ReadFacts(items, first, reads, &made);
                 } catch (...) {
@@ -179,11 +178,11 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
             made.Publish(end);
         } catch (...) {
             made.Abandon(end);
-            if (reader.joinable()) reader.join();
+            reader.Wait();
             throw;
         }
-        if (reader.joinable())
-            reader.join();
+        if (reader.Waitable())
+            reader.Wait();
         else
             ReadFacts(items, first, reads);
         if (failure) std::rethrow_exception(failure);

@@ -11,6 +11,7 @@
 #include "tags/PatternPosition.h"
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

@@ -6,7 +6,7 @@
 
 #include "methods/MethodCondition.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>

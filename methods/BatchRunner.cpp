@@ -26,7 +26,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
@@ -131,7 +130,11 @@ struct TBatchRunner::TRunState {
     TFolderHandle Folder;
     // Folders that hold many items, read in the background while the methods run: the targets usually lie
     // there, and FindTakenTargets answers from these readings instead of a lookup per target.
-    std::unordered_map<std::string, std::future<std::unique_ptr<TFolderNames>>> FolderReads;
+    struct TFolderRead {
+        std::unique_ptr<TFolderNames> Names;
+        TBackgroundTask Reading; // fills Names; waited for before Names goes
+    };
+    std::unordered_map<std::string, TFolderRead> FolderReads;
     // Folder -> the items in it (the items' own folders, views of their paths).
     std::unordered_map<std::string_view, std::size_t> ItemsPerFolder;
     bool CollisionFlag = false;
@@ -148,7 +151,7 @@ TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRule
 }
 
 TBatchRunner::~TBatchRunner() {
-    if (releaser_.joinable()) releaser_.join();
+    releaser_.Wait();
     if (FolderCounters == &folderCounters_) FolderCounters = nullptr;
 }
 
@@ -174,7 +177,7 @@ void TBatchRunner::Run(bool testOnly) {
     // A hook that pumps window messages could start a second run; it would free the state this one works on.
     if (run_) throw std::logic_error("A batch run is already in progress");
     if (!Items) throw std::invalid_argument("The batch runner has no item list");
-    if (releaser_.joinable()) releaser_.join();
+    releaser_.Wait();
     const std::uint64_t startTick = TPlatformUtils::TickCount();
     TestOnly = testOnly;
     run_ = std::make_unique<TRunState>();
@@ -374,11 +377,13 @@ void TBatchRunner::StartFolderReads() {
     for (const auto& [name, count] : run_->ItemsPerFolder) {
         if (count < kMinTargetsForListing) continue;
         std::string path(name);
+        auto& read = run_->FolderReads[path];
         try {
-            run_->FolderReads.emplace(
-                path, std::async(std::launch::async, [path] { return std::make_unique<TFolderNames>(path); }));
+            read.Reading =
+                RunInBackground([path, &names = read.Names] { names = std::make_unique<TFolderNames>(path); });
         } catch (const std::system_error&) {
             // No thread to spare: the folder is read when its targets are checked.
+            run_->FolderReads.erase(path);
         }
     }
 }
@@ -420,9 +425,12 @@ void TBatchRunner::FindTakenTargets() {
         for (const auto& [folder, index] : folders) {
             if (counts[index] < kMinTargetsForListing) continue;
             const auto read = run_->FolderReads.find(folder);
-            listings[index] = read != run_->FolderReads.end() && read->second.valid()
-                                  ? read->second.get()
-                                  : std::make_unique<TFolderNames>(folder);
+            if (read != run_->FolderReads.end() && read->second.Reading.Waitable()) {
+                read->second.Reading.Wait();
+                listings[index] = std::move(read->second.Names);
+            } else {
+                listings[index] = std::make_unique<TFolderNames>(folder);
+            }
         }
         // Where most targets are names the folder already holds (each item taking a name another gives up),
         // every one of them is looked up anyway and the reading only costs: it is dropped after a sample.
@@ -655,9 +663,10 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     // entries); they are freed on a thread of their own, which the caller need not wait for. The state refers
     // to nothing that outlives it but the items, which it only points at.
     constexpr std::size_t kMinItemsToReleaseAside = 4096;
-    if (run_ && run_->AllItems.size() >= kMinItemsToReleaseAside && !releaser_.joinable()) {
+    if (run_ && run_->AllItems.size() >= kMinItemsToReleaseAside && !releaser_.Waitable()) {
         try {
-            releaser_ = std::thread([state = std::move(run_)]() mutable { state.reset(); });
+            releaser_ =
+                RunInBackground([state = std::shared_ptr<TRunState>(std::move(run_))]() mutable { state.reset(); });
         } catch (...) {
             // No thread to spare: freed here below.
         }

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "core/FileOperations.h"
+#include "platform/Parallel.h"
 #include "tags/TagValues.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace qorv {
@@ -128,7 +128,7 @@ private:
     TFolderCounters folderCounters_;
     std::unique_ptr<TRunState> run_;
     // Frees the state of the last large run, joined before the next run and by the destructor.
-    std::thread releaser_;
+    TBackgroundTask releaser_;
     std::unique_ptr<TNameCollisionRule> fallbackRule_;
 };
 

@@ -7,6 +7,7 @@
 #include "tags/PreparedTags.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

@@ -8,6 +8,8 @@
 #include "methods/MethodFields.h"
 #include "tags/PreparedTags.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qorv {
 
 namespace {

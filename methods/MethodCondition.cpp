@@ -5,6 +5,7 @@
 #include "platform/Unicode.h"
 
 #include <array>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

@@ -5,7 +5,7 @@
 
 #include "platform/Regex.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>

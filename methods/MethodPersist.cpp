@@ -14,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 

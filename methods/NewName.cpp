@@ -4,6 +4,7 @@
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "methods/MethodFields.h"
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

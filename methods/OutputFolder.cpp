@@ -5,6 +5,7 @@
 #include "methods/MethodFields.h"
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace qorv {

@@ -7,6 +7,7 @@
 #include "methods/MethodFields.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace qorv {
 

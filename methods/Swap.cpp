@@ -6,6 +6,8 @@
 #include "methods/MethodFields.h"
 #include "tags/TagValues.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qorv {
 
 namespace {

@@ -6,6 +6,7 @@
 #include "methods/MethodFields.h"
 #include "platform/Unicode.h"
 
+#include <nlohmann/json.hpp>
 #include <vector>
 
 namespace qorv {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -143,7 +144,112 @@ void RunTasks(std::size_t count, unsigned threads, const std::function<void(std:
     if (failure) std::rethrow_exception(failure);
 }
 
+// Threads for background tasks. Each task starts at once on a thread of its own, as it would on a thread
+// started for it; a thread that has finished its task waits for the next, so that a run's few background
+// tasks need not start threads again. Threads beyond kMaxIdle idle ones end.
+class TBackgroundThreads {
+public:
+    static TBackgroundThreads& Get() {
+        static TBackgroundThreads* threads = new TBackgroundThreads();
+        return *threads;
+    }
+
+    void Start(std::function<void()> task) {
+        {
+            std::lock_guard<std::mutex> lock(lock_);
+            // Every idle thread waits for a task; a task queued takes one of them out of the count.
+            if (idle_ > 0) {
+                --idle_;
+                queue_.push_back(std::move(task));
+                wake_.notify_one();
+                return;
+            }
+        }
+        std::thread([this, task = std::move(task)]() mutable {
+            task();
+            task = nullptr;
+            Loop();
+        }).detach();
+    }
+
+private:
+    static constexpr unsigned kMaxIdle = kMaxThreads;
+
+    TBackgroundThreads() = default;
+
+    void Loop() {
+        std::unique_lock<std::mutex> lock(lock_);
+        while (idle_ < kMaxIdle) {
+            ++idle_;
+            wake_.wait(lock, [this] { return !queue_.empty(); });
+            std::function<void()> task = std::move(queue_.front());
+            queue_.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    unsigned idle_ = 0;
+};
+
 } // namespace
+
+struct TBackgroundTask::TState {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::exception_ptr failure;
+};
+
+namespace {
+
+void WaitUntilDone(TBackgroundTask::TState& state) {
+    std::unique_lock<std::mutex> lock(state.lock);
+    state.finished.wait(lock, [&] { return state.done; });
+}
+
+} // namespace
+
+TBackgroundTask& TBackgroundTask::operator=(TBackgroundTask&& other) noexcept {
+    if (this != &other) {
+        if (state_) WaitUntilDone(*state_);
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+
+TBackgroundTask::~TBackgroundTask() {
+    if (state_) WaitUntilDone(*state_);
+}
+
+void TBackgroundTask::Wait() {
+    if (!state_) return;
+    const std::shared_ptr<TState> state = std::move(state_);
+    WaitUntilDone(*state);
+    if (state->failure) std::rethrow_exception(state->failure);
+}
+
+TBackgroundTask RunInBackground(std::function<void()> task) {
+    auto state = std::make_shared<TBackgroundTask::TState>();
+    TBackgroundThreads::Get().Start([state, task = std::move(task)]() mutable {
+        try {
+            task();
+        } catch (...) {
+            state->failure = std::current_exception();
+        }
+        // What the task holds is gone before its waiter goes on.
+        task = nullptr;
+        const std::lock_guard<std::mutex> lock(state->lock);
+        state->done = true;
+        state->finished.notify_all();
+    });
+    return TBackgroundTask(std::move(state));
+}
 
 void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task) {
     if (count == 0) return;

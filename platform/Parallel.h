@@ -1,13 +1,14 @@
 // Work spread over a few threads for jobs that mostly wait on the kernel, such as reading the facts of every
 // file of a large list: the calls of one thread do not wait for those of another. Small jobs run on the
-// calling thread alone, and the work function must touch nothing that another part of it touches.
+// calling thread alone, and the work function must touch nothing that another part of it touches. Also the
+// one place that starts threads: work that goes on beside the caller runs through RunInBackground.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <iterator>
-#include <thread>
+#include <memory>
 #include <vector>
 
 namespace qorv {
@@ -20,6 +21,33 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, 
 // them), and returns when all are done. The first exception a task raises is raised again here.
 void ParallelTasks(std::size_t count, const std::function<void(std::size_t index)>& task);
 
+// A task started by RunInBackground. Like a thread that is joined, the handle's owner waits for the task before
+// it goes: the destructor waits, unless Detach() let the task go on by itself.
+class TBackgroundTask {
+public:
+    struct TState;
+
+    TBackgroundTask() = default;
+    explicit TBackgroundTask(std::shared_ptr<TState> state) : state_(std::move(state)) {}
+    TBackgroundTask(TBackgroundTask&&) noexcept = default;
+    TBackgroundTask& operator=(TBackgroundTask&& other) noexcept;
+    ~TBackgroundTask();
+
+    // A task has been started and neither waited for nor let go.
+    bool Waitable() const { return state_ != nullptr; }
+    // Returns once the task has finished (at once when there is none) and raises again what it raised.
+    void Wait();
+    void Detach() { state_.reset(); }
+
+private:
+    std::shared_ptr<TState> state_;
+};
+
+// Starts task at once on a thread beside the caller's (one left idle by an earlier task, or a new one), never on
+// the pool of the passes above, so that the task may make passes of its own. Raises std::system_error when no
+// thread can be had.
+TBackgroundTask RunInBackground(std::function<void()> task);
+
 // std::thread::hardware_concurrency() read once: the C library reads it from a file under /sys on every call.
 unsigned ProcessorCount();
 
@@ -29,8 +57,8 @@ template <typename Iterator, typename Less> void ParallelSort(Iterator first, It
     constexpr std::ptrdiff_t kMinPart = 4096;
     constexpr int kParts = 4;
     const std::ptrdiff_t count = last - first;
-    const int parts = static_cast<int>(std::min<std::ptrdiff_t>(
-        {kParts, count / kMinPart, static_cast<std::ptrdiff_t>(ProcessorCount())}));
+    const int parts = static_cast<int>(
+        std::min<std::ptrdiff_t>({kParts, count / kMinPart, static_cast<std::ptrdiff_t>(ProcessorCount())}));
     if (parts < 2) {
         std::sort(first, last, less);
         return;
@@ -38,9 +66,8 @@ template <typename Iterator, typename Less> void ParallelSort(Iterator first, It
     std::vector<Iterator> bounds;
     for (int part = 0; part <= parts; ++part)
         bounds.push_back(first + count * part / parts);
-    ParallelTasks(static_cast<std::size_t>(parts), [&](std::size_t part) {
-        std::sort(bounds[part], bounds[part + 1], less);
-    });
+    ParallelTasks(static_cast<std::size_t>(parts),
+                  [&](std::size_t part) { std::sort(bounds[part], bounds[part + 1], less); });
     // The merges of one level side by side, level after level.
     for (int width = 1; width < parts; width *= 2) {
         const int merges = (parts - width + 2 * width - 1) / (2 * width);

@@ -1,11 +1,12 @@
 #include "platform/Process.h"
 
+#include "platform/Parallel.h"
+
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
-#include <thread>
 
 extern char** environ;
 
@@ -33,7 +34,8 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    // Reaped in the background, so that no finished child lingers as a zombie.
+    RunInBackground([pid] { ::waitpid(pid, nullptr, 0); }).Detach();
     return true;
 }
 

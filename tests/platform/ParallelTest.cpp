@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -51,8 +53,7 @@ TEST(ParallelFor, PassesInsidePassesAndFromOtherThreads) {
     ParallelFor(kOuter, [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
             ++outer[i];
-        if (begin == 0)
-            ParallelFor(kInner, [&](std::size_t b, std::size_t e) { innerTotal += e - b; });
+        if (begin == 0) ParallelFor(kInner, [&](std::size_t b, std::size_t e) { innerTotal += e - b; });
     });
     EXPECT_TRUE(std::all_of(outer.begin(), outer.end(), [](const auto& n) { return n.load() == 1; }));
     EXPECT_EQ(innerTotal.load(), kInner);
@@ -67,4 +68,56 @@ TEST(ParallelFor, PassesInsidePassesAndFromOtherThreads) {
     other.join();
     EXPECT_EQ(first.load(), 200000u);
     EXPECT_EQ(second.load(), 200000u);
+}
+
+// Every background task starts at once beside the others, also on threads that earlier tasks left idle: tasks
+// that wait for one another all finish. A task may make passes of its own.
+TEST(RunInBackground, StartsEveryTaskAtOnce) {
+    constexpr int kTasks = 12; // more than the idle threads kept
+    for (int round = 0; round < 2; ++round) {
+        std::atomic<int> arrived{0}, sawAll{0};
+        std::atomic<std::size_t> covered{0};
+        std::vector<TBackgroundTask> tasks;
+        for (int i = 0; i < kTasks; ++i)
+            tasks.push_back(RunInBackground([&] {
+                ParallelFor(10000, [&](std::size_t b, std::size_t e) { covered += e - b; });
+                ++arrived;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (arrived.load() < kTasks && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (arrived.load() == kTasks) ++sawAll;
+            }));
+        for (TBackgroundTask& task : tasks)
+            task.Wait();
+        EXPECT_EQ(sawAll.load(), kTasks) << round;
+        EXPECT_EQ(covered.load(), 10000u * kTasks) << round;
+    }
+}
+
+// Wait raises what the task raised; a handle that goes waits for its task, one that was let go does not.
+TEST(RunInBackground, WaitPassesTheExceptionOnAndTheHandleWaits) {
+    TBackgroundTask failing = RunInBackground([] { throw std::runtime_error("stop"); });
+    EXPECT_TRUE(failing.Waitable());
+    EXPECT_THROW(failing.Wait(), std::runtime_error);
+    EXPECT_FALSE(failing.Waitable());
+    EXPECT_NO_THROW(failing.Wait());
+
+    std::atomic<bool> done{false};
+    {
+        TBackgroundTask task = RunInBackground([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            done = true;
+        });
+    }
+    EXPECT_TRUE(done.load());
+
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    RunInBackground([release, finished] {
+        while (!release->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        *finished = true;
+    }).Detach();
+    EXPECT_FALSE(finished->load());
+    *release = true;
 }

@@ -1,0 +1,59 @@
+# Registers a gtest binary with ctest as one entry per test suite (the binary run with --gtest_filter=Suite.*)
+# rather than one per test: each start of a sanitizer build's test binary costs about half a second, which
+# made up most of a test run. gtest names each failing test in the entry's output.
+#
+# qorv_add_test_suites(<target> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <var=value>...])
+#
+# The suites are listed after each build (--gtest_list_tests, by this file run as a script) into a list that
+# ctest reads when it starts.
+
+if(CMAKE_SCRIPT_MODE_FILE)
+    # Script mode: BINARY, OUTPUT.
+    execute_process(COMMAND ${BINARY} --gtest_list_tests
+        OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${BINARY} --gtest_list_tests failed (${result}):\n${listing}")
+    endif()
+    string(REPLACE "\n" ";" lines "${listing}")
+    set(suites)
+    foreach(line IN LISTS lines)
+        # A suite's line starts in the first column and ends in "." (a typed suite's with a comment after it);
+        # its tests' lines are indented.
+        if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+            list(APPEND suites "${CMAKE_MATCH_1}")
+        endif()
+    endforeach()
+    file(WRITE ${OUTPUT}.new "set(QORV_SUITES \"${suites}\")\n")
+    file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+    file(REMOVE ${OUTPUT}.new)
+    return()
+endif()
+
+set(QORV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(qorv_add_test_suites target)
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "ENVIRONMENT" ${ARGN})
+    if(NOT ARG_WORKING_DIRECTORY)
+        set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    endif()
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${target}> -D OUTPUT=${suites_file}
+            -P ${QORV_TEST_SUITES_SCRIPT}
+        BYPRODUCTS ${suites_file}
+        VERBATIM)
+    # Read by ctest: one entry per suite, or one that fails while the binary has not been built.
+    file(GENERATE OUTPUT ${include_file} CONTENT "if(EXISTS \"${suites_file}\")
+    include(\"${suites_file}\")
+    foreach(suite IN LISTS QORV_SUITES)
+        add_test(\"${target}.\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
+        set_tests_properties(\"${target}.\${suite}\" PROPERTIES
+            WORKING_DIRECTORY \"${ARG_WORKING_DIRECTORY}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\")
+    endforeach()
+else()
+    add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
