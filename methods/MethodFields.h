@@ -6,6 +6,9 @@
 #include "methods/BatchMethod.h"
 #include "methods/List.h"
 
+// The generic readers and writers below build JSON values: only method sources include this header.
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -5,6 +5,7 @@
 #include "methods/OutputFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <string>

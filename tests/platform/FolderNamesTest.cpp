@@ -52,7 +52,9 @@ TEST(FolderNames, IsNotUsedWhereItCannotTellWhetherCaseCounts) {
         const TFolderNames names(c.folder);
         EXPECT_EQ(names.Usable(), c.usable) << c.folder;
         // Where the listing is not used, every name must be asked about.
-        if (!c.usable) EXPECT_TRUE(names.MayHold("anything")) << c.folder;
+        if (!c.usable) {
+            EXPECT_TRUE(names.MayHold("anything")) << c.folder;
+        }
     }
 }
 
@@ -70,7 +72,7 @@ TEST(FolderHandle, ResolvesNamesInTheOpenFolderAndReopensForAnother) {
         EXPECT_EQ(info.st_size, path == first ? 1 : 2);
     }
     // Paths that have no folder to open go by the whole path.
-    for (const std::string path : {std::string("/"), std::string("relative.txt"), dir / "missing/x.txt", dir / "a/"}) {
+    for (const std::string& path : {std::string("/"), std::string("relative.txt"), dir / "missing/x.txt", dir / "a/"}) {
         const TFolderHandle::TEntry entry = handle.Resolve(path);
         EXPECT_EQ(entry.FolderFd, AT_FDCWD) << path;
         EXPECT_EQ(std::string(entry.Name), path);
