@@ -141,12 +141,12 @@ void TBatchMethodRenumber::SaveToStrings(TNameValueList& list) const {
     list.SetValue(kKeyNegativeNumbers, NegativeNumbers ? "1" : "0");
 }
 
-void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool) {
+void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool, TRunContext&) {
     regex_.SetExpression(NegativeNumbers ? "(-?\\d+)" : "(\\d+)");
     itemCount_ = items.size();
 }
 
-void TBatchMethodRenumber::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodRenumber::ApplyItem(TRenInfo& item, int index, TRunContext&) {
     if (NumberPosition < 1) return;
     std::string text = SelectApplyToPart(item, ApplyTo);
     if (!regex_.Exec(text)) return;

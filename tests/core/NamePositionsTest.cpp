@@ -3,6 +3,7 @@
 
 #include "core/Config.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "platform/DateTime.h"
 #include "platform/Regex.h"
 #include "tags/PreparedTags.h"
@@ -126,9 +127,11 @@ TEST(NamePositionsTest, PatternsExpandTagsAndSearchTheirValuesAsText) {
     };
     for (const PatternCase& c : cases) {
         TRenInfo item(c.ItemPath, true);
+        TRunContext context;
         const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared(c.Pattern);
         ASSERT_NE(pattern, nullptr) << c.Pattern;
-        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions),
+        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions,
+                                      context),
                   c.Expected)
             << c.Pattern << " for " << c.ItemPath << " from " << c.Start << (c.AsCount ? " as count" : "")
             << (c.Backwards ? " backwards" : "") << (c.RegularExpressions ? " as expression" : "");
@@ -139,8 +142,9 @@ TEST(NamePositionsTest, PatternsExpandTagsAndSearchTheirValuesAsText) {
 TEST(NamePositionsTest, TagValueBeginningWithAQuoteIsNotWrappedAgain) {
     Config().ReplaceCharDisabled = true; // lets the double quote of the value through
     TRenInfo item("/p/\"01\".jpg", true);
+    TRunContext context;
     const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared("<Name>");
-    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false), 17);
+    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false, context), 17);
     Config().ReplaceCharDisabled = false;
 }
 

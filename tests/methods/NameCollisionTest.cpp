@@ -3,6 +3,7 @@
 #include "core/BatchList.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,11 @@ public:
         rule.Items = &list_;
         rule.Init();
     }
-    void Resolve(TNameCollisionRule& rule, int index) { rule.Resolve(list_.GetItem(index), index); }
+    void Resolve(TNameCollisionRule& rule, int index) { rule.Resolve(list_.GetItem(index), index, context_); }
 
 private:
     TBatchList list_;
+    TRunContext context_;
 };
 
 template <class Rule> std::unique_ptr<Rule> MakeRule(const std::string& separator, const std::string& startValue = {}) {

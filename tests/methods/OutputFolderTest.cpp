@@ -38,7 +38,7 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
         TRenInfo& item = items.AddPath("/photos/2024/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
         EXPECT_EQ(item.Status, 100) << "'" << pattern << "'";
         EXPECT_EQ(item.NewName, "beach.jpg");
@@ -50,7 +50,7 @@ TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {
     TRenInfo& item = items.AddPath("album/beach.jpg");
     TBatchMethodOutputFolder method;
     method.OutputFolder = "../sorted";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(item.NewFolder, std::filesystem::current_path().string() + "/sorted");
 }
 
@@ -63,7 +63,7 @@ TEST(OutputFolder, EveryItemGetsItsOwnFolderWithoutAConditionTest) {
     method.OutputFolder = "<Name>";
     method.Condition->SetActive(true);
     method.Condition->SetPattern("nothing matches this");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(first.NewFolder, "/a/one");
     EXPECT_EQ(second.NewFolder, "/b/c/two");
     EXPECT_EQ(folder.NewFolder, "/b/sub");
@@ -77,7 +77,7 @@ TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
         TRenInfo& item = items.AddPath("/photos/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.Status, 102) << pattern;
         EXPECT_NE(item.NewFolder.find('\\'), std::string::npos) << pattern;
     }
@@ -90,7 +90,7 @@ TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
     failedBefore.SetStatus(117);
     TBatchMethodOutputFolder method;
     method.OutputFolder = "sorted/<Name";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(ok.Status, 116);
     EXPECT_EQ(ok.NewFolder, "/photos/");
     EXPECT_EQ(failedBefore.Status, 117);
