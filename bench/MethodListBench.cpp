@@ -29,8 +29,9 @@ void BM_ApplyMethodList(benchmark::State& state) {
         items.push_back(std::make_unique<TRenInfo>(name, true));
         refs.push_back(items.back().get());
     }
-    RunItems = &items;
-    RunItemCount = kItemCount;
+    TRunContext context;
+    context.RunItems = &items;
+    context.RunItemCount = kItemCount;
 
     TBatchMethodReplace replace;
     replace.ReplaceText = "^file_(\\d+)";
@@ -54,12 +55,10 @@ void BM_ApplyMethodList(benchmark::State& state) {
         }
         state.ResumeTiming();
         for (TBatchMethod* method : methods)
-            method->ApplyIfActive(refs, true);
+            method->ApplyIfActive(refs, true, context);
     }
     if (refs.front()->NewName != "Img_000000_000001.JPG") state.SkipWithError(refs.front()->NewName.c_str());
     state.SetItemsProcessed(state.iterations() * kItemCount);
-    RunItems = nullptr;
-    RunItemCount = 0;
 }
 BENCHMARK(BM_ApplyMethodList)->Unit(benchmark::kMillisecond);
 

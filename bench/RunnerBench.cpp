@@ -2,7 +2,6 @@
 // time per item must stay flat from 10 000 to 100 000 items. The items' files need not exist.
 #include "core/BatchList.h"
 #include "core/RenInfo.h"
-#include "core/RunContext.h"
 #include "methods/BatchRunner.h"
 #include "methods/NewName.h"
 
@@ -31,7 +30,6 @@ void BM_TestRunNewName(benchmark::State& state) {
         runner.Run(true);
     if (runner.DoneCount != count) state.SkipWithError("not every item passed");
     state.SetItemsProcessed(state.iterations() * count);
-    RunItems = nullptr;
     list.Clear();
 }
 BENCHMARK(BM_TestRunNewName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

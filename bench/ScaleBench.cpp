@@ -79,7 +79,8 @@ void FillList(TBatchList& list, const std::vector<std::string>& paths) {
     items.reserve(paths.size());
     for (const std::string& path : paths)
         items.push_back(std::make_unique<TRenInfo>(path, true));
-    LoadInfoOfItems(items);
+    TRunContext context; // the folder counts read for the list
+    LoadInfoOfItems(items, context);
     for (auto& item : items)
         list.Add(std::move(item));
 }
@@ -120,7 +121,6 @@ void BM_ShiftChainRun(benchmark::State& state) {
         chain.Runner.Run(true);
     if (!ChainHolds(chain.Runner, list, count)) state.SkipWithError("the chain was not validated as expected");
     Report(state, count);
-    RunItems = nullptr;
 }
 BENCHMARK(BM_ShiftChainRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -134,7 +134,6 @@ void BM_ShiftChainLoadAndRun(benchmark::State& state) {
         TChainRun chain(list);
         chain.Runner.Run(true);
         held = held && ChainHolds(chain.Runner, list, count);
-        RunItems = nullptr;
     }
     if (!held) state.SkipWithError("the chain was not validated as expected");
     Report(state, count);

@@ -2,6 +2,7 @@
 #include "base/NaturalOrder.h"
 #include "core/Columns.h"
 #include "core/ItemSort.h"
+#include "core/RunContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,13 +51,14 @@ void BM_SortItemsByFilenameColumn(benchmark::State& state) {
     const TColumn column(kColumnFilename, "");
     std::mt19937 random(7);
     TRenInfoList items;
+    TRunContext context;
     for (const auto& name : names)
         items.push_back(std::make_unique<TRenInfo>("/photos/" + name, true));
     for (auto _ : state) {
         state.PauseTiming();
         std::shuffle(items.begin(), items.end(), random);
         state.ResumeTiming();
-        SortItemsByColumn(items, column, false);
+        SortItemsByColumn(items, column, false, context);
     }
     state.SetItemsProcessed(state.iterations() * kNameCount);
 }

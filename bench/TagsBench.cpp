@@ -27,8 +27,9 @@ TRenInfoList MakeItems(int count) {
 
 void BM_ExpandThreeTagPattern(benchmark::State& state) {
     TRenInfoList items = MakeItems(kItemCount);
-    RunItems = &items;
-    RunItemCount = kItemCount;
+    TRunContext context;
+    context.RunItems = &items;
+    context.RunItemCount = kItemCount;
     const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared("IMG_<Name>_<Inc Nr:001>.<Ext>");
     if (!pattern) {
         state.SkipWithError("the pattern cannot be prepared");
@@ -36,11 +37,9 @@ void BM_ExpandThreeTagPattern(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (int i = 0; i < kItemCount; ++i)
-            benchmark::DoNotOptimize(pattern->Evaluate(*items[static_cast<std::size_t>(i)], i));
+            benchmark::DoNotOptimize(pattern->Evaluate(*items[static_cast<std::size_t>(i)], i, context));
     }
     state.SetItemsProcessed(state.iterations() * kItemCount);
-    RunItems = nullptr;
-    RunItemCount = 0;
 }
 BENCHMARK(BM_ExpandThreeTagPattern)->Unit(benchmark::kMillisecond);
 
@@ -48,16 +47,15 @@ BENCHMARK(BM_ExpandThreeTagPattern)->Unit(benchmark::kMillisecond);
 // and several methods work this way).
 void BM_ReplaceTagsThroughCache(benchmark::State& state) {
     TRenInfoList items = MakeItems(kItemCount);
-    RunItems = &items;
-    RunItemCount = kItemCount;
+    TRunContext context;
+    context.RunItems = &items;
+    context.RunItemCount = kItemCount;
     for (auto _ : state) {
         for (int i = 0; i < kItemCount; ++i)
-            benchmark::DoNotOptimize(
-                TPreparedTags::ReplaceTags("IMG_<Name>_<Inc Nr:001>.<Ext>", *items[static_cast<std::size_t>(i)], i));
+            benchmark::DoNotOptimize(TPreparedTags::ReplaceTags("IMG_<Name>_<Inc Nr:001>.<Ext>",
+                                                                *items[static_cast<std::size_t>(i)], i, context));
     }
     state.SetItemsProcessed(state.iterations() * kItemCount);
-    RunItems = nullptr;
-    RunItemCount = 0;
 }
 BENCHMARK(BM_ReplaceTagsThroughCache)->Unit(benchmark::kMillisecond);
 

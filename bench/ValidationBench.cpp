@@ -3,7 +3,6 @@
 // and, where targets collide, the collision rule. The items' files need not exist.
 #include "core/BatchList.h"
 #include "core/RenInfo.h"
-#include "core/RunContext.h"
 #include "methods/BatchRunner.h"
 #include "methods/NameCollision.h"
 #include "methods/NewName.h"
@@ -40,7 +39,6 @@ void RunValidation(benchmark::State& state, const char* mask, std::unique_ptr<TN
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["time_per_item"] = benchmark::Counter(
         static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    RunItems = nullptr;
 }
 
 // Every target is new and free.

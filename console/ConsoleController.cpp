@@ -104,19 +104,19 @@ std::string ExpandFileName(std::string_view value) {
     return result;
 }
 
-void AddItemByName(TBatchList& list, const std::string& name, bool isFolder) {
+void AddItemByName(TBatchList& list, const std::string& name, bool isFolder, TRunContext& context) {
     auto item = std::make_unique<TRenInfo>(name, !isFolder);
-    item->LoadInfo();
+    item->LoadInfo(context);
     list.Add(std::move(item));
 }
 
-void AddFiles(TBatchList& list, std::vector<std::string> names) {
-    TRenInfoList items = MakeLoadedItems(std::move(names), true);
+void AddFiles(TBatchList& list, std::vector<std::string> names, TRunContext& context) {
+    TRenInfoList items = MakeLoadedItems(std::move(names), true, context);
     list.AddAll(items);
 }
 
-void AddFolders(TBatchList& list, std::vector<std::string> names) {
-    TRenInfoList items = MakeLoadedItems(std::move(names), false);
+void AddFolders(TBatchList& list, std::vector<std::string> names, TRunContext& context) {
+    TRenInfoList items = MakeLoadedItems(std::move(names), false, context);
     list.AddAll(items);
 }
 
@@ -226,7 +226,7 @@ void TConsoleController::Run() {
     runner.BatchMode = BatchMode;
     outputFolderMethod_->OutputFolder = Destination;
 
-    SortItemsByColumn(items_->Items(), GetOrderColumn(), OrderDescending);
+    SortItemsByColumn(items_->Items(), GetOrderColumn(), OrderDescending, runner.Context());
 
     try {
         runner.Run(VerifyOnly);
@@ -262,16 +262,16 @@ void TConsoleController::AddItems(std::vector<std::string>& names) const {
     else if (FolderItems)
         ListSubfolders(FolderPath, names, IncludeSubfolders);
     else
-        ListFolderFiles(FolderPath, IncludeSubfolders, names, masks);
+        ListFolderFiles(FolderPath, IncludeSubfolders, names, masks, {}, false, &runner_->Context());
     if (!RegexFilter.empty()) FilterStringsByRegex(names, RegexFilter);
 }
 
 void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {
     // The paths move into the items.
     if (FolderItems)
-        AddFolders(*items_, std::move(names));
+        AddFolders(*items_, std::move(names), runner_->Context());
     else
-        AddFiles(*items_, std::move(names));
+        AddFiles(*items_, std::move(names), runner_->Context());
 }
 
 TColumn TConsoleController::GetOrderColumn() const {

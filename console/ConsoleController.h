@@ -36,10 +36,11 @@ inline constexpr int kExitItemsFailed = 3;
 std::string ExpandFileName(std::string_view value);
 
 // Additions to the item list: a new item for `name` with its facts read, appended to the list. A path the
-// list already holds raises EAlreadyInListException ("File already in list").
-void AddItemByName(TBatchList& list, const std::string& name, bool isFolder);
-void AddFiles(TBatchList& list, std::vector<std::string> names);
-void AddFolders(TBatchList& list, std::vector<std::string> names);
+// list already holds raises EAlreadyInListException ("File already in list"). The folder counts read on the
+// way are kept in the context of the runner the list is for.
+void AddItemByName(TBatchList& list, const std::string& name, bool isFolder, TRunContext& context);
+void AddFiles(TBatchList& list, std::vector<std::string> names, TRunContext& context);
+void AddFolders(TBatchList& list, std::vector<std::string> names, TRunContext& context);
 
 // Removes every line in which `expression` (default modifiers: letter case counts) finds no match, keeping
 // the order of the rest. A bad expression raises ERegExprError before any line is removed.

@@ -3,6 +3,7 @@
 #include "base/NaturalOrder.h"
 #include "core/ItemFacts.h"
 #include "platform/FileDescriptor.h"
+#include "core/RunContext.h"
 #include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
@@ -228,7 +229,7 @@ private:
 };
 
 void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
-               FileFilter& filter) {
+               FileFilter& filter, TRunContext* context) {
     TNameArena files;
     std::vector<std::string> subfolders;
     // The listing sees every entry anyway: its counts spare each item loaded from it a second reading of the
@@ -244,7 +245,7 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
             files.Add(name);
         }
     });
-    if (listed) FolderCounts.try_emplace(folder, counts);
+    if (listed && context) context->FolderCounts.try_emplace(folder, counts);
     output.reserve(output.size() + files.Count());
     for (const std::uint32_t index : NaturalOrder(files)) {
         const std::string_view name = files[index];
@@ -254,7 +255,7 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
     }
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const std::string& name : subfolders)
-        ListFiles(folder + name + '/', false, recursive, output, filter);
+        ListFiles(folder + name + '/', false, recursive, output, filter, context);
 }
 
 void ListFolders(const std::string& folder, bool followLink, std::vector<std::string>& output, bool recursive) {
@@ -273,11 +274,12 @@ void ListFolders(const std::string& folder, bool followLink, std::vector<std::st
 } // namespace
 
 void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
-                     const std::vector<std::string>& masks, std::string_view expression, bool invert) {
+                     const std::vector<std::string>& masks, std::string_view expression, bool invert,
+                     TRunContext* context) {
     // An empty folder text names no folder; made into "/" it would list the whole file system.
     if (folder.empty()) return;
     FileFilter filter(masks, expression, invert);
-    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter);
+    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter, context);
 }
 
 void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,

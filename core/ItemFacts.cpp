@@ -10,12 +10,6 @@
 
 namespace qorv {
 
-std::unordered_map<std::string, TItemCount> FolderCounts;
-
-void ResetFolderCountCache() {
-    FolderCounts.clear();
-}
-
 namespace {
 
 // The text form of the metadata readers: degrees, " deg ", minutes, "' ", seconds, a double quote, a blank

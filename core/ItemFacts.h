@@ -1,4 +1,4 @@
-// Shared facts about items: the per-folder cache of entry counts and the readings of GPS, altitude and
+// Shared facts about items: a folder's entry counts and the readings of GPS, altitude and
 // audio-channel values that items and tags share. (The groups of status codes live with the status texts.)
 #pragma once
 
@@ -10,15 +10,11 @@ namespace qorv {
 
 // ---- Folder counts
 
+// The entries of one folder, as the run context caches them per folder.
 struct TItemCount {
     int SubfolderCount = 0;
     int FileCount = 0;
 };
-
-// Folder path (compared exactly) -> its counts, filled as items load their facts. Emptied whenever the file
-// system may have changed, so that counts are read afresh.
-extern std::unordered_map<std::string, TItemCount> FolderCounts;
-void ResetFolderCountCache();
 
 // ---- GPS and audio values
 

@@ -5,6 +5,7 @@
 #include "core/FolderListing.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
+#include "core/RunContext.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
@@ -20,14 +21,14 @@ namespace qorv {
 
 // ---- Loading
 
-void TRenInfo::LoadInfo() {
+void TRenInfo::LoadInfo(TRunContext& context) {
     // One call for the type, the size and the times: a list of a million files is loaded one call per file.
     TFileFacts facts;
     const bool known = TPlatformUtils::GetFileFacts(FullPath, facts);
-    LoadInfo(known, facts);
+    LoadInfo(known, facts, context);
 }
 
-void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
+void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
     if (known) {
         if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
     } else {
@@ -42,7 +43,7 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts) {
     SetNewModified(Modified);
 
     const std::string& countedFolder = IsFile ? Folder : FullPath;
-    auto [entry, added] = FolderCounts.try_emplace(countedFolder);
+    auto [entry, added] = context.FolderCounts.try_emplace(countedFolder);
     if (added) {
         const FolderEntryCounts counts = CountFolderEntries(countedFolder);
         entry->second = {counts.SubfolderCount, counts.FileCount};
@@ -113,23 +114,23 @@ void ReadFacts(const TRenInfoList& items, std::size_t first, std::vector<TFactsR
 }
 
 // Everything after the kernel calls, on the calling thread.
-void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads) {
+void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads, TRunContext& context) {
     TUnixToLocalConverter converter;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         TFileFacts facts;
         if (reads[i].Known) TPlatformUtils::StatToFacts(reads[i].Stat, converter, facts);
-        items[first + i]->LoadInfo(reads[i].Known, facts);
+        items[first + i]->LoadInfo(reads[i].Known, facts, context);
     }
 }
 
 } // namespace
 
-void LoadInfoOfItems(TRenInfoList& items) {
+void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) {
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
         reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
         ReadFacts(items, first, reads);
-        LoadFacts(items, first, reads);
+        LoadFacts(items, first, reads, context);
     }
 }
 
@@ -141,7 +142,7 @@ constexpr std::size_t kPublishEvery = 2048;
 // The facts are read while this thread makes the items, each item's once it is made: both take about as long.
 // The items are made here, not by the threads, since memory that threads take grows their own heaps a page at
 // a time, each step a call that every thread of the process has to wait for. The paths move into the items.
-TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
+TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TRunContext& context) {
     TRenInfoList items(paths.size());
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
@@ -153,7 +154,7 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
             for (std::size_t i = first; i < end; ++i)
                 make(i);
             ReadFacts(items, first, reads);
-            LoadFacts(items, first, reads);
+            LoadFacts(items, first, reads, context);
             continue;
         }
         TMadeItems made(first);
@@ -186,15 +187,15 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles) {
         else
             ReadFacts(items, first, reads);
         if (failure) std::rethrow_exception(failure);
-        LoadFacts(items, first, reads);
+        LoadFacts(items, first, reads, context);
     }
     return items;
 }
 
 } // namespace
 
-TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles) {
-    return MakeAndLoad(paths, areFiles);
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TRunContext& context) {
+    return MakeAndLoad(paths, areFiles, context);
 }
 
 } // namespace qorv

@@ -3,6 +3,7 @@
 #include "base/DateTexts.h"
 #include "base/NaturalOrder.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 namespace qorv {
 
 // ---- Sorting
-
-std::optional<TColumn> SortColumn;
-bool SortDescending = false;
 
 namespace {
 
@@ -145,10 +143,10 @@ void SortItemsByTexts(TRenInfoList& items, std::vector<std::string> texts) {
     SortByKeys(items, keys, [](const TSortKey& a, const TSortKey& b) { return NaturalCompare(a.Text, b.Text); });
 }
 
-bool SortItemsByColumn(TRenInfoList& items, const TColumn& column, bool descending) {
+bool SortItemsByColumn(TRenInfoList& items, const TColumn& column, bool descending, TRunContext& context) {
     if (!column.Sortable()) return false;
-    SortColumn = column;
-    SortDescending = descending;
+    context.SortColumn = column;
+    context.SortDescending = descending;
 
     // A list loaded from a folder listing is mostly in file name order already. The file name is the end of
     // the path, so that is found out without making a single sort key.

@@ -18,6 +18,7 @@
 namespace qorv {
 
 class TRenInfo;
+class TRunContext;
 
 // The item container of a list, in list order; the list owns the items.
 using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;
@@ -143,12 +144,12 @@ public:
 
     // ---- Loading ----
 
-    // Reads size, dates and folder counts, then (unless the item's kind is switched off in the settings) the
-    // metadata and the values of each media kind. A missing path gives size 0 and zero dates; every metadata
-    // error is swallowed, keeping what was read before it.
-    void LoadInfo();
+    // Reads size, dates and folder counts (through the context's cache), then (unless the item's kind is switched off
+    // in the settings) the metadata and the values of each media kind. A missing path gives size 0 and zero dates;
+    // every metadata error is swallowed, keeping what was read before it.
+    void LoadInfo(TRunContext& context);
     // LoadInfo with the facts of the entry already read (known false: it could not be read).
-    void LoadInfo(bool known, const TFileFacts& facts);
+    void LoadInfo(bool known, const TFileFacts& facts, TRunContext& context);
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
     void ReloadMetadata();
 
@@ -221,10 +222,10 @@ private:
 
 // LoadInfo for every item, in order. The file facts of a large list are read by a few threads at once, since
 // each read waits on the kernel; everything else (folder counts, metadata) happens on the calling thread.
-void LoadInfoOfItems(TRenInfoList& items);
+void LoadInfoOfItems(TRenInfoList& items, TRunContext& context);
 // Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order. The
 // paths move into the items: pass the list with std::move where it is not needed afterwards.
-TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles);
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TRunContext& context);
 
 // A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
 struct TRenInfoPair {

@@ -70,13 +70,13 @@ void TBatchMethodAdd::SaveToStrings(TNameValueList& list) const {
 
 // ---- Applying
 
-void TBatchMethodAdd::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodAdd::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     preparedAddText_ = TPreparedTags::GetPrepared(AddText);
     preparedPosition_ = TPreparedTags::GetPrepared(Position);
     invalidTags_ = !preparedAddText_ || !preparedPosition_;
 }
 
-void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (invalidTags_) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
@@ -84,13 +84,14 @@ void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index) {
     const std::string text = SelectApplyToPart(item, ApplyTo);
     int position = 0;
     try {
-        position = FindPatternPosition(text, *preparedPosition_, index, 1, item, false, Backwards, RegularExpressions);
+        position = FindPatternPosition(text, *preparedPosition_, index, 1, item, false, Backwards, RegularExpressions,
+                                       context);
     } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
         return;
     }
-    const std::string value = preparedAddText_->Evaluate(item, index);
+    const std::string value = preparedAddText_->Evaluate(item, index, context);
     PutBackApplyToPart(item, ApplyTo, Insert(text, position, value));
 }
 

@@ -30,8 +30,8 @@ public:
     nlohmann::ordered_json SaveToJSON() const override;
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     std::string Insert(const std::string& text, int position, const std::string& value) const;

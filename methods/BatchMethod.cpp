@@ -143,18 +143,18 @@ TBatchMethod::TBatchMethod() : Condition(std::make_unique<TBatchMethodCondition>
 
 TBatchMethod::~TBatchMethod() = default;
 
-void TBatchMethod::Apply(const TRenInfoRefs& items, bool testOnly) {
-    BeginApply(items, testOnly);
+void TBatchMethod::Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) {
+    BeginApply(items, testOnly, context);
     for (std::size_t index = 0; index < items.size(); ++index) {
         TRenInfo& item = *items[index];
-        if (Condition->Matches(item)) ApplyItem(item, static_cast<int>(index));
+        if (Condition->Matches(item)) ApplyItem(item, static_cast<int>(index), context);
     }
 }
 
-void TBatchMethod::BeginApply(const TRenInfoRefs&, bool) {}
+void TBatchMethod::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {}
 
-void TBatchMethod::ApplyIfActive(const TRenInfoRefs& items, bool testOnly) {
-    if (!items.empty() && Active) Apply(items, testOnly);
+void TBatchMethod::ApplyIfActive(const TRenInfoRefs& items, bool testOnly, TRunContext& context) {
+    if (!items.empty() && Active) Apply(items, testOnly, context);
 }
 
 void TBatchMethod::LoadFromJSON(const Json& object) {

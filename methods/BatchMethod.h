@@ -19,6 +19,7 @@
 namespace qorv {
 
 class TRenInfo;
+class TRunContext;
 
 // The items a method is applied to, in list order; borrowed from the item list.
 using TRenInfoRefs = std::vector<TRenInfo*>;
@@ -78,7 +79,7 @@ public:
     // Computes the new names (or folders, or dates) of `items`. The base visits every item in order and hands
     // each one its condition lets through to ApplyItem, after one BeginApply; methods whose rules ignore the
     // condition or work on the list as a whole override this instead.
-    virtual void Apply(const TRenInfoRefs& items, bool testOnly);
+    virtual void Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context);
     // The method's own settings in the key=value form (the base ones are read by LoadFromLegacyString).
     virtual void LoadFromStrings(const TNameValueList& list) = 0;
     virtual void SaveToStrings(TNameValueList& list) const = 0;
@@ -90,7 +91,7 @@ public:
     virtual nlohmann::ordered_json SaveToJSON() const;
 
     // The runner's way to run a method: Apply, unless the method is inactive or there are no items.
-    void ApplyIfActive(const TRenInfoRefs& items, bool testOnly);
+    void ApplyIfActive(const TRenInfoRefs& items, bool testOnly, TRunContext& context);
     // Fills the method from one settings string of an old method list: "methoddescription", "active" ("1" or
     // absent is active, anything else inactive), then the method's own keys through LoadFromStrings.
     void LoadFromLegacyString(std::string_view text);
@@ -126,9 +127,9 @@ public:
 
 protected:
     // Called once per Apply of the base, before the first item: work out what holds for every item.
-    virtual void BeginApply(const TRenInfoRefs& items, bool testOnly);
+    virtual void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context);
     // One item that passed the condition, with its 0-based position in the list given to Apply.
-    virtual void ApplyItem(TRenInfo& item, int index) = 0;
+    virtual void ApplyItem(TRenInfo& item, int index, TRunContext& context) = 0;
 };
 
 // ---- Reading a method's JSON keys by type: a missing key, or one holding another JSON type, gives the default.

@@ -146,13 +146,10 @@ struct TBatchRunner::TRunState {
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
 };
 
-TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {
-    FolderCounters = &folderCounters_;
-}
+TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
 
 TBatchRunner::~TBatchRunner() {
     releaser_.Wait();
-    if (FolderCounters == &folderCounters_) FolderCounters = nullptr;
 }
 
 // ---- Hooks
@@ -253,14 +250,14 @@ void TBatchRunner::StartRun() {
     run.UndoList = std::make_unique<TUndoList>();
     run.UndoList->UndoType = ItemsAreFiles ? UndoTypeFiles : UndoTypeFolders;
 
-    RunItems = &list;
-    RememberCheckedCounts();
+    context_.RunItems = &list;
+    context_.RememberCheckedCounts();
     const auto workCount = static_cast<std::int64_t>(run.WorkList.size());
-    RunItemCount = static_cast<std::uint32_t>(Config().IncNrSkipUnchecked ? CheckedItemsBefore(workCount) : workCount);
-    BatchNow = Now();
-    TagParser().UsedRandomValues.clear();
+    context_.RunItemCount =
+        static_cast<std::uint32_t>(Config().IncNrSkipUnchecked ? context_.CheckedItemsBefore(workCount) : workCount);
+    context_.BatchNow = Now();
+    context_.UsedRandomValues.clear();
     TBatchFileStore::MarkAllUnused();
-    FolderCounters = &folderCounters_;
     run.Targets.Reserve(count);
     for (TRenInfo* item : run.AllItems)
         if (!item->IsAsciiPath()) run.NonAsciiItems.push_back(item);
@@ -297,11 +294,11 @@ bool TBatchRunner::PrepareItems() {
 
 void TBatchRunner::ApplyMethods() {
     if (BatchMode == BatchModeMove || BatchMode == BatchModeCopy) {
-        if (OutputFolderMethod) OutputFolderMethod->ApplyIfActive(run_->AllItems, TestOnly);
+        if (OutputFolderMethod) OutputFolderMethod->ApplyIfActive(run_->AllItems, TestOnly, context_);
         MethodApplied();
     }
     for (TBatchMethod* method : Methods) {
-        if (method) method->ApplyIfActive(run_->WorkList, TestOnly);
+        if (method) method->ApplyIfActive(run_->WorkList, TestOnly, context_);
         MethodApplied();
     }
 }
@@ -521,7 +518,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
     if (!IsLowerKeyOf(key, item.FullPath) && targetTaken() && !vacated()) {
         run_->CollisionFlag = true;
-        Rule().Resolve(item, index);
+        Rule().Resolve(item, index, context_);
         recompute();
         MarkDuplicate(item);
         const auto [first, added] = run_->Targets.TryEmplace(key, &item);
@@ -529,7 +526,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     }
     if (item.DuplicateInBatch && OtherDuplicateHasKey(item, key)) {
         run_->CollisionFlag = true;
-        Rule().Resolve(item, index);
+        Rule().Resolve(item, index, context_);
         recompute();
     }
     if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && OtherDuplicateHasKey(item, key))
@@ -655,9 +652,9 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
         item->OnLocationNeeded = nullptr;
         item->OnExifToolNeeded = nullptr;
     }
-    folderCounters_.Clear();
-    ResetFolderCountCache();
-    ForgetCheckedCounts();
+    context_.FolderCounters.Clear();
+    context_.FolderCounts.clear();
+    context_.ForgetCheckedCounts();
     if (run_ && run_->Rule) run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
     // The state of a large run holds hundreds of thousands of allocations (indexes, folder readings, undo
     // entries); they are freed on a thread of their own, which the caller need not wait for. The state refers

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/FileOperations.h"
+#include "core/RunContext.h"
 #include "platform/Parallel.h"
-#include "tags/TagValues.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,9 +25,9 @@ class TUndoList;
 
 class TBatchRunner {
 public:
-    // Points the per-folder counter tag at this runner's table for the runner's life; ShowResults is true.
+    // ShowResults is true.
     TBatchRunner();
-    // Frees only the runner's own table; everything the caller set stays the caller's.
+    // Frees only the runner's own state; everything the caller set stays the caller's.
     virtual ~TBatchRunner();
     TBatchRunner(const TBatchRunner&) = delete;
     TBatchRunner& operator=(const TBatchRunner&) = delete;
@@ -52,6 +52,12 @@ public:
     std::int32_t ElapsedMs = 0;
     // Per status code, index = code minus 100, filled during validation.
     std::vector<std::int32_t> StatusCounts;
+
+    // The run state the methods, rules and tags of this runner's runs read and write: filled at the start of
+    // each run and kept afterwards. Callers that sort, list or load items for this runner before a run
+    // (a console, a preview) pass it too.
+    TRunContext& Context() { return context_; }
+    const TRunContext& Context() const { return context_; }
 
     // ---- Hooks, in slot order. The base versions answer true for the two confirmations and do nothing else.
 
@@ -125,7 +131,7 @@ private:
     void RekeyDuplicate(TRenInfo& item);
     bool OtherDuplicateHasKey(const TRenInfo& item, const std::string& key) const;
 
-    TFolderCounters folderCounters_;
+    TRunContext context_;
     std::unique_ptr<TRunState> run_;
     // Frees the state of the last large run, joined before the next run and by the destructor.
     TBackgroundTask releaser_;

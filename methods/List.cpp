@@ -76,14 +76,14 @@ void TBatchMethodList::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kFields, list);
 }
 
-void TBatchMethodList::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodList::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     tagMode_ = std::any_of(NewNames.begin(), NewNames.end(),
                            [](const std::string& line) { return line.find('<') != std::string::npos; });
 }
 
 // Line I belongs to the item at position I of the run whether or not the condition lets that item through,
 // so the lines stay aligned with the rows the user sees.
-void TBatchMethodList::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodList::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (index < 0 || static_cast<std::size_t>(index) >= NewNames.size()) return;
     const std::string& line = NewNames[static_cast<std::size_t>(index)];
     TPreparedTagsPtr prepared;
@@ -92,7 +92,7 @@ void TBatchMethodList::ApplyItem(TRenInfo& item, int index) {
         if (!prepared) item.SetStatus(kStatusInvalidTag);
     }
     if (item.Status != kStatusOk) return;
-    PutBackApplyToPart(item, ApplyTo, prepared ? prepared->Evaluate(item, index) : line);
+    PutBackApplyToPart(item, ApplyTo, prepared ? prepared->Evaluate(item, index, context) : line);
 }
 
 } // namespace qorv

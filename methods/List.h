@@ -29,8 +29,8 @@ public:
     nlohmann::ordered_json SaveToJSON() const override;
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Set per Apply: a "<" anywhere in the lines makes every line a tag pattern.

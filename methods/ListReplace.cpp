@@ -106,7 +106,7 @@ RegExpr& TBatchMethodListReplace::RegexFor(std::size_t line, std::string_view fi
     return *regex;
 }
 
-void TBatchMethodListReplace::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodListReplace::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     finds_ = ReplaceList;
     withs_ = ReplaceWithList;
     if (withs_.size() < finds_.size()) withs_.resize(finds_.size());
@@ -124,16 +124,16 @@ void TBatchMethodListReplace::BeginApply(const TRenInfoRefs&, bool) {
     wildcardMode_ = StringListText(finds_).find('*') != std::string::npos;
 }
 
-void TBatchMethodListReplace::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodListReplace::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (methodStatus_ == kStatusInvalidTag) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     std::string text = SelectApplyToPart(item, ApplyTo);
     for (std::size_t k = 0; k < finds_.size(); ++k) {
-        const std::string find = TPreparedTags::ReplaceTags(finds_[k], item, index);
+        const std::string find = TPreparedTags::ReplaceTags(finds_[k], item, index, context);
         if (find.empty()) continue;
-        const std::string replacement = TPreparedTags::ReplaceTags(withs_[k], item, index);
+        const std::string replacement = TPreparedTags::ReplaceTags(withs_[k], item, index, context);
         if (RegularExpressions) {
             try {
                 text = RegexReplaceOccurrence(RegexFor(k, find), text, ConvertGroupRefs(replacement), true, 0);

@@ -124,7 +124,7 @@ std::string TBatchMethodMove::MoveBytes(std::string_view text, int from, int to,
     return MoveUnits(text, bounds, from, to, count, Backwards);
 }
 
-void TBatchMethodMove::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodMove::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     preparedFrom_ = TPreparedTags::GetPrepared(MoveFrom);
     preparedTo_ = TPreparedTags::GetPrepared(MoveTo);
     preparedCount_ = TPreparedTags::GetPrepared(MoveCount);
@@ -135,7 +135,7 @@ void TBatchMethodMove::BeginApply(const TRenInfoRefs&, bool) {
     }
 }
 
-void TBatchMethodMove::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodMove::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (!preparedFrom_) {
         item.SetStatus(kStatusInvalidTag);
         return;
@@ -145,7 +145,7 @@ void TBatchMethodMove::ApplyItem(TRenInfo& item, int index) {
     int to = 0;
     int count = 0;
     try {
-        from = FindPatternPosition(text, *preparedFrom_, index, 1, item, false, Backwards, RegularExpressions);
+        from = FindPatternPosition(text, *preparedFrom_, index, 1, item, false, Backwards, RegularExpressions, context);
         // Counted from the end, the finder turns the start it is given from an end position into a start
         // position; `from` already is one, so it is handed over in end terms to come back unchanged.
         const bool fromEnd = Backwards && !RegularExpressions;
@@ -153,9 +153,10 @@ void TBatchMethodMove::ApplyItem(TRenInfo& item, int index) {
         const int fromAsStart =
             fromEnd ? static_cast<int>(std::clamp<std::int64_t>(length + 1 - from, INT32_MIN, INT32_MAX)) : from;
         const int toStart = Relative && !RegularExpressions ? fromAsStart : 1;
-        to = FindPatternPosition(text, *preparedTo_, index, toStart, item, false, Backwards, RegularExpressions);
-        count =
-            FindPatternPosition(text, *preparedCount_, index, fromAsStart, item, true, Backwards, RegularExpressions);
+        to = FindPatternPosition(text, *preparedTo_, index, toStart, item, false, Backwards, RegularExpressions,
+                                 context);
+        count = FindPatternPosition(text, *preparedCount_, index, fromAsStart, item, true, Backwards,
+                                    RegularExpressions, context);
     } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());

@@ -40,8 +40,8 @@ public:
     std::string MoveBytes(std::string_view text, int from, int to, int count) const;
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Prepared once per Apply; all null when any of them cannot be prepared.

@@ -142,9 +142,9 @@ void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
 
 // ---- The rules
 
-void TNameCollisionRuleFail::Resolve(TRenInfo&, int) {}
+void TNameCollisionRuleFail::Resolve(TRenInfo&, int, TRunContext&) {}
 
-void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int index, TRunContext&) {
     for (TRenInfo* later : ItemsWithSameTarget(item, index + 1, false)) {
         SetTarget(*later, later->IsFile ? later->Name + later->Extension : later->Name, later->Folder);
         later->SetStatus(kStatusIgnoredDuplicate);
@@ -159,7 +159,7 @@ void TNameCollisionRuleAppendNumber::Init() {
                                      StartValue.size(), std::numeric_limits<std::int32_t>::max()));
 }
 
-void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int index, TRunContext&) {
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
         SetNewName(*colliding, AppendedName(*colliding, Separator, PaddedNumber(Counter, Width)));
         colliding->SetStatus(kStatusCollisionRuleApplied);
@@ -174,7 +174,7 @@ void TNameCollisionRuleAppendCharacter::Init() {
     Counter = LettersToNumber(start, UseLowerCase);
 }
 
-void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index, TRunContext&) {
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
         SetNewName(*colliding, AppendedName(*colliding, Separator, NumberToLetters(Counter, UseLowerCase)));
         colliding->SetStatus(kStatusCollisionRuleApplied);
@@ -182,23 +182,23 @@ void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index) {
     }
 }
 
-void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& item, int index, TRunContext&) {
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
         SetNewName(*colliding, AppendedName(*colliding, Separator, colliding->Details().MediaDateSubSecond));
         colliding->SetStatus(kStatusCollisionRuleApplied);
     }
 }
 
-void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& item, int index, TRunContext& context) {
     if (!TPreparedTags::TagsBalanced(Pattern)) return;
-    const std::string value = TPreparedTags::ReplaceTags(Pattern, item, index);
+    const std::string value = TPreparedTags::ReplaceTags(Pattern, item, index, context);
     SetNewName(item, AppendedName(item, Separator, value));
     MarkApplied(item);
 }
 
-void TNameCollisionRuleNewName::Resolve(TRenInfo& item, int index) {
+void TNameCollisionRuleNewName::Resolve(TRenInfo& item, int index, TRunContext& context) {
     if (!TPreparedTags::TagsBalanced(Pattern)) return;
-    SetNewName(item, TPreparedTags::ReplaceTags(Pattern, item, index) + item.GetNewExtension());
+    SetNewName(item, TPreparedTags::ReplaceTags(Pattern, item, index, context) + item.GetNewExtension());
     MarkApplied(item);
 }
 

@@ -18,6 +18,7 @@ namespace qorv {
 
 class TBatchList;
 class TRenInfo;
+class TRunContext;
 class TNameCollisionRule;
 
 // A rule class as a value: how to make a rule of it, and its identity, so a rule object can be matched to its
@@ -61,7 +62,7 @@ public:
     // a to z. Rules that look at later items find them through an index of the targets, built at the first
     // Resolve of a run and kept in step with every name a rule changes: between Init and the last Resolve of
     // a run, targets may change only through Resolve. Later items with an error status are left alone.
-    virtual void Resolve(TRenInfo& item, int index) = 0;
+    virtual void Resolve(TRenInfo& item, int index, TRunContext& context) = 0;
     // Resets what a rule carries from one collision to the next (counters, the target index). The runner calls
     // it once at the start of every run, after setting Items.
     virtual void Init();
@@ -86,14 +87,14 @@ private:
 // An item whose target is taken keeps it; the runner gives it an error status.
 class TNameCollisionRuleFail : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 // Later items that want the colliding item's target get their old name and folder back and status 127; the
 // colliding item itself is not changed.
 class TNameCollisionRuleIgnore : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 // The colliding item and the later items that want its target get name part, Separator, a number and
@@ -101,7 +102,7 @@ public:
 class TNameCollisionRuleAppendNumber : public TNameCollisionRule {
 public:
     void Init() override;
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 
     // StartValue read as a decimal number (1 when it is not one); wide enough not to wrap while counting.
     std::int64_t Counter = 1;
@@ -114,7 +115,7 @@ public:
 class TNameCollisionRuleAppendCharacter : public TNameCollisionRule {
 public:
     void Init() override;
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 
     bool UseLowerCase = false;
     std::int64_t Counter = 1;
@@ -123,21 +124,21 @@ public:
 // As append number, with each item's image sub-second value (empty when it has none) in place of a number.
 class TNameCollisionRuleAppendImgSubsec : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 // Only the colliding item: name part, Separator, Pattern expanded for it, extension part; nothing changes when
 // the pattern's "<" and ">" do not balance.
 class TNameCollisionRuleAppendPattern : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 // Only the colliding item: Pattern expanded for it, then the extension part; nothing changes when the pattern's
 // "<" and ">" do not balance.
 class TNameCollisionRuleNewName : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& item, int index) override;
+    void Resolve(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 // One row of the manager's table.

@@ -201,7 +201,7 @@ std::string TBatchMethodNewCase::ChangePosition(std::string_view text) const {
 
 // ---- Applying
 
-void TBatchMethodNewCase::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodNewCase::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     methodStatus_ = kStatusOk;
     pattern_.reset();
     if (Location != TNewCaseLocation::Pattern) return;
@@ -209,7 +209,7 @@ void TBatchMethodNewCase::BeginApply(const TRenInfoRefs&, bool) {
     if (!pattern_) methodStatus_ = kStatusInvalidTag;
 }
 
-void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (methodStatus_ == kStatusInvalidTag) {
         if (IsNonErrorStatus(item.Status)) item.SetStatus(kStatusInvalidTag);
         return;
@@ -229,7 +229,7 @@ void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index) {
         break;
     case TNewCaseLocation::Pattern:
         try {
-            changed = ChangePattern(text, pattern_->Evaluate(item, index));
+            changed = ChangePattern(text, pattern_->Evaluate(item, index, context));
         } catch (const ERegExprError& error) {
             item.SetStatus(kStatusInvalidRegex);
             item.StatusDetail = StripRegexCompilePrefix(error.what());

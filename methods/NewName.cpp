@@ -55,17 +55,17 @@ void TBatchMethodNewName::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kFields, list);
 }
 
-void TBatchMethodNewName::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodNewName::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     prepared_ = TPreparedTags::GetPrepared(Mask);
 }
 
-void TBatchMethodNewName::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodNewName::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (!prepared_) {
         if (item.Status < 101) item.SetStatus(kStatusInvalidTag);
         return;
     }
     if (Mask.empty()) return;
-    PutBackApplyToPart(item, ApplyTo, prepared_->Evaluate(item, index));
+    PutBackApplyToPart(item, ApplyTo, prepared_->Evaluate(item, index, context));
 }
 
 } // namespace qorv

@@ -27,8 +27,8 @@ public:
 
 protected:
     // Prepares Mask once; an invalid pattern gives every item the condition lets through status 116.
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     TPreparedTagsPtr prepared_;

@@ -52,22 +52,22 @@ void TBatchMethodOutputFolder::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kFields, list);
 }
 
-void TBatchMethodOutputFolder::Apply(const TRenInfoRefs& items, bool testOnly) {
-    BeginApply(items, testOnly);
+void TBatchMethodOutputFolder::Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) {
+    BeginApply(items, testOnly, context);
     for (std::size_t index = 0; index < items.size(); ++index)
-        ApplyItem(*items[index], static_cast<int>(index));
+        ApplyItem(*items[index], static_cast<int>(index), context);
 }
 
-void TBatchMethodOutputFolder::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodOutputFolder::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     prepared_ = TPreparedTags::GetPrepared(OutputFolder);
 }
 
-void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (!prepared_) {
         if (item.Status < 101) item.SetStatus(kStatusInvalidTag);
         return;
     }
-    const std::string folder = prepared_->Evaluate(item, index);
+    const std::string folder = prepared_->Evaluate(item, index, context);
     item.NewFolder = HasDrivePart(folder) ? folder : ResolveRelativeFolder(item.Folder, folder);
     // Left in place, a backslash would only make a folder with an odd name; the item fails instead.
     if (folder.find('\\') != std::string::npos && item.Status < 101) item.SetStatus(kStatusForbiddenCharacter);

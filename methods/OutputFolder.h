@@ -20,7 +20,7 @@ public:
     // Every item, without a condition test. An invalid pattern gives every item still OK status 116; a
     // backslash in the folder gives 102, as it separates folders only on Windows and stays a character that
     // names may not hold.
-    void Apply(const TRenInfoRefs& items, bool testOnly) override;
+    void Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
     void LoadFromStrings(const TNameValueList& list) override;
     void SaveToStrings(TNameValueList& list) const override;
     void LoadFromJSON(const nlohmann::ordered_json& object) override;
@@ -31,8 +31,8 @@ public:
     static std::string ResolveRelativeFolder(const std::string& itemFolder, const std::string& relative);
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     TPreparedTagsPtr prepared_;

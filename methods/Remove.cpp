@@ -222,7 +222,7 @@ void TBatchMethodRemove::CreateRegex() {
     regex_ = std::move(regex);
 }
 
-void TBatchMethodRemove::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodRemove::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     invalidTags_ = false;
     preparedStart_.reset();
     preparedCount_.reset();
@@ -252,7 +252,7 @@ void TBatchMethodRemove::BeginApply(const TRenInfoRefs&, bool) {
     CreateRegex();
 }
 
-void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (invalidTags_) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
@@ -260,11 +260,11 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
     std::string text = SelectApplyToPart(item, ApplyTo);
     try {
         if (UsesPlainPattern())
-            text = ApplyPlainPattern(std::move(text), item, index);
+            text = ApplyPlainPattern(std::move(text), item, index, context);
         else if (regex_)
             text = regex_->Replace(text, "", false);
         else if (RemoveType == TRemoveType::Position)
-            text = RemoveByPosition(text, item, index);
+            text = RemoveByPosition(text, item, index, context);
         else if (RemoveType == TRemoveType::Diacritics)
             text = RemoveDiacritics(text);
         else if (RemoveType == TRemoveType::UpperCase)
@@ -281,17 +281,19 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index) {
     PutBackApplyToPart(item, ApplyTo, text);
 }
 
-std::string TBatchMethodRemove::RemoveByPosition(const std::string& text, TRenInfo& item, int index) const {
+std::string TBatchMethodRemove::RemoveByPosition(const std::string& text, TRenInfo& item, int index,
+                                                 TRunContext& context) const {
     const bool byCharacters = !RegularExpressions;
     const std::int64_t length =
         byCharacters ? static_cast<std::int64_t>(Utf8Length(text)) : static_cast<std::int64_t>(text.size());
-    const int found = FindPatternPosition(text, *preparedStart_, index, 1, item, false, Backwards, RegularExpressions);
+    const int found =
+        FindPatternPosition(text, *preparedStart_, index, 1, item, false, Backwards, RegularExpressions, context);
     // Counted from the end, the finder turns the start it is given from an end position into a start position;
     // the start found above already is one, so it is handed over in end terms to come back unchanged.
     const bool fromEnd = Backwards && byCharacters;
     const int countStart = fromEnd ? ClampToInt(length + 1 - found) : found;
-    const int count =
-        FindPatternPosition(text, *preparedCount_, index, countStart, item, true, Backwards, RegularExpressions);
+    const int count = FindPatternPosition(text, *preparedCount_, index, countStart, item, true, Backwards,
+                                          RegularExpressions, context);
     const std::int64_t start = fromEnd ? static_cast<std::int64_t>(found) - count + 1 : found;
     if (start < 1 || start > length || count < 1) return text;
     const std::int64_t removed = std::min<std::int64_t>(count, length - start + 1);
@@ -306,9 +308,10 @@ std::string TBatchMethodRemove::RemoveByPosition(const std::string& text, TRenIn
     return result;
 }
 
-std::string TBatchMethodRemove::ApplyPlainPattern(std::string text, TRenInfo& item, int index) const {
+std::string TBatchMethodRemove::ApplyPlainPattern(std::string text, TRenInfo& item, int index,
+                                                  TRunContext& context) const {
     for (const std::string& piece : plainPieces_) {
-        const std::string value = TPreparedTags::ReplaceTags(piece, item, index);
+        const std::string value = TPreparedTags::ReplaceTags(piece, item, index, context);
         if (value.empty()) continue;
         switch (Location) {
         case TRemoveLocation::Start:

@@ -73,8 +73,8 @@ public:
 protected:
     // Prepares the settings once and compiles the expression; an expression that cannot be compiled raises
     // ERegExprError here, before any item is changed.
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Whether the plain-pattern path does the work (kind pattern without regular expressions).
@@ -82,8 +82,8 @@ private:
     // The expression the settings call for, as it will be compiled; empty for the kinds that use none.
     std::string RegexText() const;
     void CreateRegex();
-    std::string RemoveByPosition(const std::string& text, TRenInfo& item, int index) const;
-    std::string ApplyPlainPattern(std::string text, TRenInfo& item, int index) const;
+    std::string RemoveByPosition(const std::string& text, TRenInfo& item, int index, TRunContext& context) const;
+    std::string ApplyPlainPattern(std::string text, TRenInfo& item, int index, TRunContext& context) const;
     std::string RemoveCase(std::string_view text, bool removeUpper) const;
     std::string RemoveCharList(std::string_view text) const;
     std::string RemoveDiacritics(std::string_view text) const;

@@ -69,7 +69,7 @@ std::string TBatchMethodRemovePattern::RemoveRegex(std::string_view text, std::s
     return regex_->Replace(text, "", false);
 }
 
-void TBatchMethodRemovePattern::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodRemovePattern::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     methodStatus_ = kStatusOk;
     wildcardMode_ = false;
     regex_.reset();
@@ -82,14 +82,14 @@ void TBatchMethodRemovePattern::BeginApply(const TRenInfoRefs&, bool) {
     if (!std::all_of(pieces_.begin(), pieces_.end(), TPreparedTags::TagsBalanced)) methodStatus_ = kStatusInvalidTag;
 }
 
-void TBatchMethodRemovePattern::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodRemovePattern::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (methodStatus_ == kStatusInvalidTag) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     std::string text = SelectApplyToPart(item, ApplyTo);
     for (const std::string& piece : pieces_) {
-        const std::string value = TPreparedTags::ReplaceTags(piece, item, index);
+        const std::string value = TPreparedTags::ReplaceTags(piece, item, index, context);
         if (value.empty()) continue;
         if (wildcardMode_) {
             text = ReplaceWildcard(text, value, "", CaseSensitive);

@@ -33,8 +33,8 @@ public:
     std::string RemoveRegex(std::string_view text, std::string_view expression);
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Worked out once per Apply.

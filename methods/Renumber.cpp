@@ -126,12 +126,12 @@ void TBatchMethodRenumber::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kFields, list);
 }
 
-void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool) {
+void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool, TRunContext&) {
     regex_.SetExpression(NegativeNumbers ? "(-?\\d+)" : "(\\d+)");
     itemCount_ = items.size();
 }
 
-void TBatchMethodRenumber::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodRenumber::ApplyItem(TRenInfo& item, int index, TRunContext&) {
     if (NumberPosition < 1) return;
     std::string text = SelectApplyToPart(item, ApplyTo);
     if (!regex_.Exec(text)) return;

@@ -47,8 +47,8 @@ public:
     static TZeroPadMode StrToZeroPad(std::string_view text);
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Rewrites the match of 0-based ordinal `ordinal` (the current match of regex_) in text for the item at

@@ -68,7 +68,7 @@ std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string
     return RegexReplaceOccurrence(regex_, text, ConvertGroupRefs(replacement), true, Occurrence);
 }
 
-void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool) {
+void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     methodStatus_ = kStatusOk;
     wildcardMode_ = false;
     searchTexts_.clear();
@@ -94,7 +94,7 @@ void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool) {
     constantSearchTexts_.resize(searchTexts_.size());
 }
 
-void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index) {
+void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (methodStatus_ == kStatusInvalidTag) {
         if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
@@ -103,7 +103,7 @@ void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index) {
     const auto textOf = [&](const TPreparedTags& pattern, std::optional<std::string>& constant,
                             std::string& own) -> const std::string& {
         if (constant) return *constant;
-        own = pattern.Evaluate(item, index);
+        own = pattern.Evaluate(item, index, context);
         if (pattern.HasTags) return own;
         constant = std::move(own);
         return *constant;

@@ -38,8 +38,8 @@ public:
     std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
 
 protected:
-    void BeginApply(const TRenInfoRefs& items, bool testOnly) override;
-    void ApplyItem(TRenInfo& item, int index) override;
+    void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // Worked out once per Apply.

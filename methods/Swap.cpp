@@ -68,16 +68,16 @@ void TBatchMethodSwap::SaveToStrings(TNameValueList& list) const {
 
 // ---- Swapping
 
-void TBatchMethodSwap::Apply(const TRenInfoRefs& items, bool) {
+void TBatchMethodSwap::Apply(const TRenInfoRefs& items, bool, TRunContext& context) {
     if (Separator.empty()) return;
     if (Occurrence < kMinOccurrence) Occurrence = kMinOccurrence;
     for (std::size_t index = 0; index < items.size(); ++index) {
         TRenInfo& item = *items[index];
-        if (Condition->Matches(item) && item.Status == kStatusOk) ApplyItem(item, static_cast<int>(index));
+        if (Condition->Matches(item) && item.Status == kStatusOk) ApplyItem(item, static_cast<int>(index), context);
     }
 }
 
-void TBatchMethodSwap::ApplyItem(TRenInfo& item, int) {
+void TBatchMethodSwap::ApplyItem(TRenInfo& item, int, TRunContext&) {
     PutBackApplyToPart(item, ApplyTo, SwapText(SelectApplyToPart(item, ApplyTo)));
 }
 

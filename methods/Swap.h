@@ -29,14 +29,14 @@ public:
     void LoadFromStrings(const TNameValueList& list) override;
     void SaveToStrings(TNameValueList& list) const override;
     // Only items whose status is still 100 are swapped.
-    void Apply(const TRenInfoRefs& items, bool testOnly) override;
+    void Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
 
     // The text after the chosen occurrence, the separator, then the text before it; the text itself when it
     // holds fewer occurrences (or the separator is empty).
     std::string SwapText(std::string_view text) const;
 
 protected:
-    void ApplyItem(TRenInfo& item, int index) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 } // namespace qorv

@@ -175,7 +175,7 @@ TTimestampChange TBatchMethodTimestamp::StrToChange(std::string_view text) {
 
 // ---- Applying
 
-void TBatchMethodTimestamp::Apply(const TRenInfoRefs& items, bool) {
+void TBatchMethodTimestamp::Apply(const TRenInfoRefs& items, bool, TRunContext& context) {
     methodStatus_ = kStatusOk;
     regexReady_ = false;
     if (Change == TTimestampChange::Absolute) {
@@ -192,19 +192,20 @@ void TBatchMethodTimestamp::Apply(const TRenInfoRefs& items, bool) {
 
     for (std::size_t index = 0; index < items.size(); ++index) {
         TRenInfo& item = *items[index];
-        if (methodStatus_ == kStatusOk && item.Checked) ApplyItem(item, static_cast<int>(index));
+        if (methodStatus_ == kStatusOk && item.Checked) ApplyItem(item, static_cast<int>(index), context);
         // A setting that fails for every item marks every item, checked or not.
         if (item.Status == kStatusOk) item.SetStatus(methodStatus_);
     }
 }
 
-void TBatchMethodTimestamp::ApplyItem(TRenInfo& item, int index) {
-    if (HasStamp(TTimestampApplyTo::Created)) item.SetNewCreated(ComputeStamp(item, index, item.NewCreated));
-    if (HasStamp(TTimestampApplyTo::Accessed)) item.NewAccessed = ComputeStamp(item, index, item.NewAccessed);
-    if (HasStamp(TTimestampApplyTo::Modified)) item.SetNewModified(ComputeStamp(item, index, item.NewModified));
+void TBatchMethodTimestamp::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
+    if (HasStamp(TTimestampApplyTo::Created)) item.SetNewCreated(ComputeStamp(item, index, item.NewCreated, context));
+    if (HasStamp(TTimestampApplyTo::Accessed)) item.NewAccessed = ComputeStamp(item, index, item.NewAccessed, context);
+    if (HasStamp(TTimestampApplyTo::Modified))
+        item.SetNewModified(ComputeStamp(item, index, item.NewModified, context));
 }
 
-TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTime current) {
+TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTime current, TRunContext& context) {
     switch (Change) {
     case TTimestampChange::Created:
         return item.Created;
@@ -219,11 +220,11 @@ TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTi
     case TTimestampChange::Relative:
         return ShiftRelative(current);
     case TTimestampChange::FileNamePattern:
-        return ParseDateFromText(item.Name, item, index, current);
+        return ParseDateFromText(item.Name, item, index, current, context);
     case TTimestampChange::DirNamePattern:
-        return ParseDateFromText(item.GetFolderPart(1), item, index, current);
+        return ParseDateFromText(item.GetFolderPart(1), item, index, current, context);
     case TTimestampChange::Now:
-        return BatchNow;
+        return context.BatchNow;
     case TTimestampChange::Metadata:
         return DateFromMetadata(item, current);
     }
@@ -299,11 +300,11 @@ RegExpr* TBatchMethodTimestamp::DateRegex(const std::string& expression, std::st
     return regex_.get();
 }
 
-TDateTime TBatchMethodTimestamp::ParseDateFromText(std::string_view text, TRenInfo& item, int index,
-                                                   TDateTime current) {
+TDateTime TBatchMethodTimestamp::ParseDateFromText(std::string_view text, TRenInfo& item, int index, TDateTime current,
+                                                   TRunContext& context) {
     DateTimeParts parts = DecodeDateTime(current);
     if (!preparedPattern_ && PrepareDatePattern() != kStatusOk) return current;
-    const std::string expression = preparedPattern_->Evaluate(item, index);
+    const std::string expression = preparedPattern_->Evaluate(item, index, context);
     std::string error;
     RegExpr* regex = DateRegex(expression, error);
     if (!regex) {

@@ -65,7 +65,7 @@ public:
     void LoadFromStrings(const TNameValueList& list) override;
     void SaveToStrings(TNameValueList& list) const override;
     // Acts on every checked item, whatever the condition says.
-    void Apply(const TRenInfoRefs& items, bool testOnly) override;
+    void Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
 
     bool HasStamp(TTimestampApplyTo stamp) const { return (Stamps & TimestampBit(stamp)) != 0; }
 
@@ -83,14 +83,15 @@ public:
 
     // The new value of one stamp whose current new value is current. A relative shift beyond the calendar
     // makes the method status 114 and returns the value reached so far.
-    TDateTime ComputeStamp(TRenInfo& item, int index, TDateTime current);
+    TDateTime ComputeStamp(TRenInfo& item, int index, TDateTime current, TRunContext& context);
     // Turns Pattern into the regular expression that reads a date; 100, or 116 when it is not a valid tag
     // pattern.
     int PrepareDatePattern();
     // current with the components that the prepared pattern finds in text; sets the item's status 117, 118 or
     // 114 (and returns current) when the expression, the search or the date fails. Uses the pattern of the
     // last PrepareDatePattern, and prepares it when there is none yet.
-    TDateTime ParseDateFromText(std::string_view text, TRenInfo& item, int index, TDateTime current);
+    TDateTime ParseDateFromText(std::string_view text, TRenInfo& item, int index, TDateTime current,
+                                TRunContext& context);
     TDateTime DateFromMetadata(const TRenInfo& item, TDateTime current) const;
 
     // The expression PrepareDatePattern made (before tags are expanded) and the 0-based group of each date
@@ -103,7 +104,7 @@ public:
 
 protected:
     // The chosen stamps of one checked item.
-    void ApplyItem(TRenInfo& item, int index) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
     // The compiled expression for one expanded pattern, or null with the compile error in error. The pattern

@@ -139,7 +139,7 @@ std::string TBatchMethodTrim::TrimText(std::string_view text) const {
     return std::string(text.substr(begin, end - begin));
 }
 
-void TBatchMethodTrim::ApplyItem(TRenInfo& item, int) {
+void TBatchMethodTrim::ApplyItem(TRenInfo& item, int, TRunContext&) {
     PutBackApplyToPart(item, ApplyTo, TrimText(SelectApplyToPart(item, ApplyTo)));
 }
 

@@ -50,7 +50,7 @@ public:
     static TTrimLocation StrToLocation(std::string_view text);
 
 protected:
-    void ApplyItem(TRenInfo& item, int index) override;
+    void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 };
 
 } // namespace qorv

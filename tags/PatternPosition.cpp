@@ -12,8 +12,8 @@
 namespace qorv {
 
 int FindPatternPosition(std::string_view name, const TPreparedTags& pattern, int index, int start, TRenInfo& item,
-                        bool asCount, bool backwards, bool regularExpressions) {
-    std::string setting = pattern.Evaluate(item, index);
+                        bool asCount, bool backwards, bool regularExpressions, TRunContext& context) {
+    std::string setting = pattern.Evaluate(item, index, context);
     // A tag's value of 01 means the text 01, not character 1: quoting it keeps the finders from reading digits
     // as a number. A value already beginning with a quote is left to the finders' own quote handling.
     if (pattern.HasTags && (setting.empty() || setting.front() != '"')) setting = '"' + setting + '"';

@@ -266,7 +266,7 @@ TPreparedTags::TPreparedTags(std::string_view pattern) {
     ResolveSegments(Segments);
 }
 
-std::string TPreparedTags::Evaluate(TRenInfo& item, int index) const {
+std::string TPreparedTags::Evaluate(TRenInfo& item, int index, TRunContext& context) const {
     std::string result;
     std::string_view pendingDelimiter;
     std::string tagValue;
@@ -278,7 +278,7 @@ std::string TPreparedTags::Evaluate(TRenInfo& item, int index) const {
             continue;
         case TSegmentKind::Tag:
             try {
-                tagValue = TagParser().Evaluate(static_cast<const TTagSegment&>(*segment), index, item);
+                tagValue = TagParser().Evaluate(static_cast<const TTagSegment&>(*segment), index, item, context);
             } catch (...) {
                 // One bad tag spoils the item, not the run: the rest of the pattern still counts.
                 item.SetStatus(kStatusInvalidTag);
@@ -308,10 +308,10 @@ TPreparedTagsPtr TPreparedTags::GetPrepared(std::string_view pattern) {
     }
 }
 
-std::string TPreparedTags::ReplaceTags(std::string_view pattern, TRenInfo& item, int index) {
+std::string TPreparedTags::ReplaceTags(std::string_view pattern, TRenInfo& item, int index, TRunContext& context) {
     if (pattern.find('<') == std::string_view::npos) return std::string(pattern);
     const TPreparedTagsPtr prepared = GetPrepared(pattern);
-    return prepared ? prepared->Evaluate(item, index) : std::string();
+    return prepared ? prepared->Evaluate(item, index, context) : std::string();
 }
 
 bool TPreparedTags::TagsBalanced(std::string_view pattern) {

@@ -14,6 +14,7 @@
 namespace qorv {
 
 class TRenInfo;
+class TRunContext;
 class TTagParser;
 
 class EInvalidTagsException : public std::runtime_error {
@@ -50,8 +51,9 @@ enum class TTagModifier : std::uint8_t {
 using TTagParams = std::vector<std::string>;
 
 // A tag's handler: a member of the registry that computes the tag's value from the tag's own parameters, the
-// item's 0-based index in the caller's list, and the item.
-using TTagHandler = std::string (TTagParser::*)(const TTagParams& params, int index, TRenInfo& item);
+// item's 0-based index in the caller's list, the item, and the context of the run it is evaluated for.
+using TTagHandler = std::string (TTagParser::*)(const TTagParams& params, int index, TRenInfo& item,
+                                                TRunContext& context);
 
 struct TTagMethod {
     TTagHandler Handler = nullptr;
@@ -120,12 +122,13 @@ public:
     bool HasTags = false;
 
     // The pattern's text for one item; a tag whose evaluation raises gives the item status 116 and nothing.
-    std::string Evaluate(TRenInfo& item, int index) const;
+    // Tags read and update the run state of context (counters, random values, the run's date and items).
+    std::string Evaluate(TRenInfo& item, int index, TRunContext& context) const;
 
     // The cached prepared form, parsed on first use; null when the pattern cannot be parsed.
     static TPreparedTagsPtr GetPrepared(std::string_view pattern);
     // The pattern itself when it holds no "<"; else its expansion; empty when it cannot be parsed.
-    static std::string ReplaceTags(std::string_view pattern, TRenInfo& item, int index);
+    static std::string ReplaceTags(std::string_view pattern, TRenInfo& item, int index, TRunContext& context);
     static bool TagsBalanced(std::string_view pattern);
     // The modifier named by a raw parameter text; None for an empty text, one starting with a digit, or an
     // unknown word (letter case of A to Z ignored).

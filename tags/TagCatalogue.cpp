@@ -269,407 +269,407 @@ void TTagParser::RegisterCatalogue() {
 
 // ---- Name, path and imported values
 
-std::string TTagParser::TagExt(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagExt(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.Extension.empty() ? std::string() : item.Extension.substr(1);
 }
 
-std::string TTagParser::TagName(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagName(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.Name;
 }
 
-std::string TTagParser::TagNumFiles(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagNumFiles(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatNumberWidth(item.FileCount, params);
 }
 
-std::string TTagParser::TagNumDirs(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagNumDirs(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatNumberWidth(item.SubfolderCount, params);
 }
 
-std::string TTagParser::TagDirName(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagDirName(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FolderNameValue(item, params);
 }
 
-std::string TTagParser::TagCsv(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagCsv(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     const std::int32_t column = params.empty() ? 1 : TagIntDef(params[0], 1);
     return item.GetCsvValue(column < 1 ? 1 : column);
 }
 
 // ---- Date and time of the run
 
-std::string TTagParser::TagDate(const TTagParams& params, int, TRenInfo&) {
-    return FormatDateValue(params, BatchNow, "yyyy-mm-dd");
+std::string TTagParser::TagDate(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return FormatDateValue(params, context.BatchNow, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagTime(const TTagParams& params, int, TRenInfo&) {
-    return FormatDateValue(params, BatchNow, "hh-nn-ss");
+std::string TTagParser::TagTime(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return FormatDateValue(params, context.BatchNow, "hh-nn-ss");
 }
 
-std::string TTagParser::TagHour(const TTagParams& params, int, TRenInfo&) {
-    return HourOf(BatchNow, params);
+std::string TTagParser::TagHour(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return HourOf(context.BatchNow, params);
 }
-std::string TTagParser::TagMin(const TTagParams& params, int, TRenInfo&) {
-    return MinuteOf(BatchNow, params);
+std::string TTagParser::TagMin(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return MinuteOf(context.BatchNow, params);
 }
-std::string TTagParser::TagSec(const TTagParams& params, int, TRenInfo&) {
-    return SecondOf(BatchNow, params);
+std::string TTagParser::TagSec(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return SecondOf(context.BatchNow, params);
 }
-std::string TTagParser::TagYear(const TTagParams& params, int, TRenInfo&) {
-    return YearOf(BatchNow, params);
+std::string TTagParser::TagYear(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return YearOf(context.BatchNow, params);
 }
-std::string TTagParser::TagMonth(const TTagParams& params, int, TRenInfo&) {
-    return MonthOf(BatchNow, params);
+std::string TTagParser::TagMonth(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return MonthOf(context.BatchNow, params);
 }
-std::string TTagParser::TagDay(const TTagParams& params, int, TRenInfo&) {
-    return DayOf(BatchNow, params);
+std::string TTagParser::TagDay(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return DayOf(context.BatchNow, params);
 }
 
-std::string TTagParser::TagUnixTimestamp(const TTagParams& params, int, TRenInfo&) {
-    return UnixTimestampOf(BatchNow, params);
+std::string TTagParser::TagUnixTimestamp(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return UnixTimestampOf(context.BatchNow, params);
 }
 
 // ---- Counters and choices
 
-std::string TTagParser::TagNumItems(const TTagParams& params, int, TRenInfo&) {
-    return FormatNumberWidth(RunItemCount, params);
+std::string TTagParser::TagNumItems(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return FormatNumberWidth(context.RunItemCount, params);
 }
 
-std::string TTagParser::TagIncNr(const TTagParams& params, int index, TRenInfo& item) {
-    return IncNrValue(index, item, params);
+std::string TTagParser::TagIncNr(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return IncNrValue(index, item, params, context);
 }
 
-std::string TTagParser::TagDecNr(const TTagParams& params, int index, TRenInfo& item) {
-    return DecNrValue(index, item, params);
+std::string TTagParser::TagDecNr(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return DecNrValue(index, item, params, context);
 }
 
-std::string TTagParser::TagIncAlpha(const TTagParams& params, int index, TRenInfo& item) {
-    return IncAlphaValue(index, item, params);
+std::string TTagParser::TagIncAlpha(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return IncAlphaValue(index, item, params, context);
 }
 
-std::string TTagParser::TagIncHex(const TTagParams& params, int index, TRenInfo& item) {
-    return IncHexValue(index, item, params);
+std::string TTagParser::TagIncHex(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return IncHexValue(index, item, params, context);
 }
 
-std::string TTagParser::TagIncRoman(const TTagParams& params, int index, TRenInfo& item) {
-    return IncRomanValue(index, item, params);
+std::string TTagParser::TagIncRoman(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return IncRomanValue(index, item, params, context);
 }
 
-std::string TTagParser::TagIncNrDir(const TTagParams& params, int, TRenInfo& item) {
-    return IncNrDirValue(item, params);
+std::string TTagParser::TagIncNrDir(const TTagParams& params, int, TRenInfo& item, TRunContext& context) {
+    return IncNrDirValue(item, params, context);
 }
 
-std::string TTagParser::TagSwitch(const TTagParams& params, int index, TRenInfo& item) {
-    return SwitchValue(index, item, params);
+std::string TTagParser::TagSwitch(const TTagParams& params, int index, TRenInfo& item, TRunContext& context) {
+    return SwitchValue(index, item, params, context);
 }
 
-std::string TTagParser::TagRand(const TTagParams& params, int, TRenInfo&) {
-    return RandValue(UsedRandomValues, params);
+std::string TTagParser::TagRand(const TTagParams& params, int, TRenInfo&, TRunContext& context) {
+    return RandValue(context.UsedRandomValues, params);
 }
 
-std::string TTagParser::TagRandStr(const TTagParams& params, int, TRenInfo&) {
+std::string TTagParser::TagRandStr(const TTagParams& params, int, TRenInfo&, TRunContext&) {
     return RandStrValue(params);
 }
 
 // ---- Audio values
 
-std::string TTagParser::TagId3Year(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagId3Year(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatYear(TagIntDef(item.Details().Year, 0), params);
 }
 
-std::string TTagParser::TagId3Track(const TTagParams& params, int, TRenInfo& item) {
-    return FormatTrackNumber(item.Details().Track, params, item.Details().TrackCount);
+std::string TTagParser::TagId3Track(const TTagParams& params, int, TRenInfo& item, TRunContext& context) {
+    return FormatTrackNumber(item.Details().Track, params, item.Details().TrackCount, context);
 }
 
-std::string TTagParser::TagId3TrackCount(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagId3TrackCount(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return std::to_string(item.Details().TrackCount);
 }
 
-std::string TTagParser::TagId3Disc(const TTagParams& params, int, TRenInfo& item) {
-    return FormatTrackNumber(item.Details().Disc, params, item.Details().DiscCount);
+std::string TTagParser::TagId3Disc(const TTagParams& params, int, TRenInfo& item, TRunContext& context) {
+    return FormatTrackNumber(item.Details().Disc, params, item.Details().DiscCount, context);
 }
 
-std::string TTagParser::TagId3DiscCount(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagId3DiscCount(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return std::to_string(item.Details().DiscCount);
 }
 
 // ---- Pixel size and resolution
 
-std::string TTagParser::TagWidth(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagWidth(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatPixelSize(item.Details().Width, item, params);
 }
 
-std::string TTagParser::TagHeight(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagHeight(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatPixelSize(item.Details().Height, item, params);
 }
 
-std::string TTagParser::TagImgDpi(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgDpi(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatNumberWidth(item.Details().XResolution, params);
 }
 
 // ---- Media date: the clock parts need a date of at least day 1, the calendar parts any date at all.
 
-std::string TTagParser::TagImgHour(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgHour(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate < 1.0 ? std::string() : HourOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgMin(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgMin(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate < 1.0 ? std::string() : MinuteOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgSec(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgSec(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate < 1.0 ? std::string() : SecondOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgYear(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgYear(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate <= 0 ? std::string() : YearOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgMonth(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgMonth(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate <= 0 ? std::string() : MonthOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgDay(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgDay(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDate <= 0 ? std::string() : DayOf(item.Details().MediaDate, params);
 }
 
-std::string TTagParser::TagImgSubSec(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagImgSubSec(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.Details().MediaDateSubSecond;
 }
 
-std::string TTagParser::TagVideoDate(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoDate(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.Details().MediaDate, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagVideoTime(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoTime(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.Details().MediaDate, "hh-nn-ss");
 }
 
 // ---- Image date fields of the metadata
 
-std::string TTagParser::TagImgDateOriginal(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgDateOriginal(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MetaDateValue(item, "datetimeoriginal", params, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagImgDateCreate(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgDateCreate(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MetaDateValue(item, "datetimedigitized", params, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagImgTimeOriginal(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgTimeOriginal(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MetaDateValue(item, "datetimeoriginal", params, "hh-nn-ss");
 }
 
-std::string TTagParser::TagImgTimeCreate(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagImgTimeCreate(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MetaDateValue(item, "datetimedigitized", params, "hh-nn-ss");
 }
 
 // ---- GPS position and place
 
-std::string TTagParser::TagGpsLat(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLat(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetLatitudeText();
 }
 
-std::string TTagParser::TagGpsLatDeg(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLatDeg(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LatDegrees, 0);
 }
 
-std::string TTagParser::TagGpsLatMin(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLatMin(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LatMinutes, 0);
 }
 
-std::string TTagParser::TagGpsLatSec(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLatSec(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LatSeconds, 2);
 }
 
-std::string TTagParser::TagGpsLatDir(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLatDir(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.Details().LatRef;
 }
 
-std::string TTagParser::TagGpsLng(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLng(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetLongitudeText();
 }
 
-std::string TTagParser::TagGpsLngDeg(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLngDeg(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LonDegrees, 0);
 }
 
-std::string TTagParser::TagGpsLngMin(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLngMin(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LonMinutes, 0);
 }
 
-std::string TTagParser::TagGpsLngSec(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLngSec(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().LonSeconds, 2);
 }
 
-std::string TTagParser::TagGpsLngDir(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsLngDir(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.Details().LonRef;
 }
 
-std::string TTagParser::TagGpsAlt(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsAlt(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return FixedText(item.Details().Altitude, 0);
 }
 
-std::string TTagParser::TagGpsCity(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsCity(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetCity();
 }
 
-std::string TTagParser::TagGpsState(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsState(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetState();
 }
 
-std::string TTagParser::TagGpsStateShort(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsStateShort(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetStateShort();
 }
 
-std::string TTagParser::TagGpsCountry(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsCountry(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetCountry();
 }
 
-std::string TTagParser::TagGpsCountryShort(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagGpsCountryShort(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     NoteMissingGps(item);
     return item.GetCountryShort();
 }
 
 // ---- File dates: the item's new dates, which a Timestamp method earlier in the list may have changed.
 
-std::string TTagParser::TagDateCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagDateCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.NewCreated, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagTimeCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagTimeCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.NewCreated, "hh-nn-ss");
 }
 
-std::string TTagParser::TagHourCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagHourCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return HourOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagMinCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagMinCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MinuteOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagSecCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagSecCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return SecondOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagYearCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagYearCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return YearOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagMonthCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagMonthCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return MonthOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagDayCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagDayCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return DayOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagUnixTimestampCreated(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagUnixTimestampCreated(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return UnixTimestampOf(item.NewCreated, params);
 }
 
-std::string TTagParser::TagDateModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagDateModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.NewModified, "yyyy-mm-dd");
 }
 
-std::string TTagParser::TagTimeModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagTimeModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatDateValue(params, item.NewModified, "hh-nn-ss");
 }
 
 // The parts of the modification date are file values: a folder item gives none.
 
-std::string TTagParser::TagHourModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagHourModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? HourOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagMinModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagMinModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? MinuteOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagSecModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagSecModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? SecondOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagYearModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagYearModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? YearOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagMonthModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagMonthModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? MonthOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagDayModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagDayModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return item.IsFile ? DayOf(item.NewModified, params) : std::string();
 }
 
-std::string TTagParser::TagUnixTimestampModified(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagUnixTimestampModified(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return UnixTimestampOf(item.NewModified, params);
 }
 
 // ---- File content and pieces of the name
 
-std::string TTagParser::TagFileContent(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileContent(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileBytesTagValue(item, params);
 }
 
-std::string TTagParser::TagFileLine(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileLine(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileLineTagValue(item, params);
 }
 
-std::string TTagParser::TagSubstr(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagSubstr(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return SubstrValue(item.GetNewBaseName(), params);
 }
 
-std::string TTagParser::TagRSubstr(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagRSubstr(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return RSubstrValue(item.GetNewBaseName(), params);
 }
 
-std::string TTagParser::TagWord(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagWord(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return WordValue(item.Name, params);
 }
 
 // ---- Size
 
-std::string TTagParser::TagFileSize(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileSize(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileSizeValue(item.Size, 0, params);
 }
 
-std::string TTagParser::TagFileSizeKb(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileSizeKb(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileSizeValue(item.Size, 1, params);
 }
 
-std::string TTagParser::TagFileSizeMb(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileSizeMb(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileSizeValue(item.Size, 2, params);
 }
 
-std::string TTagParser::TagFileSizeGb(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileSizeGb(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileSizeValue(item.Size, 3, params);
 }
 
-std::string TTagParser::TagFileSizeTb(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFileSizeTb(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FileSizeValue(item.Size, 4, params);
 }
 
-std::string TTagParser::TagFileSizeText(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagFileSizeText(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return FileSizeText(item.Size);
 }
 
 // ---- Duration, from the metadata's "duration" in seconds
 
-std::string TTagParser::TagVideoDuration(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoDuration(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     const std::int64_t seconds = DurationSeconds(item);
     const char unit = params.empty() || params[0].empty() ? '\0' : params[0][0];
     switch (unit) {
@@ -689,15 +689,15 @@ std::string TTagParser::TagVideoDuration(const TTagParams& params, int, TRenInfo
     }
 }
 
-std::string TTagParser::TagVideoHour(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoHour(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatTimePart(SplitSeconds(DurationSeconds(item)).Hours, params);
 }
 
-std::string TTagParser::TagVideoMin(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoMin(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatTimePart(SplitSeconds(DurationSeconds(item)).Minutes, params);
 }
 
-std::string TTagParser::TagVideoSec(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagVideoSec(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return FormatTimePart(SplitSeconds(DurationSeconds(item)).Seconds, params);
 }
 
@@ -705,7 +705,7 @@ std::string TTagParser::TagVideoSec(const TTagParams& params, int, TRenInfo& ite
 
 // ExifTool runs outside the program and may fail in many ways; a failure marks the item and leaves the tag
 // empty rather than ending the pattern.
-std::string TTagParser::TagExifTool(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagExifTool(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     try {
         const std::string key = params.empty() ? std::string() : AsciiLowerCase(params[0]);
         return item.GetMetaDictionary().GetValue(key);
@@ -720,64 +720,64 @@ std::string TTagParser::TagExifTool(const TTagParams& params, int, TRenInfo& ite
     return {};
 }
 
-std::string TTagParser::TagMd5(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagMd5(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.GetMD5();
 }
-std::string TTagParser::TagSha1(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagSha1(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.GetSHA1();
 }
-std::string TTagParser::TagMediaType(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagMediaType(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.GetMediaType();
 }
-std::string TTagParser::TagFileType(const TTagParams&, int, TRenInfo& item) {
+std::string TTagParser::TagFileType(const TTagParams&, int, TRenInfo& item, TRunContext&) {
     return item.GetFileTypeName();
 }
 
-std::string TTagParser::TagFromName(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFromName(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("fromname", item, params);
 }
 
-std::string TTagParser::TagFromEmail(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagFromEmail(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("fromemail", item, params);
 }
 
-std::string TTagParser::TagTo(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagTo(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("to", item, params);
 }
 
-std::string TTagParser::TagToName(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagToName(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("toname", item, params);
 }
 
-std::string TTagParser::TagToEmail(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagToEmail(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("toemail", item, params);
 }
 
-std::string TTagParser::TagCc(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagCc(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("cc", item, params);
 }
 
-std::string TTagParser::TagCcName(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagCcName(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("ccname", item, params);
 }
 
-std::string TTagParser::TagCcEmail(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagCcEmail(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("ccemail", item, params);
 }
 
-std::string TTagParser::TagBcc(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagBcc(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("bcc", item, params);
 }
 
-std::string TTagParser::TagBccName(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagBccName(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("bccname", item, params);
 }
 
-std::string TTagParser::TagBccEmail(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagBccEmail(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     return EmailFieldValue("bccemail", item, params);
 }
 
-std::string TTagParser::TagMetadata(const TTagParams& params, int, TRenInfo& item) {
+std::string TTagParser::TagMetadata(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
     if (params.empty()) return {};
     const TTagParams rest(params.begin() + 1, params.end());
     return MetaValue(item, AsciiLowerCase(params[0]), rest);

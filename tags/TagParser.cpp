@@ -177,22 +177,22 @@ const TTagMethod* TTagParser::FindTag(std::string_view lowerName) const {
     return it == tags_.end() ? nullptr : &it->second;
 }
 
-std::string TTagParser::CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index,
-                                    TRenInfo& item) {
-    if (segment.Method) return (this->*(segment.Method->Handler))(params, index, item);
+std::string TTagParser::CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index, TRenInfo& item,
+                                    TRunContext& context) {
+    if (segment.Method) return (this->*(segment.Method->Handler))(params, index, item, context);
     std::string value = MetaValue(item, segment.Text, params);
     if (value.empty() && !segment.NameAfterBlank.empty()) value = MetaValue(item, segment.NameAfterBlank, params);
     return value;
 }
 
-std::string TTagParser::Evaluate(const TTagSegment& segment, int index, TRenInfo& item) {
-    std::string value = CallHandler(segment, segment.Params, index, item);
+std::string TTagParser::Evaluate(const TTagSegment& segment, int index, TRenInfo& item, TRunContext& context) {
+    std::string value = CallHandler(segment, segment.Params, index, item, context);
     for (auto it = segment.Alternatives.begin(); value.empty() && it != segment.Alternatives.end(); ++it) {
         const TTagAlternative& alternative = **it;
-        value = alternative.IsTag ? CallHandler(alternative, segment.Params, index, item) : alternative.Text;
+        value = alternative.IsTag ? CallHandler(alternative, segment.Params, index, item, context) : alternative.Text;
     }
     for (const auto& modifier : segment.Modifiers)
-        value = ApplyModifier(modifier->ModifierKind, value, modifier->Arguments, item, index);
+        value = ApplyModifier(modifier->ModifierKind, value, modifier->Arguments, item, index, context);
     if (!value.empty() && !segment.Params.empty() && segment.Method && segment.Method->ZeroPad)
         value = ZeroPadValue(value, segment.Params[0]);
     return ReplaceInvalidChars(std::move(value));
@@ -229,7 +229,7 @@ std::string TTagParser::ReplaceInvalidChars(std::string value) {
 }
 
 std::string TTagParser::ApplyModifier(TTagModifier kind, const std::string& value, const TTagParams& arguments,
-                                      TRenInfo& item, int index) {
+                                      TRenInfo& item, int index, TRunContext& context) {
     if (value.empty()) {
         if (arguments.empty()) return value;
         if (kind == TTagModifier::Default) return arguments[0];
@@ -238,7 +238,7 @@ std::string TTagParser::ApplyModifier(TTagModifier kind, const std::string& valu
             for (std::size_t i = 0; i < arguments.size(); ++i)
                 pattern += (i ? ":" : "") + arguments[i];
             pattern += ">";
-            return TPreparedTags::ReplaceTags(pattern, item, index);
+            return TPreparedTags::ReplaceTags(pattern, item, index, context);
         }
         return value;
     }

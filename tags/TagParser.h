@@ -20,9 +20,6 @@ public:
     TTagParser(const TTagParser&) = delete;
     TTagParser& operator=(const TTagParser&) = delete;
 
-    // Values the "rand" tag has given in the current run; the runner empties it at the start of each run.
-    std::unordered_set<std::int64_t> UsedRandomValues;
-
     // Registers a name (and, when asked and the name holds blanks, the same name without them). Raises
     // std::logic_error for a name already registered.
     void AddTag(const std::string& name, TTagHandler handler, bool alsoWithoutBlanks, bool zeroPad, int fixedParams);
@@ -31,13 +28,13 @@ public:
     std::size_t TagCount() const { return tags_.size(); }
 
     // The final text of one tag for one item. Handler exceptions pass through to the caller.
-    std::string Evaluate(const TTagSegment& segment, int index, TRenInfo& item);
+    std::string Evaluate(const TTagSegment& segment, int index, TRenInfo& item, TRunContext& context);
     // The metadata text of a field, reformatted as a date or time when parameters ask for it.
     std::string MetaValue(TRenInfo& item, std::string_view fieldName, const TTagParams& params);
     // The nine characters names may not hold, replaced by the "rename.replacechar" text unless disabled.
     static std::string ReplaceInvalidChars(std::string value);
     std::string ApplyModifier(TTagModifier kind, const std::string& value, const TTagParams& arguments, TRenInfo& item,
-                              int index);
+                              int index, TRunContext& context);
 
     // Handlers of the catalogue; each has the TTagHandler signature. Declared in TagCatalogue.inc so that the
     // catalogue can grow in one place.
@@ -46,7 +43,8 @@ public:
 private:
     // Binds every catalogue name to its handler; defined next to the handlers in TagCatalogue.cpp.
     void RegisterCatalogue();
-    std::string CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index, TRenInfo& item);
+    std::string CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index, TRenInfo& item,
+                            TRunContext& context);
     std::unordered_map<std::string, TTagMethod> tags_;
 };
 

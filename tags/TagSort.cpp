@@ -3,6 +3,7 @@
 #include "core/ItemSort.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 
 #include <stdexcept>
 #include <string>
@@ -11,17 +12,15 @@
 
 namespace qorv {
 
-TPreparedTagsPtr SortPattern;
-
-void SortItemsByTag(TRenInfoList& items, std::string_view pattern) {
-    SortPattern = TPreparedTags::GetPrepared(pattern);
-    if (!SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
+void SortItemsByTag(TRenInfoList& items, std::string_view pattern, TRunContext& context) {
+    context.SortPattern = TPreparedTags::GetPrepared(pattern);
+    if (!context.SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
     // Held locally too, so that nothing evaluated below can free the pattern while it is in use.
-    const TPreparedTagsPtr prepared = SortPattern;
+    const TPreparedTagsPtr prepared = context.SortPattern;
 
     std::vector<std::string> texts(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
-        texts[i] = prepared->Evaluate(*items[i], 0);
+        texts[i] = prepared->Evaluate(*items[i], 0, context);
     SortItemsByTexts(items, std::move(texts));
 }
 

@@ -8,12 +8,12 @@
 
 namespace qorv {
 
-// The prepared pattern of the last tag sort, kept for the list's header.
-extern TPreparedTagsPtr SortPattern;
+class TRunContext;
 
-// Sorts the items ascending, in natural order, by the pattern's value for each item (index 0). Raises
+// Sorts the items ascending, in natural order, by the pattern's value for each item (index 0), its tags
+// evaluated for context, which keeps the prepared pattern in SortPattern for the list's header. Raises
 // std::runtime_error with the status text of code 116 ("Invalid tag") when the pattern cannot be prepared;
 // the items are unchanged then.
-void SortItemsByTag(TRenInfoList& items, std::string_view pattern);
+void SortItemsByTag(TRenInfoList& items, std::string_view pattern, TRunContext& context);
 
 } // namespace qorv

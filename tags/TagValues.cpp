@@ -19,8 +19,6 @@
 
 namespace qorv {
 
-TFolderCounters* FolderCounters = nullptr;
-
 namespace {
 
 constexpr std::int64_t kMaxYear = 9999;
@@ -203,8 +201,8 @@ std::string FormatPartWithNames(int number, const TTagParams& params, std::strin
 // ---- Counters
 
 // The running number of the item: its index, or the checked items before it when unchecked ones are skipped.
-std::int64_t RunningNumber(int index) {
-    if (Config().IncNrSkipUnchecked) return CheckedItemsBefore(index);
+std::int64_t RunningNumber(int index, const TRunContext& context) {
+    if (Config().IncNrSkipUnchecked) return context.CheckedItemsBefore(index);
     return index;
 }
 
@@ -229,8 +227,8 @@ std::int64_t CounterValue(const CounterParams& c, std::int64_t n) {
 }
 
 // The value of the last item of the run, which sets the common width of the counters.
-std::int64_t LastCounterValue(const CounterParams& c) {
-    return CounterValue(c, static_cast<std::int64_t>(RunItemCount) - 1);
+std::int64_t LastCounterValue(const CounterParams& c, const TRunContext& context) {
+    return CounterValue(c, static_cast<std::int64_t>(context.RunItemCount) - 1);
 }
 
 int HexDigits(std::uint64_t value) {
@@ -496,7 +494,8 @@ std::string FormatPixelSize(std::int64_t pixels, const TRenInfo& item, const TTa
     return FormatNumberWidth(pixels, params);
 }
 
-std::string FormatTrackNumber(std::int64_t number, const TTagParams& params, std::int64_t count) {
+std::string FormatTrackNumber(std::int64_t number, const TTagParams& params, std::int64_t count,
+                              const TRunContext& context) {
     if (number <= 0) return {};
     std::int64_t width = 1;
     if (Config().IncNrZeroPadding) {
@@ -504,7 +503,8 @@ std::string FormatTrackNumber(std::int64_t number, const TTagParams& params, std
             width = DecimalDigits(count);
         } else {
             const std::string* p = Param(params, 1);
-            width = std::max<std::int64_t>(p ? static_cast<std::int64_t>(p->size()) : 0, DecimalDigits(RunItemCount));
+            width = std::max<std::int64_t>(p ? static_cast<std::int64_t>(p->size()) : 0,
+                                           DecimalDigits(context.RunItemCount));
         }
     }
     return PadNumber(number, width);
@@ -624,38 +624,38 @@ std::string WordValue(std::string_view text, const TTagParams& params) {
 
 // ---- Counters and choices
 
-std::string IncNrValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string IncNrValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     const CounterParams c = ReadCounterParams(params);
-    const std::int64_t value = CounterValue(c, RunningNumber(index));
+    const std::int64_t value = CounterValue(c, RunningNumber(index, context));
     if (!Config().IncNrZeroPadding) return std::to_string(value);
     return PadNumber(value, std::max<std::int64_t>(static_cast<std::int64_t>(c.StartText.size()),
-                                                   DecimalDigits(LastCounterValue(c))));
+                                                   DecimalDigits(LastCounterValue(c, context))));
 }
 
-std::string DecNrValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string DecNrValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     const CounterParams c = ReadCounterParams(params);
-    const std::int64_t n = static_cast<std::int64_t>(RunItemCount) - 1 - RunningNumber(index);
+    const std::int64_t n = static_cast<std::int64_t>(context.RunItemCount) - 1 - RunningNumber(index, context);
     const std::int64_t value = CounterValue(c, n);
     if (!Config().IncNrZeroPadding) return std::to_string(value);
     return PadNumber(value, std::max<std::int64_t>(static_cast<std::int64_t>(c.StartText.size()),
-                                                   DecimalDigits(LastCounterValue(c))));
+                                                   DecimalDigits(LastCounterValue(c, context))));
 }
 
-std::string IncHexValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string IncHexValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     const CounterParams c = ReadCounterParams(params);
-    const std::int64_t value = CounterValue(c, RunningNumber(index));
+    const std::int64_t value = CounterValue(c, RunningNumber(index, context));
     if (!Config().IncNrZeroPadding) return HexText(value, 0);
     return HexText(value, std::max<std::int64_t>(static_cast<std::int64_t>(c.StartText.size()),
-                                                 HexDigits(Magnitude(LastCounterValue(c)))));
+                                                 HexDigits(Magnitude(LastCounterValue(c, context)))));
 }
 
-std::string IncAlphaValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string IncAlphaValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     const std::string* startParam = Param(params, 1);
     const std::string startText = startParam ? *startParam : "A";
     const bool lowerCase = !startText.empty() && startText[0] >= 'a' && startText[0] <= 'z';
     const std::int64_t start = LettersToNumber(startText, lowerCase);
     const std::int64_t step = Param(params, 2) ? StrictTagInt(params[1]) : 1;
-    const std::int64_t value = WrapAdd(start, WrapMul(step, RunningNumber(index)));
+    const std::int64_t value = WrapAdd(start, WrapMul(step, RunningNumber(index, context)));
     return NumberToLetters(value, lowerCase);
 }
 
@@ -674,30 +674,23 @@ std::string RomanNumeral(std::int64_t value) {
     return out;
 }
 
-std::string IncRomanValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string IncRomanValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     const CounterParams c = ReadCounterParams(params);
-    return RomanNumeral(CounterValue(c, RunningNumber(index)));
+    return RomanNumeral(CounterValue(c, RunningNumber(index, context)));
 }
 
-std::string SwitchValue(int index, TRenInfo& /*item*/, const TTagParams& params) {
+std::string SwitchValue(int index, TRenInfo& /*item*/, const TTagParams& params, const TRunContext& context) {
     if (params.empty()) return {};
     const auto count = static_cast<std::int64_t>(params.size());
-    std::int64_t n = RunningNumber(index) % count;
+    std::int64_t n = RunningNumber(index, context) % count;
     if (n < 0) n += count;
     return params[static_cast<std::size_t>(n)];
 }
 
-std::int64_t TFolderCounters::Next(const std::string& folder, std::int64_t start, std::int64_t step) {
-    const auto [it, inserted] = counters_.try_emplace(folder, start);
-    if (!inserted) it->second = WrapAdd(it->second, step);
-    return it->second;
-}
-
-std::string IncNrDirValue(TRenInfo& item, const TTagParams& params) {
-    if (!FolderCounters) throw std::logic_error("The folder counter needs a batch run");
+std::string IncNrDirValue(TRenInfo& item, const TTagParams& params, TRunContext& context) {
     const CounterParams c = ReadCounterParams(params);
     if (!item.Checked && Config().IncNrSkipUnchecked) return "0";
-    const std::int64_t value = FolderCounters->Next(item.Folder, c.Start, c.Step);
+    const std::int64_t value = context.FolderCounters.Next(item.Folder, c.Start, c.Step);
     if (!Config().IncNrZeroPadding) return std::to_string(value);
     const std::int64_t itemsInFolder = item.IsFile ? item.FileCount : item.SubfolderCount;
     const std::int64_t last = CounterValue(c, itemsInFolder - 1);

@@ -1,7 +1,7 @@
 // The routines that turn item values and a tag's own parameters into text for the tag
 // handlers and the modifiers: number widths and zero padding, date offsets and date formats, the counters
-// and choices, pieces of text (substrings, words), sizes, and the few run-scoped tables (per-folder
-// counters, random numbers already given).
+// and choices, pieces of text (substrings, words), sizes, and the counters and random numbers that read and
+// update the run context.
 //
 // Parameters are the tag's own list (parameter k is params[k - 1]; a missing one counts as absent). Where a
 // routine reads a parameter strictly as an integer (signed 32 bits), a text that is not one raises
@@ -9,13 +9,13 @@
 // complement instead of overflowing; widths of padding and lengths of random texts stop at kMaxTagWidth.
 #pragma once
 
+#include "core/RunContext.h"
 #include "platform/DateTime.h"
 #include "tags/PreparedTags.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace qorv {
@@ -100,7 +100,8 @@ std::string ShortMonthName(int month);
 // separator; otherwise FormatNumberWidth. Empty below 1 pixel.
 std::string FormatPixelSize(std::int64_t pixels, const TRenInfo& item, const TTagParams& params);
 // Track or disc number padded to the digits of count (or, without a count, of the run's item count).
-std::string FormatTrackNumber(std::int64_t number, const TTagParams& params, std::int64_t count);
+std::string FormatTrackNumber(std::int64_t number, const TTagParams& params, std::int64_t count,
+                              const TRunContext& context);
 // unit: 0 bytes, 1 kilobytes, 2 megabytes, 3 gigabytes, 4 terabytes; rounded up; then FormatNumberWidth.
 std::string FileSizeValue(std::int64_t size, int unit, const TTagParams& params);
 // "dir name" / "folder name": the folder at level parameter 1 (default 1), its first ":" removed.
@@ -125,36 +126,20 @@ std::string WordValue(std::string_view text, const TTagParams& params);
 
 // ---- Counters and choices
 // index is the item's 0-based position in the caller's list; with "rename.incnr.skipunchecked" the running
-// number is the count of checked items before it in RunItems.
+// number is the count of checked items before it in the context's RunItems; the widths follow its RunItemCount.
 
-std::string IncNrValue(int index, TRenInfo& item, const TTagParams& params);
-std::string DecNrValue(int index, TRenInfo& item, const TTagParams& params);
-std::string IncAlphaValue(int index, TRenInfo& item, const TTagParams& params);
-std::string IncRomanValue(int index, TRenInfo& item, const TTagParams& params);
-std::string IncHexValue(int index, TRenInfo& item, const TTagParams& params);
-std::string SwitchValue(int index, TRenInfo& item, const TTagParams& params);
+std::string IncNrValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
+std::string DecNrValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
+std::string IncAlphaValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
+std::string IncRomanValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
+std::string IncHexValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
+std::string SwitchValue(int index, TRenInfo& item, const TTagParams& params, const TRunContext& context);
 // Upper-case Roman numerals; empty below 1. Thousands repeat "M", at most kMaxTagWidth times.
 std::string RomanNumeral(std::int64_t value);
 
-// The per-folder counters of one batch runner, keyed by the folder path exactly as it stands (file systems
-// here tell "/a/Pics" from "/a/pics").
-class TFolderCounters {
-public:
-    // A folder seen for the first time starts at start; each later call adds step (wrapping in 64 bits).
-    std::int64_t Next(const std::string& folder, std::int64_t start, std::int64_t step);
-    void Clear() { counters_.clear(); }
-    std::size_t Count() const { return counters_.size(); }
-
-private:
-    std::unordered_map<std::string, std::int64_t> counters_;
-};
-
-// The table of the batch runner that exists (it sets and clears this); null without one.
-extern TFolderCounters* FolderCounters;
-
-// "inc nrdir": 0 for an unchecked item when unchecked items are skipped; otherwise the item's folder
-// counter. Raises std::logic_error when no batch runner (no FolderCounters) exists.
-std::string IncNrDirValue(TRenInfo& item, const TTagParams& params);
+// "inc nrdir": 0 for an unchecked item when unchecked items are skipped; otherwise the item's counter in the
+// context's FolderCounters.
+std::string IncNrDirValue(TRenInfo& item, const TTagParams& params, TRunContext& context);
 
 // "rand": parameters min (default 0) and max (default 2147483647), strict integers. A value not yet in
 // usedValues when the range still has one; a range used up repeats its first draw; min at or above max

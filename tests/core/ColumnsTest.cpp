@@ -5,6 +5,7 @@
 #include "base/NaturalOrder.h"
 #include "core/DataPaths.h"
 #include "core/Lang.h"
+#include "core/RunContext.h"
 #include "metadata/MetaData.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,7 @@ TEST(ColumnsList, NewPathColumnAndLookups) {
 // ---- Sorting
 
 TEST(ColumnsSort, NaturalOrderBySizeAndByName) {
+    TRunContext context;
     TRenInfoList items;
     for (const char* name : {"IMG_10.jpg", "IMG_9.jpg", "big.jpg", "folder"})
         items.push_back(MakeItem(std::string("/p/") + name, std::string(name) != "folder"));
@@ -268,28 +270,29 @@ TEST(ColumnsSort, NaturalOrderBySizeAndByName) {
     items[1]->SetSize(50);
     items[2]->SetSize(1536);
 
-    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnSize, ""), false));
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnSize, ""), false, context));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"folder", "IMG_9", "IMG_10", "big"}));
-    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), false));
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), false, context));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"big", "folder", "IMG_9", "IMG_10"}));
-    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), true));
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), true, context));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"IMG_10", "IMG_9", "folder", "big"}));
-    ASSERT_TRUE(SortColumn.has_value());
-    EXPECT_EQ(SortColumn->ColumnType(), kColumnFilename);
-    EXPECT_TRUE(SortDescending);
+    ASSERT_TRUE(context.SortColumn.has_value());
+    EXPECT_EQ(context.SortColumn->ColumnType(), kColumnFilename);
+    EXPECT_TRUE(context.SortDescending);
 
     // A column that is not sortable changes nothing, not even the remembered sort.
-    EXPECT_FALSE(SortItemsByColumn(items, TColumn(kColumnNewFilename, ""), false));
+    EXPECT_FALSE(SortItemsByColumn(items, TColumn(kColumnNewFilename, ""), false, context));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"IMG_10", "IMG_9", "folder", "big"}));
-    EXPECT_EQ(SortColumn->ColumnType(), kColumnFilename);
-    EXPECT_TRUE(SortDescending);
+    EXPECT_EQ(context.SortColumn->ColumnType(), kColumnFilename);
+    EXPECT_TRUE(context.SortDescending);
 }
 
 TEST(ColumnsSort, EqualItemsKeepTheirOrder) {
+    TRunContext context;
     TRenInfoList items;
     for (int i = 0; i < 100; ++i)
         items.push_back(MakeItem("/p/n" + std::to_string(i) + (i % 2 ? ".b" : ".a")));
-    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnExtension, ""), false));
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnExtension, ""), false, context));
     for (std::size_t i = 0; i < 100; ++i) {
         const int expected = i < 50 ? static_cast<int>(2 * i) : static_cast<int>(2 * (i - 50) + 1);
         EXPECT_EQ(items[i]->Name, "n" + std::to_string(expected));
@@ -297,6 +300,7 @@ TEST(ColumnsSort, EqualItemsKeepTheirOrder) {
 }
 
 TEST(ColumnsSort, DateFieldsSortByTimeThenSubSeconds) {
+    TRunContext context;
     TRenInfoList items;
     const auto add = [&](const char* name, std::map<std::string, std::string> metadata) {
         items.push_back(MakeItem(std::string("/p/") + name + ".jpg", true, metadata));
@@ -309,11 +313,11 @@ TEST(ColumnsSort, DateFieldsSortByTimeThenSubSeconds) {
     add("nodate", {{"DateTimeOriginal", "unknown"}});
 
     const TColumn column(kColumnCustom, "DateTimeOriginal");
-    ASSERT_TRUE(SortItemsByColumn(items, column, false));
+    ASSERT_TRUE(SortItemsByColumn(items, column, false, context));
     // Sub-seconds compare as bytes, a prefix first: "100" < "2" < "20"; a text that is no date compares as
     // text, and digits sort before letters.
     EXPECT_EQ(Names(items), (std::vector<std::string>{"early", "sub100", "sub2", "sub20", "late", "nodate"}));
-    ASSERT_TRUE(SortItemsByColumn(items, column, true));
+    ASSERT_TRUE(SortItemsByColumn(items, column, true, context));
     EXPECT_EQ(Names(items), (std::vector<std::string>{"nodate", "late", "sub20", "sub2", "sub100", "early"}));
 
     // "DateTaken" keeps its sub-seconds under "DateTakenSubSecond", which decides before "SubSecTaken".
@@ -322,13 +326,14 @@ TEST(ColumnsSort, DateFieldsSortByTimeThenSubSeconds) {
         "/p/b.jpg", true, {{"DateTaken", "2020:01:01 00:00:00"}, {"DateTakenSubSecond", "5"}, {"SubSecTaken", "1"}}));
     taken.push_back(MakeItem(
         "/p/a.jpg", true, {{"DateTaken", "2020:01:01 00:00:00"}, {"DateTakenSubSecond", "4"}, {"SubSecTaken", "9"}}));
-    ASSERT_TRUE(SortItemsByColumn(taken, TColumn(kColumnCustom, "DateTaken"), false));
+    ASSERT_TRUE(SortItemsByColumn(taken, TColumn(kColumnCustom, "DateTaken"), false, context));
     EXPECT_EQ(Names(taken), (std::vector<std::string>{"a", "b"}));
 }
 
 // Values chosen so that the date order and the text order disagree (a "utc" date, other date layouts, texts
 // that are no dates): the comparison is then not a consistent order, and the sort must stay in bounds.
 TEST(ColumnsSort, TenThousandMixedItemsByEveryColumnAndByAPattern) {
+    TRunContext context;
     std::mt19937 random(1234);
     const std::vector<std::string> dateValues = {
         "2021:05:06 10:11:12",       "utc2020:01:01 00:00:00", "abc",   "",
@@ -367,7 +372,7 @@ TEST(ColumnsSort, TenThousandMixedItemsByEveryColumnAndByAPattern) {
     for (const TColumn& column : columns) {
         for (const bool descending : {false, true}) {
             SCOPED_TRACE(column.Caption() + std::to_string(column.ColumnType()) + (descending ? " down" : " up"));
-            EXPECT_EQ(SortItemsByColumn(items, column, descending), column.Sortable());
+            EXPECT_EQ(SortItemsByColumn(items, column, descending, context), column.Sortable());
             expectSameItems();
             // Orders that are consistent come out fully sorted.
             if (column.Sortable() && !column.IsDateColumn()) {
@@ -382,25 +387,26 @@ TEST(ColumnsSort, TenThousandMixedItemsByEveryColumnAndByAPattern) {
         }
     }
 
-    SortItemsByTag(items, "<Model>_<DateTimeOriginal>");
+    SortItemsByTag(items, "<Model>_<DateTimeOriginal>", context);
     expectSameItems();
 }
 
 TEST(ColumnsSort, ByTagPattern) {
+    TRunContext context;
     TRenInfoList items;
     items.push_back(MakeItem("/p/c.jpg", true, {{"Model", "x10"}}));
     items.push_back(MakeItem("/p/b.jpg", true, {{"Model", "x9"}}));
     items.push_back(MakeItem("/p/a.jpg", true, {{"Model", "x9"}}));
-    SortItemsByTag(items, "<Model>");
+    SortItemsByTag(items, "<Model>", context);
     EXPECT_EQ(Names(items), (std::vector<std::string>{"b", "a", "c"}));
 
     // The pattern stays usable after the cache has been emptied.
     PreparedTagsCache().FreeAll();
-    ASSERT_NE(SortPattern, nullptr);
-    EXPECT_EQ(SortPattern->Evaluate(*items[0], 0), "x9");
+    ASSERT_NE(context.SortPattern, nullptr);
+    EXPECT_EQ(context.SortPattern->Evaluate(*items[0], 0, context), "x9");
 
     try {
-        SortItemsByTag(items, "<Model");
+        SortItemsByTag(items, "<Model", context);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Invalid tag");

@@ -1,4 +1,5 @@
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 
 #include "base/DateTexts.h"
 #include "core/Config.h"
@@ -287,11 +288,12 @@ TEST(RenInfoFactsTest, FileTypeNames) {
 // ---- LoadInfo
 
 TEST(RenInfoLoadTest, MissingPathGivesZeroSizeAndDates) {
+    TRunContext context;
     TempDir dir;
     TRenInfo item(dir / "gone.jpg", true);
     item.IsImage = true;
     item.Reader = std::make_unique<FakeReader>();
-    item.LoadInfo();
+    item.LoadInfo(context);
     EXPECT_EQ(item.Size, 0);
     EXPECT_EQ(item.SizeText(), "0 b");
     EXPECT_EQ(item.Created, 0);
@@ -304,14 +306,14 @@ TEST(RenInfoLoadTest, MissingPathGivesZeroSizeAndDates) {
 }
 
 TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
+    TRunContext context;
     TempDir dir;
     const std::string path = dir.WriteFile("f/data.bin", "12345");
     dir.WriteFile("f/other.txt");
     dir.MakeDir("f/sub");
-    ResetFolderCountCache();
 
     TRenInfo file(path, true);
-    file.LoadInfo();
+    file.LoadInfo(context);
     EXPECT_EQ(file.Size, 5);
     EXPECT_EQ(file.SizeText(), "5 b");
     EXPECT_GT(file.Modified, 0);
@@ -329,7 +331,7 @@ TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
     // A folder item counts its own entries and keeps Size -1.
     dir.WriteFile("f/sub/inner.txt");
     TRenInfo folder(dir / "f/sub", false);
-    folder.LoadInfo();
+    folder.LoadInfo(context);
     EXPECT_EQ(folder.Size, -1);
     EXPECT_EQ(folder.FileCount, 1);
     EXPECT_EQ(folder.SubfolderCount, 0);
@@ -337,21 +339,22 @@ TEST(RenInfoLoadTest, ReadsSizeDatesAndCounts) {
     // Counts come from the cache until it is reset.
     dir.WriteFile("f/third.txt");
     TRenInfo again(path, true);
-    again.LoadInfo();
+    again.LoadInfo(context);
     EXPECT_EQ(again.FileCount, 2);
-    ResetFolderCountCache();
-    again.LoadInfo();
+    context.FolderCounts.clear();
+    again.LoadInfo(context);
     EXPECT_EQ(again.FileCount, 3);
 }
 
 TEST(RenInfoLoadTest, LoadsTheReaderThenTheKindValues) {
+    TRunContext context;
     TempDir dir;
     TRenInfo item(dir.WriteFile("p.jpg", "x"), true);
     item.IsImage = true;
     auto reader = std::make_unique<FakeReader>(std::map<std::string, std::string>{{"ImageWidth", "640"}});
     FakeReader& fake = *reader;
     item.Reader = std::move(reader);
-    item.LoadInfo();
+    item.LoadInfo(context);
     EXPECT_EQ(fake.LoadCount, 1);
     EXPECT_EQ(fake.LoadedFrom, item.FullPath);
     EXPECT_EQ(item.Details().Width, 640);
@@ -360,11 +363,12 @@ TEST(RenInfoLoadTest, LoadsTheReaderThenTheKindValues) {
 }
 
 TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
+    TRunContext context;
     TempDir dir;
     TRenInfo item(dir.WriteFile("p.jpg", "x"), true);
     item.IsImage = true;
     item.Reader = std::make_unique<FakeReader>(std::map<std::string, std::string>{{"width", "640"}}, true);
-    EXPECT_NO_THROW(item.LoadInfo());
+    EXPECT_NO_THROW(item.LoadInfo(context));
     EXPECT_EQ(item.Size, 1);
     EXPECT_EQ(item.GetMetaValue("width"), "640");
     EXPECT_EQ(item.Details().Width, 0) << "the kind values of a failed load are not set";
@@ -372,6 +376,7 @@ TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
 }
 
 TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {
+    TRunContext context;
     ConfigRestorer restore;
     struct Case {
         bool Image, Video, Audio, Document;
@@ -400,7 +405,7 @@ TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {
                                                                             {"createdate", "2021:05:06 10:11:12"}});
         FakeReader& fake = *reader;
         item.Reader = std::move(reader);
-        item.LoadInfo();
+        item.LoadInfo(context);
         EXPECT_EQ(fake.LoadCount, 0);
         EXPECT_EQ(item.Details().Width, 0);
         EXPECT_EQ(item.Details().MediaDate, 0);
@@ -661,30 +666,32 @@ TEST(RenInfoRequestTest, LocationAskedOnlyForUnresolvedPositions) {
 }
 
 TEST(RenInfoRequestTest, ChecksumsOfFileContent) {
+    TRunContext context;
     TempDir dir;
     TRenInfo item(dir.WriteFile("abc.txt", "abc"), true);
     EXPECT_EQ(item.GetMD5(), "") << "not loaded yet";
-    item.LoadInfo();
+    item.LoadInfo(context);
     EXPECT_EQ(item.GetMD5(), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(item.GetSHA1(), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     dir.WriteFile("abc.txt", "changed");
     EXPECT_EQ(item.GetMD5(), "900150983cd24fb0d6963f7d28e17f72") << "computed once";
 
     TRenInfo empty(dir.WriteFile("empty.txt"), true);
-    empty.LoadInfo();
+    empty.LoadInfo(context);
     EXPECT_EQ(empty.GetMD5(), "");
     EXPECT_EQ(empty.GetSHA1(), "");
 
     TRenInfo folder(dir.MakeDir("sub"), false);
-    folder.LoadInfo();
+    folder.LoadInfo(context);
     EXPECT_EQ(folder.GetSHA1(), "");
 }
 
 TEST(RenInfoRequestTest, UnreadableFileGivesNoChecksumAndNothingIsCached) {
+    TRunContext context;
     TempDir dir;
     const std::string path = dir.WriteFile("abc.txt", "abc");
     TRenInfo item(path, true);
-    item.LoadInfo();
+    item.LoadInfo(context);
     std::filesystem::remove(path);
     EXPECT_EQ(item.GetMD5(), "");
     EXPECT_EQ(item.GetSHA1(), "");
@@ -742,6 +749,7 @@ TEST(RenInfoReaderTest, IntegerAndDateConversions) {
 // Items made and loaded many at a time (on several threads) must equal items loaded one by one, in path order,
 // whatever their kind; the counts a folder listing leaves behind must equal the folder's own count.
 TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
+    TRunContext context;
     TempDir dir;
     std::vector<std::string> files;
     for (int i = 0; i < 3000; ++i) // enough for the loading to be shared between threads
@@ -749,17 +757,16 @@ TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
     files.push_back(dir / "many/missing.txt");
     dir.MakeDir("many/sub");
     dir.WriteFile("many/.hidden");
-    ResetFolderCountCache();
     std::vector<std::string> listed;
-    ListFolderFiles(dir / "many", false, listed, {"*"});
+    ListFolderFiles(dir / "many", false, listed, {"*"}, {}, false, &context);
     ASSERT_EQ(listed.size(), 3000u);
 
-    const TRenInfoList together = MakeLoadedItems(files, true);
+    const TRenInfoList together = MakeLoadedItems(files, true, context);
     ASSERT_EQ(together.size(), files.size());
-    ResetFolderCountCache();
+    context.FolderCounts.clear();
     for (std::size_t i = 0; i < files.size(); ++i) {
         TRenInfo alone(files[i], true);
-        alone.LoadInfo();
+        alone.LoadInfo(context);
         const TRenInfo& item = *together[i];
         ASSERT_EQ(item.FullPath, files[i]);
         EXPECT_EQ(item.Size, alone.Size) << i;
@@ -773,7 +780,7 @@ TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
     EXPECT_EQ(together.front()->FileCount, 3000);
     EXPECT_EQ(together.front()->SubfolderCount, 1);
 
-    const TRenInfoList folders = MakeLoadedItems({dir / "many/sub", dir / "many"}, false);
+    const TRenInfoList folders = MakeLoadedItems({dir / "many/sub", dir / "many"}, false, context);
     EXPECT_EQ(folders[0]->Size, -1);
     EXPECT_EQ(folders[1]->FileCount, 3000);
     EXPECT_EQ(folders[1]->SubfolderCount, 1);

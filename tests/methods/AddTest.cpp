@@ -66,7 +66,7 @@ TEST(AddPosition, NumbersTextsAndExpressions) {
         method.Backwards = c.Backwards;
         method.RegularExpressions = c.RegularExpressions;
         method.ApplyTo = TApplyTo::NameAndExtension;
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
         EXPECT_EQ(items[0].Status, 100) << items[0].StatusDetail;
     }
@@ -92,7 +92,7 @@ TEST(AddPosition, ApplyToPartAndWholeFolderNames) {
         method.Position = c.Position;
         method.AddText = c.Text;
         method.ApplyTo = c.ApplyTo;
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
     }
 }
@@ -102,7 +102,7 @@ TEST(AddPosition, TagsExpandPerItem) {
     TBatchMethodAdd method;
     method.Position = "<Ext>"; // a tag's digits are searched as a text
     method.AddText = "-<Ext>-<Inc Nr:1>";
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "a12-12-1b.12");
     EXPECT_EQ(items[1].NewName, "x_jpg-jpg-2_y.jpg");
 }
@@ -115,7 +115,7 @@ TEST(AddPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
         TBatchMethodAdd method;
         method.Position = position;
         method.AddText = text;
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].Status, 116);
         EXPECT_EQ(items[0].NewName, "abc.txt");
         EXPECT_EQ(items[1].Status, 102);
@@ -128,7 +128,7 @@ TEST(AddPosition, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
     method.Position = "(";
     method.AddText = "X";
     method.RegularExpressions = true;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(items[i].Status, 117);
         EXPECT_FALSE(items[i].StatusDetail.empty());

@@ -36,8 +36,8 @@ public:
     std::vector<int> Indices;
 
 protected:
-    void BeginApply(const TRenInfoRefs&, bool) override { ++Begins; }
-    void ApplyItem(TRenInfo& item, int index) override {
+    void BeginApply(const TRenInfoRefs&, bool, TRunContext&) override { ++Begins; }
+    void ApplyItem(TRenInfo& item, int index, TRunContext&) override {
         Indices.push_back(index);
         item.NewName += Mark;
     }
@@ -59,15 +59,15 @@ TEST(BatchMethod, ApplyIfActiveSkipsInactiveMethodsAndEmptyLists) {
     Items items({"a.txt", "b.txt"});
     MarkMethod method;
     method.Active = false;
-    method.ApplyIfActive(items.Refs, false);
+    method.ApplyIfActive(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
     EXPECT_EQ(items.Owned[0]->Status, 100);
 
     method.Active = true;
-    method.ApplyIfActive({}, false);
+    method.ApplyIfActive({}, false, items.Context);
     EXPECT_EQ(method.Begins, 0);
 
-    method.ApplyIfActive(items.Refs, true);
+    method.ApplyIfActive(items.Refs, true, items.Context);
     EXPECT_EQ(method.Begins, 1);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"a.txt!", "b.txt!"}));
 }
@@ -77,7 +77,7 @@ TEST(BatchMethod, ApplyHandsOnlyItemsTheConditionLetsThroughWithTheirListPositio
     MarkMethod method;
     method.Condition->SetPattern("keep");
     method.Condition->SetActive(true);
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(method.Begins, 1);
     EXPECT_EQ(method.Indices, (std::vector<int>{0, 2}));
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"keep1.txt!", "skip.txt", "keep2.txt!"}));
@@ -89,7 +89,7 @@ TEST(BatchMethod, ConditionErrorsLeaveApply) {
     method.Condition->SetMatchType(TConditionMatchType::Regex);
     method.Condition->SetPattern("(");
     method.Condition->SetActive(true);
-    EXPECT_THROW(method.ApplyIfActive(items.Refs, false), ERegExprError);
+    EXPECT_THROW(method.ApplyIfActive(items.Refs, false, items.Context), ERegExprError);
     EXPECT_EQ(items.Owned[0]->NewName, "a.txt");
 }
 

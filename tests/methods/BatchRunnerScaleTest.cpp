@@ -41,7 +41,7 @@ public:
     void SaveToStrings(TNameValueList&) const override {}
 
 protected:
-    void ApplyItem(TRenInfo& item, int index) override { item.NewName = NameFor(index); }
+    void ApplyItem(TRenInfo& item, int index, TRunContext&) override { item.NewName = NameFor(index); }
 };
 
 // Answers IsTargetVacated for every item as it is reported, and the same question by a literal reading: the
@@ -85,8 +85,6 @@ protected:
         runner_.CollisionRule = &fail_;
     }
     void TearDown() override {
-        RunItems = nullptr;
-        RunItemCount = 0;
         Config().SetDefaults();
         // Removed here one by one, which is far quicker than the general removal of the folder.
         for (const auto& item : list_.Items())
@@ -103,7 +101,7 @@ protected:
             ::close(fd);
             items.push_back(std::make_unique<TRenInfo>(path, true));
         }
-        LoadInfoOfItems(items);
+        LoadInfoOfItems(items, runner_.Context());
         for (auto& item : items)
             list_.Add(std::move(item));
     }

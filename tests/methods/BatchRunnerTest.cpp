@@ -12,6 +12,7 @@
 #include "methods/OutputFolder.h"
 #include "methods/Undo.h"
 #include "platform/PlatformUtils.h"
+#include "tags/PreparedTags.h"
 
 #include "support/TempDir.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +30,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace qorv {
@@ -44,7 +49,8 @@ namespace fs = std::filesystem;
 class TTestMethod final : public TBatchMethod {
 public:
     std::function<void(TRenInfo&)> Edit;
-    std::vector<std::string> Seen; // the old names of the items the method was given
+    std::vector<std::string> Seen;  // the old names of the items the method was given
+    TRunContext* Context = nullptr; // of the run the method was last applied in
 
     std::string GetDisplayName() const override { return "Test"; }
     std::string GetMethodName() const override { return "test"; }
@@ -52,8 +58,11 @@ public:
     void SaveToStrings(TNameValueList&) const override {}
 
 protected:
-    void BeginApply(const TRenInfoRefs&, bool) override { Seen.clear(); }
-    void ApplyItem(TRenInfo& item, int) override {
+    void BeginApply(const TRenInfoRefs&, bool, TRunContext& context) override {
+        Seen.clear();
+        Context = &context;
+    }
+    void ApplyItem(TRenInfo& item, int, TRunContext&) override {
         Seen.push_back(item.Name + item.Extension);
         if (Edit) Edit(item);
     }
@@ -115,9 +124,6 @@ protected:
         runner_.CollisionRule = &fail_;
     }
     void TearDown() override {
-        // The run context outlives a run by design; it must not outlive this test's list.
-        RunItems = nullptr;
-        RunItemCount = 0;
         Config().SetDefaults();
         setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
         ResetDataFolder();
@@ -127,7 +133,7 @@ protected:
     // A file holding its own name, in the list with its facts read.
     TRenInfo& AddFile(const std::string& name) {
         TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(dir_.WriteFile(name, name), true));
-        item.LoadInfo();
+        item.LoadInfo(runner_.Context());
         return item;
     }
     // An item for a path in the folder that need not exist.
@@ -223,7 +229,7 @@ TEST_F(BatchRunnerTest, ChainPassesOnlyWhenTheTargetIsVacatedFirst) {
         list_.Clear();
         for (const std::string& name : c.Order) {
             TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true));
-            item.LoadInfo();
+            item.LoadInfo(runner_.Context());
         }
         RenameTo({{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}});
         runner_.Run(false);
@@ -248,7 +254,7 @@ TEST_F(BatchRunnerTest, TakenTargetsAreFoundInSmallAndLargeFolders) {
             char from[32], to[32];
             std::snprintf(from, sizeof from, "f%03d.txt", i);
             std::snprintf(to, sizeof to, "g%03d.txt", i);
-            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(from, from), true)).LoadInfo();
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(from, from), true)).LoadInfo(runner_.Context());
             names[from] = to;
         }
         names["f003.txt"] = ".hidden";
@@ -317,7 +323,7 @@ TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
         TempDir folder;
         list_.Clear();
         for (const char* name : {"x.jpg", "y.jpg", "z.jpg"})
-            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo();
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo(runner_.Context());
         RenameTo({{"x.jpg", "same.jpg"}, {"y.jpg", "same.jpg"}, {"z.jpg", "other.jpg"}});
         const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
         rule->Separator = "_";
@@ -486,10 +492,10 @@ TEST_F(BatchRunnerTest, TwoRunsInOneSecondWriteTwoUndoFiles) {
         fs::remove_all(UndoFolder());
         runner_.Run(false);
         list_.Clear();
-        AddPath("b.jpg").LoadInfo();
+        AddPath("b.jpg").LoadInfo(runner_.Context());
         runner_.Run(false);
         list_.Clear();
-        AddPath("a.jpg").LoadInfo();
+        AddPath("a.jpg").LoadInfo(runner_.Context());
         const std::vector<std::string> files = UndoFiles();
         ASSERT_EQ(files.size(), 2u);
         const std::string first = files[0].substr(0, files[0].size() - 5);
@@ -573,7 +579,7 @@ TEST_F(BatchRunnerTest, FolderMayNotMoveToAnotherFileSystemButAFileMay) {
 
 TEST_F(BatchRunnerTest, FolderRunRecordsAFolderUndoJob) {
     dir_.MakeDir("old");
-    list_.Add(std::make_unique<TRenInfo>(dir_ / "old", false)).LoadInfo();
+    list_.Add(std::make_unique<TRenInfo>(dir_ / "old", false)).LoadInfo(runner_.Context());
     RenameTo({{"old", "new"}});
     runner_.ItemsAreFiles = false;
     runner_.Run(false);
@@ -618,27 +624,77 @@ TEST_F(BatchRunnerTest, FileStoreKeepsWhatATestRunReadAndIsEmptiedByARealRun) {
     EXPECT_EQ(TBatchFileStore::CachedBytes(), 0);
 }
 
-TEST_F(BatchRunnerTest, FolderCounterTableLivesWithTheRunner) {
+TEST_F(BatchRunnerTest, FolderCountersLiveInTheRunnersContext) {
     AddPath("a.jpg");
     AddPath("b.jpg");
     std::vector<std::int64_t> counted;
-    {
-        RecordingRunner runner;
-        runner.Items = &list_;
-        runner.Methods = {&method_};
-        method_.Edit = [&](TRenInfo& item) {
-            ASSERT_NE(FolderCounters, nullptr);
-            counted.push_back(FolderCounters->Next(item.Folder, 1, 1));
-        };
-        runner.Run(true);
-        runner.Run(true);
-        EXPECT_THAT(counted, ElementsAre(1, 2, 1, 2)) << "each run starts the counters afresh";
-        EXPECT_EQ(FolderCounters->Count(), 0u);
-    }
-    EXPECT_EQ(FolderCounters, nullptr) << "a destroyed runner leaves no table behind";
-    method_.Edit = [&](TRenInfo& item) { counted.push_back(FolderCounters->Next(item.Folder, 5, 1)); };
+    method_.Edit = [&](TRenInfo& item) {
+        ASSERT_EQ(method_.Context, &runner_.Context());
+        counted.push_back(method_.Context->FolderCounters.Next(item.Folder, 1, 1));
+    };
     runner_.Run(true);
-    EXPECT_EQ(counted.back(), 6) << "a runner that still lives takes the table back when it runs";
+    runner_.Run(true);
+    EXPECT_THAT(counted, ElementsAre(1, 2, 1, 2)) << "each run starts the counters afresh";
+    EXPECT_EQ(runner_.Context().FolderCounters.Count(), 0u);
+}
+
+// A runner that runs while another one is in the middle of its run (as a preview may while the list runs)
+// counts, draws random values and dates on its own; both keep what their runs used.
+TEST_F(BatchRunnerTest, TwoRunnersKeepTheirOwnRunState) {
+    AddPath("a.jpg");
+    AddPath("b.jpg");
+    TBatchList otherList;
+    for (const char* name : {"c.jpg", "d.jpg", "e.jpg"})
+        otherList.Add(std::make_unique<TRenInfo>(dir_ / name, true));
+    RecordingRunner other;
+    TTestMethod otherMethod;
+    other.Items = &otherList;
+    other.Methods = {&otherMethod};
+
+    const std::string pattern = "<Inc Nrdir>-<Rand:1:3>";
+    std::vector<std::string> mine, theirs;
+    otherMethod.Edit = [&](TRenInfo& item) {
+        theirs.push_back(TPreparedTags::ReplaceTags(pattern, item, 0, *otherMethod.Context));
+    };
+    TDateTime myNow = 0;
+    method_.Edit = [&](TRenInfo& item) {
+        mine.push_back(TPreparedTags::ReplaceTags(pattern, item, 0, *method_.Context));
+        if (mine.size() > 1) return;
+        myNow = runner_.Context().BatchNow;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a later date for the other run
+        other.Run(true);
+    };
+    runner_.Run(true);
+
+    const auto counters = [](const std::vector<std::string>& values) {
+        std::vector<std::string> out;
+        for (const std::string& value : values)
+            out.push_back(value.substr(0, value.find('-')));
+        return out;
+    };
+    const auto randoms = [](const std::vector<std::string>& values) {
+        std::set<std::string> out;
+        for (const std::string& value : values)
+            out.insert(value.substr(value.find('-') + 1));
+        return out;
+    };
+    // Folder counters in the same folder, and random values from the same range, each run's own.
+    EXPECT_THAT(counters(mine), ElementsAre("1", "2"));
+    EXPECT_THAT(counters(theirs), ElementsAre("1", "2", "3"));
+    EXPECT_EQ(randoms(mine).size(), 2u) << "no value repeats within a run";
+    EXPECT_EQ(randoms(theirs), (std::set<std::string>{"1", "2", "3"}))
+        << "the other run's values did not take any of this run's";
+
+    const TRunContext& myRun = runner_.Context();
+    const TRunContext& theirRun = other.Context();
+    EXPECT_EQ(myRun.BatchNow, myNow);
+    EXPECT_GT(theirRun.BatchNow, myRun.BatchNow);
+    EXPECT_EQ(myRun.RunItems, &list_.Items());
+    EXPECT_EQ(theirRun.RunItems, &otherList.Items());
+    EXPECT_EQ(myRun.RunItemCount, 2u);
+    EXPECT_EQ(theirRun.RunItemCount, 3u);
+    EXPECT_EQ(myRun.UsedRandomValues.size(), 2u);
+    EXPECT_EQ(theirRun.UsedRandomValues, (std::unordered_set<std::int64_t>{1, 2, 3}));
 }
 
 TEST_F(BatchRunnerTest, HundredThousandItemTestRun) {

@@ -38,7 +38,7 @@ void ExpectPairs(const std::vector<PairsCase>& cases) {
         method.CaseSensitive = c.CaseSensitive;
         method.ApplyTo = TApplyTo::NameAndExtension;
         Items items({c.Name});
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
         EXPECT_EQ(items[0].Status, 100);
     }
@@ -87,7 +87,7 @@ TEST(ListReplaceMethod, TagsExpandPerItem) {
     method.ReplaceList = {"-", "<Missing>"};
     method.ReplaceWithList = {"[<Name>]", "never"};
     Items items({"a-b.txt", "c-d.txt"});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "a[a-b]b.txt");
     EXPECT_EQ(items[1].NewName, "c[c-d]d.txt");
 }
@@ -98,7 +98,7 @@ TEST(ListReplaceMethod, AnInvalidExpressionGives117AndTheOtherLinesStillApply) {
     method.ReplaceWithList = {"", "B"};
     method.RegularExpressions = true;
     Items items({"abc", "xbx"});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     for (TRenInfo* item : items.Refs) {
         EXPECT_EQ(item->Status, 117);
         EXPECT_FALSE(item->StatusDetail.empty());
@@ -126,7 +126,7 @@ TEST(ListReplaceMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
         Items items({"ab", "ab", "ab"});
         items[1].SetStatus(105);
         items[2].Status = 0;
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].Status, 116);
         EXPECT_EQ(items[1].Status, 105);
         EXPECT_EQ(items[2].Status, 116);
@@ -145,7 +145,7 @@ TEST(ListReplaceMethod, TheConditionLimitsTheItems) {
     method.Condition->SetPattern("b");
     method.Condition->SetActive(true);
     Items items({"ab", "aa"});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "xb");
     EXPECT_EQ(items[1].NewName, "aa");
 }

@@ -1,6 +1,7 @@
 #include "methods/List.h"
 
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "methods/MethodFactory.h"
 #include "support/MethodItems.h"
 
@@ -25,12 +26,12 @@ TEST(ListMethod, LinesGoToItemsByPosition) {
     TBatchMethodList method;
     method.NewNames = {"x", "y", "z"};
     Items five({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
-    method.Apply(five.Refs, true);
+    method.Apply(five.Refs, true, five.Context);
     EXPECT_EQ(five.NewNames(), (Lines{"x.jpg", "y.jpg", "z.jpg", "d.jpg", "e.jpg"}));
 
     method.NewNames = {"1", "2", "3", "4", "5"};
     Items three({"a.jpg", "b.jpg", "c.jpg"});
-    method.Apply(three.Refs, true);
+    method.Apply(three.Refs, true, three.Context);
     EXPECT_EQ(three.NewNames(), (Lines{"1.jpg", "2.jpg", "3.jpg"}));
 }
 
@@ -39,7 +40,7 @@ TEST(ListMethod, AnItemWithAnErrorStillUsesUpItsLine) {
     method.NewNames = {"x", "y", "z"};
     Items items({"a.jpg", "b.jpg", "c.jpg"});
     items[1].SetStatus(105);
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"x.jpg", "b.jpg", "z.jpg"}));
     EXPECT_EQ(items[1].Status, 105);
 }
@@ -58,7 +59,7 @@ TEST(ListMethod, ApplyToPicksThePart) {
         method.NewNames = {row.Line};
         method.ApplyTo = row.ApplyTo;
         Items items({row.Name});
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, row.Expected);
     }
 }
@@ -67,7 +68,7 @@ TEST(ListMethod, OneAngleBracketMakesEveryLineATagPattern) {
     TBatchMethodList method;
     method.NewNames = {"[<Name>]", "<bad", "plain", "x>y"};
     Items items({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"[a].jpg", "b.jpg", "plain.jpg", "d.jpg"}));
     EXPECT_EQ(items[1].Status, 116);
     EXPECT_EQ(items[3].Status, 116); // its brackets are not balanced either
@@ -75,7 +76,7 @@ TEST(ListMethod, OneAngleBracketMakesEveryLineATagPattern) {
     // Without any "<" the lines are taken as they stand.
     method.NewNames = {"a>b"};
     Items plain({"a.jpg"});
-    method.Apply(plain.Refs, true);
+    method.Apply(plain.Refs, true, plain.Context);
     EXPECT_EQ(plain[0].NewName, "a>b.jpg");
     EXPECT_EQ(plain[0].Status, 100);
 }
@@ -88,7 +89,7 @@ TEST(ListMethod, ItemsOutsideTheConditionKeepTheirNamesAndTheirLines) {
     method.Condition->NotMatching = true;
     method.Condition->SetActive(true);
     Items items({"a.jpg", "b.jpg", "c.jpg"});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"x.jpg", "b.jpg", "z.jpg"}));
 }
 

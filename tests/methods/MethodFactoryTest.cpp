@@ -22,7 +22,7 @@ public:
     void SaveToStrings(TNameValueList&) const override {}
 
 protected:
-    void ApplyItem(TRenInfo&, int) override {}
+    void ApplyItem(TRenInfo&, int, TRunContext&) override {}
 };
 
 class BetaMethod : public AlphaMethod {

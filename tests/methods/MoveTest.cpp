@@ -37,7 +37,7 @@ std::string RunMove(const MoveCase& c) {
     method.Backwards = c.Backwards;
     method.RegularExpressions = c.RegularExpressions;
     Items items({c.Name});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, 100);
     return items[0].NewName;
 }
@@ -132,7 +132,7 @@ TEST(MoveMethod, ApplyToSelectsThePart) {
     method.MoveCount = "1";
     method.MoveTo = "9";
     method.ApplyTo = TApplyTo::Extension;
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items[0].NewName, "abc.efd");
     EXPECT_EQ(items[1].NewName, "older.xyf");
 }
@@ -150,7 +150,7 @@ TEST(MoveMethod, AnUnpreparablePatternGivesEveryMatchingItem116) {
     method.Condition->SetMatchType(TConditionMatchType::Equals);
     method.Condition->SetActive(true);
     method.Condition->NotMatching = true;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, 116);
     EXPECT_EQ(items[1].Status, 116); // whatever it was before
     EXPECT_EQ(items[2].Status, 100); // the condition keeps it out
@@ -164,7 +164,7 @@ TEST(MoveMethod, AnInvalidExpressionGivesEachItem117AndKeepsItsName) {
     method.MoveCount = "1";
     method.MoveTo = "2";
     method.RegularExpressions = true;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     for (TRenInfo* item : items.Refs) {
         EXPECT_EQ(item->Status, 117);
         EXPECT_FALSE(item->StatusDetail.empty());
@@ -182,7 +182,7 @@ TEST(MoveMethod, TagValuesAreSearchedAsText) {
     method.MoveFrom = "<Name>";
     method.MoveCount = "2";
     method.MoveTo = "1";
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "cdab11ef");
 }
 

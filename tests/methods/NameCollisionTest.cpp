@@ -4,6 +4,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "support/MethodItems.h"
+#include "core/RunContext.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,11 @@ public:
         rule.Items = &list_;
         rule.Init();
     }
-    void Resolve(TNameCollisionRule& rule, int index) { rule.Resolve(list_.GetItem(index), index); }
+    void Resolve(TNameCollisionRule& rule, int index) { rule.Resolve(list_.GetItem(index), index, context_); }
 
 private:
     TBatchList list_;
+    TRunContext context_;
 };
 
 template <class Rule> std::unique_ptr<Rule> MakeRule(const std::string& separator, const std::string& startValue = {}) {

@@ -46,7 +46,7 @@ std::string Changed(const CaseRow& row, TApplyTo applyTo = TApplyTo::Name) {
     method.PosStart = row.Start;
     method.PosCount = row.Count;
     Items items({row.Name});
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.Owned[0]->Status, 100);
     return items.Owned[0]->NewName;
 }
@@ -120,12 +120,12 @@ TEST_F(NewCaseTest, ApplyToAndEmptyParts) {
     method.ApplyTo = TApplyTo::Extension;
     Items items({"README", "x.ab"});
     items.Owned[0]->SetStatus(102);
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"README", "x.AB"}));
     EXPECT_EQ(items.Owned[0]->Status, 102);
 
     Items folders({"my.dir"}, false);
-    method.Apply(folders.Refs, false);
+    method.Apply(folders.Refs, false, folders.Context);
     EXPECT_EQ(folders.NewNames(), std::vector<std::string>{"MY.DIR"});
 }
 
@@ -151,7 +151,7 @@ TEST_F(NewCaseTest, PatternThatCannotBePreparedGivesInvalidTag) {
     method.Location = L::Pattern;
     method.Pattern = "<Name";
     FailureItems::SkipNamesWith(method, "skip");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
     EXPECT_EQ(items.Owned[0]->Status, 116);
     EXPECT_EQ(items.Owned[1]->Status, 100);
@@ -161,7 +161,7 @@ TEST_F(NewCaseTest, PatternThatCannotBePreparedGivesInvalidTag) {
     // Only the pattern location reads the pattern.
     FailureItems others;
     method.Location = L::All;
-    method.Apply(others.Refs, false);
+    method.Apply(others.Refs, false, others.Context);
     EXPECT_EQ(others.Owned[0]->NewName, "ONE.txt");
     EXPECT_EQ(others.Owned[0]->Status, 100);
 }
@@ -174,7 +174,7 @@ TEST_F(NewCaseTest, InvalidExpressionFailsEachItem) {
     method.Pattern = "(";
     method.RegularExpressions = true;
     FailureItems::SkipNamesWith(method, "skip");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
     for (int i : {0, 2, 3}) {
         EXPECT_EQ(items.Owned[i]->Status, 117);

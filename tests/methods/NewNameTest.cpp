@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 using test::Items;
 
 std::string Applied(TBatchMethodNewName& method, TRenInfo& item) {
-    method.Apply({&item}, true);
+    test::ApplyAlone(method, {&item}, true);
     return item.NewName;
 }
 
@@ -75,7 +75,7 @@ TEST(NewName, OnlyItemsTheConditionLetsThroughAreRenamed) {
     method.Mask = "x-<Name>";
     method.Condition->SetActive(true);
     method.Condition->SetPattern("photo");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(photo.NewName, "x-photo.jpg");
     EXPECT_EQ(text.NewName, "notes.txt");
 }
@@ -90,7 +90,7 @@ TEST(NewName, InvalidMaskMarksOnlyOkItemsThatPassTheCondition) {
     method.Mask = "<Name";
     method.Condition->SetActive(true);
     method.Condition->SetPattern("photo");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(passing.Status, 116);
     EXPECT_EQ(passing.NewName, "photo.jpg");
     EXPECT_EQ(failedBefore.Status, 117);

@@ -39,7 +39,7 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
         TRenInfo& item = items.AddPath("/photos/2024/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
         EXPECT_EQ(item.Status, 100) << "'" << pattern << "'";
         EXPECT_EQ(item.NewName, "beach.jpg");
@@ -51,7 +51,7 @@ TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {
     TRenInfo& item = items.AddPath("album/beach.jpg");
     TBatchMethodOutputFolder method;
     method.OutputFolder = "../sorted";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(item.NewFolder, std::filesystem::current_path().string() + "/sorted");
 }
 
@@ -64,7 +64,7 @@ TEST(OutputFolder, EveryItemGetsItsOwnFolderWithoutAConditionTest) {
     method.OutputFolder = "<Name>";
     method.Condition->SetActive(true);
     method.Condition->SetPattern("nothing matches this");
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(first.NewFolder, "/a/one");
     EXPECT_EQ(second.NewFolder, "/b/c/two");
     EXPECT_EQ(folder.NewFolder, "/b/sub");
@@ -78,7 +78,7 @@ TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
         TRenInfo& item = items.AddPath("/photos/beach.jpg");
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.Status, 102) << pattern;
         EXPECT_NE(item.NewFolder.find('\\'), std::string::npos) << pattern;
     }
@@ -91,7 +91,7 @@ TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
     failedBefore.SetStatus(117);
     TBatchMethodOutputFolder method;
     method.OutputFolder = "sorted/<Name";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(ok.Status, 116);
     EXPECT_EQ(ok.NewFolder, "/photos/");
     EXPECT_EQ(failedBefore.Status, 117);

@@ -35,7 +35,7 @@ void ExpectRemovals(const std::vector<RemoveCase>& cases) {
         method.CaseSensitive = c.CaseSensitive;
         method.ApplyTo = TApplyTo::NameAndExtension;
         Items items({c.Name});
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
         EXPECT_EQ(items[0].Status, 100);
     }
@@ -84,7 +84,7 @@ TEST(RemovePatternMethod, TagsExpandPerItemAndAnEmptyExpansionIsSkipped) {
     TBatchMethodRemovePattern method;
     method.Pattern = "<removetext>";
     method.RegularExpressions = true;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "ab.txt");
     EXPECT_EQ(items[1].NewName, "d2.txt");
     EXPECT_EQ(items[2].NewName, "ef3.txt");
@@ -101,7 +101,7 @@ TEST(RemovePatternMethod, AnInvalidExpressionGivesEveryMatchingItem117) {
     method.Condition->SetMatchType(TConditionMatchType::StartsWith);
     method.Condition->NotMatching = true;
     method.Condition->SetActive(true);
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     for (int i : {0, 1}) {
         EXPECT_EQ(items[i].Status, 117);
         EXPECT_FALSE(items[i].StatusDetail.empty());
@@ -120,7 +120,7 @@ TEST(RemovePatternMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
         TBatchMethodRemovePattern method;
         method.Pattern = pattern;
         method.RegularExpressions = regularExpressions;
-        method.Apply(items.Refs, true);
+        method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].Status, 116);
         EXPECT_EQ(items[0].NewName, "ab");
         EXPECT_EQ(items[1].Status, 105);
@@ -132,7 +132,7 @@ TEST(RemovePatternMethod, ApplyToAndFolders) {
     TBatchMethodRemovePattern method;
     method.Pattern = "copy";
     method.ApplyTo = TApplyTo::Extension;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "copy.");
     EXPECT_EQ(items[1].NewName, ".");
 }

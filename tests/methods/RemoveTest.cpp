@@ -22,7 +22,7 @@ using test::Items;
 // The new name of one file after the method ran on it.
 std::string RemovedName(TBatchMethodRemove& method, const std::string& name) {
     Items items({name});
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, 100) << items[0].StatusDetail;
     return items[0].NewName;
 }
@@ -78,7 +78,7 @@ TEST(RemoveByPosition, TagsInStartAreSearchedAsText) {
     method.Start = "<Ext>";
     method.Count = "1";
     method.ApplyTo = TApplyTo::Name;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "a1212.12"); // the character right after the first "12" goes
 }
 
@@ -88,7 +88,7 @@ TEST(RemoveByPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
     TBatchMethodRemove method;
     method.Start = "<Name";
     method.Count = "1";
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, 116);
     EXPECT_EQ(items[1].Status, 103);
     EXPECT_EQ(items[0].NewName, "abc.txt");
@@ -100,7 +100,7 @@ TEST(RemoveByPosition, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
     method.Start = "(";
     method.Count = "1";
     method.RegularExpressions = true;
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ(items[i].Status, 117);
         EXPECT_FALSE(items[i].StatusDetail.empty());
@@ -153,7 +153,7 @@ TEST(RemoveByPattern, PiecesExpandTagsPerItem) {
     TBatchMethodRemove method;
     method.RemoveType = TRemoveType::Pattern;
     method.Pattern = "_<Ext>";
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "abc.txt");
     EXPECT_EQ(items[1].NewName, "x_txt.jpg");
 }
@@ -163,7 +163,7 @@ TEST(RemoveByPattern, UnbalancedPieceGivesInvalidTag) {
     TBatchMethodRemove method;
     method.RemoveType = TRemoveType::Pattern;
     method.Pattern = "x/<b";
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, 116);
     EXPECT_EQ(items[0].NewName, "a<b.txt");
 }
@@ -242,7 +242,7 @@ TEST(RemoveByPattern, ExpressionsThatCannotCompileEndTheRunBeforeAnyItem) {
         method.CharExceptions = c.Exceptions;
         method.Location = c.Location;
         method.RegularExpressions = true;
-        EXPECT_THROW(method.Apply(items.Refs, true), ERegExprError);
+        EXPECT_THROW(method.Apply(items.Refs, true, items.Context), ERegExprError);
         EXPECT_EQ(items[0].NewName, "abc.txt");
         EXPECT_EQ(items[0].Status, 100);
     }
@@ -300,8 +300,8 @@ TEST(Remove, WorksOnTheApplyToPartAndOnWholeFolderNames) {
     TBatchMethodRemove name, extension;
     name.RemoveType = extension.RemoveType = TRemoveType::Numbers;
     extension.ApplyTo = TApplyTo::Extension;
-    name.Apply({items.Refs[0], items.Refs[2]}, true);
-    extension.Apply({items.Refs[1]}, true);
+    test::ApplyAlone(name, {items.Refs[0], items.Refs[2]}, true);
+    test::ApplyAlone(extension, {items.Refs[1]}, true);
     EXPECT_EQ(items[0].NewName, "ab.mp3");
     EXPECT_EQ(items[1].NewName, "a1b2.mp");
     EXPECT_EQ(items[2].NewName, "dir.v");
@@ -315,7 +315,7 @@ TEST(Remove, ItemsOutsideTheConditionAreLeftAlone) {
     method.Condition->SetPattern("a");
     method.Condition->SetMatchType(TConditionMatchType::StartsWith);
     method.Condition->SetActive(true);
-    method.Apply(items.Refs, true);
+    method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].NewName, "a.txt");
     EXPECT_EQ(items[1].NewName, "b2.txt");
 }

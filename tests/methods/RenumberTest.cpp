@@ -66,7 +66,7 @@ TEST(Renumber, Relative) {
         method.NegativeNumbers = c.Negative;
         method.ApplyTo = c.ApplyTo;
         Items items({c.Name});
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(items.Owned[0]->NewName, c.Expected);
         EXPECT_EQ(items.Owned[0]->Status, 100);
     }
@@ -76,7 +76,7 @@ TEST(Renumber, FolderIsSearchedInItsWholeName) {
     TBatchMethodRenumber method;
     MakeRelative(method, 1, 2);
     Items folders({"disc 1.5"}, false);
-    method.Apply(folders.Refs, false);
+    method.Apply(folders.Refs, false, folders.Context);
     EXPECT_EQ(folders.NewNames(), std::vector<std::string>{"disc 1.6"});
 }
 
@@ -88,7 +88,7 @@ TEST(Renumber, Absolute) {
     method.ZeroPad = TZeroPadMode::Manual;
     method.NumberLength = 3;
     Items items({"a1.txt", "b1.txt", "c1.txt"});
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"a005.txt", "b007.txt", "c009.txt"}));
 
     // An item the condition leaves out still uses up its number.
@@ -96,7 +96,7 @@ TEST(Renumber, Absolute) {
     method.Condition->SetActive(true);
     method.Condition->SetPattern("b");
     method.Condition->NotMatching = true;
-    method.Apply(again.Refs, false);
+    method.Apply(again.Refs, false, again.Context);
     EXPECT_EQ(again.NewNames(), (std::vector<std::string>{"a005.txt", "b1.txt", "c009.txt"}));
 }
 
@@ -119,7 +119,7 @@ TEST(Renumber, AbsoluteAutomaticWidthFollowsTheItemCount) {
         method.NewNumber = c.NewNumber;
         method.Skip = c.Skip;
         Items items(std::vector<std::string>(static_cast<std::size_t>(c.Count), "x7"));
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(items.Owned.front()->NewName, c.First);
         EXPECT_EQ(items.Owned.back()->NewName, c.Last);
     }
@@ -142,7 +142,7 @@ TEST(Renumber, NumbersBeyond64BitsFailOnlyTheirItem) {
         MakeRelative(method, c.Difference);
         method.NegativeNumbers = c.Negative;
         Items items({c.Name, "b1"});
-        method.Apply(items.Refs, false);
+        method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(items.Owned[0]->NewName, c.Name);
         EXPECT_EQ(items.Owned[0]->Status, 101);
         EXPECT_EQ(items.Owned[0]->StatusDetail, c.Detail);
@@ -153,7 +153,7 @@ TEST(Renumber, NumbersBeyond64BitsFailOnlyTheirItem) {
     TBatchMethodRenumber method;
     MakeRelative(method, -1);
     Items items({"a9223372036854775807"});
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.Owned[0]->NewName, "a9223372036854775806");
 }
 

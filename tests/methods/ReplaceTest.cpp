@@ -38,7 +38,7 @@ std::string Replaced(const ReplaceCase& c) {
     method.Occurrence = c.Occurrence;
     method.ApplyTo = c.ApplyTo;
     Items items({c.Name});
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.Owned[0]->Status, 100);
     return items.Owned[0]->NewName;
 }
@@ -121,7 +121,7 @@ TEST(Replace, ApplyToChoosesThePartSearched) {
     method.ReplaceWith = "jpg";
     method.ApplyTo = TApplyTo::Extension;
     Items folders({"my.jpeg"}, false);
-    method.Apply(folders.Refs, false);
+    method.Apply(folders.Refs, false, folders.Context);
     EXPECT_EQ(folders.NewNames(), std::vector<std::string>{"my.jpg"});
 }
 
@@ -150,7 +150,7 @@ TEST(Replace, PatternsThatCannotBePreparedGiveInvalidTag) {
         method.ReplaceText = find;
         method.ReplaceWith = with;
         FailureFixture::SkipNamesWith(method, "skip");
-        method.Apply(fixture.List.Refs, false);
+        method.Apply(fixture.List.Refs, false, fixture.List.Context);
         EXPECT_EQ(fixture.List.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
         EXPECT_EQ(fixture.List.Owned[0]->Status, 116);
         EXPECT_EQ(fixture.List.Owned[1]->Status, 100);
@@ -166,7 +166,7 @@ TEST(Replace, InvalidExpressionMarksEveryItemItApplies) {
     method.ReplaceWith = "x";
     method.RegularExpressions = true;
     FailureFixture::SkipNamesWith(method, "skip");
-    method.Apply(fixture.List.Refs, false);
+    method.Apply(fixture.List.Refs, false, fixture.List.Context);
     EXPECT_EQ(fixture.List.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
     for (int i : {0, 2, 3}) {
         const TRenInfo& item = *fixture.List.Owned[i];
@@ -186,7 +186,7 @@ TEST(Replace, ExpressionsFromTagsAreCompiledPerItem) {
     method.ReplaceWith = "#";
     method.RegularExpressions = true;
     items.Owned[1]->NewName = "b1b.txt";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.Owned[0]->Status, 117);
     EXPECT_EQ(items.Owned[0]->NewName, "a(.txt");
     EXPECT_EQ(items.Owned[1]->NewName, "#b.txt");
@@ -200,14 +200,14 @@ TEST(Replace, ConstantAndTaggedTextsInOneRun) {
     TBatchMethodReplace method;
     method.ReplaceText = "1";
     method.ReplaceWith = "<Name>";
-    method.Apply(items.Refs, false);
+    method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.Owned[0]->NewName, "aa1.txt");
     EXPECT_EQ(items.Owned[1]->NewName, "bb1.txt");
 
     Items again({"a1.txt", "b2.txt"});
     method.ReplaceText = "a";
     method.ReplaceWith = "x";
-    method.Apply(again.Refs, false);
+    method.Apply(again.Refs, false, again.Context);
     EXPECT_EQ(again.Owned[0]->NewName, "x1.txt");
     EXPECT_EQ(again.Owned[1]->NewName, "b2.txt");
 }

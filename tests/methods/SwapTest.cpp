@@ -63,7 +63,7 @@ TEST(Swap, EditsThePartApplyToSelects) {
         TBatchMethodSwap method;
         method.Separator = " - ";
         method.ApplyTo = applyTo;
-        method.Apply({item.get()}, false);
+        test::ApplyAlone(method, {item.get()}, false);
         EXPECT_EQ(item->NewName, expected) << name;
     }
 }
@@ -80,7 +80,7 @@ TEST(Swap, SwapsOnlyItemsThatAreOkAndPassTheCondition) {
     method.Condition->Field = TConditionField::Ext;
     method.Condition->SetPattern("txt");
     method.Condition->SetActive(true);
-    method.Apply({ok.get(), failed.get(), qualified.get(), rejected.get()}, true);
+    test::ApplyAlone(method, {ok.get(), failed.get(), qualified.get(), rejected.get()}, true);
     EXPECT_EQ(ok->NewName, "b-a.txt");
     EXPECT_EQ(failed->NewName, "c-d.txt");
     EXPECT_EQ(qualified->NewName, "e-f.txt");
@@ -93,12 +93,12 @@ TEST(Swap, ApplyTakesAnOccurrenceBelowOneAsOneAndAnEmptySeparatorAsNothing) {
     TBatchMethodSwap method;
     method.Separator = "-";
     method.Occurrence = -4;
-    method.Apply({item.get()}, false);
+    test::ApplyAlone(method, {item.get()}, false);
     EXPECT_EQ(method.Occurrence, 1);
     EXPECT_EQ(item->NewName, "b-c-a.txt");
 
     TBatchMethodSwap empty;
-    empty.Apply({item.get()}, false);
+    test::ApplyAlone(empty, {item.get()}, false);
     EXPECT_EQ(item->NewName, "b-c-a.txt");
     EXPECT_EQ(empty.Occurrence, 0);
 }

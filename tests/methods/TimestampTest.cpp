@@ -67,20 +67,11 @@ std::unique_ptr<TBatchMethodTimestamp> PatternMethod(TTimestampChange change, co
     return method;
 }
 
-// Sets the run's start time for one test.
-class ScopedBatchNow {
-public:
-    explicit ScopedBatchNow(TDateTime value) : previous_(BatchNow) { BatchNow = value; }
-    ~ScopedBatchNow() { BatchNow = previous_; }
-
-private:
-    TDateTime previous_;
-};
-
 // ---- Sources
 
 TEST(Timestamp, TakesTheNewValueFromEachSource) {
-    const ScopedBatchNow now(Date(2024, 5, 6, 7, 8, 9));
+    TRunContext run;
+    run.BatchNow = Date(2024, 5, 6, 7, 8, 9);
     const std::string unchanged = "2020-03-04 10:11:12.345";
     struct Case {
         TTimestampChange Change;
@@ -108,7 +99,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
         item->Reader->AddValue("notadate", "sometime");
         auto method = Method(c.Change);
         method->MetadataField = c.MetadataField;
-        method->Apply({item.get()}, true);
+        method->Apply({item.get()}, true, run);
         EXPECT_EQ(Text(item->NewModified), c.Expected)
             << TBatchMethodTimestamp::ChangeToStr(c.Change) << " " << c.MetadataField;
         EXPECT_EQ(item->NewModifiedText(), FormatDisplayDateTime(item->NewModified));
@@ -120,14 +111,14 @@ TEST(Timestamp, SetsTheChosenStampsFromTheOldOnes) {
     auto item = StampedItem("/photos/a.jpg");
     item->SetNewCreated(Date(2001, 1, 1)); // changed by an earlier method
     auto method = Method(TTimestampChange::Created, kAccessed | kModified);
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(Text(item->NewCreated), "2001-01-01 00:00:00.000"); // not chosen
     EXPECT_EQ(Text(item->NewAccessed), "2020-01-02 03:04:05.600");
     EXPECT_EQ(Text(item->NewModified), "2020-01-02 03:04:05.600");
 
     method->Stamps = kCreated;
     method->Change = TTimestampChange::Modified;
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(Text(item->NewCreated), "2020-03-04 10:11:12.345");
     EXPECT_EQ(item->NewCreatedText(), FormatDisplayDateTime(item->NewCreated));
 }
@@ -135,7 +126,7 @@ TEST(Timestamp, SetsTheChosenStampsFromTheOldOnes) {
 TEST(Timestamp, WithoutStampsChangesNothing) {
     auto item = StampedItem("/photos/a.jpg");
     auto method = Method(TTimestampChange::Now, 0);
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->NewCreated, item->Created);
     EXPECT_EQ(item->NewAccessed, item->Accessed);
     EXPECT_EQ(item->NewModified, item->Modified);
@@ -151,7 +142,7 @@ TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
     method->Day = 3;
     method->Condition->SetPattern("nothing has this");
     method->Condition->SetActive(true);
-    method->Apply(items.Refs, false);
+    method->Apply(items.Refs, false, items.Context);
     EXPECT_EQ(Text(items[0].NewModified), "2022-02-03 00:00:00.000");
     EXPECT_EQ(items[1].NewModified, items[1].Modified);
     EXPECT_EQ(items[0].Status, 100);
@@ -159,14 +150,14 @@ TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
 }
 
 TEST(Timestamp, ChangeNowGivesEveryItemTheRunStart) {
-    const ScopedBatchNow now(Date(2023, 3, 3, 3, 3, 3, 3));
     test::Items items = StampedItems({"/a/x.jpg", "/a/y.jpg", "/b/z.jpg"});
+    items.Context.BatchNow = Date(2023, 3, 3, 3, 3, 3, 3);
     auto method = Method(TTimestampChange::Now, kCreated | kAccessed | kModified);
-    method->Apply(items.Refs, false);
+    method->Apply(items.Refs, false, items.Context);
     for (const auto& item : items.Owned) {
-        EXPECT_EQ(item->NewCreated, BatchNow);
-        EXPECT_EQ(item->NewAccessed, BatchNow);
-        EXPECT_EQ(item->NewModified, BatchNow);
+        EXPECT_EQ(item->NewCreated, items.Context.BatchNow);
+        EXPECT_EQ(item->NewAccessed, items.Context.BatchNow);
+        EXPECT_EQ(item->NewModified, items.Context.BatchNow);
     }
 }
 
@@ -192,7 +183,7 @@ TEST(Timestamp, AnInvalidAbsoluteDateMarksEveryOkItem) {
         method->Hour = c.Hour;
         method->Minute = c.Minute;
         method->Second = c.Second;
-        method->Apply(items.Refs, false);
+        method->Apply(items.Refs, false, items.Context);
         const std::string label = std::to_string(c.Year) + "-" + std::to_string(c.Month) + "-" + std::to_string(c.Day) +
                                   " " + std::to_string(c.Hour) + ":" + std::to_string(c.Minute);
         EXPECT_EQ(items[0].Status, 114) << label;
@@ -211,7 +202,7 @@ TEST(Timestamp, AbsoluteDateReadsItsNumbersAsUnsigned16Bit) {
     method->Hour = 23;
     method->Minute = 59;
     method->Second = 59;
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(Text(item->NewModified), "2021-12-31 23:59:59.000");
     EXPECT_EQ(item->Status, 100);
 }
@@ -248,7 +239,7 @@ TEST(Timestamp, RelativeMovesYearsAndMonthsAlongTheCalendar) {
         method->Hour = c.Hour;
         method->Minute = c.Minute;
         method->Second = c.Second;
-        method->Apply({item.get()}, false);
+        test::ApplyAlone(*method, {item.get()}, false);
         EXPECT_EQ(Text(item->NewModified), c.Expected) << Text(c.Start);
         EXPECT_EQ(item->Status, 100);
     }
@@ -261,7 +252,7 @@ TEST(Timestamp, RelativeBeyondTheCalendarStopsTheRunWithStatus114) {
     auto method = Method(TTimestampChange::Relative, kCreated | kModified);
     method->Year = 1;
     method->Day = 1;
-    method->Apply(items.Refs, false);
+    method->Apply(items.Refs, false, items.Context);
 
     EXPECT_EQ(Text(items[0].NewCreated), "2021-01-03 03:04:05.600");
     EXPECT_EQ(items[0].Status, 100);
@@ -305,7 +296,7 @@ TEST(Timestamp, RelativeShiftsAcrossDaylightSavingChanges) {
         method->Month = c.Month;
         method->Day = c.Day;
         method->Hour = c.Hour;
-        method->Apply({item.get()}, false);
+        test::ApplyAlone(*method, {item.get()}, false);
         EXPECT_EQ(Text(item->NewModified), c.Expected)
             << Text(c.Start) << " +" << c.Month << "m " << c.Day << "d " << c.Hour << "h";
     }
@@ -320,11 +311,11 @@ TEST(Timestamp, FixedAndParsedDatesIgnoreDaylightSavingChanges) {
     method->Day = 28;
     method->Hour = 2;
     method->Minute = 30;
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(Text(item->NewCreated), "2021-03-28 02:30:00.000");
 
     auto parsed = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day> <Hour><Min>");
-    parsed->Apply({item.get()}, false);
+    test::ApplyAlone(*parsed, {item.get()}, false);
     EXPECT_EQ(Text(item->NewModified), "2021-03-28 02:30:12.345");
     EXPECT_EQ(item->Status, 100);
 }
@@ -386,7 +377,7 @@ TEST(Timestamp, ReadsDatesFromFileNamesWithThePattern) {
     for (const Case& c : cases) {
         test::Items items = StampedItems({c.Path, "/p/2019-01-01.jpg"});
         auto method = PatternMethod(TTimestampChange::FileNamePattern, c.Pattern);
-        method->Apply(items.Refs, false);
+        method->Apply(items.Refs, false, items.Context);
         EXPECT_EQ(Text(items[0].NewModified), c.Expected) << c.Pattern << " on " << c.Path;
         EXPECT_EQ(items[0].Status, c.Status) << c.Pattern << " on " << c.Path;
     }
@@ -395,7 +386,7 @@ TEST(Timestamp, ReadsDatesFromFileNamesWithThePattern) {
 TEST(Timestamp, AnInvalidDateFromANameCarriesTheDateInItsDetail) {
     auto item = StampedItem("/p/2021-13-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->Status, 114);
     EXPECT_EQ(item->StatusDetail, "Invalid date/timestamp : \"2021-13-04 10:11:12.345\"");
 }
@@ -403,12 +394,12 @@ TEST(Timestamp, AnInvalidDateFromANameCarriesTheDateInItsDetail) {
 TEST(Timestamp, ReadsFolderNamesAndFolderItems) {
     auto file = StampedItem("/photos/2020-05-06 trip/x.jpg");
     auto method = PatternMethod(TTimestampChange::DirNamePattern, "<Year>-<Month>-<Day>");
-    method->Apply({file.get()}, false);
+    test::ApplyAlone(*method, {file.get()}, false);
     EXPECT_EQ(Text(file->NewModified), "2020-05-06 10:11:12.345");
 
     auto folder = StampedItem("/photos/trip 2019-08-09.backup", false);
     auto byName = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
-    byName->Apply({folder.get()}, false);
+    test::ApplyAlone(*byName, {folder.get()}, false);
     EXPECT_EQ(Text(folder->NewModified), "2019-08-09 10:11:12.345");
 }
 
@@ -416,7 +407,7 @@ TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
     auto item = StampedItem("/p/2021-07-04.jpg");
     item->SetStatus(117);
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->NewModified, item->Modified);
     EXPECT_EQ(item->Status, 117);
 }
@@ -424,7 +415,7 @@ TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
 TEST(Timestamp, AnExpressionThatDoesNotCompileGivesStatus117) {
     auto item = StampedItem("/p/2021-07-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "");
-    method->Apply({item.get()}, false);
+    test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->Status, 117);
     EXPECT_EQ(item->StatusDetail, "empty expression");
     EXPECT_EQ(item->NewModified, item->Modified);

@@ -20,7 +20,7 @@ using test::MakeItem;
 
 std::string TrimOne(TBatchMethodTrim& method, const std::string& name, bool isFile = true) {
     auto item = MakeItem(name, isFile);
-    method.Apply({item.get()}, true);
+    test::ApplyAlone(method, {item.get()}, true);
     return item->NewName;
 }
 
@@ -96,7 +96,7 @@ TEST(Trim, LeavesItemsTheConditionRejectsAndSetsNoStatus) {
     method.Characters = "_";
     method.Condition->SetPattern("trim");
     method.Condition->SetActive(true);
-    method.Apply({kept.get(), trimmed.get()}, false);
+    test::ApplyAlone(method, {kept.get(), trimmed.get()}, false);
     EXPECT_EQ(kept->NewName, "_keep_.txt");
     EXPECT_EQ(trimmed->NewName, "trim.txt");
     EXPECT_EQ(kept->Status, 100);

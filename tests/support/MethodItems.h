@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "methods/BatchMethod.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ inline std::unique_ptr<TRenInfo> MakeItemAt(const std::string& path, bool isFile
 struct Items {
     std::vector<std::unique_ptr<TRenInfo>> Owned;
     TRenInfoRefs Refs;
+    // The run the items are applied in: counters, random values and the run's date of the methods applied.
+    TRunContext Context;
 
     Items() = default;
     explicit Items(const std::vector<std::string>& names, bool areFiles = true) {
@@ -56,5 +59,11 @@ struct Items {
         return names;
     }
 };
+
+// A method applied to items outside any run, in a run context of its own.
+inline void ApplyAlone(TBatchMethod& method, const TRenInfoRefs& items, bool testOnly) {
+    TRunContext context;
+    method.Apply(items, testOnly, context);
+}
 
 } // namespace qorv::test

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "tags/PreparedTags.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,11 @@ TEST(PatternPosition, PatternsExpandTagsAndSearchTheirValuesAsText) {
     };
     for (const PatternCase& c : cases) {
         TRenInfo item(c.ItemPath, true);
+        TRunContext context;
         const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared(c.Pattern);
         ASSERT_NE(pattern, nullptr) << c.Pattern;
-        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions),
+        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions,
+                                      context),
                   c.Expected)
             << c.Pattern << " for " << c.ItemPath << " from " << c.Start << (c.AsCount ? " as count" : "")
             << (c.Backwards ? " backwards" : "") << (c.RegularExpressions ? " as expression" : "");
@@ -51,8 +54,9 @@ TEST(PatternPosition, PatternsExpandTagsAndSearchTheirValuesAsText) {
 TEST(PatternPosition, TagValueBeginningWithAQuoteIsNotWrappedAgain) {
     Config().ReplaceCharDisabled = true; // lets the double quote of the value through
     TRenInfo item("/p/\"01\".jpg", true);
+    TRunContext context;
     const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared("<Name>");
-    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false), 17);
+    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false, context), 17);
     Config().ReplaceCharDisabled = false;
 }
 

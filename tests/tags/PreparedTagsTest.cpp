@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "metadata/MetaData.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,9 @@ TEST(PreparedTagsParse, BalanceDecidesValidity) {
     }
 
     TRenInfo item("/p/photo.jpg", true);
-    EXPECT_EQ(TPreparedTags::ReplaceTags("a>b", item, 0), "a>b"); // no "<": not even parsed
-    EXPECT_EQ(TPreparedTags::ReplaceTags("a<b", item, 0), "");
+    TRunContext context;
+    EXPECT_EQ(TPreparedTags::ReplaceTags("a>b", item, 0, context), "a>b"); // no "<": not even parsed
+    EXPECT_EQ(TPreparedTags::ReplaceTags("a<b", item, 0, context), "");
     EXPECT_EQ(item.Status, 0); // an invalid pattern sets no status here
 }
 
@@ -144,7 +146,8 @@ TEST(PreparedTagsCacheTest, PatternsAreSharedByExactText) {
     PreparedTagsCache().FreeAll();
     EXPECT_EQ(PreparedTagsCache().Count(), 0u);
     TRenInfo item("/p/photo.jpg", true);
-    EXPECT_EQ(held->Evaluate(item, 0), "photo!");
+    TRunContext context;
+    EXPECT_EQ(held->Evaluate(item, 0, context), "photo!");
     EXPECT_NE(TPreparedTags::GetPrepared("<Name>!"), held);
 }
 
@@ -161,10 +164,11 @@ protected:
 
     std::string Evaluate(const std::string& pattern) {
         const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(pattern);
-        return prepared ? prepared->Evaluate(item_, 0) : "<invalid>";
+        return prepared ? prepared->Evaluate(item_, 0, context_) : "<invalid>";
     }
 
     TRenInfo item_;
+    TRunContext context_;
 };
 
 TEST_F(PreparedTagsEvaluate, PatternsGiveTheirText) {
@@ -199,7 +203,7 @@ TEST_F(PreparedTagsEvaluate, PatternsGiveTheirText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Pattern);
         EXPECT_EQ(Evaluate(c.Pattern), c.Expected);
-        EXPECT_EQ(TPreparedTags::ReplaceTags(c.Pattern, item_, 0), c.Expected);
+        EXPECT_EQ(TPreparedTags::ReplaceTags(c.Pattern, item_, 0, context_), c.Expected);
     }
     EXPECT_EQ(item_.Status, 0);
 
@@ -208,7 +212,7 @@ TEST_F(PreparedTagsEvaluate, PatternsGiveTheirText) {
     Config().ReplaceCharDisabled = false;
 
     // Without "<" ReplaceTags hands the text back untouched, control characters included.
-    EXPECT_EQ(TPreparedTags::ReplaceTags("a\x01:b", item_, 0), "a\x01:b");
+    EXPECT_EQ(TPreparedTags::ReplaceTags("a\x01:b", item_, 0, context_), "a\x01:b");
 }
 
 TEST_F(PreparedTagsEvaluate, ARaisingTagGivesStatus116AndTheRestStays) {

@@ -204,25 +204,25 @@ TEST(TagCatalogueRegistry, RegistersExactlyTheCatalogueWithItsFlags) {
 
 // ---- Evaluation through prepared patterns
 
-// Settings and run context are process-wide; every test starts from the defaults and puts them back.
+struct TagCase {
+    std::string Pattern;
+    std::string Expected;
+};
+
+// Settings are process-wide; every test starts from the defaults and puts them back. The run is the test's own.
 class TagCatalogueTest : public testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-
-    static void Reset() {
+    void SetUp() override {
         Config().SetDefaults();
-        BatchNow = EncodeDateTime({2024, 3, 5, 14, 7, 9, 0}); // a Tuesday
-        RunItems = nullptr;
-        RunItemCount = 42;
-        FolderCounters = nullptr;
-        TagParser().UsedRandomValues.clear();
+        context_.BatchNow = EncodeDateTime({2024, 3, 5, 14, 7, 9, 0}); // a Tuesday
+        context_.RunItemCount = 42;
     }
+    void TearDown() override { Config().SetDefaults(); }
 
-    static std::string Eval(const std::string& pattern, TRenInfo& item, int index = 0) {
+    std::string Eval(const std::string& pattern, TRenInfo& item, int index = 0) {
         const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(pattern);
         if (!prepared) throw std::invalid_argument("pattern does not parse: " + pattern);
-        return prepared->Evaluate(item, index);
+        return prepared->Evaluate(item, index, context_);
     }
 
     // A photo 'my_holiday photo-01.JPG' holding "abc", next to two more files and a subfolder, with every item
@@ -232,7 +232,7 @@ protected:
         dir_.WriteFile("Pics/c.txt", "y");
         dir_.MakeDir("Pics/sub");
         auto item = std::make_unique<TRenInfo>(dir_.WriteFile("Pics/my_holiday photo-01.JPG", "abc"), true);
-        item->LoadInfo();
+        item->LoadInfo(context_);
         item->NewName = "new_name.jpg";
         item->SetNewCreated(EncodeDateTime({2023, 1, 2, 3, 4, 5, 0}));       // a Monday
         item->SetNewModified(EncodeDateTime({2023, 11, 12, 13, 14, 15, 0})); // a Sunday
@@ -251,21 +251,17 @@ protected:
         return item;
     }
 
-    TempDir dir_;
-};
-
-struct TagCase {
-    std::string Pattern;
-    std::string Expected;
-};
-
-void ExpectCases(TRenInfo& item, const std::vector<TagCase>& cases, int index = 0) {
-    for (const TagCase& c : cases) {
-        const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(c.Pattern);
-        ASSERT_NE(prepared, nullptr) << c.Pattern;
-        EXPECT_EQ(prepared->Evaluate(item, index), c.Expected) << c.Pattern;
+    void ExpectCases(TRenInfo& item, const std::vector<TagCase>& cases, int index = 0) {
+        for (const TagCase& c : cases) {
+            const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(c.Pattern);
+            ASSERT_NE(prepared, nullptr) << c.Pattern;
+            EXPECT_EQ(prepared->Evaluate(item, index, context_), c.Expected) << c.Pattern;
+        }
     }
-}
+
+    TempDir dir_;
+    TRunContext context_;
+};
 
 TEST_F(TagCatalogueTest, ItemAndRunTagsOfAFile) {
     auto item = MakePhoto();
@@ -451,7 +447,7 @@ TEST_F(TagCatalogueTest, FolderItem) {
     const std::string path = dir_.MakeDir("Pics/notes.old");
     dir_.WriteFile("Pics/notes.old/a.txt", "a");
     TRenInfo folder(path, false);
-    folder.LoadInfo();
+    folder.LoadInfo(context_);
     folder.NewName = "notes.old";
     folder.SetNewCreated(EncodeDateTime({2023, 1, 2, 3, 4, 5, 0}));
     folder.SetNewModified(EncodeDateTime({2023, 11, 12, 13, 14, 15, 0}));
@@ -483,7 +479,7 @@ TEST_F(TagCatalogueTest, FolderItem) {
 
 TEST_F(TagCatalogueTest, ItemWithoutExtensionMediaDateOrAudioValues) {
     TRenInfo item(dir_.WriteFile("README", "hello"), true);
-    item.LoadInfo();
+    item.LoadInfo(context_);
     ExpectCases(item, {
                           {"<Ext>", ""},
                           {"<Name>", "README"},
@@ -514,10 +510,10 @@ TEST_F(TagCatalogueTest, ItemWithoutExtensionMediaDateOrAudioValues) {
 TEST_F(TagCatalogueTest, UnixTimestampTakesTheClockTimeAsUniversalTime) {
     const test::ScopedTimeZone zone("America/New_York");
     auto item = MakePhoto();
-    BatchNow = EncodeDate(1970, 1, 2);
+    context_.BatchNow = EncodeDate(1970, 1, 2);
     EXPECT_EQ(Eval("<Unixtimestamp>", *item), "86400");
     EXPECT_EQ(Eval("<Unixtimestamp:-1d>", *item), "0");
-    BatchNow = EncodeDateTime({1969, 12, 31, 23, 59, 59, 0});
+    context_.BatchNow = EncodeDateTime({1969, 12, 31, 23, 59, 59, 0});
     EXPECT_EQ(Eval("<Unixtimestamp>", *item), "-1");
 }
 
@@ -737,14 +733,8 @@ TEST_F(TagCatalogueTest, RandomLettersDrawFromAToY) {
     EXPECT_EQ(Eval("<Rand Str:0>", *item), "");
 }
 
-TEST_F(TagCatalogueTest, PerFolderCounterNeedsTheRunnersTable) {
+TEST_F(TagCatalogueTest, PerFolderCounterCountsInTheRunsTable) {
     auto item = MakePhoto();
-    item->SetStatus(100);
-    EXPECT_EQ(Eval("a<Inc Nrdir>b", *item), "ab");
-    EXPECT_EQ(item->Status, 116);
-
-    TFolderCounters counters;
-    FolderCounters = &counters;
     TRenInfo other(dir_.WriteFile("Other/x.txt", "x"), true);
     item->SetStatus(100);
     EXPECT_EQ(Eval("<Inc Nrdir>", *item), "1");
@@ -760,17 +750,17 @@ TEST_F(TagCatalogueTest, HandlersCalledDirectlyByTheDetailsPanel) {
     auto item = MakePhoto();
     TTagParser panel;
     const TTagParams none;
-    EXPECT_EQ(panel.TagExt(none, 0, *item), "JPG");
-    EXPECT_EQ(panel.TagName(none, 0, *item), "my_holiday photo-01");
-    EXPECT_EQ(panel.TagDirName(none, 0, *item), "Pics");
-    EXPECT_EQ(panel.TagMediaType(none, 0, *item), "image");
-    EXPECT_EQ(panel.TagFileType(none, 0, *item), item->GetFileTypeName());
-    EXPECT_EQ(panel.TagDateCreated(none, 0, *item), "2023-01-02");
-    EXPECT_EQ(panel.TagTimeCreated(none, 0, *item), "03-04-05");
-    EXPECT_EQ(panel.TagDateModified(none, 0, *item), "2023-11-12");
-    EXPECT_EQ(panel.TagTimeModified(none, 0, *item), "13-14-15");
-    EXPECT_EQ(panel.TagFileSize(none, 0, *item), "3");
-    EXPECT_EQ(panel.TagFileSizeText(none, 0, *item), "3 b");
+    EXPECT_EQ(panel.TagExt(none, 0, *item, context_), "JPG");
+    EXPECT_EQ(panel.TagName(none, 0, *item, context_), "my_holiday photo-01");
+    EXPECT_EQ(panel.TagDirName(none, 0, *item, context_), "Pics");
+    EXPECT_EQ(panel.TagMediaType(none, 0, *item, context_), "image");
+    EXPECT_EQ(panel.TagFileType(none, 0, *item, context_), item->GetFileTypeName());
+    EXPECT_EQ(panel.TagDateCreated(none, 0, *item, context_), "2023-01-02");
+    EXPECT_EQ(panel.TagTimeCreated(none, 0, *item, context_), "03-04-05");
+    EXPECT_EQ(panel.TagDateModified(none, 0, *item, context_), "2023-11-12");
+    EXPECT_EQ(panel.TagTimeModified(none, 0, *item, context_), "13-14-15");
+    EXPECT_EQ(panel.TagFileSize(none, 0, *item, context_), "3");
+    EXPECT_EQ(panel.TagFileSizeText(none, 0, *item, context_), "3 b");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/Config.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "tags/PreparedTags.h"
 #include "tags/TagParser.h"
 
@@ -21,10 +22,11 @@ protected:
     void TearDown() override { Config().SetDefaults(); }
 
     std::string Apply(M kind, const std::string& value, const TTagParams& arguments) {
-        return TagParser().ApplyModifier(kind, value, arguments, item_, 0);
+        return TagParser().ApplyModifier(kind, value, arguments, item_, 0, context_);
     }
 
     TRenInfo item_{"/a/photo.jpg", true};
+    TRunContext context_;
 };
 
 struct ModifierRow {
@@ -139,7 +141,7 @@ TEST_F(TagModifiersTest, ModifiersChainInPatterns) {
         {"<Title:replace:o:\"a:b\">", "pha-bta-b"}, // the value's ":" becomes the replacement character
     };
     for (const auto& [pattern, expected] : rows)
-        EXPECT_EQ(TPreparedTags::ReplaceTags(pattern, item_, 0), expected) << pattern;
+        EXPECT_EQ(TPreparedTags::ReplaceTags(pattern, item_, 0, context_), expected) << pattern;
 }
 
 } // namespace

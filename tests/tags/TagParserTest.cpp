@@ -28,20 +28,16 @@ protected:
         item_.Reader->AddValue("datebad", "yesterday");
         item_.FileCount = 42;
     }
-    void TearDown() override {
-        Config().SetDefaults();
-        RunItems = nullptr;
-        RunItemCount = 0;
-        BatchNow = 0;
-    }
+    void TearDown() override { Config().SetDefaults(); }
 
     std::string Expand(const std::string& pattern, TRenInfo& item, int index = 0) {
         const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(pattern);
-        return prepared ? prepared->Evaluate(item, index) : "<invalid>";
+        return prepared ? prepared->Evaluate(item, index, context_) : "<invalid>";
     }
     std::string Expand(const std::string& pattern) { return Expand(pattern, item_); }
 
     TRenInfo item_{"/music/ab.mp3", true};
+    TRunContext context_;
 };
 
 TEST_F(TagParserTest, RegistryHoldsEveryNameOnceWithBlankFreeForms) {
@@ -96,7 +92,7 @@ TEST_F(TagParserTest, ForbiddenCharactersAreReplacedInTagValuesOnly) {
 }
 
 TEST_F(TagParserTest, EvaluationOrderAlternativesModifiersPaddingTable) {
-    BatchNow = EncodeDateTime(DateTimeParts{2024, 5, 6, 7, 8, 9, 0});
+    context_.BatchNow = EncodeDateTime(DateTimeParts{2024, 5, 6, 7, 8, 9, 0});
     const std::pair<const char*, const char*> rows[] = {
         {"<Num Files:5>", "00042"},
         {"<Num Files:000>", "042"},
@@ -138,8 +134,7 @@ TEST_F(TagParserTest, AHandlerThatRaisesGivesStatus116AndNothing) {
     EXPECT_EQ(item_.Status, 116);
 
     TRenInfo other("/x/y.txt", true);
-    FolderCounters = nullptr;
-    EXPECT_EQ(Expand("<Inc Nrdir>-<Name>", other), "-y");
+    EXPECT_EQ(Expand("<Inc Nrdir:x>-<Name>", other), "-y");
     EXPECT_EQ(other.Status, 116);
 }
 
@@ -149,8 +144,8 @@ TEST_F(TagParserTest, CountersOverARunWithAnUncheckedItem) {
     for (int i = 0; i < 5; ++i)
         items.push_back(std::make_unique<TRenInfo>("/p/f" + std::to_string(i), true));
     items[2]->Checked = false;
-    RunItems = &items;
-    RunItemCount = 4;
+    context_.RunItems = &items;
+    context_.RunItemCount = 4;
     std::vector<std::string> inc, dec;
     for (int i = 0; i < 5; ++i) {
         inc.push_back(Expand("<Inc Nr>", *items[i], i));
@@ -160,20 +155,18 @@ TEST_F(TagParserTest, CountersOverARunWithAnUncheckedItem) {
     EXPECT_EQ(dec, (std::vector<std::string>{"4", "3", "2", "2", "1"}));
 }
 
-TEST_F(TagParserTest, RandomNumbersOverFourItemsGoThroughTheRegistrysList) {
-    TagParser().UsedRandomValues.clear();
+TEST_F(TagParserTest, RandomNumbersOverFourItemsGoThroughTheRunsList) {
     std::set<std::string> firstThree;
     for (int i = 0; i < 3; ++i)
         firstThree.insert(Expand("<Rand:1:3>", item_, i));
     EXPECT_EQ(firstThree, (std::set<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(firstThree.count(Expand("<Rand:1:3>", item_, 3)));
-    EXPECT_EQ(TagParser().UsedRandomValues.size(), 3u);
-    TagParser().UsedRandomValues.clear();
+    EXPECT_EQ(context_.UsedRandomValues.size(), 3u);
 }
 
 TEST_F(TagParserTest, RunDateTagsAcrossADaylightSavingChange) {
     ScopedTimeZone zone("Europe/Berlin"); // 2024-03-31 02:00 becomes 03:00
-    BatchNow = EncodeDateTime(DateTimeParts{2024, 3, 30, 23, 30, 0, 0});
+    context_.BatchNow = EncodeDateTime(DateTimeParts{2024, 3, 30, 23, 30, 0, 0});
     const std::pair<const char*, const char*> rows[] = {
         {"<Date:yyyy-mm-dd hh.nn:+1d>", "2024-03-31 23.30"}, // a day keeps the clock time
         {"<Hour:+3h>", "03"},                                // three elapsed hours: 22:30 UTC + 3h is 03:30 CEST

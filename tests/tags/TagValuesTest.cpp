@@ -21,12 +21,7 @@ using test::TempDir;
 class TagValuesTest : public ::testing::Test {
 protected:
     void SetUp() override { Config().SetDefaults(); }
-    void TearDown() override {
-        Config().SetDefaults();
-        RunItems = nullptr;
-        RunItemCount = 0;
-        BatchNow = 0;
-    }
+    void TearDown() override { Config().SetDefaults(); }
 
     // A run of n file items; the listed ones unchecked. RunItemCount follows "rename.incnr.skipunchecked".
     void MakeRun(int n, std::set<int> unchecked = {}, const std::string& folder = "/a/Pics/") {
@@ -35,19 +30,20 @@ protected:
             items_.push_back(std::make_unique<TRenInfo>(folder + "f" + std::to_string(i) + ".jpg", true));
             items_.back()->Checked = !unchecked.count(i);
         }
-        RunItems = &items_;
-        RunItemCount = static_cast<std::uint32_t>(Config().IncNrSkipUnchecked ? n - unchecked.size() : n);
+        context_.RunItems = &items_;
+        context_.RunItemCount = static_cast<std::uint32_t>(Config().IncNrSkipUnchecked ? n - unchecked.size() : n);
     }
 
-    using Counter = std::string (*)(int, TRenInfo&, const TTagParams&);
+    using Counter = std::string (*)(int, TRenInfo&, const TTagParams&, const TRunContext&);
     std::vector<std::string> Values(Counter counter, const TTagParams& params) {
         std::vector<std::string> out;
         for (std::size_t i = 0; i < items_.size(); ++i)
-            out.push_back(counter(static_cast<int>(i), *items_[i], params));
+            out.push_back(counter(static_cast<int>(i), *items_[i], params, context_));
         return out;
     }
 
     TRenInfoList items_;
+    TRunContext context_;
 };
 
 TEST_F(TagValuesTest, StrictIntegersAcceptOnlySignAndDigitsWithin32Bits) {
@@ -106,7 +102,7 @@ TEST_F(TagValuesTest, IncreasingCounterPadsToTheLastValue) {
 TEST_F(TagValuesTest, CountersSkipUncheckedItems) {
     Config().IncNrSkipUnchecked = true;
     MakeRun(5, {2});
-    ASSERT_EQ(RunItemCount, 4u);
+    ASSERT_EQ(context_.RunItemCount, 4u);
     EXPECT_EQ(Values(IncNrValue, {}), (std::vector<std::string>{"1", "2", "3", "3", "4"}));
     EXPECT_EQ(Values(DecNrValue, {}), (std::vector<std::string>{"4", "3", "2", "2", "1"}));
     EXPECT_EQ(Values(SwitchValue, {"a", "b"}), (std::vector<std::string>{"a", "b", "a", "a", "b"}));
@@ -141,56 +137,52 @@ TEST_F(TagValuesTest, OtherCounters) {
 TEST_F(TagValuesTest, CounterParametersMustBeIntegers) {
     MakeRun(2);
     for (Counter counter : {IncNrValue, DecNrValue, IncHexValue, IncRomanValue}) {
-        EXPECT_THROW(counter(0, *items_[0], {"x"}), EConvertError);
-        EXPECT_THROW(counter(0, *items_[0], {"1", "1.5"}), EConvertError);
+        EXPECT_THROW(counter(0, *items_[0], {"x"}, context_), EConvertError);
+        EXPECT_THROW(counter(0, *items_[0], {"1", "1.5"}, context_), EConvertError);
     }
-    EXPECT_THROW(IncAlphaValue(0, *items_[0], {"A", "b"}), EConvertError);
+    EXPECT_THROW(IncAlphaValue(0, *items_[0], {"A", "b"}, context_), EConvertError);
 }
 
 TEST_F(TagValuesTest, CountersStayWideAndWrapWithoutOverflow) {
     MakeRun(1);
-    RunItemCount = 70000; // beyond 16 bits: neither the count nor the width wraps
-    EXPECT_EQ(IncNrValue(0, *items_[0], {}), "00001");
-    EXPECT_EQ(DecNrValue(0, *items_[0], {}), "70000");
+    context_.RunItemCount = 70000; // beyond 16 bits: neither the count nor the width wraps
+    EXPECT_EQ(IncNrValue(0, *items_[0], {}, context_), "00001");
+    EXPECT_EQ(DecNrValue(0, *items_[0], {}, context_), "70000");
 
     // Extreme starts and steps over a huge run compute in 64 bits; the last value's width wraps silently.
-    RunItemCount = 0xFFFFFFFFu;
-    EXPECT_NO_THROW(IncNrValue(0, *items_[0], {"2147483647", "2147483647"}));
-    EXPECT_NO_THROW(DecNrValue(0, *items_[0], {"-2147483648", "-2147483648"}));
-    EXPECT_NO_THROW(IncHexValue(0, *items_[0], {"-2147483648", "2147483647"}));
-    EXPECT_EQ(IncHexValue(0, *items_[0], {"-5", "0"}), "-05");
+    context_.RunItemCount = 0xFFFFFFFFu;
+    EXPECT_NO_THROW(IncNrValue(0, *items_[0], {"2147483647", "2147483647"}, context_));
+    EXPECT_NO_THROW(DecNrValue(0, *items_[0], {"-2147483648", "-2147483648"}, context_));
+    EXPECT_NO_THROW(IncHexValue(0, *items_[0], {"-2147483648", "2147483647"}, context_));
+    EXPECT_EQ(IncHexValue(0, *items_[0], {"-5", "0"}, context_), "-05");
     // Thousands repeat "M" at most 4096 times; 9223372036854775807 ends in 807, "DCCCVII".
     EXPECT_EQ(RomanNumeral(INT64_MAX), std::string(4096, 'M') + "DCCCVII");
 }
 
 TEST_F(TagValuesTest, FolderCounterCountsPerExactFolderPath) {
-    TFolderCounters counters;
-    FolderCounters = &counters;
+    TFolderCounters& counters = context_.FolderCounters;
     Config().IncNrZeroPadding = false;
     std::vector<std::unique_ptr<TRenInfo>> files;
     for (const char* path : {"/a/Pics/1.jpg", "/a/pics/1.jpg", "/a/Pics/2.jpg", "/a/pics/2.jpg", "/a/Pics/3.jpg"})
         files.push_back(std::make_unique<TRenInfo>(path, true));
     std::vector<std::string> values;
     for (auto& file : files)
-        values.push_back(IncNrDirValue(*file, {}));
+        values.push_back(IncNrDirValue(*file, {}, context_));
     EXPECT_EQ(values, (std::vector<std::string>{"1", "1", "2", "2", "3"}));
 
     counters.Clear(); // a new run starts every folder again
-    EXPECT_EQ(IncNrDirValue(*files[4], {"10", "5"}), "10");
-    EXPECT_EQ(IncNrDirValue(*files[4], {"10", "5"}), "15");
+    EXPECT_EQ(IncNrDirValue(*files[4], {"10", "5"}, context_), "10");
+    EXPECT_EQ(IncNrDirValue(*files[4], {"10", "5"}, context_), "15");
 
     counters.Clear();
     Config().IncNrZeroPadding = true;
     files[0]->FileCount = 12;
-    EXPECT_EQ(IncNrDirValue(*files[0], {}), "01");
+    EXPECT_EQ(IncNrDirValue(*files[0], {}, context_), "01");
 
     Config().IncNrSkipUnchecked = true;
     files[1]->Checked = false;
-    EXPECT_EQ(IncNrDirValue(*files[1], {}), "0");
+    EXPECT_EQ(IncNrDirValue(*files[1], {}, context_), "0");
     EXPECT_EQ(counters.Count(), 1u); // the unchecked item touched no counter
-
-    FolderCounters = nullptr;
-    EXPECT_THROW(IncNrDirValue(*files[0], {}), std::logic_error);
 }
 
 TEST_F(TagValuesTest, RandomNumbersStayUniqueWhileTheRangeAllows) {
@@ -349,13 +341,13 @@ TEST_F(TagValuesTest, SizesPixelsAndTracks) {
     image.EditDetails().XResolution = 0;
     EXPECT_EQ(FormatPixelSize(300, image, {"1", "cm"}), "300");
 
-    RunItemCount = 120;
-    EXPECT_EQ(FormatTrackNumber(3, {}, 12), "03");
-    EXPECT_EQ(FormatTrackNumber(3, {}, 0), "003");
-    EXPECT_EQ(FormatTrackNumber(3, {"0000"}, 0), "0003");
-    EXPECT_EQ(FormatTrackNumber(0, {}, 12), "");
+    context_.RunItemCount = 120;
+    EXPECT_EQ(FormatTrackNumber(3, {}, 12, context_), "03");
+    EXPECT_EQ(FormatTrackNumber(3, {}, 0, context_), "003");
+    EXPECT_EQ(FormatTrackNumber(3, {"0000"}, 0, context_), "0003");
+    EXPECT_EQ(FormatTrackNumber(0, {}, 12, context_), "");
     Config().IncNrZeroPadding = false;
-    EXPECT_EQ(FormatTrackNumber(3, {}, 12), "3");
+    EXPECT_EQ(FormatTrackNumber(3, {}, 12, context_), "3");
 }
 
 TEST_F(TagValuesTest, Substrings) {
