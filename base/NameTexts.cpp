@@ -1,5 +1,7 @@
 #include "base/NameTexts.h"
 
+#include "platform/PathParts.h"
+
 #include <algorithm>
 #include <array>
 
@@ -39,11 +41,8 @@ namespace {
 // The position of the extension's dot: the last "." of the last path part, unless it is that part's first
 // byte (".profile" has no extension); npos when there is none.
 std::size_t ExtensionDot(std::string_view name) {
-    const std::size_t slash = name.rfind('/');
-    const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot <= nameStart) return std::string_view::npos;
-    return dot;
+    const std::string_view extension = ExtensionView(name);
+    return extension.empty() ? std::string_view::npos : name.size() - extension.size();
 }
 
 } // namespace

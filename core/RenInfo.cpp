@@ -6,6 +6,7 @@
 #include "core/FolderListing.h"
 #include "core/Lang.h"
 #include "platform/FileTypeNames.h"
+#include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
 
@@ -14,25 +15,6 @@
 namespace qorv {
 
 namespace {
-
-// ---- Path parts: only "/" separates; the file name is what follows the last one.
-
-std::size_t FileNameStart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-std::string FolderPartOf(std::string_view path) {
-    return std::string(path.substr(0, FileNameStart(path)));
-}
-
-// From the last "." of the file name, except that a name whose only dot leads it (".profile") has none.
-std::string_view ExtensionView(std::string_view path) {
-    const std::string_view fileName = path.substr(FileNameStart(path));
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return fileName.substr(dot);
-}
 
 std::string ExtensionOf(std::string_view path) {
     return std::string(ExtensionView(path));

@@ -1,5 +1,7 @@
 #include "platform/EntryOperations.h"
 
+#include "platform/PathParts.h"
+
 #include "platform/PlatformUtils.h"
 
 #include <cerrno>
@@ -17,26 +19,6 @@ namespace qorv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ---- Path parts: only "/" separates; the file name is what follows the last one.
-
-std::size_t FileNameStart(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// Up to and including the last "/"; empty for a bare name.
-std::string FolderPartOf(std::string_view path) {
-    return std::string(path.substr(0, FileNameStart(path)));
-}
-
-// From the last "." of the file name; a name whose only dot leads it (".profile") has none.
-std::string_view ExtensionOf(std::string_view path) {
-    const std::string_view fileName = path.substr(FileNameStart(path));
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return fileName.substr(dot);
-}
 
 bool EntryExists(const std::string& path) {
     struct stat info {};
@@ -154,7 +136,7 @@ bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& origi
 
 std::string MakeUniquePath(const std::string& path) {
     if (!EntryExists(path)) return path;
-    const std::string_view extension = ExtensionOf(path);
+    const std::string_view extension = ExtensionView(path);
     const std::string stem = path.substr(0, path.size() - extension.size());
     for (std::uint64_t n = 2;; ++n) {
         std::string candidate = stem + std::to_string(n) + std::string(extension);
