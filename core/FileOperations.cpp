@@ -27,30 +27,29 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
     // target folder made, a taken name checked for being the entry itself, other file systems) matters only
     // when that call fails, and then they all run as always.
     if (RenamesEntry(mode) && oldPath != newPath && TryRenameNoReplace(oldPath, newPath)) return true;
-    CreateFolderOf(newPath);
-    switch (mode) {
-    case BatchModeRename:
-    case BatchModeMove:
-        return RenameEntryNoReplace(oldPath, newPath);
-    case BatchModeCopy:
-        return TPlatformUtils::CopyFileNoOverwrite(oldPath, newPath);
-    default:
+    if (!RenamesEntry(mode) && mode != BatchModeCopy) {
+        CreateFolderOf(newPath);
         ThrowUnknownMode(mode);
     }
+    const std::vector<std::string> created = CreateFolderOf(newPath);
+    const bool done = RenamesEntry(mode) ? RenameEntryNoReplace(oldPath, newPath)
+                                         : TPlatformUtils::CopyFileNoOverwrite(oldPath, newPath);
+    // A new empty folder left by a failed operation could stand in the way later, of an undo among others.
+    if (!done) RemoveCreatedFolders(created);
+    return done;
 }
 
 bool RevertFileOperation(int mode, const std::string& currentPath, const std::string& oldPath) {
-    CreateFolderOf(oldPath);
-    switch (mode) {
-    case BatchModeRename:
-    case BatchModeMove:
-        return RenameEntryNoReplace(currentPath, oldPath);
-    case BatchModeCopy:
-        // The copy is the only one left once the original is gone: it stays.
-        return RemoveCopyKeepingOriginal(currentPath, oldPath);
-    default:
+    if (!RenamesEntry(mode) && mode != BatchModeCopy) {
+        CreateFolderOf(oldPath);
         ThrowUnknownMode(mode);
     }
+    const std::vector<std::string> created = CreateFolderOf(oldPath);
+    // The copy is the only one left once the original is gone: it stays.
+    const bool done = RenamesEntry(mode) ? RenameEntryNoReplace(currentPath, oldPath)
+                                         : RemoveCopyKeepingOriginal(currentPath, oldPath);
+    if (!done) RemoveCreatedFolders(created);
+    return done;
 }
 
 std::string BatchModeName(int mode) {

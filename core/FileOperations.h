@@ -35,7 +35,8 @@ public:
 // cross to another file system is copied (times kept) and its source removed only once the copy is complete;
 // a folder cannot cross (see IsSameDrive). Renaming an entry onto its own unchanged path succeeds without
 // doing anything; a change of letter case only works on case-insensitive file systems too.
-// Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)".
+// Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)". On failure errno says why, and
+// the folders made for newPath are removed again.
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath);
 // The same, the common rename within one folder going through folder (kept open from one call to the next):
 // a long run of renames in one folder then skips walking that folder's path twice per entry. The caller closes

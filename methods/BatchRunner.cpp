@@ -22,6 +22,7 @@
 #include "tags/TagParser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -710,15 +711,18 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
 }
 
 bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item) {
+    errno = 0;
     const bool done = ApplyFileOperation(BatchMode, item.FullPath, target, run_->Folder);
+    const int error = errno;
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();
     if (done) {
         undoList.Add(item.FullPath, std::move(target));
         return true;
     }
+    // The system's reason, so that the user learns why ("Permission denied"), not only that it failed.
     item.SetStatus(kStatusUnknownError);
-    item.StatusDetail = "Error";
+    item.StatusDetail = error != 0 ? std::strerror(error) : "Error";
     return false;
 }
 

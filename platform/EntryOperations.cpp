@@ -1,5 +1,6 @@
 #include "platform/EntryOperations.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/PathParts.h"
 
 #include "platform/PlatformUtils.h"
@@ -37,11 +38,16 @@ bool RenameWithoutNoReplaceFlag(const std::string& from, const std::string& to, 
     if (!S_ISDIR(source.st_mode)) {
         if (::link(from.c_str(), to.c_str()) != 0) return false;
         if (::unlink(from.c_str()) == 0) return true;
+        const TErrnoKept kept;
         ::unlink(to.c_str());
         return false;
     }
     struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0 || errno != ENOENT) return false;
+    if (::lstat(to.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -54,13 +60,19 @@ bool MoveToOtherFileSystem(const std::string& from, const std::string& to, const
     } else if (S_ISLNK(source.st_mode)) {
         std::vector<char> target(PATH_MAX);
         const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+        if (length < 0) return false;
+        if (static_cast<std::size_t>(length) >= target.size()) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
         target[static_cast<std::size_t>(length)] = '\0';
         if (::symlink(target.data(), to.c_str()) != 0) return false;
     } else {
+        errno = EXDEV;
         return false;
     }
     if (::unlink(from.c_str()) == 0) return true;
+    const TErrnoKept kept;
     ::unlink(to.c_str());
     return false;
 }
@@ -86,6 +98,7 @@ bool RenameThroughFreeName(const std::string& from, const std::string& to, const
     const std::string temporary = MakeUniquePath(FolderPartOf(from) + ".qorv-rename.tmp");
     if (!RenameNoReplace(from, temporary, source)) return false;
     if (RenameNoReplace(temporary, to, source)) return true;
+    const TErrnoKept kept;
     RenameNoReplace(temporary, from, source);
     return false;
 }
@@ -99,6 +112,7 @@ bool RenameEntryNoReplace(const std::string& from, const std::string& to) {
     struct stat target {};
     if (::lstat(to.c_str(), &target) == 0) {
         if (SameEntry(source, target)) return RenameThroughFreeName(from, to, source);
+        errno = EEXIST;
         return false;
     }
     return RenameNoReplace(from, to, source);
@@ -119,11 +133,32 @@ bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, 
            ::renameat2(entry.FolderFd, entry.Name, entry.FolderFd, to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
 }
 
-void CreateFolderOf(const std::string& path) {
-    const std::string folder = FolderPartOf(path);
-    if (folder.empty()) return;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+std::vector<std::string> CreateFolderOf(const std::string& path) {
+    const auto withoutTrailingSlashes = [](std::string folder) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    };
+    // The missing folders, deepest first.
+    std::vector<std::string> missing;
+    for (std::string folder = withoutTrailingSlashes(FolderPartOf(path)); !folder.empty() && !EntryExists(folder);
+         folder = withoutTrailingSlashes(FolderPartOf(folder)))
+        missing.push_back(folder);
+    std::vector<std::string> created;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) == 0)
+            created.push_back(*it);
+        else if (errno != EEXIST) // made meanwhile by someone else: theirs, not ours to remove
+            break;
+    }
+    return created;
+}
+
+void RemoveCreatedFolders(const std::vector<std::string>& created) {
+    const TErrnoKept kept;
+    // Deepest first; a folder something else has been put into meanwhile stays.
+    for (auto it = created.rbegin(); it != created.rend(); ++it)
+        if (::rmdir(it->c_str()) != 0) break;
 }
 
 bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qorv {
 
@@ -23,9 +24,12 @@ bool TryRenameNoReplace(const std::string& from, const std::string& to);
 // another folder.
 bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, const std::string& to);
 
-// Creates the folder of path (up to its last "/") with every missing folder on its way. A failure is not
-// reported: the operation that needs the folder fails instead.
-void CreateFolderOf(const std::string& path);
+// Creates the folder of path (up to its last "/") with every missing folder on its way, and returns the folders
+// it made, outermost first. A failure is not reported: the operation that needs the folder fails instead.
+std::vector<std::string> CreateFolderOf(const std::string& path);
+// Removes the folders CreateFolderOf made for an operation that then failed, deepest first, as long as they are
+// empty, so that a failed operation leaves no new folder behind. errno is kept.
+void RemoveCreatedFolders(const std::vector<std::string>& created);
 
 // Removes the file at copy only while a regular file that is not the same file exists at original: two names
 // of one file (a hard link) would make the "copy" the original. True when it was removed.

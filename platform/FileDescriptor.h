@@ -2,6 +2,8 @@
 // needs (a write may take only part of its bytes, or be interrupted by a signal).
 #pragma once
 
+#include <cerrno>
+
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -43,5 +45,17 @@ bool WriteAllBytesAt(int fd, std::string_view bytes, off_t offset);
 // Flushes the folder that holds path, so that an entry created or renamed in it survives a power failure.
 // A folder that cannot be opened is left alone: what is written is safe in its file either way.
 void SyncFolderOf(const std::string& path);
+
+// Restores errno when it goes out of scope: clean-up after a failed call must not hide why that call failed.
+class TErrnoKept {
+public:
+    TErrnoKept() : saved_(errno) {}
+    ~TErrnoKept() { errno = saved_; }
+    TErrnoKept(const TErrnoKept&) = delete;
+    TErrnoKept& operator=(const TErrnoKept&) = delete;
+
+private:
+    int saved_;
+};
 
 } // namespace qorv

@@ -82,13 +82,18 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
     TFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (!in.Valid()) return false;
     struct stat st {};
-    if (fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (fstat(in.Get(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     // O_EXCL makes "exists" and "create" one step, so nothing that appears meanwhile is ever replaced.
     TFileDescriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
     if (!out.Valid()) return false;
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (!CopyContents(in.Get(), out.Get()) || fchmod(out.Get(), st.st_mode & 07777) != 0 ||
         futimens(out.Get(), times) != 0 || fsync(out.Get()) != 0) {
+        const TErrnoKept kept;
         unlink(target.c_str());
         return false;
     }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,7 +138,15 @@ TEST(FileOperations, ApplyInEveryModeNeverReplacesAnything) {
          false,
          {{"a.txt", "A"}, {"out", "<dir>"}, {"out/a.txt", "O"}}},
         {"copy onto itself", 2, "a.txt", "a.txt", {{"a.txt", "A"}}, false, {{"a.txt", "A"}}},
-        {"failed copy still creates the target folder", 2, "gone.txt", "new/gone.txt", {}, false, {{"new", "<dir>"}}},
+        {"a failed copy leaves no new folder", 2, "gone.txt", "new/gone.txt", {}, false, {}},
+        {"a failed rename leaves no new folders, only the one that existed",
+         0,
+         "gone",
+         "My Docs/Sub Folder/gone",
+         {{"My Docs/kept.txt", "K"}},
+         false,
+         {{"My Docs", "<dir>"}, {"My Docs/kept.txt", "K"}}},
+        {"a failed move leaves no new folders", 1, "gone", "x/y/z/gone", {}, false, {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -143,6 +154,35 @@ TEST(FileOperations, ApplyInEveryModeNeverReplacesAnything) {
             dir.WriteFile(path, content);
         EXPECT_EQ(ApplyFileOperation(c.mode, dir / c.from, dir / c.to), c.ok) << c.name;
         EXPECT_EQ(Tree(dir.Path()), c.after) << c.name;
+    }
+}
+
+// A failed operation says why through errno, whatever step failed; the runner shows it as the item's detail.
+TEST(FileOperations, AFailureLeavesTheSystemsReasonInErrno) {
+    TempDir dir;
+    dir.WriteFile("a.txt", "A");
+    dir.WriteFile("b.txt", "B");
+    dir.WriteFile("file", "F");
+    dir.MakeDir("folder");
+    struct Case {
+        const char* Name;
+        int Mode;
+        const char* From;
+        const char* To;
+        int Error;
+    };
+    const Case cases[] = {
+        {"missing source", 0, "gone.txt", "new.txt", ENOENT},
+        {"missing source of a copy", 2, "gone.txt", "new.txt", ENOENT},
+        {"taken target", 0, "a.txt", "b.txt", EEXIST},
+        {"taken target of a copy", 2, "a.txt", "b.txt", EEXIST},
+        {"a file in the way of the target folder", 1, "a.txt", "file/sub/a.txt", ENOTDIR},
+        {"a folder copied", 2, "folder", "copy", EISDIR},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        EXPECT_FALSE(ApplyFileOperation(c.Mode, dir / c.From, dir / c.To)) << c.Name;
+        EXPECT_EQ(errno, c.Error) << c.Name << ": " << std::strerror(errno);
     }
 }
 

@@ -109,6 +109,22 @@ TEST_F(QorvcBatchRunTest, AStatusWithADetailShowsTextColonAndDetail) {
     EXPECT_NE(result.Out.find("\nOK: 0\nFailed: 1\n"), std::string::npos) << result.Out;
 }
 
+// A file operation that fails names the system's reason (the folders it made for its target go again: see the
+// file-operation tests).
+TEST_F(QorvcBatchRunTest, AFailedOperationSaysWhy) {
+    Write("list.qorv", NewNameList("<Name>"));
+    Write("blocked", "a file where a folder should go");
+    Write("docs/a.txt", "A");
+    const auto before = Tree();
+    const RunResult blocked = Run({"-e", "list.qorv", "-p", "docs", "-m", "move", "-d", "blocked/sub"});
+    EXPECT_EQ(blocked.ExitCode, 3);
+    EXPECT_NE(blocked.Out.find("Result: Unknown error: Not a directory, \"" + WorkPath("docs/a.txt") + "\" -> \"" +
+                               WorkPath("blocked/sub/a.txt") + "\"\n"),
+              std::string::npos)
+        << blocked.Out;
+    EXPECT_EQ(Tree(), before);
+}
+
 TEST_F(QorvcBatchRunTest, TheLogGainsEveryLineWithCrLfAfterWhatItHeld) {
     Write("list.qorv", NewNameList("<Name>_<Inc Nr>"));
     Write("docs/a.txt");
