@@ -29,6 +29,7 @@ void TRenInfo::LoadInfo(TRunContext& context) {
 }
 
 void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
+    SourceFound = known ? TSourceFound::Present : TSourceFound::Missing;
     if (known) {
         if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
     } else {

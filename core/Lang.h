@@ -24,6 +24,7 @@ inline constexpr int kStatusFirstError = 101;
 inline constexpr int kStatusForbiddenCharacter = 102;
 inline constexpr int kStatusNameTooLong = 104;
 inline constexpr int kStatusAlreadyExists = 105;
+inline constexpr int kStatusSourceNotFound = 107;
 inline constexpr int kStatusNoName = 108;
 inline constexpr int kStatusDuplicate = 109;
 inline constexpr int kStatusInvalidTimestamp = 114;

@@ -20,6 +20,8 @@ namespace qorv {
 class TRenInfo;
 class TRunContext;
 
+enum class TSourceFound : std::uint8_t { NotRead = 0, Missing = 1, Present = 2 };
+
 // The item container of a list, in list order; the list owns the items.
 using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;
 
@@ -86,6 +88,8 @@ public:
     // ---- Status (beside the path: every pass of a run reads both) ----
     bool Checked = true;
     bool DuplicateInBatch = false;
+    // What LoadInfo found at FullPath; items that were never loaded are not checked for it.
+    TSourceFound SourceFound = TSourceFound::NotRead;
     std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
     std::int32_t Index = 0;  // 0-based position in the current run
     std::string StatusDetail;

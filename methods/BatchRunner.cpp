@@ -511,6 +511,12 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         taken = kTakenUnknown;
         holderKnown = false;
     };
+    // What the real run would find at once, so the test run shows it too: a source that was not there when
+    // the item was loaded (a name given in a files list or an items file).
+    if (item.SourceFound == TSourceFound::Missing) {
+        item.SetStatus(kStatusSourceNotFound);
+        return;
+    }
     if (item.NewName.empty()) {
         item.SetStatus(kStatusNoName);
         return;

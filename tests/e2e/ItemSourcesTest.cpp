@@ -46,6 +46,28 @@ TEST_F(QorvcItemSourcesTest, AnItemsFileMayHaveAByteOrderMarkCrLfBlankAndRelativ
     EXPECT_TRUE(Exists("docs/a_x.txt") && Exists("docs/b_x.txt") && Exists("docs/c_x.txt"));
 }
 
+// The test run shows what the real run would find at once: a named source that is not there fails its item.
+TEST_F(QorvcItemSourcesTest, ANamedSourceThatIsNotThereFailsInTheTestRunAsInTheRealRun) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("docs/a.txt");
+    Write("items.txt", "docs/gone.txt\ndocs/a.txt\n");
+    const std::string missing = "Result: Cannot find source file, \"" + WorkPath("docs/gone.txt") + "\" -> \"" +
+                                WorkPath("docs/gone_x.txt") + "\"\n";
+    const std::vector<std::vector<std::string>> sources = {{"-f", "docs/a.txt;docs/gone.txt"}, {"-i", "items.txt"}};
+    for (const auto& source : sources) {
+        std::vector<std::string> arguments = {"-v", "-e", "list.qorv"};
+        arguments.insert(arguments.end(), source.begin(), source.end());
+        const RunResult test = Run(arguments);
+        EXPECT_EQ(test.ExitCode, 3) << source[0];
+        EXPECT_NE(test.Out.find(missing), std::string::npos) << test.Out;
+        EXPECT_NE(test.Out.find("OK: 1\nFailed: 1\n"), std::string::npos) << test.Out;
+    }
+    const RunResult real = Run({"-e", "list.qorv", "-i", "items.txt"});
+    EXPECT_EQ(real.ExitCode, 3);
+    EXPECT_NE(real.Out.find(missing), std::string::npos) << real.Out;
+    EXPECT_TRUE(Exists("docs/a_x.txt"));
+}
+
 TEST_F(QorvcItemSourcesTest, AnItemsFileNamingOneFileTwiceEndsBeforeTheRun) {
     Write("list.qorv", NewNameList("<Name>_x"));
     Write("docs/a.txt");
