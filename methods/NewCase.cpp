@@ -77,8 +77,9 @@ bool ChangesPosition(const T& method) {
 
 // The JSON form keeps the pattern and position settings only for the location that uses them.
 const TMethodFields<T> kFields = {
-    WordField(kKeyNewCaseType, kNotStored, &T::CaseType, &T::NewCaseTypeToStr, &T::StrToNewCaseType, "lower"),
-    WordField(kKeyNewCaseLocation, kNotStored, &T::Location, &T::NewCaseLocationToStr, &T::StrToNewCaseLocation, "all"),
+    // No default for these two: a list that lacks them must not lower-case every name it is run on.
+    WordField(kKeyNewCaseType, kNotStored, &T::CaseType, &T::NewCaseTypeToStr, &T::StrToNewCaseType, ""),
+    WordField(kKeyNewCaseLocation, kNotStored, &T::Location, &T::NewCaseLocationToStr, &T::StrToNewCaseLocation, ""),
     ReadOnlyField(kKeyLegacyCaseType, kKeyLegacyCaseType, &ReadLegacyCaseName),
     ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
     TextField(kKeyPattern, kKeyPattern, &T::Pattern).WrittenInJsonWhen(&ChangesPattern),

@@ -294,8 +294,9 @@ TEST_F(NewCaseTest, JsonReading) {
     method.CaseType = T::Title;
     method.Location = L::Position;
     method.Pattern = "x";
-    // Missing words take their defaults; every key is read whatever the location.
-    method.LoadFromJSON(Json::parse(R"({"methodname":"newcase","posstart":"2","regularexpressions":"1"})"));
+    // Every key is read whatever the location; missing texts read as empty.
+    method.LoadFromJSON(Json::parse(
+        R"({"methodname":"newcase","newcasetype":"lower","newcaselocation":"all","posstart":"2","regularexpressions":"1"})"));
     EXPECT_EQ(method.CaseType, T::Lower);
     EXPECT_EQ(method.Location, L::All);
     EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
@@ -312,6 +313,18 @@ TEST_F(NewCaseTest, JsonReading) {
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"newcasetype":"camel"})")), EBatchMethodError);
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"newcaselocation":"middle"})")), EBatchMethodError);
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"casetype":"upper"})")), EBatchMethodError);
+    // Without either word the method does not load: it must not lower-case every name by default.
+    for (const char* object : {R"({"methodname":"newcase"})", R"({"newcasetype":"upper"})",
+                               R"({"newcaselocation":"all"})"}) {
+        std::string message;
+        try {
+            method.LoadFromJSON(Json::parse(object));
+        } catch (const EBatchMethodError& error) {
+            message = error.what();
+        }
+        EXPECT_TRUE(message == "NewCaseType not recognized ()" || message == "NewCaseLocation not recognized ()")
+            << object << ": " << message;
+    }
 }
 
 TEST_F(NewCaseTest, KeyValueForm) {
