@@ -3,6 +3,8 @@
 #include "platform/EntryOperations.h"
 #include "platform/PlatformUtils.h"
 
+#include <cerrno>
+
 namespace qorv {
 
 namespace {
@@ -15,9 +17,17 @@ bool RenamesEntry(int mode) {
     return mode == BatchModeRename || mode == BatchModeMove;
 }
 
+// The kernel would end such a path at its NUL byte and act on another entry than the one named.
+bool HoldsNul(const std::string& path) {
+    if (path.find('\0') == std::string::npos) return false;
+    errno = EINVAL;
+    return true;
+}
+
 } // namespace
 
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder) {
+    if (HoldsNul(oldPath) || HoldsNul(newPath)) return false;
     if (RenamesEntry(mode) && oldPath != newPath && TryRenameInFolderNoReplace(folder, oldPath, newPath)) return true;
     return ApplyFileOperation(mode, oldPath, newPath);
 }
@@ -26,6 +36,7 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
     // Most renames succeed at once, into a folder that exists: one call. Whatever the steps below add (the
     // target folder made, a taken name checked for being the entry itself, other file systems) matters only
     // when that call fails, and then they all run as always.
+    if (HoldsNul(oldPath) || HoldsNul(newPath)) return false;
     if (RenamesEntry(mode) && oldPath != newPath && TryRenameNoReplace(oldPath, newPath)) return true;
     if (!RenamesEntry(mode) && mode != BatchModeCopy) {
         CreateFolderOf(newPath);
@@ -40,6 +51,7 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
 }
 
 bool RevertFileOperation(int mode, const std::string& currentPath, const std::string& oldPath) {
+    if (HoldsNul(currentPath) || HoldsNul(oldPath)) return false;
     if (!RenamesEntry(mode) && mode != BatchModeCopy) {
         CreateFolderOf(oldPath);
         ThrowUnknownMode(mode);

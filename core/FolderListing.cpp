@@ -2,8 +2,8 @@
 
 #include "base/NaturalOrder.h"
 #include "core/ItemFacts.h"
-#include "platform/FileDescriptor.h"
 #include "core/RunContext.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
@@ -74,7 +74,8 @@ std::string WithTrailingSlash(std::string_view folder) {
 // may itself be a link. A folder that cannot be opened has no entries.
 template <typename Visit> void ForEachEntry(const std::string& folder, bool followLink, Visit&& visit) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    TFileDescriptor opened(open(folder.c_str(), flags));
+    // Paths past PATH_MAX too: a deep tree is listed completely, not cut off where its paths grow long.
+    TFileDescriptor opened = OpenLongPath(folder, flags);
     if (!opened.Valid()) return;
     DIR* dir = fdopendir(opened.Get());
     if (!dir) return;

@@ -29,7 +29,9 @@ void TRenInfo::LoadInfo(TRunContext& context) {
 }
 
 void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
-    SourceFound = known ? TSourceFound::Present : TSourceFound::Missing;
+    SourceFound = !known                              ? TSourceFound::Missing
+                  : facts.IsRegular || facts.IsFolder ? TSourceFound::Present
+                                                      : TSourceFound::NotFileOrFolder;
     if (known) {
         if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
     } else {
@@ -52,6 +54,8 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& contex
     FileCount = entry->second.FileCount;
     SubfolderCount = entry->second.SubfolderCount;
 
+    // Nothing is read from a pipe or a device: it may never answer.
+    if (SourceFound == TSourceFound::NotFileOrFolder) return;
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays.
     try {
         if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath());

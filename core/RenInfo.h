@@ -20,7 +20,9 @@ namespace qorv {
 class TRenInfo;
 class TRunContext;
 
-enum class TSourceFound : std::uint8_t { NotRead = 0, Missing = 1, Present = 2 };
+// Present but neither a regular file nor a folder: a pipe, a socket or a device, which a copy or a metadata
+// reader could wait on for ever.
+enum class TSourceFound : std::uint8_t { NotRead = 0, Missing = 1, Present = 2, NotFileOrFolder = 3 };
 
 // The item container of a list, in list order; the list owns the items.
 using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;

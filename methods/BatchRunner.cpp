@@ -517,6 +517,11 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusSourceNotFound);
         return;
     }
+    if (item.SourceFound == TSourceFound::NotFileOrFolder) {
+        item.SetStatus(kStatusUnknownError);
+        item.StatusDetail = "Not a regular file or folder";
+        return;
+    }
     if (item.NewName.empty()) {
         item.SetStatus(kStatusNoName);
         return;
@@ -541,7 +546,9 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 
     // A change of letter case only is not checked further.
     if (IsLowerKeyOf(key, item.FullPath)) return;
-    if (HoldsForbiddenNameChar(item.NewName)) item.SetStatus(kStatusForbiddenCharacter);
+    // The C calls would end the path at a NUL byte: the file would go elsewhere than reported.
+    if (HoldsForbiddenNameChar(item.NewName) || item.NewFolder.find('\0') != std::string::npos)
+        item.SetStatus(kStatusForbiddenCharacter);
     if (!IsNonErrorStatus(item.Status)) return;
 
     if (item.NewName.size() > kMaxNameBytes)

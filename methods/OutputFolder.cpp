@@ -69,8 +69,10 @@ void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index, TRunContext&
     }
     const std::string folder = prepared_->Evaluate(item, index, context);
     item.NewFolder = HasDrivePart(folder) ? folder : ResolveRelativeFolder(item.Folder, folder);
-    // Left in place, a backslash would only make a folder with an odd name; the item fails instead.
-    if (folder.find('\\') != std::string::npos && item.Status < 101) item.SetStatus(kStatusForbiddenCharacter);
+    // Left in place, a backslash would only make a folder with an odd name, and the C calls would cut the path
+    // short at a NUL byte: the item fails instead.
+    if (folder.find_first_of(std::string_view("\\\0", 2)) != std::string::npos && item.Status < 101)
+        item.SetStatus(kStatusForbiddenCharacter);
 }
 
 std::string TBatchMethodOutputFolder::ResolveRelativeFolder(const std::string& itemFolder,

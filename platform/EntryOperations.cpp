@@ -51,8 +51,9 @@ bool RenameWithoutNoReplaceFlag(const std::string& from, const std::string& to, 
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// The kernel cannot rename across file systems: a file is copied (never overwriting, times kept) and the
-// source removed only once the copy is complete; a symbolic link is made anew. Should the source refuse to go,
+// The kernel cannot rename across file systems: a file is copied (never overwriting, times kept, under a
+// temporary name until complete) and the source removed only once the copy has its name; a symbolic link is
+// made anew. Should the source refuse to go,
 // the copy is removed again so that the operation fails as a whole. Folders are refused.
 bool MoveToOtherFileSystem(const std::string& from, const std::string& to, const struct stat& source) {
     if (S_ISREG(source.st_mode)) {

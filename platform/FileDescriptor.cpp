@@ -1,6 +1,7 @@
 #include "platform/FileDescriptor.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,26 @@ TFileDescriptor OpenRegularFileForReading(const std::string& path) {
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return TFileDescriptor();
     return fd;
+}
+
+TFileDescriptor OpenLongPath(const std::string& path, int flags) {
+    if (path.size() < PATH_MAX) return TFileDescriptor(::open(path.c_str(), flags));
+    TFileDescriptor folder;
+    std::size_t start = 0;
+    while (path.size() - start >= PATH_MAX) {
+        // The longest piece below the limit that ends at a "/"; a single name longer than that cannot exist.
+        const std::size_t cut = path.rfind('/', start + PATH_MAX - 1);
+        if (cut == std::string::npos || cut <= start) {
+            errno = ENAMETOOLONG;
+            return TFileDescriptor();
+        }
+        const std::string piece = path.substr(start, cut - start + 1);
+        folder = TFileDescriptor(
+            ::openat(folder.Valid() ? folder.Get() : AT_FDCWD, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.Valid()) return folder;
+        start = cut + 1;
+    }
+    return TFileDescriptor(::openat(folder.Get(), start < path.size() ? path.c_str() + start : ".", flags));
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {

@@ -37,6 +37,11 @@ private:
 // block or never end, and when it cannot be opened.
 TFileDescriptor OpenRegularFileForReading(const std::string& path);
 
+// open() that also reaches paths longer than PATH_MAX, which the kernel refuses in one call: such a path is
+// walked in pieces below that limit, each opened relative to the one before. A deep tree made by other
+// programs can be listed and renamed in this way.
+TFileDescriptor OpenLongPath(const std::string& path, int flags);
+
 // Writes all of bytes at the file's position; false (errno set) on the first failing write.
 bool WriteAllBytes(int fd, std::string_view bytes);
 // The same at offset, leaving the file's position alone.

@@ -4,11 +4,16 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -78,8 +83,93 @@ std::uint64_t TPlatformUtils::TickCount() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+namespace {
+
+constexpr std::string_view kPartialMark = ".qorv-partial-";
+constexpr std::size_t kRandomPartLength = 6; // what mkostemp fills in
+// Of the target's name in its partial copy's name, so that the whole stays within the 255 bytes of a name.
+constexpr std::size_t kNameRoomInPartial = 200;
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string FolderPartOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The partial copy of one file is hidden beside its target (listings leave out names beginning with ".").
+std::string PartialCopyTemplate(const std::string& target) {
+    const std::string folder = FolderPartOfPath(target);
+    std::string name = target.substr(folder.size());
+    if (name.size() > kNameRoomInPartial) name.resize(kNameRoomInPartial);
+    return folder + "." + name + std::string(kPartialMark) + std::string(kRandomPartLength, 'X');
+}
+
+// A partial copy that no live copy holds locked: left by a killed run.
+bool IsAbandonedPartialCopy(int folderFd, const char* name) {
+    struct stat named {};
+    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != geteuid())
+        return false;
+    TFileDescriptor fd(openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.Valid() || fstat(fd.Get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+        return false;
+    return flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+// Puts the finished copy under its final name without replacing anything there.
+bool PlaceNoReplace(const std::string& temporary, const std::string& target) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // A hard link is as exclusive; the temporary name left behind if the unlink fails is swept like any other.
+    if (link(temporary.c_str(), target.c_str()) != 0) return false;
+    unlink(temporary.c_str());
+    return true;
+}
+
+// Folders this process has swept for abandoned partial copies: each is swept before the first copy into it.
+std::mutex sweptFoldersLock;
+std::set<std::string> sweptFolders;
+
+void SweepOnce(const std::string& folder) {
+    {
+        const std::lock_guard lock(sweptFoldersLock);
+        if (!sweptFolders.insert(folder).second) return;
+    }
+    TPlatformUtils::RemoveAbandonedPartialCopies(folder);
+}
+
+} // namespace
+
+bool TPlatformUtils::IsPartialCopyName(std::string_view name) {
+    const std::size_t least = 2 + kPartialMark.size() + kRandomPartLength;
+    if (name.size() < least || name.front() != '.') return false;
+    const std::string_view random = name.substr(name.size() - kRandomPartLength);
+    return std::all_of(random.begin(), random.end(), IsAsciiAlnum) &&
+           name.substr(name.size() - kRandomPartLength - kPartialMark.size(), kPartialMark.size()) == kPartialMark;
+}
+
+void TPlatformUtils::RemoveAbandonedPartialCopies(const std::string& folder) {
+    const TErrnoKept kept;
+    TFileDescriptor opened = OpenLongPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!opened.Valid()) return;
+    DIR* dir = fdopendir(opened.Get());
+    if (!dir) return;
+    opened.Release();
+    std::vector<std::string> partials;
+    while (const dirent* entry = readdir(dir))
+        if (IsPartialCopyName(entry->d_name)) partials.emplace_back(entry->d_name);
+    for (const std::string& name : partials)
+        if (IsAbandonedPartialCopy(dirfd(dir), name.c_str())) unlinkat(dirfd(dir), name.c_str(), 0);
+    closedir(dir);
+}
+
 bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::string& target) {
-    TFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a pipe or a device in the source's place must not stall the run; it is refused below.
+    TFileDescriptor in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!in.Valid()) return false;
     struct stat st {};
     if (fstat(in.Get(), &st) != 0) return false;
@@ -87,14 +177,25 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    // O_EXCL makes "exists" and "create" one step, so nothing that appears meanwhile is ever replaced.
-    TFileDescriptor out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777));
+    // Spares copying a file only to find its name taken; the exclusive placing below still decides.
+    struct stat existing {};
+    if (lstat(target.c_str(), &existing) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    // The copy is written under a temporary name and put in place only once complete and synced, so that a
+    // killed copy never leaves part of a file under the final name. Its lock tells a later run's sweep that
+    // the copy is still being written.
+    SweepOnce(FolderPartOfPath(target));
+    std::string temporary = PartialCopyTemplate(target);
+    TFileDescriptor out(mkostemp(temporary.data(), O_CLOEXEC));
     if (!out.Valid()) return false;
+    flock(out.Get(), LOCK_EX);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (!CopyContents(in.Get(), out.Get()) || fchmod(out.Get(), st.st_mode & 07777) != 0 ||
-        futimens(out.Get(), times) != 0 || fsync(out.Get()) != 0) {
+        futimens(out.Get(), times) != 0 || fsync(out.Get()) != 0 || !PlaceNoReplace(temporary, target)) {
         const TErrnoKept kept;
-        unlink(target.c_str());
+        unlink(temporary.c_str());
         return false;
     }
     return true;
@@ -118,6 +219,7 @@ bool TPlatformUtils::GetFileFacts(const std::string& path, TFileFacts& facts) {
     struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), 0, kFactsMask, &sx) != 0) return false;
     facts.IsRegular = S_ISREG(sx.stx_mode);
+    facts.IsFolder = S_ISDIR(sx.stx_mode);
     facts.Size = static_cast<std::int64_t>(sx.stx_size);
     TimesOf(sx, facts.Times);
     return true;
@@ -128,6 +230,7 @@ bool TPlatformUtils::GetFileStat(TFolderHandle& folder, const std::string& path,
     struct statx sx {};
     if (statx(entry.FolderFd, entry.Name, 0, kFactsMask, &sx) != 0) return false;
     stat.IsRegular = S_ISREG(sx.stx_mode);
+    stat.IsFolder = S_ISDIR(sx.stx_mode);
     stat.Size = static_cast<std::int64_t>(sx.stx_size);
     stat.Accessed = RawTime(sx.stx_atime);
     stat.Modified = RawTime(sx.stx_mtime);
@@ -138,6 +241,7 @@ bool TPlatformUtils::GetFileStat(TFolderHandle& folder, const std::string& path,
 
 void TPlatformUtils::StatToFacts(const TFileStat& stat, TUnixToLocalConverter& converter, TFileFacts& facts) {
     facts.IsRegular = stat.IsRegular;
+    facts.IsFolder = stat.IsFolder;
     facts.Size = stat.Size;
     facts.Times.Accessed = converter.Convert(stat.Accessed.Seconds, stat.Accessed.Nanoseconds);
     facts.Times.Modified = converter.Convert(stat.Modified.Seconds, stat.Modified.Nanoseconds);
@@ -164,7 +268,7 @@ TFolderHandle::TEntry TFolderHandle::Resolve(const std::string& path) {
     if (!fd_.Valid() || folder != folder_) {
         Close();
         // O_PATH: the folder is only a starting point of lookups; it need not be readable.
-        fd_ = TFileDescriptor(open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        fd_ = OpenLongPath(std::string(folder), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (!fd_.Valid()) return {AT_FDCWD, path.c_str()};
         folder_ = folder;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace qorv {
 
@@ -25,9 +26,10 @@ struct FileTimes {
     TDateTime Modified = 0;
 };
 
-// What an item reads of its entry in one call: whether it is a regular file, its size and its times.
+// What an item reads of its entry in one call: whether it is a regular file or a folder, its size and its times.
 struct TFileFacts {
     bool IsRegular = false;
+    bool IsFolder = false;
     std::int64_t Size = 0;
     FileTimes Times;
 };
@@ -41,6 +43,7 @@ struct TFileStat {
         std::int64_t Nanoseconds = 0;
     };
     bool IsRegular = false;
+    bool IsFolder = false;
     std::int64_t Size = 0;
     TTime Accessed, Modified, Created;
     bool HasCreated = false; // the file system reports a birth time
@@ -75,10 +78,17 @@ public:
     // Milliseconds on a steady clock; only differences mean anything.
     static std::uint64_t TickCount();
 
-    // Copies the file Source to Target, never replacing anything at Target (false when it exists or on any
-    // failure; a partly written Target is removed). Permission bits and the access and modification times
-    // are carried over.
+    // Copies the regular file Source to Target, never replacing anything at Target (false when it exists, when
+    // Source is not a regular file, or on any failure). The copy is written to a hidden partial copy in
+    // Target's folder (".<name>.qorv-partial-XXXXXX", locked while written), synced, and only then given
+    // Target's name, so a killed copy never leaves part of a file under that name. Permission bits and the
+    // access and modification times are carried over. The first copy into a folder in a process removes the
+    // partial copies killed runs left there.
     static bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
+    // Removes from folder every partial copy that is ours (a regular file of this user with a partial copy's
+    // name) and that no copy under way holds locked; nothing else is touched.
+    static void RemoveAbandonedPartialCopies(const std::string& folder);
+    static bool IsPartialCopyName(std::string_view name);
 
     // Reads the times of an entry (following symbolic links); false when it cannot be read.
     static bool GetFileTimes(const std::string& path, FileTimes& times);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,22 @@ TEST(FileOperations, UnknownModeRaisesAfterCreatingTheFolder) {
     EXPECT_EQ(ErrorOf([&] { RevertFileOperation(7, dir / "sub/a.txt", file); }), "Unknown batch mode (7)");
 }
 
+// The kernel reads a path up to its first NUL byte: "a\0b" would become "a".
+TEST(FileOperations, APathWithANulByteIsRefusedWhole) {
+    TempDir dir;
+    const std::string file = dir.WriteFile("a.txt", "A");
+    const std::string withNul = dir / std::string("sub\0evil/a.txt", 14);
+    for (const int mode : {0, 1, 2}) {
+        TFolderHandle folder;
+        errno = 0;
+        EXPECT_FALSE(ApplyFileOperation(mode, file, withNul, folder)) << mode;
+        EXPECT_EQ(errno, EINVAL) << mode;
+        EXPECT_FALSE(ApplyFileOperation(mode, file, dir / std::string("b\0.txt", 6))) << mode;
+        EXPECT_FALSE(RevertFileOperation(mode, withNul, file)) << mode;
+    }
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"a.txt", "A"}}));
+}
+
 TEST(FileOperations, FoldersAreRenamedButNeverReplaceAFolder) {
     TempDir dir;
     dir.WriteFile("photos/1.jpg", "1");
@@ -331,6 +348,22 @@ TEST_F(FileOperationsAcrossFileSystems, AFileIsCopiedWithItsTimesThenItsSourceRe
     ASSERT_TRUE(RevertFileOperation(1, target, source));
     EXPECT_EQ(ReadWholeFile(source), "payload");
     EXPECT_FALSE(fs::exists(target));
+}
+
+// The copy is made under a hidden temporary name and renamed into place; what a killed earlier move left there
+// goes with the first move into the folder, while anything else stays.
+TEST_F(FileOperationsAcrossFileSystems, AMoveLeavesNoPartialCopyAndRemovesAbandonedOnes) {
+    disk_.WriteFile("new/.a.txt.qorv-partial-K1lled", "half");
+    disk_.WriteFile("new/.a.txt.qorv-partial", "not ours");
+    const std::string source = WriteShm("a.txt", std::string(1 << 20, 'p'));
+    ASSERT_TRUE(ApplyFileOperation(1, source, disk_ / "new/a.txt"));
+    ASSERT_TRUE(ApplyFileOperation(2, disk_ / "new/a.txt", Shm("b.txt")));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(disk_ / "new"))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"a.txt", ".a.txt.qorv-partial"}));
+    EXPECT_EQ(ReadWholeFile(Shm("b.txt")), std::string(1 << 20, 'p'));
+    EXPECT_EQ(std::distance(fs::directory_iterator(shm_), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileOperationsAcrossFileSystems, ATakenTargetLeavesBothFiles) {

@@ -2,6 +2,7 @@
 
 #include "base/NaturalOrder.h"
 #include "platform/Regex.h"
+#include "support/DeepTree.h"
 #include "support/RandomNames.h"
 #include "support/TempDir.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -240,6 +243,25 @@ TEST_F(FolderListingTest, UnreadableOrMissingFoldersGiveNothing) {
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
     ListFolderFiles(dir.Path(), true, out, {"*"});
     EXPECT_THAT(Relative(out), ElementsAre("plain.txt"));
+}
+
+// The kernel refuses whole paths past PATH_MAX; the listing opens each folder from the one above it, so a
+// deep tree is listed to its end.
+TEST_F(FolderListingTest, ATreeDeeperThanPathMaxIsListedCompletely) {
+    const std::string folder(60, 'd');
+    constexpr int kLevels = 90; // about 5.5 KiB
+    const std::string deepest = test::MakeDeepTree(dir.Path(), folder, kLevels, "f");
+    ASSERT_GT(deepest.size(), std::size_t{PATH_MAX});
+    std::vector<std::string> listed = Files(dir.Path(), true, {"*"});
+    std::vector<std::string> subfolders;
+    ListSubfolders(dir.Path(), subfolders, true);
+    const int root = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    test::RemoveTreeAt(root, folder.c_str());
+    close(root);
+    ASSERT_EQ(listed.size(), std::size_t{kLevels});
+    EXPECT_EQ(listed.front(), dir / folder + "/f1");
+    EXPECT_EQ(listed.back(), deepest);
+    EXPECT_EQ(subfolders.size(), std::size_t{kLevels});
 }
 
 TEST_F(FolderListingTest, CountFolderEntries) {

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qorv;
 using qorv::test::TempDir;
@@ -49,6 +54,62 @@ TEST(PlatformUtils, FailedCopyLeavesNoPartialTarget) {
     dir.MakeDir("folder");
     EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(dir / "folder", dir / "out"));
     EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// A pipe opened without O_NONBLOCK would wait for a writer for ever.
+TEST(PlatformUtils, CopyRefusesAPipeAndLeavesTheFolderAsItWas) {
+    TempDir dir;
+    const std::string pipe = dir / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(pipe, dir / "out.txt"));
+    EXPECT_EQ(errno, EINVAL);
+    const std::string source = dir.WriteFile("a.txt", "A");
+    dir.WriteFile("taken.txt", "T");
+    EXPECT_FALSE(TPlatformUtils::CopyFileNoOverwrite(source, dir / "taken.txt"));
+    ASSERT_TRUE(TPlatformUtils::CopyFileNoOverwrite(source, dir / "b.txt"));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"a.txt", "b.txt", "pipe.txt", "taken.txt"}));
+}
+
+TEST(PlatformUtils, PartialCopyNames) {
+    const struct {
+        const char* Name;
+        bool Partial;
+    } cases[] = {
+        {".a.txt.qorv-partial-Ab3xZ9", true},      {".a.qorv-partial-000000", true},
+        {"a.txt.qorv-partial-Ab3xZ9", false},  // not hidden
+        {".a.txt.qorv-partial-Ab3xZ", false},  // five random characters
+        {".a.txt.qorv-partial-Ab3x.9", false}, // a dot among them
+        {"..qorv-partial-Ab3xZ9", false},      // no name
+        {".a.txt.qorv-partial-Ab3xZ9.jpg", false}, {".a.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPlatformUtils::IsPartialCopyName(c.Name), c.Partial) << c.Name;
+}
+
+// Only what is clearly a partial copy nobody is writing goes: a copy under way holds its lock, and an entry of
+// another kind or with another name is never ours.
+TEST(PlatformUtils, OnlyAbandonedPartialCopiesAreRemoved) {
+    TempDir dir;
+    dir.WriteFile(".a.txt.qorv-partial-Ab3xZ9", "abandoned");
+    const std::string live = dir.WriteFile(".b.txt.qorv-partial-Qw12er", "being written");
+    dir.WriteFile(".c.txt.qorv-partial-Ab3xZ", "other name");
+    dir.WriteFile("d.txt", "plain");
+    dir.MakeDir(".e.qorv-partial-Folder");
+    ASSERT_EQ(symlink("d.txt", (dir / ".f.qorv-partial-Link00").c_str()), 0);
+    const int writer = open(live.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
+
+    TPlatformUtils::RemoveAbandonedPartialCopies(dir.Path() + "/");
+    close(writer);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{".b.txt.qorv-partial-Qw12er", ".c.txt.qorv-partial-Ab3xZ", "d.txt",
+                                            ".e.qorv-partial-Folder", ".f.qorv-partial-Link00"}));
 }
 
 TEST(PlatformUtils, SummerTimeSetInAnySeasonIsStoredWithTheSummerOffset) {
