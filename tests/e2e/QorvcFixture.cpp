@@ -105,8 +105,19 @@ std::map<std::string, std::string> QorvcTest::Tree() const {
 
 RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
     const std::string outPath = root_ + "/stdout";
+    RunResult result = Spawn(arguments, folder.empty() ? work_ : WorkPath(folder), outPath);
+    result.Out = ReadFile(outPath);
+    EXPECT_EQ(result.Err, "") << "standard error of qorvc";
+    return result;
+}
+
+RunResult QorvcTest::RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const {
+    return Spawn(arguments, work_, outputPath);
+}
+
+RunResult QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::string& cwd,
+                           const std::string& outPath) const {
     const std::string errPath = root_ + "/stderr";
-    const std::string cwd = folder.empty() ? work_ : WorkPath(folder);
 
     std::vector<std::string> argumentTexts{QORVC_PATH};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
@@ -131,9 +142,7 @@ RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_
     }
     RunResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadFile(outPath);
     result.Err = ReadFile(errPath);
-    EXPECT_EQ(result.Err, "") << "standard error of qorvc";
     return result;
 }
 

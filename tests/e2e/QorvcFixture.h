@@ -37,6 +37,9 @@ protected:
     // Runs qorvc with these arguments in Work() (or in `folder`, relative to Work()). Standard error must stay
     // empty: the sanitizers report there.
     RunResult Run(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+    // Runs qorvc in Work() with its standard output opened on outputPath (which may be a device such as
+    // /dev/full); Out stays empty and standard error is not checked.
+    RunResult RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const;
 
     // The data folder of the run's settings, with a trailing "/".
     std::string DataFolder() const;
@@ -44,6 +47,9 @@ protected:
     std::vector<nlohmann::ordered_json> UndoJobs() const;
 
 private:
+    RunResult Spawn(const std::vector<std::string>& arguments, const std::string& cwd,
+                    const std::string& outputPath) const;
+
     std::string root_;
     std::string work_;
 };
