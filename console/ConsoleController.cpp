@@ -1,5 +1,6 @@
 #include "console/ConsoleController.h"
 
+#include "console/ConsoleOutput.h"
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/FolderListing.h"
@@ -165,14 +166,31 @@ TConsoleController::~TConsoleController() {
 }
 
 void TConsoleController::WriteLine(std::string_view line) {
-    // Only this thread writes the output: a run of a hundred thousand result lines need not lock the stream for
-    // each of them.
-    fwrite_unlocked(line.data(), 1, line.size(), stdout);
-    fputc_unlocked('\n', stdout);
-    if (logStream_) {
-        std::fwrite(line.data(), 1, line.size(), logStream_);
-        std::fwrite("\r\n", 1, 2, logStream_);
-    }
+    WriteOutputLine(line);
+    if (!logStream_) return;
+    if (std::fwrite(line.data(), 1, line.size(), logStream_) != line.size() ||
+        std::fwrite("\r\n", 1, 2, logStream_) != 2)
+        NoteLogError();
+}
+
+// The first failure's reason is the one reported: later ones are mostly its consequences.
+void TConsoleController::NoteLogError() {
+    if (logError_ == 0) logError_ = errno != 0 ? errno : EIO;
+}
+
+// A log that did not take every line is reported on standard error (the log cannot say it) and fails the run;
+// the run itself went on to its end, undo job included.
+void TConsoleController::CloseLog() {
+    if (!logStream_) return;
+    errno = 0;
+    if (std::fflush(logStream_) != 0 || std::ferror(logStream_)) NoteLogError();
+    errno = 0;
+    if (std::fclose(logStream_) != 0) NoteLogError();
+    logStream_ = nullptr;
+    if (logError_ == 0) return;
+    std::fprintf(stderr, "Error: Unable to write log file \"%s\": %s\n", LogFile.c_str(), std::strerror(logError_));
+    std::fflush(stderr);
+    ExitCode = kExitUnexpectedError;
 }
 
 // Appends to a log that exists and creates a missing one: earlier runs' lines are never lost.
@@ -198,8 +216,7 @@ void TConsoleController::Execute() {
         WriteLine(std::string("Error: ") + error.what());
         ExitCode = kExitUnexpectedError;
     }
-    std::fflush(stdout);
-    if (logStream_) std::fflush(logStream_);
+    CloseLog();
 }
 
 void TConsoleController::Run() {

@@ -77,6 +77,8 @@ public:
     std::string BatchModeText; // the -m value, lower case; not empty when -m was given
 
     // The whole run, every failure caught: the message goes to standard output (and the log) and sets ExitCode.
+    // Ends by closing the log; a log that did not take every line is reported on standard error with
+    // kExitUnexpectedError.
     void Execute();
     // The exit code the run decided: kExitDone unless a handler set another.
     int ExitCode = kExitDone;
@@ -88,19 +90,23 @@ public:
     void AddToBatchList(std::vector<std::string>&& names);
     // The column named by OrderColumn (Filename when empty), or a metadata column of that name.
     TColumn GetOrderColumn() const;
-    // The line and a line break on standard output; the line and CR LF in the log when it is open.
+    // The line and a line break on standard output; the line and CR LF in the log when it is open. A write that
+    // fails does not stop the run: Execute reports it at the end.
     void WriteLine(std::string_view line);
 
     TBatchRunnerConsole& Runner() { return *runner_; }
 
 private:
     void OpenLog();
+    void NoteLogError();
+    void CloseLog();
     void Run();
 
     std::unique_ptr<TBatchList> items_;
     std::unique_ptr<TBatchMethodOutputFolder> outputFolderMethod_;
     std::unique_ptr<TBatchRunnerConsole> runner_;
     std::FILE* logStream_ = nullptr;
+    int logError_ = 0; // errno of the first write to the log that failed
 };
 
 } // namespace qorv

@@ -1,6 +1,7 @@
 #include "console/QorvConsole.h"
 
 #include "console/ConsoleController.h"
+#include "console/ConsoleOutput.h"
 #include "core/Columns.h"
 #include "core/DataPaths.h"
 #include "core/Lang.h"
@@ -50,11 +51,6 @@ const std::vector<THelpEntry>& HelpEntries() {
     return entries;
 }
 
-void PrintLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-}
-
 std::string PadTo(std::string_view text, std::size_t width) {
     std::string padded(text);
     if (padded.size() < width) padded.append(width - padded.size(), ' ');
@@ -89,10 +85,10 @@ int TQorvConsole::ParseAndRun() {
         }
         ReadOptions(*controller);
     } catch (const EInvalidInputParam& error) {
-        PrintLine(error.what());
+        WriteOutputLine(error.what());
         return kExitInvalidInput;
     } catch (const std::exception& error) {
-        PrintLine(std::string("Error: ") + error.what());
+        WriteOutputLine(std::string("Error: ") + error.what());
         return kExitUnexpectedError;
     }
     controller->Execute();
@@ -175,32 +171,33 @@ std::string TQorvConsole::GetOption(std::string_view shortForm, std::string_view
 }
 
 void TQorvConsole::WriteHelp() {
-    PrintLine(ProductTitle);
-    PrintLine("");
-    PrintLine("Syntax: qorvc [options]");
-    PrintLine("");
-    PrintLine("Example: qorvc -e batch.qorv -p \"/home/me/photos\" ");
-    PrintLine("");
+    WriteOutputLine(ProductTitle);
+    WriteOutputLine("");
+    WriteOutputLine("Syntax: qorvc [options]");
+    WriteOutputLine("");
+    WriteOutputLine("Example: qorvc -e batch.qorv -p \"/home/me/photos\" ");
+    WriteOutputLine("");
     const std::size_t indent = kHelpDescriptionColumn - 1;
     for (const THelpEntry& entry : HelpEntries()) {
         for (std::size_t line = 0; line < entry.Lines.size(); ++line)
-            PrintLine(PadTo(line == 0 ? entry.Option : std::string_view(), indent) + std::string(entry.Lines[line]));
+            WriteOutputLine(PadTo(line == 0 ? entry.Option : std::string_view(), indent) +
+                            std::string(entry.Lines[line]));
     }
-    PrintLine("");
-    PrintLine("More information at " + std::string(kWebSiteHost));
+    WriteOutputLine("");
+    WriteOutputLine("More information at " + std::string(kWebSiteHost));
 }
 
 void TQorvConsole::WriteHelpOrder() {
-    PrintLine(ProductTitle);
-    PrintLine("Sorting columns.");
-    PrintLine("");
+    WriteOutputLine(ProductTitle);
+    WriteOutputLine("Sorting columns.");
+    WriteOutputLine("");
     for (const auto& column : TColumnList::CreateAvailable(false)) {
         if (!column->Sortable()) continue;
         std::string name = AsciiLowerCase(column->Caption());
         std::erase(name, ' ');
-        PrintLine(name);
+        WriteOutputLine(name);
     }
-    PrintLine("Or use any metadata field");
+    WriteOutputLine("Or use any metadata field");
 }
 
 } // namespace qorv

@@ -1,4 +1,5 @@
 // qorvc: runs a saved method list over files or folders named on the command line.
+#include "console/ConsoleOutput.h"
 #include "console/QorvConsole.h"
 
 #include <csignal>
@@ -18,8 +19,9 @@ int main(int argc, char** argv) {
     if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     try {
         qorv::TQorvConsole application(std::vector<std::string>(argv + 1, argv + argc));
-        const int code = application.ParseAndRun();
-        std::fflush(stdout);
+        // Output that did not arrive is an error, but only once the run is over: a real run is never left
+        // half done for it.
+        const int code = qorv::FinishOutput(application.ParseAndRun());
 #ifndef __SANITIZE_ADDRESS__
         // Freeing a list of a million items one by one takes longer than the system needs to take the whole
         // process back; everything that must reach a file has been flushed. (Builds with the address checker

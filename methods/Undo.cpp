@@ -7,8 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -28,14 +33,20 @@ constexpr const char* kKeyBatchMode = "batchmode";
 constexpr const char* kKeyFiles = "files";
 constexpr const char* kKeyOldFileName = "oldfilename";
 constexpr const char* kKeyNewFileName = "newfilename";
+// Beside a name whose text holds U+FFFD: the name's exact bytes in hex (see AppendNameMember).
+constexpr const char* kKeyOldFileNameBytes = "oldfilename_bytes";
+constexpr const char* kKeyNewFileNameBytes = "newfilename_bytes";
 
 constexpr std::string_view kTypeUndo = "undo";
 constexpr std::string_view kTypeJournal = "undojournal";
 constexpr std::string_view kUndoTypeFilesWord = "files";
 constexpr std::string_view kUndoTypeFoldersWord = "folders";
 constexpr std::string_view kJournalSuffix = ".journal";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 constexpr int kExpiryDays = 30;
+constexpr double kUnixEpochDays = 25569; // 1970-01-01 as a TDateTime
 // A journal holds one short line per renamed item; anything far beyond that is not one of ours.
 constexpr std::int64_t kMaxJournalBytes = std::int64_t(1) << 30;
 
@@ -72,10 +83,9 @@ void AppendEscapedControl(std::string& out, unsigned char byte) {
     default:
         break;
     }
-    constexpr char kHex[] = "0123456789abcdef";
     out += "\\u00";
-    out += kHex[byte >> 4];
-    out += kHex[byte & 0xF];
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
 }
 
 // The length of the well-formed UTF-8 sequence at the start of bytes (which starts with a byte above 0x7F), or
@@ -119,8 +129,11 @@ constexpr auto kPlainAscii = [] {
 
 // A text as a JSON string, byte for byte as the JSON library's dump with error_handler replace writes it (the
 // undo file and the journal must read back alike): '"', '\\' and control characters escaped, everything
-// else, DEL and '/' included, as it stands; each ill-formed UTF-8 piece becomes U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text) {
+// else, DEL and '/' included, as it stands; each ill-formed UTF-8 piece becomes U+FFFD. True when the string
+// written holds U+FFFD, one put in for ill-formed bytes or one the text held: only then may it not read back
+// as the text's bytes.
+bool AppendJsonString(std::string& out, std::string_view text) {
+    bool holdsReplacement = false;
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -133,6 +146,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
             } else if (byte >= 0x80) {
                 const int length = Utf8SequenceLength(text.substr(plainEnd));
                 if (length < 0) break;
+                if (length == 3 && text.substr(plainEnd, 3) == kReplacementCharacter) holdsReplacement = true;
                 plainEnd += static_cast<std::size_t>(length);
             } else {
                 break;
@@ -143,7 +157,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
         if (i == text.size()) break;
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte >= 0x80) {
-            out += "\xEF\xBF\xBD";
+            out += kReplacementCharacter;
+            holdsReplacement = true;
             i += static_cast<std::size_t>(-Utf8SequenceLength(text.substr(i)));
         } else if (byte < 0x20) {
             AppendEscapedControl(out, byte);
@@ -155,20 +170,110 @@ void AppendJsonString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+    return holdsReplacement;
+}
+
+// ---- Names as they are stored in an entry, in the undo file and in the journal alike
+
+void AppendHex(std::string& out, std::string_view bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
+    }
+}
+
+int HexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexValue(hex[i]), low = HexValue(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
+// How the members of an entry are laid out: as the JSON library's dump with an indent of 2 (the undo file) or
+// without one (the journal).
+struct TEntryLayout {
+    std::string_view Indent; // before each key
+    std::string_view Colon;  // between a key and its value
+    std::string_view Comma;  // between two members
+};
+constexpr TEntryLayout kFileEntryLayout{"      ", ": ", ",\n"};
+constexpr TEntryLayout kJournalEntryLayout{"", ":", ","};
+
+// The name under key, and, when its text holds U+FFFD, its exact bytes under bytesKey: a name that is not valid
+// UTF-8 cannot be a JSON string, and U+FFFD in its place would let an undo rename whatever file carries the
+// replacement character instead. A name that really holds U+FFFD gets its bytes too, so that an entry with U+FFFD
+// and no bytes is known to come from a file written before the bytes were kept.
+void AppendNameMember(std::string& out, const TEntryLayout& layout, std::string_view key, std::string_view bytesKey,
+                      std::string_view name) {
+    out += layout.Indent;
+    AppendJsonString(out, key);
+    out += layout.Colon;
+    if (!AppendJsonString(out, name)) return;
+    out += layout.Comma;
+    out += layout.Indent;
+    AppendJsonString(out, bytesKey);
+    out += layout.Colon;
+    out += '"';
+    AppendHex(out, name);
+    out += '"';
+}
+
+void AppendEntryMembers(std::string& out, const TEntryLayout& layout, const TUndoItem& item) {
+    AppendNameMember(out, layout, kKeyOldFileName, kKeyOldFileNameBytes, item.OldFileName);
+    out += layout.Comma;
+    AppendNameMember(out, layout, kKeyNewFileName, kKeyNewFileNameBytes, item.NewFileName);
+}
+
+// The name an entry stores under key: its exact bytes when they are there and agree with the text; else the text,
+// and exact becomes false when the text holds U+FFFD (which bytes it stood for is unknown) or the bytes disagree.
+std::string EntryName(const Json& entry, const char* key, const char* bytesKey, bool& exact) {
+    std::string text = StringOr(entry, key, "");
+    const auto bytesMember = entry.find(bytesKey);
+    if (bytesMember == entry.end()) {
+        if (text.find(kReplacementCharacter) != std::string::npos) exact = false;
+        return text;
+    }
+    std::optional<std::string> bytes;
+    if (bytesMember->is_string()) bytes = FromHex(bytesMember->get_ref<const std::string&>());
+    std::string written, expected;
+    if (bytes) {
+        AppendJsonString(written, *bytes);
+        AppendJsonString(expected, text);
+    }
+    if (!bytes || written != expected) {
+        exact = false;
+        return text;
+    }
+    return std::move(*bytes);
+}
+
+// Appends the entry that a JSON object of the undo file or of the journal holds; raises like TUndoList::Add.
+void AddEntry(TUndoList& list, const Json& entry) {
+    bool exact = true;
+    std::string oldName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
+    std::string newName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
+    list.Add(std::move(oldName), std::move(newName));
+    list.GetItem(list.Count() - 1).NamesExact = exact;
 }
 
 // One journal line, {"oldfilename":...,"newfilename":...}, written once per renamed item without building a
 // JSON object for it.
 void JournalLine(std::string& line, const TUndoItem& item) {
-    line.clear();
-    line += "{\"";
-    line += kKeyOldFileName;
-    line += "\":";
-    AppendJsonString(line, item.OldFileName);
-    line += ",\"";
-    line += kKeyNewFileName;
-    line += "\":";
-    AppendJsonString(line, item.NewFileName);
+    line.assign("{");
+    AppendEntryMembers(line, kJournalEntryLayout, item);
     line += "}\n";
 }
 
@@ -188,11 +293,7 @@ void AppendStringMember(std::string& out, std::string_view key, std::string_view
 
 void AppendUndoEntry(std::string& out, const TUndoItem& item) {
     out += "    {\n";
-    AppendMemberKey(out, "      ", kKeyOldFileName);
-    AppendJsonString(out, item.OldFileName);
-    out += ",\n";
-    AppendMemberKey(out, "      ", kKeyNewFileName);
-    AppendJsonString(out, item.NewFileName);
+    AppendEntryMembers(out, kFileEntryLayout, item);
     out += "\n    }";
 }
 
@@ -220,6 +321,39 @@ std::optional<TDateTime> UndoJobDateTime(const std::string& path) {
     }
 }
 
+// Orders jobs newest first. The runner names a job after the local seconds since 1970 when its run started, with
+// 2, 3, ... appended to the number when that name was taken; as text "17971284814" would come after
+// "1797128482". Within one stored second a job is placed by those two numbers, the seconds taking as many digits
+// as the stored date and time has as seconds since 1970.
+struct TJobOrder {
+    TDateTime DateTime = 0;
+    std::uint64_t Seconds = 0; // 0 with Counter for a name that is not the runner's
+    std::uint64_t Counter = 0; // 1 for a name without one
+    std::string Name;
+
+    explicit TJobOrder(const TUndoJob& job) : DateTime(job.DateTime) {
+        const std::size_t slash = job.FileName.rfind('/');
+        Name = job.FileName.substr(slash == std::string::npos ? 0 : slash + 1);
+        const std::string_view stem = std::string_view(Name).substr(0, Name.rfind('.'));
+        const auto secondsNow = std::llround((DateTime - kUnixEpochDays) * 86400);
+        const std::size_t secondsDigits = secondsNow > 0 ? std::to_string(secondsNow).size() : 1;
+        const auto readNumber = [](std::string_view digits, std::uint64_t& value) {
+            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return !digits.empty() && error == std::errc() && end == digits.data() + digits.size();
+        };
+        const std::string_view secondsPart = stem.substr(0, secondsDigits);
+        const std::string_view counterPart = stem.size() > secondsDigits ? stem.substr(secondsDigits) : "1";
+        if (!readNumber(secondsPart, Seconds) || !readNumber(counterPart, Counter)) Seconds = Counter = 0;
+    }
+
+    bool NewerThan(const TJobOrder& other) const {
+        if (DateTime != other.DateTime) return DateTime > other.DateTime;
+        if (Seconds != other.Seconds) return Seconds > other.Seconds;
+        if (Counter != other.Counter) return Counter > other.Counter;
+        return Name > other.Name;
+    }
+};
+
 // ---- Journal recovery
 
 // Fills list from a journal's text and gives the time its run started; none when the text is not a journal. A line cut
@@ -246,7 +380,7 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         const Json entry = Json::parse(text.substr(start, end - start), nullptr, false);
         if (!entry.is_object()) break;
         try {
-            list.Add(StringOr(entry, kKeyOldFileName, ""), StringOr(entry, kKeyNewFileName, ""));
+            AddEntry(list, entry);
         } catch (const EUndoError&) {
             break;
         }
@@ -312,6 +446,19 @@ void TUndoList::Clear() {
     items_.clear();
 }
 
+bool TUndoList::RevertItem(int index, std::string& reason) const {
+    const TUndoItem& item = GetItem(index);
+    reason.clear();
+    if (!item.NamesExact) {
+        reason = "Not undone: the undo file kept this entry's names without their exact bytes";
+        return false;
+    }
+    errno = 0;
+    if (RevertFileOperation(BatchMode, item.NewFileName, item.OldFileName)) return true;
+    reason = errno != 0 ? std::strerror(errno) : "Could not be undone";
+    return false;
+}
+
 // ---- TUndoList: the undo file
 
 void TUndoList::SaveToFile(const std::string& fileName) {
@@ -369,7 +516,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
     if (!files->is_array()) throw EUndoError("Undo file \"" + fileName + "\": \"files\" is not an array");
     for (const Json& entry : *files) {
         if (!entry.is_object()) throw EUndoError("Undo file \"" + fileName + "\": an entry is not an object");
-        Add(StringOr(entry, kKeyOldFileName, ""), StringOr(entry, kKeyNewFileName, ""));
+        AddEntry(*this, entry);
     }
 }
 
@@ -446,15 +593,20 @@ void TUndoJobList::Load(const std::string& folder) {
     const TDateTime cutOff = Now() - kExpiryDays;
     std::vector<std::string> files;
     ListFolderFilesWithMask(folder, false, files, "*.json");
-    // Backwards: the runner's names (seconds since 1970, all of one length) then come newest first.
-    for (auto file = files.rbegin(); file != files.rend(); ++file) {
-        const std::optional<TDateTime> savedAt = UndoJobDateTime(*file);
+    std::vector<std::pair<TJobOrder, std::unique_ptr<TUndoJob>>> jobs;
+    for (const std::string& file : files) {
+        const std::optional<TDateTime> savedAt = UndoJobDateTime(file);
         if (!savedAt) continue;
-        if (*savedAt > cutOff)
-            jobs_.push_back(std::make_unique<TUndoJob>(*file, *savedAt));
-        else
-            std::remove(file->c_str());
+        if (*savedAt > cutOff) {
+            auto job = std::make_unique<TUndoJob>(file, *savedAt);
+            jobs.emplace_back(TJobOrder(*job), std::move(job));
+        } else {
+            std::remove(file.c_str());
+        }
     }
+    std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
+    for (auto& [order, job] : jobs)
+        jobs_.push_back(std::move(job));
 }
 
 const TUndoJob& TUndoJobList::GetItem(int index) const {

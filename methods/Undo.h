@@ -30,6 +30,9 @@ public:
 
     std::string NewFileName; // the path after the operation
     std::string OldFileName; // the path before it
+    // False for an entry read from an undo file that kept a name only as text holding U+FFFD (a name that was
+    // not valid UTF-8, saved before the exact bytes were kept beside it): which file it meant is unknown.
+    bool NamesExact = true;
 };
 
 class TUndoList {
@@ -57,15 +60,21 @@ public:
     void Add(std::string oldFileName, std::string newFileName);
     // Empties FileName and the entries.
     void Clear();
+    // Undoes entry index with RevertFileOperation on its exact names. False when it is not undone, with why in
+    // reason: an entry whose names are not exact is refused without touching anything, since the name it holds
+    // could be another file's. Raises like GetItem and RevertFileOperation.
+    bool RevertItem(int index, std::string& reason) const;
 
     // Writes the undo file atomically with the current local date and time, then ends an open journal: the
     // complete record is safe in the file. Raises EUndoError "Unknown undotype" for an UndoType above 1,
     // EBatchModeError for a bad BatchMode, and EDataFileError when the file cannot be written.
     void SaveToFile(const std::string& fileName);
-    // Clear, then reads an undo file. Raises EDataFileError for a file that cannot be read, is not JSON or
-    // holds no object; EUndoError "Unkown undotype: " + the stored word unless "undotype" is exactly "files" or
-    // "folders"; EBatchModeError for a bad "batchmode" (default "Rename", letter case ignored); EUndoError for
-    // a missing or malformed "files" array or an entry with a blank name. Entries read before an error stay.
+    // Clear, then reads an undo file. A name comes back byte for byte, also one that is not valid UTF-8 (kept
+    // beside its text as "oldfilename_bytes" or "newfilename_bytes" in hex). Raises EDataFileError for a file that
+    // cannot be read, is not JSON or holds no object; EUndoError "Unkown undotype: " + the stored word unless
+    // "undotype" is exactly "files" or "folders"; EBatchModeError for a bad "batchmode" (default "Rename", letter case
+    // ignored); EUndoError for a missing or malformed "files" array or an entry with a blank name. Entries read before
+    // an error stay.
     void LoadFromFile(const std::string& fileName);
     // The "datetime" stored in an undo file; 0 when it is missing or not 19 characters long. Raises like
     // LoadFromFile for a file that holds no JSON object, and EConvertError for a 19-character non-date.
@@ -110,8 +119,10 @@ class TUndoJobList {
 public:
     // Rebuilds the list from the undo folder of the data folder, or from folder: journals of dead runs
     // become jobs first; then every "*.json" file that is an undo job (a JSON object of "type" "undo") and was
-    // saved less than 30 days ago becomes a job, newest first, and older undo jobs are deleted. Files that are
-    // not undo jobs are skipped and never deleted.
+    // saved less than 30 days ago becomes a job, and older undo jobs are deleted. Files that are not undo jobs
+    // are skipped and never deleted. Newest first: by the date and time stored in the job, then, within one
+    // second, by the runner's name (seconds since 1970 with 2, 3, ... appended when that name was taken) read
+    // as those two numbers.
     void Load();
     void Load(const std::string& folder);
     void Clear() { jobs_.clear(); }

@@ -155,6 +155,45 @@ TEST_F(QorvcBatchRunTest, TheLogGainsEveryLineWithCrLfAfterWhatItHeld) {
     EXPECT_TRUE(Exists("docs/a.txt"));
 }
 
+// Output that does not arrive fails the program, said on standard error; a real run still ends as it would have,
+// its undo job written. The help, a test run and a real run each fill more than the 64 KiB output buffer or not.
+TEST_F(QorvcBatchRunTest, OutputThatCannotBeWrittenIsAnErrorAfterTheRunEnds) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    for (int i = 0; i < 3; ++i)
+        Write("few/f" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 1000; ++i)
+        Write("many/" + std::string(80, 'm') + std::to_string(i) + ".txt");
+    const std::string outputError = "Error: Unable to write to standard output: No space left on device\n";
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output, error;
+        std::size_t undoJobs;
+    } cases[] = {
+        {{"-help"}, "/dev/full", outputError, 0},
+        {{"-v", "-e", "list.qorv", "-p", "many"}, "/dev/full", outputError, 0},
+        {{"-e", "list.qorv", "-p", "few"}, "/dev/full", outputError, 1},
+        {{"-e", "list.qorv", "-p", "many"}, "/dev/full", outputError, 2},
+        {{"-e", "list.qorv", "-p", "few", "-l", "/dev/full"},
+         "/dev/null",
+         "Error: Unable to write log file \"/dev/full\": No space left on device\n",
+         3},
+    };
+    for (const auto& c : cases) {
+        const std::string command = testing::PrintToString(c.arguments) + " > " + c.output;
+        const RunResult result = RunWithOutputTo(c.arguments, c.output);
+        EXPECT_EQ(result.ExitCode, 1) << command;
+        EXPECT_EQ(result.Err, c.error) << command;
+        EXPECT_EQ(UndoJobs().size(), c.undoJobs) << command;
+    }
+    EXPECT_TRUE(Exists("few/f0_x_x.txt"));
+    EXPECT_TRUE(Exists("many/" + std::string(80, 'm') + "999_x.txt"));
+    std::size_t entries = 0;
+    for (const auto& job : UndoJobs())
+        entries += job["files"].size();
+    EXPECT_EQ(entries, 3u + 1000u + 3u);
+}
+
 TEST_F(QorvcBatchRunTest, ABrokenMethodListIsAnErrorAndAnOldIniListRuns) {
     Write("broken.qorv", R"({"methods": [{"methodname": "newname", "mask": )");
     Write("old.qorv", "[header]\r\nbatchmode=rename\r\n[methods]\r\n0=methodname:\"newname\";mask:\"old_<Name>\";\r\n");

@@ -104,9 +104,36 @@ std::map<std::string, std::string> QorvcTest::Tree() const {
 }
 
 pid_t QorvcTest::Start(const std::vector<std::string>& arguments, std::string_view folder) const {
-    const std::string outPath = root_ + "/stdout";
+    return Spawn(arguments, folder.empty() ? work_ : WorkPath(folder), root_ + "/stdout");
+}
+
+int QorvcTest::WaitFor(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
+    RunResult result;
+    result.ExitCode = WaitFor(Start(arguments, folder));
+    result.Out = ReadFile(root_ + "/stdout");
+    result.Err = ReadFile(root_ + "/stderr");
+    EXPECT_EQ(result.Err, "") << "standard error of qorvc";
+    return result;
+}
+
+RunResult QorvcTest::RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const {
+    RunResult result;
+    result.ExitCode = WaitFor(Spawn(arguments, work_, outputPath));
+    result.Err = ReadFile(root_ + "/stderr");
+    return result;
+}
+
+pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::string& cwd,
+                       const std::string& outPath) const {
     const std::string errPath = root_ + "/stderr";
-    const std::string cwd = folder.empty() ? work_ : WorkPath(folder);
 
     std::vector<std::string> argumentTexts{QORVC_PATH};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
@@ -125,20 +152,6 @@ pid_t QorvcTest::Start(const std::vector<std::string>& arguments, std::string_vi
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + std::string(QORVC_PATH));
     return child;
-}
-
-RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
-    const pid_t child = Start(arguments, folder);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
-    }
-    RunResult result;
-    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadFile(root_ + "/stdout");
-    result.Err = ReadFile(root_ + "/stderr");
-    EXPECT_EQ(result.Err, "") << "standard error of qorvc";
-    return result;
 }
 
 std::string QorvcTest::DataFolder() const {

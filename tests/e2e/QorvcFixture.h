@@ -40,6 +40,9 @@ protected:
     RunResult Run(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
     // Starts the same run without waiting for it; its output goes where Run's goes.
     pid_t Start(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+    // Runs qorvc in Work() with its standard output opened on outputPath (which may be a device such as
+    // /dev/full); Out stays empty and standard error is not checked.
+    RunResult RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const;
 
     // The data folder of the run's settings, with a trailing "/".
     std::string DataFolder() const;
@@ -47,6 +50,10 @@ protected:
     std::vector<nlohmann::ordered_json> UndoJobs() const;
 
 private:
+    pid_t Spawn(const std::vector<std::string>& arguments, const std::string& cwd, const std::string& outputPath) const;
+    // Waits for the child and gives its exit code (128 + the signal when a signal ended it).
+    static int WaitFor(pid_t child);
+
     std::string root_;
     std::string work_;
 };

@@ -611,6 +611,50 @@ TEST_F(BatchRunnerTest, RunThatDiesPartWayLeavesAnUndoJobOfWhatItDid) {
     EXPECT_EQ(undo.GetItem(1).NewFileName, dir_ / "y.jpg");
 }
 
+// Names that are not valid UTF-8 come back byte for byte, from a finished run's undo file and from a dead run's
+// journal; files whose names hold U+FFFD where those bytes were are not the run's and stay as they are.
+TEST_F(BatchRunnerTest, NamesThatAreNotUtf8AreUndoneExactlyAndLookAlikesStay) {
+    const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBD"; // what JSON text holds for "\xFF\xFE"
+    for (const bool dies : {false, true}) {
+        SCOPED_TRACE(dies ? "the run dies" : "the run finishes");
+        fs::remove_all(UndoFolder());
+        AddFile("o\xFF\xFE.jpg");
+        AddFile("plain.jpg");
+        dir_.WriteFile("n" + replaced + ".jpg", "look-alike of the new name");
+        dir_.WriteFile("o" + replaced + ".jpg", "look-alike of the old name");
+        RenameTo({{"o\xFF\xFE.jpg", "n\xFF\xFE.jpg"}, {"plain.jpg", "p\xFF.jpg"}});
+        runner_.OnItemProcessed = [dies](TRenInfo& item) {
+            if (dies && item.Name == "plain") throw std::runtime_error("killed");
+        };
+        if (dies)
+            EXPECT_THROW(runner_.Run(false), std::runtime_error);
+        else
+            runner_.Run(false);
+        EXPECT_THAT(Entries(),
+                    ElementsAre("n" + replaced + ".jpg=look-alike of the new name", "n\xFF\xFE.jpg=o\xFF\xFE.jpg",
+                                "o" + replaced + ".jpg=look-alike of the old name", "p\xFF.jpg=plain.jpg"));
+
+        TUndoJobList jobs;
+        jobs.Load(UndoFolder());
+        ASSERT_EQ(jobs.Count(), 1);
+        TUndoList undo;
+        undo.LoadFromFile(jobs.GetItem(0).FileName);
+        ASSERT_EQ(undo.Count(), 2);
+        for (int i = 0; i < undo.Count(); ++i) {
+            std::string reason;
+            EXPECT_TRUE(undo.RevertItem(i, reason)) << i << ": " << reason;
+        }
+        EXPECT_THAT(Entries(), ElementsAre("n" + replaced + ".jpg=look-alike of the new name",
+                                           "o" + replaced + ".jpg=look-alike of the old name",
+                                           "o\xFF\xFE.jpg=o\xFF\xFE.jpg", "plain.jpg=plain.jpg"));
+        list_.Clear();
+        fs::remove(dir_ / ("n" + replaced + ".jpg"));
+        fs::remove(dir_ / ("o" + replaced + ".jpg"));
+        fs::remove(dir_ / "o\xFF\xFE.jpg");
+        fs::remove(dir_ / "plain.jpg");
+    }
+}
+
 TEST_F(BatchRunnerTest, FileStoreKeepsWhatATestRunReadAndIsEmptiedByARealRun) {
     TBatchFileStore::AddEntry("/read.txt", "read");
     TBatchFileStore::AddEntry("/unread.txt", "unread");

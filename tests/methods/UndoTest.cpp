@@ -114,6 +114,27 @@ std::vector<std::string> TrickyNames() {
     return names;
 }
 
+std::string Hex(const std::string& bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char byte : bytes) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0xF];
+    }
+    return hex;
+}
+
+// An entry as the JSON library writes it: a name whose text holds U+FFFD has its bytes in hex beside it.
+Json EntryAsTheLibrary(const std::string& oldName, const std::string& newName) {
+    Json entry = Json::object();
+    for (const auto& [key, name] : {std::pair{"oldfilename", oldName}, std::pair{"newfilename", newName}}) {
+        entry[key] = name;
+        if (DumpAsTheLibrary(entry[key], -1).find("\xEF\xBF\xBD") == std::string::npos) continue;
+        entry[std::string(key) + "_bytes"] = Hex(name);
+    }
+    return entry;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
@@ -203,7 +224,7 @@ TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
     Json files = Json::array();
     for (const std::string& name : TrickyNames()) {
         list.Add(name, "/to/" + name);
-        files.push_back(Json{{"oldfilename", name}, {"newfilename", "/to/" + name}});
+        files.push_back(EntryAsTheLibrary(name, "/to/" + name));
     }
     const std::vector<std::string> lines = Lines(ReadWholeFile(TUndoList::JournalPathFor(undoFile)));
     ASSERT_EQ(lines.size(), files.size() + 1);
@@ -221,6 +242,9 @@ TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
     expected["batchmode"] = "Copy";
     expected["files"] = files;
     EXPECT_EQ(text, DumpAsTheLibrary(expected, 2));
+    TUndoList loaded;
+    loaded.LoadFromFile(undoFile);
+    EXPECT_TRUE(Entries(loaded) == Entries(list)) << "every name read back byte for byte";
 
     list.Clear();
     list.SaveToFile(undoFile);
@@ -326,6 +350,53 @@ TEST(Undo, EveryModeIsUndoneThroughTheFile) {
     }
 }
 
+// Where an entry's text holds U+FFFD and no bytes beside it say which name it stood for (a file written before
+// they were kept), or bytes that do not match the text, the entry is refused: the file with U+FFFD in its name may
+// be anyone's. A name that really holds U+FFFD was saved with its bytes and is undone.
+TEST(Undo, AnEntryWhoseExactNamesAreUnknownIsRefusedAndTouchesNothing) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string entryMembers; // after "oldfilename" and "newfilename", as JSON text
+        std::string oldName, newName;
+        bool exact;
+    } cases[] = {
+        {"old file, U+FFFD in the new name", "", "a.txt", "n" + fffd + ".txt", false},
+        {"old file, U+FFFD in the old name", "", "o" + fffd + ".txt", "b.txt", false},
+        {"bytes that are not hex", R"(, "newfilename_bytes": "zz")", "a.txt", "n" + fffd + ".txt", false},
+        {"bytes of another name", R"(, "newfilename_bytes": "6e2e747874")", "a.txt", "n" + fffd + ".txt", false},
+        {"bytes of a name that holds U+FFFD", R"(, "newfilename_bytes": "6eefbfbd2e747874")", "a.txt",
+         "n" + fffd + ".txt", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.WriteFile(c.newName, "the run's file or a look-alike");
+        const Json oldPath = dir / c.oldName, newPath = dir / c.newName;
+        std::string members = R"("oldfilename": )" + oldPath.dump() + R"(, "newfilename": )" + newPath.dump();
+        if (!c.entryMembers.empty()) {
+            // The bytes given are those of the name alone: the test's folder goes in front of them.
+            std::string bytes = c.entryMembers;
+            bytes.insert(bytes.find(": \"") + 3, Hex(dir.Path() + "/"));
+            members += bytes;
+        }
+        const std::string undoFile =
+            dir.WriteFile("u.json", UndoFileText(FormatIsoDateTime(Now()), "[{" + members + "}]"));
+        const auto before = FolderNames(dir.Path());
+        TUndoList undo;
+        undo.LoadFromFile(undoFile);
+        ASSERT_EQ(undo.Count(), 1) << c.name;
+        EXPECT_EQ(undo.GetItem(0).NamesExact, c.exact) << c.name;
+        std::string reason;
+        EXPECT_EQ(undo.RevertItem(0, reason), c.exact) << c.name;
+        if (c.exact) {
+            EXPECT_TRUE(fs::exists(dir / c.oldName)) << c.name;
+            continue;
+        }
+        EXPECT_EQ(reason, "Not undone: the undo file kept this entry's names without their exact bytes") << c.name;
+        EXPECT_EQ(FolderNames(dir.Path()), before) << c.name;
+    }
+}
+
 // ---- The list of jobs
 
 class UndoJobs : public testing::Test {
@@ -354,6 +425,21 @@ TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
     EXPECT_THROW(jobs_.GetItem(3), std::out_of_range);
 }
 
+// Runs in one second get a number appended to their name, which as text sorts after the next second's name.
+TEST_F(UndoJobs, JobsAreOrderedByTheirDateAndTimeThenByTheNumberAfterTheSeconds) {
+    const std::string second = Ago(1.0 / 24);
+    Write("1797128481.json", UndoFileText(second));
+    Write("17971284812.json", UndoFileText(second));
+    Write("179712848110.json", UndoFileText(second));
+    Write("1797128482.json", UndoFileText(Ago(2.0 / 24))); // started after them, ended before them
+    Write("9.json", UndoFileText(Ago(1)));
+    Write("1797128480.json", UndoFileText(Ago(0)));
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1797128480.json", "179712848110.json", "17971284812.json",
+                                                         "1797128481.json", "1797128482.json", "9.json"}));
+}
+
 TEST_F(UndoJobs, FilesThatAreNotUndoJobsAreSkippedAndKept) {
     Write("1000.json", UndoFileText(Ago(1)));
     Write("1001.json", "{ broken");
@@ -363,7 +449,7 @@ TEST_F(UndoJobs, FilesThatAreNotUndoJobsAreSkippedAndKept) {
     Write("1005.json", UndoFileText(Ago(2)));
 
     jobs_.Load(folder_.Path());
-    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1005.json", "1000.json"}));
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1000.json", "1005.json"})); // saved 1 and 2 days ago
     EXPECT_EQ(FolderNames(folder_.Path()).size(), 6u);
 }
 

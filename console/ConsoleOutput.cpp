@@ -1,0 +1,40 @@
+#include "console/ConsoleOutput.h"
+
+#include "console/ConsoleController.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qorv {
+
+namespace {
+
+// The reason of the first failed write: the stream's error flag stays set, but errno moves on.
+int firstOutputError = 0;
+
+void NoteOutputError() {
+    if (firstOutputError == 0 && ferror_unlocked(stdout)) firstOutputError = errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+void WriteOutputLine(std::string_view line) {
+    // Only the main thread writes the output: a run of a hundred thousand result lines need not lock the stream
+    // for each of them.
+    fwrite_unlocked(line.data(), 1, line.size(), stdout);
+    fputc_unlocked('\n', stdout);
+    NoteOutputError();
+}
+
+int FinishOutput(int exitCode) {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && firstOutputError == 0) firstOutputError = errno != 0 ? errno : EIO;
+    NoteOutputError();
+    if (firstOutputError == 0) return exitCode;
+    std::fprintf(stderr, "Error: Unable to write to standard output: %s\n", std::strerror(firstOutputError));
+    std::fflush(stderr);
+    return kExitUnexpectedError;
+}
+
+} // namespace qorv
