@@ -8,9 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace qorv {
 
@@ -28,6 +31,11 @@ constexpr const char* kKeyBatchMode = "batchmode";
 constexpr const char* kKeyFiles = "files";
 constexpr const char* kKeyOldFileName = "oldfilename";
 constexpr const char* kKeyNewFileName = "newfilename";
+// Journal lines only: an entry whose operation was finished when it was written, and the failure of the
+// operation announced just before.
+constexpr const char* kKeyDone = "done";
+constexpr const char* kKeyFailed = "failed";
+constexpr std::string_view kFailureLine = "{\"failed\":true}\n";
 
 constexpr std::string_view kTypeUndo = "undo";
 constexpr std::string_view kTypeJournal = "undojournal";
@@ -157,18 +165,23 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-// One journal line, {"oldfilename":...,"newfilename":...}, written once per renamed item without building a
-// JSON object for it.
-void JournalLine(std::string& line, const TUndoItem& item) {
+// One journal line, {"oldfilename":...,"newfilename":...} (with "done":true for an operation already
+// finished), written once per renamed item without building a JSON object for it.
+void JournalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, bool done) {
     line.clear();
     line += "{\"";
     line += kKeyOldFileName;
     line += "\":";
-    AppendJsonString(line, item.OldFileName);
+    AppendJsonString(line, oldFileName);
     line += ",\"";
     line += kKeyNewFileName;
     line += "\":";
-    AppendJsonString(line, item.NewFileName);
+    AppendJsonString(line, newFileName);
+    if (done) {
+        line += ",\"";
+        line += kKeyDone;
+        line += "\":true";
+    }
     line += "}\n";
 }
 
@@ -240,18 +253,33 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // Each operation was announced before it was started; its line is an entry once a later line shows the
+    // runner went on after it (only a failure line says otherwise). The operation announced last may have been
+    // under way when the run died: the file system tells whether it was done.
+    std::optional<std::pair<std::string, std::string>> announced;
+    const auto keepAnnounced = [&] {
+        if (announced) list.Add(std::move(announced->first), std::move(announced->second));
+        announced.reset();
+    };
     for (std::size_t start = headerEnd + 1; start < text.size();) {
         const std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) break;
         const Json entry = Json::parse(text.substr(start, end - start), nullptr, false);
         if (!entry.is_object()) break;
-        try {
-            list.Add(StringOr(entry, kKeyOldFileName, ""), StringOr(entry, kKeyNewFileName, ""));
-        } catch (const EUndoError&) {
-            break;
-        }
         start = end + 1;
+        if (entry.contains(kKeyFailed)) {
+            announced.reset();
+            continue;
+        }
+        std::string oldFileName = StringOr(entry, kKeyOldFileName, "");
+        std::string newFileName = StringOr(entry, kKeyNewFileName, "");
+        if (oldFileName.empty() || newFileName.empty()) break;
+        keepAnnounced();
+        announced.emplace(std::move(oldFileName), std::move(newFileName));
+        const auto done = entry.find(kKeyDone);
+        if (done != entry.end() && done->is_boolean() && done->get<bool>()) keepAnnounced();
     }
+    if (announced && TUndoList::SettleAnnounced(list.BatchMode, announced->first, announced->second)) keepAnnounced();
     return startedAt;
 }
 
@@ -304,7 +332,14 @@ void TUndoList::Delete(int index) {
 
 void TUndoList::Add(std::string oldFileName, std::string newFileName) {
     items_.push_back(std::make_unique<TUndoItem>(std::move(oldFileName), std::move(newFileName)));
-    if (journal_.Writable()) AppendJournal(*items_.back());
+    // The announced line stands for the entry: the next line written shows the operation finished, and the
+    // hot path stays at one line per operation.
+    if (intentPending_) {
+        intentPending_ = false;
+    } else if (journal_.IsOpen()) {
+        JournalLine(journalLine_, items_.back()->OldFileName, items_.back()->NewFileName, true);
+        AppendJournal(journalLine_);
+    }
 }
 
 void TUndoList::Clear() {
@@ -387,28 +422,59 @@ std::string TUndoList::JournalPathFor(const std::string& undoFileName) {
 
 bool TUndoList::BeginJournal(const std::string& undoFileName) {
     EndJournal();
-    // A journal that could not be read back would protect nothing.
-    if (UndoType > UndoTypeFolders || BatchMode > BatchModeCopy) return false;
+    // A journal that could not be read back would protect nothing (these raise for values out of range).
     Json header = Json::object();
     header[kKeyType] = kTypeJournal;
     header[kKeyDateTime] = FormatIsoDateTime(Now());
     header[kKeyUndoType] = UndoTypeWord(UndoType);
     header[kKeyBatchMode] = BatchModeName(BatchMode);
-    return journal_.Create(JournalPathFor(undoFileName), DumpLine(header), kMaxJournalBytes);
+    const std::string path = JournalPathFor(undoFileName);
+    if (journal_.Create(path, DumpLine(header), kMaxJournalBytes)) return true;
+    if (journal_.Error() == EEXIST) return false;
+    throw EUndoError("Cannot create the undo journal \"" + path + "\": " + std::strerror(journal_.Error()));
 }
 
-// A journal that cannot take an entry stops taking more; what it holds stays true, and the undo file written
-// at the end of the run holds everything anyway.
-void TUndoList::AppendJournal(const TUndoItem& item) {
+void TUndoList::RecordIntent(const std::string& oldFileName, const std::string& newFileName) {
+    if (!journal_.IsOpen()) return;
+    JournalLine(journalLine_, oldFileName, newFileName, false);
+    AppendJournal(journalLine_);
+    intentPending_ = true;
+}
+
+void TUndoList::RecordFailure() {
+    if (!intentPending_) return;
+    intentPending_ = false;
+    AppendJournal(kFailureLine);
+}
+
+// A journal that cannot take a line takes no more: what it holds stays true, and the run must stop before an
+// operation goes unrecorded.
+void TUndoList::AppendJournal(std::string_view line) {
     // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line reaches the
     // page cache at once, which is what a killed process needs; syncing every line to the disk as well would
     // cost more than the rename it records.
-    JournalLine(journalLine_, item);
-    journal_.Append(journalLine_);
+    if (journal_.Append(line)) return;
+    const int error = journal_.Error();
+    throw EUndoError("Cannot write the undo journal \"" + journal_.Path() +
+                     "\": " + (error != 0 ? std::strerror(error) : "it failed before"));
 }
 
 void TUndoList::EndJournal() {
     journal_.Remove();
+    intentPending_ = false;
+}
+
+bool TUndoList::SettleAnnounced(std::uint8_t batchMode, const std::string& oldFileName,
+                                const std::string& newFileName) {
+    struct stat oldInfo {};
+    struct stat newInfo {};
+    const bool oldThere = ::lstat(oldFileName.c_str(), &oldInfo) == 0;
+    const bool newThere = ::lstat(newFileName.c_str(), &newInfo) == 0;
+    if (batchMode != BatchModeCopy) return newThere && !oldThere;
+    // A copy leaves its original; one of another kind or size is not the run's copy (or not a finished one).
+    return oldThere && newThere && (oldInfo.st_mode & S_IFMT) == (newInfo.st_mode & S_IFMT) &&
+           (!S_ISREG(oldInfo.st_mode) || oldInfo.st_size == newInfo.st_size) &&
+           (oldInfo.st_dev != newInfo.st_dev || oldInfo.st_ino != newInfo.st_ino);
 }
 
 void TUndoList::RecoverJournals(const std::string& folder) {

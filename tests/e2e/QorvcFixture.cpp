@@ -104,6 +104,10 @@ std::map<std::string, std::string> QorvcTest::Tree() const {
 }
 
 RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
+    return Wait(Start(arguments, folder));
+}
+
+pid_t QorvcTest::Start(const std::vector<std::string>& arguments, std::string_view folder) const {
     const std::string outPath = root_ + "/stdout";
     const std::string errPath = root_ + "/stderr";
     const std::string cwd = folder.empty() ? work_ : WorkPath(folder);
@@ -124,15 +128,18 @@ RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_
     const int spawned = posix_spawn(&child, QORVC_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + std::string(QORVC_PATH));
+    return child;
+}
 
+RunResult QorvcTest::Wait(pid_t child) const {
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
     RunResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.Out = ReadFile(outPath);
-    result.Err = ReadFile(errPath);
+    result.Out = ReadFile(root_ + "/stdout");
+    result.Err = ReadFile(root_ + "/stderr");
     EXPECT_EQ(result.Err, "") << "standard error of qorvc";
     return result;
 }

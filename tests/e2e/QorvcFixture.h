@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace qorv::e2e {
@@ -37,6 +38,10 @@ protected:
     // Runs qorvc with these arguments in Work() (or in `folder`, relative to Work()). Standard error must stay
     // empty: the sanitizers report there.
     RunResult Run(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+    // The same in two halves, for a test that signals the program while it runs: Start returns its process
+    // id, Wait its result once it has ended.
+    pid_t Start(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+    RunResult Wait(pid_t child) const;
 
     // The data folder of the run's settings, with a trailing "/".
     std::string DataFolder() const;
