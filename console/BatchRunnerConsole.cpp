@@ -54,6 +54,8 @@ void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
 void TBatchRunnerConsole::BatchFinished() {
     TBatchRunner::BatchFinished();
     Write("");
+    // Only the console's signal handlers ask a run to stop.
+    if (Stopped) Write("Batch stopped by signal");
     Write(TestOnly ? "Test batch ended" : "Batch ended");
     Write("OK: " + std::to_string(DoneCount));
     Write("Failed: " + std::to_string(ErrorCount));

@@ -1,6 +1,7 @@
 #include "console/ConsoleController.h"
 
 #include "console/ConsoleOutput.h"
+#include "console/StopSignals.h"
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/FolderListing.h"
@@ -245,6 +246,9 @@ void TConsoleController::Run() {
 
     SortItemsByColumn(items_->Items(), GetOrderColumn(), OrderDescending, runner.Context());
 
+    // A real run stops between two file operations on a signal and still writes its undo job; a test run
+    // touches nothing and may die at once.
+    if (!VerifyOnly) runner.StopRequested = &InstallStopSignals();
     try {
         runner.Run(VerifyOnly);
     } catch (...) {
@@ -253,6 +257,7 @@ void TConsoleController::Run() {
         runner.CollisionRule = nullptr;
         throw;
     }
+    if (runner.Stopped) ExitCode = kExitStopped;
     if (runner.ErrorCount > 0) ExitCode = kExitItemsFailed;
     runner.Methods.clear();
     runner.CollisionRule = nullptr;

@@ -93,10 +93,13 @@ std::string FreeUndoFileName(const std::string& folder, std::int64_t seconds) {
     }
 }
 
+// No record, no rename: a folder that cannot be made is reported with the reason it could not, which the
+// journal's creation inside it would only hide behind "No such file or directory".
 std::string UndoFolder() {
     const std::string folder = GetDataPath(TDataPathKind::UndoFolder);
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) throw EUndoError("Cannot create the undo folder \"" + folder + "\": " + error.message());
     return folder;
 }
 
@@ -178,6 +181,7 @@ void TBatchRunner::Run(bool testOnly) {
     releaser_.Wait();
     const std::uint64_t startTick = TPlatformUtils::TickCount();
     TestOnly = testOnly;
+    Stopped = false;
     run_ = std::make_unique<TRunState>();
     try {
         StartRun();
@@ -614,6 +618,10 @@ void TBatchRunner::ProcessItems() {
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
+        if (!TestOnly && StopRequested && StopRequested->load(std::memory_order_relaxed)) {
+            Stopped = true;
+            break;
+        }
         if (!TestOnly && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate) {
             std::string target = item.GetNewFullPath();
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
@@ -633,22 +641,23 @@ void TBatchRunner::ProcessItems() {
     }
 }
 
-// The journal keeps every completed operation on disk while the run goes on, so that a run that dies part-way
-// still leaves an undo job. It takes the undo file's name now, before the first operation.
+// The journal keeps every operation on disk while the run goes on, so that a run that dies part-way still
+// leaves an undo job. It takes the undo file's name now, before the first operation; a run that cannot have
+// one raises here and touches nothing.
 void TBatchRunner::BeginUndoJournal() {
     TUndoList& undoList = *run_->UndoList;
     undoList.BatchMode = BatchMode;
     run_->UndoFolder = UndoFolder();
     const std::int64_t seconds = LocalSecondsAsUniversal();
+    // BeginJournal fails without raising only for a name another run took meanwhile.
     for (int attempt = 0; attempt < kUndoNameAttempts; ++attempt) {
         const std::string name = FreeUndoFileName(run_->UndoFolder, seconds);
         if (undoList.BeginJournal(name)) {
             run_->UndoFileName = name;
             return;
         }
-        // Only a name another run took meanwhile is worth another try; otherwise the folder takes no journal.
-        if (!EntryExists(TUndoList::JournalPathFor(name))) return;
     }
+    throw EUndoError("Cannot create the undo journal in \"" + run_->UndoFolder + "\": other runs take every name");
 }
 
 void TBatchRunner::WriteUndoFile() {
@@ -724,6 +733,9 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
 }
 
 bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item) {
+    // Recorded before it is done: a run that dies during the operation, or right after it, still leaves its
+    // pair, which recovery settles from the file system.
+    undoList.RecordIntent(item.FullPath, target);
     errno = 0;
     const bool done = ApplyFileOperation(BatchMode, item.FullPath, target, run_->Folder);
     const int error = errno;
@@ -736,6 +748,7 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRen
     // The system's reason, so that the user learns why ("Permission denied"), not only that it failed.
     item.SetStatus(kStatusUnknownError);
     item.StatusDetail = error != 0 ? std::strerror(error) : "Error";
+    undoList.RecordFailure();
     return false;
 }
 

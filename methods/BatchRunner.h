@@ -8,6 +8,7 @@
 #include "core/RunContext.h"
 #include "platform/Parallel.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ public:
     bool ItemsAreFiles = true;
     // Read only by the desktop program's hooks: show the result panel after a real run.
     bool ShowResults = true;
+    // Set (from a signal handler or another thread) to stop a real run between two file operations: the one
+    // under way completes, no further one starts, and the run ends as usual with Stopped set. Null: never.
+    const std::atomic<bool>* StopRequested = nullptr;
 
     // ---- Results of the last run
     bool TestOnly = false;
@@ -50,6 +54,9 @@ public:
     // Processed checked items that ended with a non-error status.
     std::int32_t DoneCount = 0;
     std::int32_t ElapsedMs = 0;
+    // The last real run was stopped through StopRequested before its last item; the items after the stop were
+    // neither processed nor counted.
+    bool Stopped = false;
     // Per status code, index = code minus 100, filled during validation.
     std::vector<std::int32_t> StatusCounts;
 
@@ -93,8 +100,9 @@ protected:
     // Writes the changed time stamps of a non-error item to path. A failure gives status 101 with the
     // reason; a creation time that cannot be set leaves "Could not change timestamp" but the other times set.
     void SetItemTimes(TRenInfo& item, const std::string& path);
-    // Renames, moves or copies the item to target and records the pair in undoList; on failure status 101
-    // with the detail "Error". True on success.
+    // Announces the operation in undoList's journal, renames, moves or copies the item to target and records
+    // the pair in undoList; on failure status 101 with the system's reason. True on success. Raises EUndoError
+    // without touching the item when the journal cannot take the announcement.
     bool DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item);
     // The per-item lookups (place names, ExifTool values) an item asks for the first time a tag needs them;
     // each serves the whole run at once.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace qorv {
 
@@ -36,6 +37,11 @@ constexpr const char* kKeyNewFileName = "newfilename";
 // Beside a name whose text holds U+FFFD: the name's exact bytes in hex (see AppendNameMember).
 constexpr const char* kKeyOldFileNameBytes = "oldfilename_bytes";
 constexpr const char* kKeyNewFileNameBytes = "newfilename_bytes";
+// Journal lines only: an entry whose operation was finished when it was written, and the failure of the
+// operation announced just before.
+constexpr const char* kKeyDone = "done";
+constexpr const char* kKeyFailed = "failed";
+constexpr std::string_view kFailureLine = "{\"failed\":true}\n";
 
 constexpr std::string_view kTypeUndo = "undo";
 constexpr std::string_view kTypeJournal = "undojournal";
@@ -269,11 +275,19 @@ void AddEntry(TUndoList& list, const Json& entry) {
     list.GetItem(list.Count() - 1).NamesExact = exact;
 }
 
-// One journal line, {"oldfilename":...,"newfilename":...}, written once per renamed item without building a
+// One journal line, {"oldfilename":...,"newfilename":...} (with the names' exact bytes where their text holds
+// U+FFFD, and "done":true for an operation already finished), written once per renamed item without building a
 // JSON object for it.
-void JournalLine(std::string& line, const TUndoItem& item) {
+void JournalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, bool done) {
     line.assign("{");
-    AppendEntryMembers(line, kJournalEntryLayout, item);
+    AppendNameMember(line, kJournalEntryLayout, kKeyOldFileName, kKeyOldFileNameBytes, oldFileName);
+    line += kJournalEntryLayout.Comma;
+    AppendNameMember(line, kJournalEntryLayout, kKeyNewFileName, kKeyNewFileNameBytes, newFileName);
+    if (done) {
+        line += ",\"";
+        line += kKeyDone;
+        line += "\":true";
+    }
     line += "}\n";
 }
 
@@ -374,18 +388,42 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+    // Each operation was announced before it was started; its line is an entry once a later line shows the
+    // runner went on after it (only a failure line says otherwise). The operation announced last may have been
+    // under way when the run died: the file system tells whether it was done.
+    struct TAnnounced {
+        std::string OldFileName, NewFileName;
+        bool Exact = true;
+    };
+    std::optional<TAnnounced> announced;
+    const auto keepAnnounced = [&] {
+        if (announced) {
+            list.Add(std::move(announced->OldFileName), std::move(announced->NewFileName));
+            list.GetItem(list.Count() - 1).NamesExact = announced->Exact;
+        }
+        announced.reset();
+    };
     for (std::size_t start = headerEnd + 1; start < text.size();) {
         const std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) break;
         const Json entry = Json::parse(text.substr(start, end - start), nullptr, false);
         if (!entry.is_object()) break;
-        try {
-            AddEntry(list, entry);
-        } catch (const EUndoError&) {
-            break;
-        }
         start = end + 1;
+        if (entry.contains(kKeyFailed)) {
+            announced.reset();
+            continue;
+        }
+        bool exact = true;
+        std::string oldFileName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
+        std::string newFileName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
+        if (oldFileName.empty() || newFileName.empty()) break;
+        keepAnnounced();
+        announced.emplace(TAnnounced{std::move(oldFileName), std::move(newFileName), exact});
+        const auto done = entry.find(kKeyDone);
+        if (done != entry.end() && done->is_boolean() && done->get<bool>()) keepAnnounced();
     }
+    if (announced && TUndoList::SettleAnnounced(list.BatchMode, announced->OldFileName, announced->NewFileName))
+        keepAnnounced();
     return startedAt;
 }
 
@@ -438,7 +476,14 @@ void TUndoList::Delete(int index) {
 
 void TUndoList::Add(std::string oldFileName, std::string newFileName) {
     items_.push_back(std::make_unique<TUndoItem>(std::move(oldFileName), std::move(newFileName)));
-    if (journal_.Writable()) AppendJournal(*items_.back());
+    // The announced line stands for the entry: the next line written shows the operation finished, and the
+    // hot path stays at one line per operation.
+    if (intentPending_) {
+        intentPending_ = false;
+    } else if (journal_.IsOpen()) {
+        JournalLine(journalLine_, items_.back()->OldFileName, items_.back()->NewFileName, true);
+        AppendJournal(journalLine_);
+    }
 }
 
 void TUndoList::Clear() {
@@ -534,28 +579,59 @@ std::string TUndoList::JournalPathFor(const std::string& undoFileName) {
 
 bool TUndoList::BeginJournal(const std::string& undoFileName) {
     EndJournal();
-    // A journal that could not be read back would protect nothing.
-    if (UndoType > UndoTypeFolders || BatchMode > BatchModeCopy) return false;
+    // A journal that could not be read back would protect nothing (these raise for values out of range).
     Json header = Json::object();
     header[kKeyType] = kTypeJournal;
     header[kKeyDateTime] = FormatIsoDateTime(Now());
     header[kKeyUndoType] = UndoTypeWord(UndoType);
     header[kKeyBatchMode] = BatchModeName(BatchMode);
-    return journal_.Create(JournalPathFor(undoFileName), DumpLine(header), kMaxJournalBytes);
+    const std::string path = JournalPathFor(undoFileName);
+    if (journal_.Create(path, DumpLine(header), kMaxJournalBytes)) return true;
+    if (journal_.Error() == EEXIST) return false;
+    throw EUndoError("Cannot create the undo journal \"" + path + "\": " + std::strerror(journal_.Error()));
 }
 
-// A journal that cannot take an entry stops taking more; what it holds stays true, and the undo file written
-// at the end of the run holds everything anyway.
-void TUndoList::AppendJournal(const TUndoItem& item) {
+void TUndoList::RecordIntent(const std::string& oldFileName, const std::string& newFileName) {
+    if (!journal_.IsOpen()) return;
+    JournalLine(journalLine_, oldFileName, newFileName, false);
+    AppendJournal(journalLine_);
+    intentPending_ = true;
+}
+
+void TUndoList::RecordFailure() {
+    if (!intentPending_) return;
+    intentPending_ = false;
+    AppendJournal(kFailureLine);
+}
+
+// A journal that cannot take a line takes no more: what it holds stays true, and the run must stop before an
+// operation goes unrecorded.
+void TUndoList::AppendJournal(std::string_view line) {
     // The file stays open (and locked) so that no recovery takes the run for a dead one. Each line reaches the
     // page cache at once, which is what a killed process needs; syncing every line to the disk as well would
     // cost more than the rename it records.
-    JournalLine(journalLine_, item);
-    journal_.Append(journalLine_);
+    if (journal_.Append(line)) return;
+    const int error = journal_.Error();
+    throw EUndoError("Cannot write the undo journal \"" + journal_.Path() +
+                     "\": " + (error != 0 ? std::strerror(error) : "it failed before"));
 }
 
 void TUndoList::EndJournal() {
     journal_.Remove();
+    intentPending_ = false;
+}
+
+bool TUndoList::SettleAnnounced(std::uint8_t batchMode, const std::string& oldFileName,
+                                const std::string& newFileName) {
+    struct stat oldInfo {};
+    struct stat newInfo {};
+    const bool oldThere = ::lstat(oldFileName.c_str(), &oldInfo) == 0;
+    const bool newThere = ::lstat(newFileName.c_str(), &newInfo) == 0;
+    if (batchMode != BatchModeCopy) return newThere && !oldThere;
+    // A copy leaves its original; one of another kind or size is not the run's copy (or not a finished one).
+    return oldThere && newThere && (oldInfo.st_mode & S_IFMT) == (newInfo.st_mode & S_IFMT) &&
+           (!S_ISREG(oldInfo.st_mode) || oldInfo.st_size == newInfo.st_size) &&
+           (oldInfo.st_dev != newInfo.st_dev || oldInfo.st_ino != newInfo.st_ino);
 }
 
 void TUndoList::RecoverJournals(const std::string& folder) {

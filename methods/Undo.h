@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qorv {
@@ -55,8 +56,9 @@ public:
     const TUndoItem& GetItem(int index) const;
     void Delete(int index);
 
-    // Appends an entry (raising like TUndoItem) and, while a journal is open, records it there durably before
-    // returning.
+    // Appends the entry of a finished operation (raising like TUndoItem). While a journal is open the entry
+    // reaches it before Add returns: as the outcome of the operation RecordIntent announced, or as a line of its
+    // own when none was announced. Raises EUndoError like RecordIntent when the journal cannot take the line.
     void Add(std::string oldFileName, std::string newFileName);
     // Empties FileName and the entries.
     void Clear();
@@ -85,26 +87,42 @@ public:
 
     // ---- Journal: the record of a run that has not finished yet.
     // The runner sets UndoType and BatchMode, then begins a journal for the undo file it will write at the end;
-    // the journal lives beside it (JournalPathFor) and gets one line per entry that Add records. A run that
+    // the journal lives beside it (JournalPathFor). Before each file operation the runner announces it
+    // (RecordIntent: one line), after it calls Add when it was done or RecordFailure when it failed. A run that
     // dies before SaveToFile leaves the journal, and the next TUndoJobList::Load turns it into a normal undo
-    // job. False when the journal cannot be created (the run may go on without one). The journal stays locked
-    // while it is open, so a run still going in another process is never taken for a dead one.
+    // job. False when the name is taken by another journal; raises EUndoError "Cannot create the undo journal
+    // \"path\": " + the system's reason when it cannot be created otherwise (a run must not go on without
+    // one), and like SaveToFile for an UndoType or BatchMode out of range. The journal stays locked while it
+    // is open, so a run still going in another process is never taken for a dead one.
     bool BeginJournal(const std::string& undoFileName);
+    // Records in the open journal, before the operation, that oldFileName is about to become newFileName
+    // (nothing without a journal). Raises EUndoError "Cannot write the undo journal \"path\": " + the reason
+    // when the journal cannot take it (a full disk): the operation must then not be done.
+    void RecordIntent(const std::string& oldFileName, const std::string& newFileName);
+    // The operation announced last failed: its line must not become an entry. Raises like RecordIntent.
+    void RecordFailure();
     // Closes and removes an open journal.
     void EndJournal();
     static std::string JournalPathFor(const std::string& undoFileName);
     // Turns every journal of folder that no live run holds into an undo job named after it (made unique when
-    // that name is taken by a different job) and removes it. A journal whose entries its finished undo file
+    // that name is taken by a different job) and removes it. An operation announced last without an outcome
+    // is settled from the file system (SettleAnnounced). A journal whose entries its finished undo file
     // already holds is only removed; one without entries is removed; a file that is not a journal is left alone.
     static void RecoverJournals(const std::string& folder);
+    // Whether an operation of mode announced in a journal, whose outcome was never recorded, was done: true
+    // only when the file system shows it plainly, so that an undo never touches an entry the run did not make.
+    // Rename and move: done when newFileName exists and oldFileName does not. Copy: done when both exist, of
+    // one kind, and a copied file has the original's size.
+    static bool SettleAnnounced(std::uint8_t batchMode, const std::string& oldFileName, const std::string& newFileName);
 
 private:
     void WriteFile(const std::string& fileName, TDateTime savedAt);
-    void AppendJournal(const TUndoItem& item);
+    void AppendJournal(std::string_view line);
 
     std::vector<std::unique_ptr<TUndoItem>> items_;
     TJournalFile journal_;
-    std::string journalLine_; // reused for every line
+    std::string journalLine_;    // reused for every line
+    bool intentPending_ = false; // the journal's last line announces an operation whose outcome is not in it
 };
 
 class TUndoJob {

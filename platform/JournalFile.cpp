@@ -3,6 +3,7 @@
 #include "platform/FileSystemKinds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,6 +22,8 @@ constexpr std::size_t kRegionBytes = std::size_t(4) << 20;
 // Bytes written through the mapping between two hand-overs to the disk.
 constexpr std::int64_t kFlushBytes = std::int64_t(256) << 10;
 
+std::atomic<std::int64_t> testByteLimit{-1};
+
 } // namespace
 
 TJournalFile::~TJournalFile() {
@@ -33,6 +36,7 @@ void TJournalFile::Close() {
     path_.clear();
     writable_ = false;
     failed_ = false;
+    error_ = 0;
     end_ = 0;
     flushedTo_ = 0;
 }
@@ -41,8 +45,13 @@ bool TJournalFile::Create(const std::string& path, std::string_view firstBytes, 
     Remove();
     // Read and write: a shared mapping needs both.
     TFileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.Valid()) return false;
+    if (!fd.Valid()) {
+        error_ = errno;
+        return false;
+    }
     if (::flock(fd.Get(), LOCK_EX) != 0 || !WriteAllBytes(fd.Get(), firstBytes) || ::fdatasync(fd.Get()) != 0) {
+        // A short write of the first bytes on a full disk leaves errno 0: that is still a full disk.
+        error_ = errno != 0 ? errno : ENOSPC;
         ::unlink(path.c_str());
         return false;
     }
@@ -52,6 +61,7 @@ bool TJournalFile::Create(const std::string& path, std::string_view firstBytes, 
     writable_ = true;
     maxBytes_ = maxBytes;
     end_ = static_cast<std::int64_t>(firstBytes.size());
+    firstEnd_ = end_;
     flushedTo_ = end_;
     MapRegion(0);
     return true;
@@ -94,11 +104,21 @@ void TJournalFile::Unmap() {
     mapBytes_ = 0;
 }
 
+void TJournalFile::LimitBytesForTests(std::int64_t bytes) {
+    testByteLimit.store(bytes);
+}
+
 bool TJournalFile::Append(std::string_view bytes) {
     if (!Writable()) return false;
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    if (const std::int64_t limit = testByteLimit.load(std::memory_order_relaxed);
+        limit >= 0 && end_ + size - firstEnd_ > limit) {
+        failed_ = true;
+        error_ = ENOSPC;
+        return false;
+    }
     // Bytes reach the page cache at once, through a shared mapping as through write(), which is what a killed
     // process needs. A mapping saves the system call per append that write() would cost.
-    const auto size = static_cast<std::int64_t>(bytes.size());
     if (map_ != nullptr && end_ + size > mapStart_ + static_cast<std::int64_t>(mapBytes_)) {
         Unmap();
         // Without a new region, write() takes these bytes and all later ones, at the end of the last ones and
@@ -107,9 +127,13 @@ bool TJournalFile::Append(std::string_view bytes) {
     }
     if (map_ != nullptr) {
         std::memcpy(map_ + (end_ - mapStart_), bytes.data(), bytes.size());
-    } else if (!WriteAllBytesAt(fd_.Get(), bytes, static_cast<off_t>(end_))) {
-        failed_ = true;
-        return false;
+    } else {
+        errno = 0;
+        if (!WriteAllBytesAt(fd_.Get(), bytes, static_cast<off_t>(end_))) {
+            failed_ = true;
+            error_ = errno != 0 ? errno : ENOSPC;
+            return false;
+        }
     }
     end_ += size;
     // Bytes written through the mapping reach the disk only when the system writes dirty pages back, which can

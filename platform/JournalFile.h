@@ -23,9 +23,9 @@ public:
 
     // ---- Writing
     // Creates the file at path (never over an existing one), locks it and makes firstBytes and the file's
-    // entry in its folder durable. False, and no file left, when any of that fails. A file still open is
-    // removed first, as by Remove. Appends never take the file
-    // beyond maxBytes through a reservation; past that they go through write().
+    // entry in its folder durable. False, and no file left, when any of that fails; Error() then tells why
+    // (EEXIST for a name that is taken). A file still open is removed first, as by Remove. Appends never take
+    // the file beyond maxBytes through a reservation; past that they go through write().
     bool Create(const std::string& path, std::string_view firstBytes, std::int64_t maxBytes);
     bool IsOpen() const { return fd_.Valid(); }
     // Open for writing and no append has failed yet.
@@ -33,6 +33,13 @@ public:
     // Appends bytes after the last ones; false when they could not be written, and every later append then
     // fails too, so that the file never holds a gap. Bytes reach the disk in the background.
     bool Append(std::string_view bytes);
+    // The errno of the last Create or Append that failed; 0 while none has.
+    int Error() const { return error_; }
+    const std::string& Path() const { return path_; }
+    // Tests only: an append that would take the bytes appended to a journal (after its first bytes) beyond
+    // this many fails as on a full disk (ENOSPC), which no test could arrange with a real disk part-way through
+    // a run. Below 0 lifts the limit.
+    static void LimitBytesForTests(std::int64_t bytes);
 
     // ---- Reading the file of a writer that died
     // Opens the file at path and locks it, when no live writer holds it and it is still the file of that name (a
@@ -56,6 +63,7 @@ private:
     std::string path_;
     bool writable_ = false;
     bool failed_ = false;
+    int error_ = 0;
     std::int64_t maxBytes_ = 0;
     // Bytes go through a shared mapping of a region reserved ahead of them, and through write() once no region
     // can be had. The bytes after end_ are the reservation's zeros.
@@ -63,6 +71,7 @@ private:
     std::size_t mapBytes_ = 0;
     std::int64_t mapStart_ = 0;  // the region's offset in the file
     std::int64_t end_ = 0;       // the end of the last bytes appended
+    std::int64_t firstEnd_ = 0;  // the end of the first bytes
     std::int64_t flushedTo_ = 0; // the end of the bytes last handed to the disk
 };
 

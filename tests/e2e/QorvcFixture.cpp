@@ -116,8 +116,12 @@ int QorvcTest::WaitFor(pid_t child) {
 }
 
 RunResult QorvcTest::Run(const std::vector<std::string>& arguments, std::string_view folder) const {
+    return Wait(Start(arguments, folder));
+}
+
+RunResult QorvcTest::Wait(pid_t child) const {
     RunResult result;
-    result.ExitCode = WaitFor(Start(arguments, folder));
+    result.ExitCode = WaitFor(child);
     result.Out = ReadFile(root_ + "/stdout");
     result.Err = ReadFile(root_ + "/stderr");
     EXPECT_EQ(result.Err, "") << "standard error of qorvc";

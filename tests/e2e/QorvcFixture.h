@@ -38,8 +38,10 @@ protected:
     // Runs qorvc with these arguments in Work() (or in `folder`, relative to Work()). Standard error must stay
     // empty: the sanitizers report there.
     RunResult Run(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
-    // Starts the same run without waiting for it; its output goes where Run's goes.
+    // The same in two halves, for a test that signals the program while it runs: Start returns its process
+    // id, Wait its result once it has ended.
     pid_t Start(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
+    RunResult Wait(pid_t child) const;
     // Runs qorvc in Work() with its standard output opened on outputPath (which may be a device such as
     // /dev/full); Out stays empty and standard error is not checked.
     RunResult RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const;

@@ -14,18 +14,23 @@
 #include "platform/PlatformUtils.h"
 #include "tags/PreparedTags.h"
 
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,9 +42,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include <sys/mount.h>
+
 namespace qorv {
 namespace {
 
+using qorv::test::ErrorOf;
 using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
 using testing::ElementsAre;
@@ -164,6 +172,20 @@ protected:
         return entries;
     }
     std::string UndoFolder() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
+    // The entries of the only undo job, by file name ("a.jpg -> x.jpg"), once the journal a dead run left has
+    // become a job.
+    std::vector<std::string> OnlyUndoJobEntries() const {
+        TUndoJobList jobs;
+        jobs.Load(UndoFolder());
+        if (jobs.Count() != 1) return {std::to_string(jobs.Count()) + " undo jobs"};
+        TUndoList undo;
+        undo.LoadFromFile(jobs.GetItem(0).FileName);
+        std::vector<std::string> entries;
+        for (const auto& item : undo.Items())
+            entries.push_back(fs::path(item->OldFileName).filename().string() + " -> " +
+                              fs::path(item->NewFileName).filename().string());
+        return entries;
+    }
     std::vector<std::string> UndoFiles() const {
         std::vector<std::string> names;
         std::error_code ec;
@@ -600,15 +622,88 @@ TEST_F(BatchRunnerTest, RunThatDiesPartWayLeavesAnUndoJobOfWhatItDid) {
     EXPECT_THROW(runner_.Run(false), std::runtime_error);
     EXPECT_EQ(runner_.Calls.back(), "ItemProcessed b.jpg") << "no BatchFinished after an exception";
     EXPECT_FALSE(list_.GetItem(0).OnLocationNeeded) << "the clean-up ran";
+    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("a.jpg -> x.jpg", "b.jpg -> y.jpg"));
+}
 
-    TUndoJobList jobs;
-    jobs.Load(UndoFolder());
-    ASSERT_EQ(jobs.Count(), 1);
-    TUndoList undo;
-    undo.LoadFromFile(jobs.GetItem(0).FileName);
-    ASSERT_EQ(undo.Count(), 2);
-    EXPECT_EQ(undo.GetItem(0).NewFileName, dir_ / "x.jpg");
-    EXPECT_EQ(undo.GetItem(1).NewFileName, dir_ / "y.jpg");
+TEST_F(BatchRunnerTest, AStopRequestEndsTheRunBetweenTwoOperationsWithItsUndoJob) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        AddFile(name);
+    RenameTo({{"a.jpg", "w.jpg"}, {"b.jpg", "x.jpg"}, {"c.jpg", "y.jpg"}, {"d.jpg", "z.jpg"}});
+    std::atomic<bool> stop{false};
+    runner_.StopRequested = &stop;
+    runner_.OnItemProcessed = [&](TRenInfo& item) { stop = item.Name == "b"; };
+    runner_.Run(true);
+    EXPECT_FALSE(runner_.Stopped) << "a test run touches nothing and is never stopped part-way";
+    EXPECT_EQ(runner_.DoneCount, 4);
+
+    stop = false;
+    runner_.Calls.clear();
+    runner_.Run(false);
+    EXPECT_TRUE(runner_.Stopped);
+    EXPECT_EQ(runner_.DoneCount, 2);
+    EXPECT_EQ(runner_.Calls.back(), "BatchFinished");
+    EXPECT_THAT(Entries(), ElementsAre("c.jpg=c.jpg", "d.jpg=d.jpg", "w.jpg=a.jpg", "x.jpg=b.jpg"));
+    EXPECT_EQ(UndoFiles().size(), 1u) << "the undo job is written as at a normal end, without its journal";
+    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("a.jpg -> w.jpg", "b.jpg -> x.jpg"));
+
+    runner_.OnItemProcessed = nullptr;
+    stop = false;
+    runner_.Run(false);
+    EXPECT_FALSE(runner_.Stopped) << "every run starts unstopped";
+}
+
+// No record, no rename: the reason a journal cannot be had is the one the system gave for it.
+TEST_F(BatchRunnerTest, ARunWithoutAJournalTouchesNothingAndSaysWhy) {
+    AddFile("a.jpg");
+    RenameTo({{"a.jpg", "x.jpg"}});
+    // A file where the data folder would go: the undo folder cannot be made.
+    const std::string blocker = xdg_.WriteFile("Mossgate", "");
+    EXPECT_EQ(ErrorOf([&] { runner_.Run(false); }),
+              "Cannot create the undo folder \"" + UndoFolder() + "\": Not a directory");
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg"));
+    fs::remove(blocker);
+
+    // A read-only file system and a full one, where this process may mount a small one of its own.
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        fs::create_directories(UndoFolder());
+        if (::mount("tmpfs", UndoFolder().c_str(), "tmpfs", full ? 0 : MS_RDONLY, "size=4k") != 0)
+            GTEST_SKIP() << "no tmpfs of our own here: " << std::strerror(errno);
+        const std::unique_ptr<const std::string, void (*)(const std::string*)> mounted(
+            new std::string(UndoFolder()), [](const std::string* path) {
+                ::umount2(path->c_str(), MNT_DETACH);
+                delete path;
+            });
+        if (full) {
+            std::ofstream filler(UndoFolder() + "filler", std::ios::binary);
+            const std::string block(4096, 'x');
+            for (int i = 0; i < 4 && filler; ++i)
+                filler << block << std::flush;
+        }
+        EXPECT_THAT(
+            ErrorOf([&] { runner_.Run(false); }),
+            testing::AllOf(testing::StartsWith("Cannot create the undo journal \"" + UndoFolder()),
+                           testing::EndsWith(std::string(".json.journal\": ") + std::strerror(full ? ENOSPC : EROFS))));
+        EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg"));
+    }
+}
+
+// A journal that stops taking lines part-way (a full disk) stops the run before the operation it could not
+// record: every operation done is in it.
+TEST_F(BatchRunnerTest, AJournalThatFillsUpStopsTheRunWithEveryOperationDoneRecorded) {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        AddFile(name);
+    RenameTo({{"a.jpg", "w.jpg"}, {"b.jpg", "x.jpg"}, {"c.jpg", "y.jpg"}, {"d.jpg", "z.jpg"}});
+    const auto line = [&](const std::string& from, const std::string& to) {
+        return nlohmann::json{{"oldfilename", dir_ / from}, {"newfilename", dir_ / to}}.dump().size() + 1;
+    };
+    // Room for the first two announcements and part of the third.
+    TJournalFile::LimitBytesForTests(static_cast<std::int64_t>(line("a.jpg", "w.jpg") + line("b.jpg", "x.jpg") + 10));
+    const std::string error = ErrorOf([&] { runner_.Run(false); });
+    TJournalFile::LimitBytesForTests(-1);
+    EXPECT_THAT(error, testing::EndsWith(".json.journal\": No space left on device"));
+    EXPECT_THAT(Entries(), ElementsAre("c.jpg=c.jpg", "d.jpg=d.jpg", "w.jpg=a.jpg", "x.jpg=b.jpg"));
+    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("a.jpg -> w.jpg", "b.jpg -> x.jpg"));
 }
 
 // Names that are not valid UTF-8 come back byte for byte, from a finished run's undo file and from a dead run's

@@ -3,6 +3,7 @@
 #include "base/DateTexts.h"
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
+#include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <random>
 
 using namespace qorv;
+using qorv::test::ErrorOf;
 using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
 
@@ -22,15 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-template <typename F> std::string ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 // An undo file as a run of an earlier day would have left it.
 std::string UndoFileText(const std::string& dateTime, const std::string& files = "[]") {
@@ -223,6 +216,7 @@ TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
     ASSERT_TRUE(list.BeginJournal(undoFile));
     Json files = Json::array();
     for (const std::string& name : TrickyNames()) {
+        list.RecordIntent(name, "/to/" + name); // the line; Add then writes nothing
         list.Add(name, "/to/" + name);
         files.push_back(EntryAsTheLibrary(name, "/to/" + name));
     }
@@ -572,7 +566,7 @@ TEST_F(UndoJobs, AnAbandonedJournalIsRecoveredWithEveryEntryAcrossItsRegions) {
 }
 
 TEST_F(UndoJobs, AJournalEndsAtTheZerosAfterItsLastCompleteLine) {
-    const std::string line = R"({"oldfilename":"/in/c.jpg","newfilename":"/out/c.jpg"})"
+    const std::string line = R"({"oldfilename":"/in/c.jpg","newfilename":"/out/c.jpg","done":true})"
                              "\n";
     const struct {
         const char* name;
@@ -628,4 +622,72 @@ TEST_F(UndoJobs, AJournalLineLongerThanARegionIsWrittenWithoutAGap) {
     recovered.LoadFromFile(undoFile);
     EXPECT_EQ(recovered.Count(), 4);
     EXPECT_TRUE(Entries(recovered) == added);
+}
+
+// The runner announces each operation before it starts it. What became of the one announced last, when the run
+// died, is read from the file system; the earlier ones are known from the lines after them.
+TEST_F(UndoJobs, AnOperationAnnouncedLastIsSettledFromTheFileSystem) {
+    const struct {
+        const char* name;
+        std::uint8_t mode;
+        const char* oldContent; // null: nothing at the old path
+        const char* newContent; // null: nothing at the new path
+        bool kept;
+    } cases[] = {
+        {"1.json", BatchModeRename, "A", nullptr, false}, // not started
+        {"2.json", BatchModeRename, nullptr, "A", true},  // done
+        {"3.json", BatchModeRename, "A", "B", false},     // both: an undo could move what the run never moved
+        {"4.json", BatchModeRename, nullptr, nullptr, false}, {"5.json", BatchModeMove, nullptr, "A", true},
+        {"6.json", BatchModeMove, "A", "A", false}, // a copy across file systems whose source was not removed
+        {"7.json", BatchModeCopy, "A", nullptr, false},       {"8.json", BatchModeCopy, "AB", "AB", true},
+        {"9.json", BatchModeCopy, "AB", "A", false}, // a copy cut short
+        {"10.json", BatchModeCopy, nullptr, "AB", false},
+    };
+    TempDir files;
+    for (const auto& c : cases) {
+        const std::string stem = c.name;
+        if (c.oldContent) files.WriteFile(stem + ".old", c.oldContent);
+        if (c.newContent) files.WriteFile(stem + ".new", c.newContent);
+        // A failed operation never becomes an entry, whatever the file system shows.
+        files.WriteFile(stem + ".failed.new", "F");
+        TUndoList run;
+        run.BatchMode = c.mode;
+        ASSERT_TRUE(run.BeginJournal(folder_ / c.name));
+        run.RecordIntent(files / (stem + ".done.old"), files / (stem + ".done.new"));
+        run.Add(files / (stem + ".done.old"), files / (stem + ".done.new"));
+        run.RecordIntent(files / (stem + ".failed.old"), files / (stem + ".failed.new"));
+        run.RecordFailure();
+        run.RecordIntent(files / (stem + ".old"), files / (stem + ".new"));
+    } // killed with the last operation under way or just done
+
+    TUndoList::RecoverJournals(folder_.Path());
+    for (const auto& c : cases) {
+        const std::string stem = c.name;
+        std::vector<std::pair<std::string, std::string>> expected = {
+            {files / (stem + ".done.old"), files / (stem + ".done.new")}};
+        if (c.kept) expected.emplace_back(files / (stem + ".old"), files / (stem + ".new"));
+        TUndoList recovered;
+        recovered.LoadFromFile(folder_ / c.name);
+        EXPECT_EQ(Entries(recovered), expected) << c.name;
+    }
+}
+
+TEST_F(UndoJobs, AJournalThatCannotBeCreatedOrWrittenSaysWhy) {
+    // The folder is missing: the reason is the one open gave.
+    TUndoList run;
+    EXPECT_EQ(ErrorOf([&] { run.BeginJournal(folder_ / "missing/1.json"); }), "Cannot create the undo journal \"" +
+                                                                                  (folder_ / "missing/1.json.journal") +
+                                                                                  "\": No such file or directory");
+    EXPECT_TRUE(run.BeginJournal(folder_ / "1.json"));
+    EXPECT_FALSE(TUndoList().BeginJournal(folder_ / "1.json")) << "a name taken is no error: the runner tries another";
+
+    // A disk that fills up part-way: the line that does not fit is refused, and so is every later one.
+    run.RecordIntent("/a", "/b");
+    run.Add("/a", "/b");
+    TJournalFile::LimitBytesForTests(0);
+    const std::string refused =
+        "Cannot write the undo journal \"" + (folder_ / "1.json.journal") + "\": No space left on device";
+    EXPECT_EQ(ErrorOf([&] { run.RecordIntent("/c", "/d"); }), refused);
+    TJournalFile::LimitBytesForTests(-1);
+    EXPECT_EQ(ErrorOf([&] { run.Add("/e", "/f"); }), refused);
 }

@@ -1,0 +1,179 @@
+// Real runs of qorvc killed or stopped by a signal at a random point: the undo job they leave must bring back
+// every original name and touch no other file, also when each item takes the name the one before gave up.
+#include "QorvcFixture.h"
+
+#include "core/FileOperations.h"
+#include "methods/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <signal.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qorv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFileCount = 3000;
+
+enum class TKill { None, Kill, Term, IntTwice };
+
+const char* KillName(TKill kill) {
+    switch (kill) {
+    case TKill::None:
+        return "not signalled";
+    case TKill::Kill:
+        return "SIGKILL";
+    case TKill::Term:
+        return "SIGTERM";
+    case TKill::IntTwice:
+        return "SIGINT twice";
+    }
+    return "";
+}
+
+class QorvcInterruptedRunTest : public QorvcTest {
+protected:
+    std::string UndoFolder() const { return DataFolder() + "UndoLists/"; }
+
+    // Not yet ended: a process that has ended stays a zombie until Wait, and kill() still reaches it.
+    static bool Running(pid_t child) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t state = text.rfind(") ");
+        return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
+    }
+
+    bool JournalExists() const {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(UndoFolder(), ignored))
+            if (entry.path().extension() == ".journal") return true;
+        return false;
+    }
+
+    // Starts a real run over the folder "d", signals it the given delay after its journal appeared, and gives
+    // the time from the journal's appearance to the program's end.
+    Clock::duration RunAndSignal(TKill kill, Clock::duration delay, RunResult& result) const {
+        const pid_t child = Start({"-e", "list.qorv", "-p", "d"});
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        while (!JournalExists() && Clock::now() < deadline && Running(child))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        const Clock::time_point journalSeen = Clock::now();
+        std::this_thread::sleep_for(delay);
+        if (kill == TKill::Kill) ::kill(child, SIGKILL);
+        if (kill == TKill::Term) ::kill(child, SIGTERM);
+        if (kill == TKill::IntTwice) {
+            ::kill(child, SIGINT);
+            // Sent at once, the second would merge with the first while that is still pending.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ::kill(child, SIGINT);
+        }
+        result = Wait(child);
+        return Clock::now() - journalSeen;
+    }
+
+    // What the signal must have left, as far as the program's own report tells; then the newest undo job,
+    // undone entry by entry from the last, must give back exactly the tree before the run.
+    void CheckUndone(TKill kill, const RunResult& result, const std::map<std::string, std::string>& before,
+                     int& partial) const {
+        switch (kill) {
+        case TKill::None:
+            EXPECT_EQ(result.ExitCode, 0);
+            break;
+        case TKill::Kill:
+            EXPECT_TRUE(result.ExitCode == 128 + SIGKILL || result.ExitCode == 0) << result.ExitCode;
+            break;
+        case TKill::Term:
+            // Stopped between two operations, or too late to stop anything.
+            if (result.ExitCode != 0) {
+                EXPECT_EQ(result.ExitCode, 1);
+                EXPECT_NE(result.Out.find("\nBatch stopped by signal\nBatch ended\nOK: "), std::string::npos);
+            }
+            break;
+        case TKill::IntTwice:
+            EXPECT_TRUE(result.ExitCode == 128 + SIGINT || result.ExitCode == 1 || result.ExitCode == 0)
+                << result.ExitCode;
+            break;
+        }
+        if (kill == TKill::None || kill == TKill::Term) {
+            EXPECT_FALSE(JournalExists()) << "a run that ended itself removes its journal";
+        }
+
+        TUndoJobList jobs;
+        jobs.Load(UndoFolder());
+        EXPECT_FALSE(JournalExists()) << "loading the jobs turns a dead run's journal into a job";
+        ASSERT_LE(jobs.Count(), 1);
+        if (jobs.Count() == 1) {
+            TUndoList undo;
+            undo.LoadFromFile(jobs.GetItem(0).FileName);
+            if (undo.Count() > 0 && undo.Count() < kFileCount) ++partial;
+            for (int i = undo.Count() - 1; i >= 0; --i) {
+                const TUndoItem& item = undo.GetItem(i);
+                ASSERT_TRUE(RevertFileOperation(undo.BatchMode, item.NewFileName, item.OldFileName))
+                    << item.NewFileName << " -> " << item.OldFileName;
+            }
+        }
+        EXPECT_TRUE(Tree() == before) << "the tree after the undo differs from the one before the run";
+        fs::remove_all(UndoFolder());
+    }
+
+    // Files named by name(i), each holding its own name; every run and undo starts and ends with them.
+    void CheckScenario(const std::string& mask, const std::function<std::string(int)>& name) {
+        Write("list.qorv", NewNameList(mask));
+        for (int i = 0; i < kFileCount; ++i)
+            Write("d/" + name(i), name(i));
+        const auto before = Tree();
+        int partial = 0;
+        RunResult result;
+        // A run left alone shows how long a run takes; the signals then land anywhere in the first part of that
+        // time, where the files are renamed (writing the undo file and ending the program take the rest).
+        const Clock::duration length = RunAndSignal(TKill::None, {}, result);
+        CheckUndone(TKill::None, result, before, partial);
+        ASSERT_FALSE(HasFailure()) << result.Out;
+        std::mt19937 random(std::random_device{}());
+        for (const TKill kill : {TKill::Kill, TKill::Kill, TKill::Term, TKill::IntTwice}) {
+            const auto delay = std::chrono::duration_cast<Clock::duration>(
+                length * std::uniform_real_distribution<double>(0.02, 0.6)(random));
+            SCOPED_TRACE(std::string(KillName(kill)) + " after " +
+                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+                         " us of a run of " +
+                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(length).count()) + " us");
+            RunAndSignal(kill, delay, result);
+            CheckUndone(kill, result, before, partial);
+            if (HasFatalFailure()) return;
+        }
+        // Timing may let a signal come too late now and then, but not every one of them.
+        EXPECT_GT(partial, 0) << "no signal landed while files were being renamed";
+    }
+};
+
+std::string Numbered(const char* prefix, int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%06d", prefix, number);
+    return text;
+}
+
+TEST_F(QorvcInterruptedRunTest, AKilledPrefixRenameIsUndoneCompletely) {
+    CheckScenario("new_<Name>", [](int i) { return Numbered("p", i) + ".txt"; });
+}
+
+// f_000002 ... take f_000001 ...: every target is the name the item before gave up, so an undo that misses the
+// last operation finds the first name it needs taken, and would give back nothing.
+TEST_F(QorvcInterruptedRunTest, AKilledShiftChainIsUndoneCompletely) {
+    CheckScenario("f_<Inc Nr:000000>", [](int i) { return Numbered("f_", i + 2) + ".txt"; });
+}
+
+} // namespace
+} // namespace qorv::e2e
