@@ -2,6 +2,9 @@
 // output folder, trees deeper than PATH_MAX, and moves to another file system killed part-way.
 #include "QorvcFixture.h"
 
+#include "core/FileOperations.h"
+#include "methods/Undo.h"
+
 #include "../support/DeepTree.h"
 
 #include <chrono>
@@ -167,9 +170,9 @@ std::string ReadAll(const std::string& path) {
 // Each round moves a few large-ish files from /dev/shm into one folder on the test's file system and kills the
 // run at a random moment. The copy of a file goes under a temporary name and is renamed into place only once
 // complete, so every file is complete at its old path or its new one (both right after the rename, before the
-// source is removed), never partly under its final name; a partial copy left by the kill goes with the next
-// run into that folder.
-TEST_F(QorvcMoveAcrossFileSystemsTest, AKilledMoveLosesNoFileAndLeavesNoPartialFileUnderAFinalName) {
+// source is removed), never partly under its final name; undoing the newest job puts every file back; a
+// partial copy left by the kill goes with the next run into that folder.
+TEST_F(QorvcMoveAcrossFileSystemsTest, AKilledMoveLosesNoFileLeavesNoPartialFileAndIsUndone) {
     constexpr int kRounds = 8;
     constexpr int kFiles = 4;
     Write("list.qorv", NewNameList("<Name>"));
@@ -207,6 +210,34 @@ TEST_F(QorvcMoveAcrossFileSystemsTest, AKilledMoveLosesNoFileAndLeavesNoPartialF
                 EXPECT_NE(name.find(".qorv-partial-"), std::string::npos) << name;
             }
         }
+
+        // The newest undo job (a dead run's journal turned into one) puts every file back at its source. A file
+        // the kill left at both places is not in the job (its move was not finished), so its source copy stays
+        // and the complete copy at the target is the only thing left over.
+        TUndoJobList jobs;
+        jobs.Load(DataFolder() + "UndoLists/");
+        ASSERT_LE(jobs.Count(), 1) << "round " << round;
+        if (jobs.Count() == 1) {
+            TUndoList undo;
+            undo.LoadFromFile(jobs.GetItem(0).FileName);
+            for (int i = undo.Count() - 1; i >= 0; --i) {
+                const TUndoItem& item = undo.GetItem(i);
+                EXPECT_TRUE(RevertFileOperation(undo.BatchMode, item.NewFileName, item.OldFileName))
+                    << item.NewFileName << " -> " << item.OldFileName;
+            }
+        }
+        int leftOver = 0;
+        for (int file = 0; file < kFiles; ++file) {
+            const std::string name = "/r" + std::to_string(round) + "_" + std::to_string(file) + ".bin";
+            EXPECT_EQ(ReadAll(source + name), ContentOf(round, file)) << "round " << round << name << " after undo";
+            if (fs::exists(target + name)) {
+                EXPECT_EQ(ReadAll(target + name), ContentOf(round, file)) << "round " << round << name;
+                ++leftOver;
+                fs::remove(target + name);
+            }
+        }
+        EXPECT_LE(leftOver, 1) << "round " << round;
+        fs::remove_all(DataFolder() + "UndoLists/");
     }
 
     // A run to the end: whatever a kill left at its source is moved, and the partial copies are gone.
