@@ -2,6 +2,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/PlatformUtils.h"
+#include "support/ErrorOf.h"
 #include "support/FileTree.h"
 #include "support/TempDir.h"
 
@@ -24,17 +25,9 @@ using qorv::test::TempDir;
 using qorv::test::Tree;
 
 namespace fs = std::filesystem;
+using qorv::test::ErrorOf;
 
 namespace {
-
-template <typename F> std::string ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const EBatchModeError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 ino_t InodeOf(const std::string& path) {
     struct stat info {};

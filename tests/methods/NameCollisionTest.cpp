@@ -3,8 +3,8 @@
 #include "core/BatchList.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "support/MethodItems.h"
 #include "core/RunContext.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 

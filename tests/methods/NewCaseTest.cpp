@@ -314,8 +314,8 @@ TEST_F(NewCaseTest, JsonReading) {
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"newcaselocation":"middle"})")), EBatchMethodError);
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"casetype":"upper"})")), EBatchMethodError);
     // Without either word the method does not load: it must not lower-case every name by default.
-    for (const char* object : {R"({"methodname":"newcase"})", R"({"newcasetype":"upper"})",
-                               R"({"newcaselocation":"all"})"}) {
+    for (const char* object :
+         {R"({"methodname":"newcase"})", R"({"newcasetype":"upper"})", R"({"newcaselocation":"all"})"}) {
         std::string message;
         try {
             method.LoadFromJSON(Json::parse(object));
