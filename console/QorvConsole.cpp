@@ -128,35 +128,34 @@ void TQorvConsole::ReadOptions(TConsoleController& controller) {
 void TQorvConsole::RefuseUnreadArguments() const {
     // A slip such as a dry-run flag of another tool, or the extra names a shell glob expands to, must never
     // turn into a real run that ignores it.
-    static constexpr std::string_view kFlags[] = {"-v", "-verify", "-s", "-subs", "-od", "-orderdesc"};
-    static constexpr std::string_view kValued[] = {
-        "-e",     "-execute", "-t",    "-type", "-p",     "-path", "-i",    "-items", "-l",           "-log", "-f",
-        "-files", "-msk",     "-mask", "-r",    "-regex", "-m",    "-mode", "-d",     "-destination", "-o",   "-order"};
-    const auto isOneOf = [](const std::string& argument, const auto& forms) {
-        return std::any_of(std::begin(forms), std::end(forms),
-                           [&](std::string_view form) { return SameTextAscii(argument, form); });
-    };
     for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        if (read_[i]) continue;
         const std::string& argument = arguments_[i];
-        if (isOneOf(argument, kFlags)) continue;
-        if (isOneOf(argument, kValued)) {
-            ++i; // its value, checked by GetOption for the occurrence that counts
-            continue;
-        }
         if (argument.starts_with('-'))
             throw EInvalidInputParam("Unknown option: " + argument + " (qorvc -help lists the options)");
         throw EInvalidInputParam("Unexpected argument: " + argument + " (qorvc -help lists the options)");
     }
 }
 
-bool TQorvConsole::HasFlag(std::string_view shortForm, std::string_view longForm) const {
+void TQorvConsole::MarkRead(std::string_view shortForm, std::string_view longForm, bool withValue) {
+    read_.resize(arguments_.size());
+    for (std::size_t i = 0; i < arguments_.size(); ++i) {
+        if (!SameTextAscii(arguments_[i], shortForm) && !SameTextAscii(arguments_[i], longForm)) continue;
+        read_[i] = true;
+        // Every occurrence's value counts as read; GetOption checks the value of the one that counts.
+        if (withValue && i + 1 < arguments_.size()) read_[++i] = true;
+    }
+}
+
+bool TQorvConsole::HasFlag(std::string_view shortForm, std::string_view longForm) {
+    MarkRead(shortForm, longForm, false);
     return std::any_of(arguments_.begin(), arguments_.end(), [&](const std::string& argument) {
         return SameTextAscii(argument, shortForm) || SameTextAscii(argument, longForm);
     });
 }
 
-std::string TQorvConsole::GetOption(std::string_view shortForm, std::string_view longForm,
-                                    std::string_view message) const {
+std::string TQorvConsole::GetOption(std::string_view shortForm, std::string_view longForm, std::string_view message) {
+    MarkRead(shortForm, longForm, true);
     const auto find = [this](std::string_view form) {
         return std::find_if(arguments_.begin(), arguments_.end(),
                             [form](const std::string& argument) { return SameTextAscii(argument, form); });

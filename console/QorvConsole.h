@@ -27,12 +27,15 @@ private:
     void ReadOptions(TConsoleController& controller);
     // Raises EInvalidInputParam naming the first argument that is neither an option nor an option's value.
     void RefuseUnreadArguments() const;
-    bool HasFlag(std::string_view shortForm, std::string_view longForm) const;
+    // Both mark the forms they look for (and, for a valued option, the argument after each) as read.
+    bool HasFlag(std::string_view shortForm, std::string_view longForm);
     // The value after the first of the two forms present; empty when neither is. The value must exist, be
     // non-empty and not look like an option, else EInvalidInputParam with `message`.
-    std::string GetOption(std::string_view shortForm, std::string_view longForm, std::string_view message) const;
+    std::string GetOption(std::string_view shortForm, std::string_view longForm, std::string_view message);
+    void MarkRead(std::string_view shortForm, std::string_view longForm, bool withValue);
 
     std::vector<std::string> arguments_; // options lower-cased, values as given
+    std::vector<bool> read_;             // per argument: an option the program knows, or the value of one
     std::unique_ptr<TConsoleController> controller_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/PlatformUtils.h"
 
+#include "platform/PathParts.h"
 #include "platform/SharedLibrary.h"
 
 #include <gio/gio.h>
@@ -94,14 +95,9 @@ bool IsAsciiAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string FolderPartOfPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // The partial copy of one file is hidden beside its target (listings leave out names beginning with ".").
 std::string PartialCopyTemplate(const std::string& target) {
-    const std::string folder = FolderPartOfPath(target);
+    const std::string folder = FolderPartOf(target);
     std::string name = target.substr(folder.size());
     if (name.size() > kNameRoomInPartial) name.resize(kNameRoomInPartial);
     return folder + "." + name + std::string(kPartialMark) + std::string(kRandomPartLength, 'X');
@@ -186,7 +182,7 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
     // The copy is written under a temporary name and put in place only once complete and synced, so that a
     // killed copy never leaves part of a file under the final name. Its lock tells a later run's sweep that
     // the copy is still being written.
-    SweepOnce(FolderPartOfPath(target));
+    SweepOnce(FolderPartOf(target));
     std::string temporary = PartialCopyTemplate(target);
     TFileDescriptor out(mkostemp(temporary.data(), O_CLOEXEC));
     if (!out.Valid()) return false;
