@@ -1,0 +1,132 @@
+// The bounded byte cursor every metadata reader reads through: a read-only stream over a file or over bytes in
+// memory, with a position that may be moved anywhere (also past the end), reads that return what is there and
+// reads that throw TMetaReadError when fewer bytes are left than asked for. Nothing is allocated from a size
+// read out of a file before that size is checked against the bytes left.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qorv {
+
+// Every failure of a reader: short or damaged data, a file that cannot be opened. The item that owns the reader
+// keeps the values read before it.
+class TMetaReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The most bytes one read may copy into memory at once (a block handed to a child reader, a text). A reader that
+// needs less says so with its own, smaller limit.
+inline constexpr std::int64_t kMaxStreamCopy = 64 * 1024 * 1024;
+
+class TMemoryReaderStream;
+
+class TReaderStream {
+public:
+    virtual ~TReaderStream() = default;
+    TReaderStream(const TReaderStream&) = delete;
+    TReaderStream& operator=(const TReaderStream&) = delete;
+
+    std::int64_t Size() const { return size_; }
+    std::int64_t Position() const { return position_; }
+    // Bytes from the position to the end; 0 when the position is at or past the end.
+    std::int64_t Remaining() const { return position_ < size_ ? size_ - position_ : 0; }
+    bool AtEnd() const { return position_ >= size_; }
+
+    // Any position of 0 or more is allowed, also past the end (later reads then fail or return nothing); a
+    // negative one throws.
+    void Seek(std::int64_t position);
+    void SeekRelative(std::int64_t offset);
+
+    // Up to count bytes into buffer; fewer (0 at the end) when the stream ends first. Never throws for lack of
+    // data.
+    std::size_t Read(void* buffer, std::size_t count);
+    // Exactly count bytes, or TMetaReadError (the position is then unspecified).
+    void ReadBuffer(void* buffer, std::size_t count);
+
+    std::uint8_t ReadByte();
+    std::uint16_t ReadU16BE();
+    std::uint16_t ReadU16LE();
+    std::uint32_t ReadU24BE();
+    std::uint32_t ReadU32BE();
+    std::uint32_t ReadU32LE();
+    std::uint64_t ReadU64BE();
+    std::uint64_t ReadU64LE();
+    std::int16_t ReadI16BE() { return static_cast<std::int16_t>(ReadU16BE()); }
+    std::int16_t ReadI16LE() { return static_cast<std::int16_t>(ReadU16LE()); }
+    std::int32_t ReadI32BE() { return static_cast<std::int32_t>(ReadU32BE()); }
+    std::int32_t ReadI32LE() { return static_cast<std::int32_t>(ReadU32LE()); }
+
+    // Exactly count bytes as a string: TMetaReadError when count is negative, more than the bytes left or more
+    // than limit, checked before anything is allocated.
+    std::string ReadBytes(std::int64_t count, std::int64_t limit = kMaxStreamCopy);
+    // Up to count bytes (fewer at the end, none past it) as a string; throws only when count exceeds limit.
+    std::string ReadAtMost(std::int64_t count, std::int64_t limit = kMaxStreamCopy);
+    // The next count bytes copied into a memory stream positioned at 0, for a child reader; the checks of
+    // ReadBytes apply. The position moves past the bytes.
+    std::unique_ptr<TMemoryReaderStream> CopyToMemory(std::int64_t count, std::int64_t limit = kMaxStreamCopy);
+
+protected:
+    explicit TReaderStream(std::int64_t size) : size_(size) {}
+
+    // The bytes at [windowStart_, windowStart_ + window_.size()) are at hand without a call; reads inside it
+    // are served from it. A file stream keeps its buffer there, a memory stream all of its bytes.
+    std::string_view window_;
+    std::int64_t windowStart_ = 0;
+
+    // Makes the window hold the bytes from position on (as many as the stream keeps at once) and returns
+    // whether it holds at least one byte. Called only for a position inside the stream.
+    virtual bool FillWindow(std::int64_t position) = 0;
+    // Reads count bytes from position straight into buffer, bypassing the window (large reads); returns the
+    // bytes read.
+    virtual std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) = 0;
+
+private:
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
+};
+
+// A stream over bytes in memory: its own copy, or a view of bytes that outlive it.
+class TMemoryReaderStream final : public TReaderStream {
+public:
+    explicit TMemoryReaderStream(std::string bytes);
+    static std::unique_ptr<TMemoryReaderStream> View(std::string_view bytes);
+
+    // All bytes of the stream, whatever the position.
+    std::string_view Bytes() const { return window_; }
+
+protected:
+    bool FillWindow(std::int64_t position) override;
+    std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) override;
+
+private:
+    struct ViewTag {};
+    TMemoryReaderStream(ViewTag, std::string_view bytes);
+    std::string owned_;
+};
+
+// A buffered stream over a regular file opened read-only. Anything but a regular file (a folder, a pipe, a
+// device) is refused with TMetaReadError, since reading it could block or never end; so is a file that cannot be
+// opened. The size is taken when the file is opened.
+class TFileReaderStream final : public TReaderStream {
+public:
+    explicit TFileReaderStream(const std::string& path);
+    ~TFileReaderStream() override;
+
+protected:
+    bool FillWindow(std::int64_t position) override;
+    std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) override;
+
+private:
+    TFileReaderStream(int fd, std::int64_t size);
+    int fd_ = -1;
+    std::vector<char> buffer_;
+};
+
+} // namespace qorv
