@@ -6,6 +6,8 @@
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "core/RunContext.h"
+#include "metadata/ExifToolMeta.h"
+#include "metadata/MetaFileFactory.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
@@ -56,15 +58,15 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& contex
 
     // Nothing is read from a pipe or a device: it may never answer.
     if (SourceFound == TSourceFound::NotFileOrFolder) return;
-    // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays.
-    try {
-        if (Reader && !IsKindSwitchedOff()) Reader->LoadFromFile(MetadataPath());
-        if (IsImage) LoadImageInfo();
-        if (IsAudio) LoadAudioInfo();
-        if (IsVideo) LoadVideoInfo();
-        if (IsDocument) LoadDocumentInfo();
-    } catch (...) {
-    }
+    // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
+    // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
+    if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty() &&
+        !dynamic_cast<TExifToolMeta*>(Reader.get()))
+        TMetaFileFactory::LoadReader(*Reader, MetadataPath());
+    if (IsImage) LoadImageInfo();
+    if (IsAudio) LoadAudioInfo();
+    if (IsVideo) LoadVideoInfo();
+    if (IsDocument) LoadDocumentInfo();
 }
 
 namespace {

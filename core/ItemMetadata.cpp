@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
+#include "metadata/MetaFileFactory.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -108,8 +109,8 @@ bool TRenInfo::IsKindSwitchedOff() const {
 }
 
 void TRenInfo::ReloadMetadata() {
-    // No reader is chosen by extension yet, so a reload leaves the item without one.
     Reader.reset();
+    Reader = TMetaFileFactory::CreateReaderForFile(MetadataPath());
 }
 
 void TRenInfo::LoadImageInfo() {

@@ -5,7 +5,7 @@
 #include "core/Config.h"
 #include "core/FolderListing.h"
 #include "core/Lang.h"
-#include "platform/FileTypeNames.h"
+#include "metadata/MetaFileFactory.h"
 #include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
@@ -33,6 +33,15 @@ TRenInfo::TRenInfo(std::string path, bool isFile)
       asciiPath_(
           std::all_of(FullPath.begin(), FullPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     if (!IsFile) EditDetails().FolderMetadataPath = FirstFileInFolder(FullPath);
+    Reader = TMetaFileFactory::CreateReaderForFile(MetadataPath());
+    SetMediaKind(Reader ? Reader->Category : TMetaFileFactory::GetCategory(LowerExtension()));
+}
+
+void TRenInfo::SetMediaKind(std::uint8_t category) {
+    IsImage = (category & kCategoryImage) != 0;
+    IsVideo = (category & kCategoryVideo) != 0;
+    IsAudio = (category & kCategoryAudio) != 0;
+    IsDocument = (category & kCategoryDocument) != 0;
 }
 
 TRenInfo::~TRenInfo() = default;
@@ -160,7 +169,7 @@ bool TRenInfo::IsMedia() const {
 
 std::string TRenInfo::GetFileTypeName() {
     if (Details().FileTypeName.empty())
-        EditDetails().FileTypeName = IsFile ? FileTypeNameOf(FullPath, Extension) : LangText("lang.txtfolder");
+        EditDetails().FileTypeName = IsFile ? TMetaFileFactory::GetFileTypeName(FullPath) : LangText("lang.txtfolder");
     return Details().FileTypeName;
 }
 

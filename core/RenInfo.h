@@ -221,6 +221,8 @@ public:
 
 private:
     bool IsKindSwitchedOff() const;
+    // The media kind flags from the bits of a media category.
+    void SetMediaKind(std::uint8_t category);
 
     bool asciiPath_ = true;
     std::unique_ptr<TRenInfoDetails> details_;

@@ -1,9 +1,10 @@
 #include "metadata/MetaData.h"
 
 #include "base/DateTexts.h"
+#include "metadata/MetaKeyRegistry.h"
 #include "platform/Unicode.h"
 
-#include <charconv>
+#include <algorithm>
 #include <limits>
 
 namespace qorv {
@@ -30,15 +31,55 @@ bool TryTextToInt32(std::string_view text, std::int32_t& value) {
     return true;
 }
 
+bool IsPlainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 32 && byte < 0x80;
+    });
+}
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+// Utf8Next hands back a byte that starts no valid sequence as this base plus the byte.
+constexpr char32_t kInvalidByteBase = 0xDC00;
+
 } // namespace
+
+std::string CleanMetaText(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (IsPlainText(text)) return std::string(text);
+    std::string clean;
+    clean.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const char32_t cp = Utf8Next(text, pos);
+        if (cp < 32)
+            clean += ' ';
+        else if (cp >= kInvalidByteBase + 0x80 && cp <= kInvalidByteBase + 0xFF)
+            Utf8Append(clean, kReplacementCharacter);
+        else
+            Utf8Append(clean, cp);
+    }
+    return clean;
+}
 
 std::int32_t MetaTextToInteger(std::string_view text) {
     std::int32_t value = 0;
     return TryTextToInt32(text, value) ? value : 0;
 }
 
+// ---- TMetaDataDictionary
+
 void TMetaDataDictionary::AddValue(std::string_view name, std::string_view value) {
-    values_.try_emplace(AsciiLowerCase(name), value);
+    const std::string cleanName = CleanMetaText(name);
+    auto [entry, added] = values_.try_emplace(AsciiLowerCase(cleanName));
+    if (!added) return;
+    entry->second = CleanMetaText(value);
+    RegisterKey(entry->first, cleanName);
+}
+
+void TMetaDataDictionary::ReplaceValue(std::string_view name, std::string_view value) {
+    const auto found = values_.find(AsciiLowerCase(CleanMetaText(name)));
+    if (found != values_.end()) found->second = CleanMetaText(value);
 }
 
 const std::string* TMetaDataDictionary::Find(std::string_view name) const {
@@ -51,20 +92,89 @@ std::string TMetaDataDictionary::GetValue(std::string_view name) const {
     return value ? *value : std::string();
 }
 
+void TMetaDataDictionary::RegisterKey(std::string_view key, std::string_view name) const {
+    RegisterMetaKey(key, name, Category);
+}
+
+std::vector<std::string> TMetaDataDictionary::GetDisplayList() const {
+    std::vector<std::string> lines;
+    lines.reserve(values_.size());
+    for (const auto& [key, value] : values_) {
+        const std::optional<TMetaKey> entry = FindMetaKey(key);
+        lines.push_back((entry ? entry->DisplayName : key) + "=" + value);
+    }
+    std::sort(lines.begin(), lines.end(),
+              [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) < 0; });
+    return lines;
+}
+
+std::vector<std::string> TMetaDataDictionary::GetKeyNames() {
+    return MetaKeyNames([](std::uint8_t categories, int) { return categories != kCategoryExifTool; }, 0);
+}
+
+std::vector<std::string> TMetaDataDictionary::GetCategoryKeyNames(int bit) {
+    if (bit < 0 || bit > 7) return {};
+    return MetaKeyNames([](std::uint8_t categories, int b) { return (categories >> b & 1) != 0; }, bit);
+}
+
+// ---- TMetaDataList
+
+TMetaData* TMetaDataList::FindExact(const std::type_info& type) const {
+    for (const auto& reader : readers_)
+        if (typeid(*reader) == type) return reader.get();
+    return nullptr;
+}
+
+void TMetaDataList::AddReader(std::unique_ptr<TMetaData> reader) {
+    const std::int32_t priority = reader->Priority;
+    const auto place = std::upper_bound(readers_.begin(), readers_.end(), priority,
+                                        [](std::int32_t p, const auto& child) { return p < child->Priority; });
+    readers_.insert(place, std::move(reader));
+}
+
+std::unique_ptr<TMetaData> TMetaDataList::TakeReader(const TMetaData& reader) {
+    const auto found =
+        std::find_if(readers_.begin(), readers_.end(), [&](const auto& child) { return child.get() == &reader; });
+    if (found == readers_.end()) return nullptr;
+    std::unique_ptr<TMetaData> taken = std::move(*found);
+    readers_.erase(found);
+    return taken;
+}
+
+// ---- TMetaData
+
+TMetaData::TMetaData() = default;
 TMetaData::~TMetaData() = default;
 
 void TMetaData::SetCategory(std::uint8_t value) {
     Category = value;
     Values.Category = value;
+    Children.Category = value;
 }
 
-void TMetaData::LoadFromFile(const std::string& /*fileName*/) {}
+std::string TMetaData::NormalizeKey(std::string_view name) const {
+    if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    if (name == "#comment") return {};
+    std::string key;
+    key.reserve(name.size());
+    bool upper = true;
+    for (const char c : name) {
+        if (c == '-' || c == '_') {
+            upper = true;
+            continue;
+        }
+        key += upper ? AsciiUpper(c) : c;
+        upper = false;
+    }
+    return key;
+}
 
 void TMetaData::AddValue(std::string_view name, std::string_view value) {
-    while (!value.empty() && static_cast<unsigned char>(value.back()) < 33)
-        value.remove_suffix(1);
-    if (name.empty() || value.empty()) return;
-    Values.AddValue(name, value);
+    std::string clean = CleanMetaText(value);
+    while (!clean.empty() && static_cast<unsigned char>(clean.back()) < 33)
+        clean.pop_back();
+    if (name.empty() || clean.empty()) return;
+    Values.AddValue(name, clean);
 }
 
 void TMetaData::AddInteger(std::string_view name, std::int32_t value) {
@@ -72,8 +182,21 @@ void TMetaData::AddInteger(std::string_view name, std::int32_t value) {
     Values.AddValue(name, std::to_string(value));
 }
 
+void TMetaData::LoadFromStream(TReaderStream& /*stream*/) {}
+
+void TMetaData::LoadFromFile(const std::string& fileName) {
+    TFileReaderStream stream(fileName);
+    LoadFromStream(stream);
+}
+
 std::string TMetaData::GetValue(std::string_view name) const {
-    return Values.GetValue(name);
+    const std::string key = AsciiLowerCase(name);
+    if (const std::string* own = Values.Find(key)) return *own;
+    for (const auto& child : Children) {
+        std::string value = child->GetValue(key);
+        if (!value.empty()) return value;
+    }
+    return {};
 }
 
 std::int32_t TMetaData::GetInteger(std::string_view name) const {
@@ -95,6 +218,15 @@ std::string TMetaData::GetFirstValue(std::initializer_list<std::string_view> nam
 
 std::int32_t TMetaData::GetFirstInteger(std::initializer_list<std::string_view> names) const {
     return MetaTextToInteger(GetFirstValue(names));
+}
+
+std::unique_ptr<TMemoryReaderStream> TMetaData::ReadThumbnail(const std::string& fileName) const {
+    if (!HasThumbnail() || ThumbnailOffset < 0 || ThumbnailLength < 0) return nullptr;
+    TFileReaderStream file(fileName);
+    if (ThumbnailOffset > file.Size() || ThumbnailLength > file.Size() - ThumbnailOffset) return nullptr;
+    if (ThumbnailLength > kMaxStreamCopy) return nullptr;
+    file.Seek(ThumbnailOffset);
+    return file.CopyToMemory(ThumbnailLength);
 }
 
 TDateTime TMetaData::ParseDateText(std::string_view text) {

@@ -1,9 +1,10 @@
 #include "platform/FileTypeNames.h"
 
 #include "platform/SharedLibrary.h"
-#include "platform/Unicode.h"
 
 #include <gio/gio.h>
+
+#include <string_view>
 
 namespace qorv {
 
@@ -26,21 +27,21 @@ const TContentTypeFunctions* ContentTypeFunctions() {
 
 } // namespace
 
-std::string FileTypeNameOf(const std::string& path, const std::string& extension) {
+std::string ShellTypeNameOf(const std::string& path) {
     std::string result;
     if (const TContentTypeFunctions* gio = ContentTypeFunctions()) {
         gboolean uncertain = FALSE;
         gchar* type = gio->Guess(path.c_str(), nullptr, 0, &uncertain);
         // An unknown name comes back as an uncertain "application/octet-stream" described as "unknown"; the
-        // extension itself says more.
-        if (type && !uncertain) {
+        // caller's fall-backs say more.
+        if (type && !uncertain && std::string_view(type) != "application/octet-stream") {
             gchar* description = gio->Describe(type);
             if (description) result = description;
             gio->Free(description);
         }
         gio->Free(type);
     }
-    return result.empty() ? AsciiUpperCase(extension) : result;
+    return result;
 }
 
 } // namespace qorv

@@ -5,8 +5,8 @@
 
 namespace qorv {
 
-// The description of the file's type as guessed from its name ("PNG image"); without GIO, or for a name it
-// cannot place, the extension in upper case.
-std::string FileTypeNameOf(const std::string& path, const std::string& extension);
+// The desktop's description of the file's type as guessed from its name alone ("PNG image"); empty without GIO
+// or for a name it cannot place.
+std::string ShellTypeNameOf(const std::string& path);
 
 } // namespace qorv

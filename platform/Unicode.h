@@ -43,5 +43,8 @@ char AsciiUpper(char c);
 std::string AsciiLowerCase(std::string_view text);
 std::string AsciiUpperCase(std::string_view text);
 bool SameTextAscii(std::string_view a, std::string_view b);
+// Order of the texts with A to Z and a to z taken as one (negative, 0, positive); texts that differ only in
+// letter case then compare by their bytes, so the order is total.
+int CompareTextAscii(std::string_view a, std::string_view b);
 
 } // namespace qorv

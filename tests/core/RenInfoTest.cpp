@@ -31,7 +31,7 @@ public:
         LoadedFrom = fileName;
         for (const auto& [name, value] : fields_)
             Values.AddValue(name, value);
-        if (fail_) throw std::runtime_error("stream read error");
+        if (fail_) throw TMetaReadError("stream read error");
     }
 
     int LoadCount = 0;
@@ -371,8 +371,51 @@ TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
     EXPECT_NO_THROW(item.LoadInfo(context));
     EXPECT_EQ(item.Size, 1);
     EXPECT_EQ(item.GetMetaValue("width"), "640");
-    EXPECT_EQ(item.Details().Width, 0) << "the kind values of a failed load are not set";
-    EXPECT_FALSE(item.Details().GpsRead);
+    EXPECT_EQ(item.Details().Width, 640) << "the kind values come from what was read";
+    EXPECT_TRUE(item.Details().GpsRead);
+    EXPECT_EQ(item.Status, 0);
+}
+
+TEST(RenInfoLoadTest, ItemsGetTheReaderAndMediaKindOfTheirExtension) {
+    TempDir dir;
+    dir.WriteFile("album/b.txt");
+    dir.WriteFile("album/a.mp3");
+    dir.MakeDir("empty.jpg");
+    const struct {
+        std::string Path;
+        bool IsFile;
+        const char* ReaderClass; // nullptr: none
+        const char* MediaType;
+        bool Audio;
+    } rows[] = {
+        {"/p/photo.JPG", true, "TJpegMeta", "image", false},
+        {"/p/clip.mp4", true, "TQtffMeta", "video", true},
+        {"/p/song.flac", true, "TFlacMeta", "audio", true},
+        {"/p/notes.txt", true, nullptr, "document", false},
+        {"/p/paper.pdf", true, "TExifToolMeta", "document", false},
+        {"/p/archive.tar.gz", true, nullptr, "other", false},
+        // A folder is read through its first file; without a reader its own extension gives the kind.
+        {dir / "album", false, "TMp3Meta", "audio", true},
+        {dir / "empty.jpg", false, nullptr, "image", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Path);
+        TRenInfo item(row.Path, row.IsFile);
+        if (row.ReaderClass) {
+            ASSERT_NE(item.Reader, nullptr);
+            EXPECT_EQ(item.Reader->ClassName(), row.ReaderClass);
+        } else {
+            EXPECT_EQ(item.Reader, nullptr);
+        }
+        EXPECT_EQ(item.GetMediaType(), row.MediaType);
+        EXPECT_EQ(item.IsAudio, row.Audio);
+    }
+
+    TRenInfo folder(dir / "album", false);
+    folder.Reader.reset();
+    folder.ReloadMetadata();
+    ASSERT_NE(folder.Reader, nullptr);
+    EXPECT_EQ(folder.Reader->ClassName(), "TMp3Meta");
 }
 
 TEST(RenInfoLoadTest, SwitchedOffKindIsNotAnalysed) {

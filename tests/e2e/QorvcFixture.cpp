@@ -139,7 +139,7 @@ pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::str
                        const std::string& outPath) const {
     const std::string errPath = root_ + "/stderr";
 
-    std::vector<std::string> argumentTexts{QORVC_PATH};
+    std::vector<std::string> argumentTexts{program_};
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentTexts = ChildEnvironment(root_);
     std::vector<char*> argv = PointersOf(argumentTexts);
@@ -152,9 +152,9 @@ pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::str
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, QORVC_PATH, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + std::string(QORVC_PATH));
+    if (spawned != 0) throw std::runtime_error("cannot start " + program_);
     return child;
 }
 

@@ -51,6 +51,9 @@ protected:
     // The undo jobs written so far, in file-name order.
     std::vector<nlohmann::ordered_json> UndoJobs() const;
 
+    // The program the runs start: the built qorvc, or a build of it with readers only tests have.
+    std::string program_ = QORVC_PATH;
+
 private:
     pid_t Spawn(const std::vector<std::string>& arguments, const std::string& cwd, const std::string& outputPath) const;
     // Waits for the child and gives its exit code (128 + the signal when a signal ended it).

@@ -1,0 +1,220 @@
+#include "metadata/MetaFileFactory.h"
+
+#include "metadata/ExifToolMeta.h"
+#include "platform/FileTypeNames.h"
+#include "platform/PathParts.h"
+#include "platform/Unicode.h"
+
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <system_error>
+#include <unordered_map>
+
+namespace qorv {
+
+namespace {
+
+// One row of the reader table, shared by all extensions of its group.
+struct TMetaFileFactoryEntry {
+    TReaderClass ReaderClass;
+    std::uint8_t Category = 0;
+    std::string Description; // the description last found for an extension of the row
+};
+
+std::unique_ptr<TMetaData> CreatePlainReader() {
+    return std::make_unique<TMetaData>();
+}
+
+// A format whose reader is not written yet: it gets a reader of its own name that reads no keys, so its
+// extensions already have their category and reader name.
+constexpr TReaderClass Pending(std::string_view name) {
+    return {name, &CreatePlainReader};
+}
+
+struct TReaderRow {
+    std::initializer_list<std::string_view> Extensions;
+    TReaderClass ReaderClass;
+    std::uint8_t Category;
+};
+
+// In the order the table is filled; a class may serve several rows with different categories, since the
+// category belongs to the row.
+const std::initializer_list<TReaderRow>& ReaderRows() {
+    static const std::initializer_list<TReaderRow> rows = {
+        {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, Pending("TJpegMeta"), 4},
+        {{".png", ".apng"}, Pending("TPngMeta"), 4},
+        {{".gif"}, Pending("TGifMeta"), 4},
+        {{".bmp"}, Pending("TBmpMeta"), 4},
+        {{".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc", ".erf", ".nrw",
+          ".nef", ".fff", ".srw"},
+         Pending("TTiffMeta"),
+         4},
+        {{".orf"}, Pending("TOrfMeta"), 4},
+        {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
+        {{".wmv", ".asf"}, Pending("TAsfMeta"), 8},
+        {{".wma"}, Pending("TAsfMeta"), 16},
+        {{".avi"}, Pending("TRiffMeta"), 8},
+        {{".webp"}, Pending("TRiffMeta"), 4},
+        {{".wav", ".wave"}, Pending("TRiffMeta"), 16},
+        {{".mov", ".m4v", ".qt"}, Pending("TQtffMeta"), 8},
+        {{".m4a", ".m4b", ".m4p", ".aax"}, Pending("TQtffMeta"), 16},
+        {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, Pending("TQtffMeta"), 4},
+        {{".mp4"}, Pending("TQtffMeta"), 24},
+        {{".ico", ".cur"}, Pending("TIcoMeta"), 4},
+        {{".psd"}, Pending("TPsdMeta"), 4},
+        {{".mp3"}, Pending("TMp3Meta"), 16},
+        {{".xcf"}, Pending("TXcfMeta"), 4},
+        {{".svg"}, Pending("TSvgMeta"), 4},
+        {{".flac"}, Pending("TFlacMeta"), 16},
+        {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
+        {{".odt", ".odp", ".ods"}, Pending("TOdfMeta"), 32},
+        {{".aif", ".aiff", ".aifc"}, Pending("TAiffMeta"), 16},
+        {{".exe"}, Pending("TExeMeta"), 2},
+        {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
+        {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, Pending("TJpeg2000Meta"), 4},
+        {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
+        {{".ogg", ".opus"}, Pending("TOggMeta"), 16},
+        {{".ogv"}, Pending("TOggMeta"), 8},
+        {{".mkv", ".webm"}, Pending("TMatroskaMeta"), 8},
+        {{".mka"}, Pending("TMatroskaMeta"), 16},
+        {{".mpg", ".mpeg", ".m2v"}, Pending("TMpegMeta"), 8},
+        {{".ivf"}, Pending("TIvfMeta"), 8},
+        {{".epub"}, Pending("TEPubMeta"), 32},
+        {{".eml"}, Pending("TEmlMeta"), 32},
+        {{".msg"}, Pending("TMsgMeta"), 32},
+        {{".raf"}, Pending("TRafMeta"), 4},
+        {{".ai", ".arq", ".bpg", ".ciff", ".crw", ".flif", ".k25", ".lif", ".mrw", ".pcd", ".pct", ".pcx", ".psp",
+          ".rwz"},
+         TReaderClass::Of<TExifToolMeta>(),
+         4},
+        {{".aa", ".ape", ".wv"}, TReaderClass::Of<TExifToolMeta>(), 16},
+        {{".crm", ".mts", ".m2ts"}, TReaderClass::Of<TExifToolMeta>(), 8},
+        {{".pdf", ".doc", ".xls", ".ppt", ".dot", ".rtf"}, TReaderClass::Of<TExifToolMeta>(), 32},
+        {{".txt", ".csv"}, TReaderClass{}, 32},
+    };
+    return rows;
+}
+
+struct TKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+class TReaderTable {
+public:
+    TReaderTable() {
+        for (const TReaderRow& row : ReaderRows()) {
+            TMetaFileFactoryEntry& entry = rows_.emplace_back(TMetaFileFactoryEntry{row.ReaderClass, row.Category, {}});
+            for (std::string_view extension : row.Extensions)
+                entries_.emplace(std::string(extension), &entry);
+        }
+        descriptions_.emplace(".jps", "JPEG Stereo image");
+    }
+
+    // The row's class and category, copied under the lock: rows may be added meanwhile.
+    bool Find(std::string_view lowerExtension, TReaderClass& readerClass, std::uint8_t& category) const {
+        const std::lock_guard lock(mutex_);
+        const auto found = entries_.find(lowerExtension);
+        if (found == entries_.end()) return false;
+        readerClass = found->second->ReaderClass;
+        category = found->second->Category;
+        return true;
+    }
+
+    void Add(std::string_view lowerExtension, TReaderClass readerClass, std::uint8_t category) {
+        const std::lock_guard lock(mutex_);
+        if (entries_.find(lowerExtension) != entries_.end()) return;
+        TMetaFileFactoryEntry& entry = rows_.emplace_back(TMetaFileFactoryEntry{readerClass, category, {}});
+        entries_.emplace(std::string(lowerExtension), &entry);
+    }
+
+    std::string Description(std::string_view lowerExtension) const {
+        const auto found = descriptions_.find(lowerExtension);
+        return found == descriptions_.end() ? std::string() : found->second;
+    }
+
+    void StoreDescription(std::string_view lowerExtension, const std::string& description) {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = entries_.find(lowerExtension); found != entries_.end())
+            found->second->Description = description;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<TMetaFileFactoryEntry> rows_; // a deque keeps the rows in place as more are added
+    std::unordered_map<std::string, TMetaFileFactoryEntry*, TKeyHash, std::equal_to<>> entries_;
+    std::unordered_map<std::string, std::string, TKeyHash, std::equal_to<>> descriptions_;
+};
+
+// Made on first use and never freed: items may ask for readers until the very end of the process.
+TReaderTable& Table() {
+    static TReaderTable* table = new TReaderTable;
+    return *table;
+}
+
+std::string LowerExtensionOf(std::string_view fileName) {
+    return AsciiLowerCase(ExtensionView(fileName));
+}
+
+} // namespace
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateReader(std::string_view extension) {
+    TReaderClass readerClass;
+    std::uint8_t category = 0;
+    if (!Table().Find(AsciiLowerCase(extension), readerClass, category) || !readerClass.Create) return nullptr;
+    std::unique_ptr<TMetaData> reader = readerClass.Create();
+    reader->SetClassName(readerClass.Name);
+    reader->SetCategory(category);
+    return reader;
+}
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateReaderForFile(std::string_view fileName) {
+    return CreateReader(ExtensionView(fileName));
+}
+
+std::uint8_t TMetaFileFactory::GetCategory(std::string_view extension) {
+    TReaderClass readerClass;
+    std::uint8_t category = 0;
+    return Table().Find(AsciiLowerCase(extension), readerClass, category) ? category : kCategoryUnknown;
+}
+
+std::string TMetaFileFactory::GetFileTypeName(std::string_view fileName) {
+    const std::string extension = LowerExtensionOf(fileName);
+    TReaderTable& table = Table();
+    table.Add(extension, TReaderClass{}, 0);
+    std::string description = GetShellTypeName(fileName);
+    if (description.empty()) description = table.Description(extension);
+    if (description.empty()) description = AsciiUpperCase(extension);
+    table.StoreDescription(extension, description);
+    return description;
+}
+
+std::string TMetaFileFactory::GetShellTypeName(std::string_view fileName) {
+    return ShellTypeNameOf(std::string(fileName));
+}
+
+bool TMetaFileFactory::LoadReader(TMetaData& reader, const std::string& fileName) {
+    try {
+        reader.LoadFromFile(fileName);
+        return true;
+    } catch (const TMetaReadError&) {
+        return false;
+    } catch (const std::exception&) {
+        // Not a reader's own failure but a fault in one; the item must still keep what was read.
+        return false;
+    }
+}
+
+void TMetaFileFactory::RegisterReader(std::string_view extension, TReaderClass readerClass, std::uint8_t category) {
+    Table().Add(AsciiLowerCase(extension), readerClass, category);
+}
+
+TReaderClass TMetaFileFactory::ReaderClassOf(std::string_view extension) {
+    TReaderClass readerClass;
+    std::uint8_t category = 0;
+    Table().Find(AsciiLowerCase(extension), readerClass, category);
+    return readerClass;
+}
+
+} // namespace qorv
