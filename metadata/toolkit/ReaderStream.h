@@ -4,6 +4,8 @@
 // read out of a file before that size is checked against the bytes left.
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +73,9 @@ public:
     // The next count bytes copied into a memory stream positioned at 0, for a child reader; the checks of
     // ReadBytes apply. The position moves past the bytes.
     std::unique_ptr<TMemoryReaderStream> CopyToMemory(std::int64_t count, std::int64_t limit = kMaxStreamCopy);
+    // The bytes up to the next zero byte or the end of the stream; the zero byte is consumed but not returned.
+    // TMetaReadError when the stream is already at its end, or when the bytes before the zero exceed limit.
+    std::string ReadUntilZero(std::int64_t limit = kMaxStreamCopy);
 
 protected:
     explicit TReaderStream(std::int64_t size) : size_(size) {}
@@ -79,6 +84,9 @@ protected:
     // are served from it. A file stream keeps its buffer there, a memory stream all of its bytes.
     std::string_view window_;
     std::int64_t windowStart_ = 0;
+    // Reads of at least this many bytes that the window cannot serve go to ReadDirect rather than through the
+    // window, which would only copy them twice.
+    std::size_t directReadSize_ = 0;
 
     // Makes the window hold the bytes from position on (as many as the stream keeps at once) and returns
     // whether it holds at least one byte. Called only for a position inside the stream.
@@ -88,6 +96,15 @@ protected:
     virtual std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) = 0;
 
 private:
+    // Whether the window holds the byte at the position; the bytes from there to the window's end then.
+    bool WindowHoldsPosition() const;
+    std::string_view WindowFromPosition() const;
+    // The next count bytes: a view into the window when it holds them all, else read into scratch.
+    const unsigned char* Take(std::size_t count, unsigned char* scratch);
+    // width (1 to 8) bytes assembled into an integer, so that the host's byte order never matters.
+    std::uint64_t ReadUnsigned(std::size_t width, bool bigEndian);
+    void CheckCount(std::int64_t count, std::int64_t limit) const;
+
     std::int64_t size_ = 0;
     std::int64_t position_ = 0;
 };
@@ -124,8 +141,14 @@ protected:
     std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) override;
 
 private:
-    TFileReaderStream(int fd, std::int64_t size);
-    int fd_ = -1;
+    struct TOpenedFile {
+        TFileDescriptor Fd;
+        std::int64_t Size = 0;
+    };
+    static TOpenedFile Open(const std::string& path);
+    explicit TFileReaderStream(TOpenedFile opened);
+
+    TFileDescriptor fd_;
     std::vector<char> buffer_;
 };
 

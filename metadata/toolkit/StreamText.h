@@ -19,8 +19,8 @@ void SkipBytes(TReaderStream& stream, std::int64_t count);
 bool IsEndOfStream(const TReaderStream& stream);
 
 // Each reads len bytes (fewer at the end) and converts them to UTF-8.
-std::string ReadAnsiText(TReaderStream& stream, std::uint32_t len);   // the system's 8-bit code set
-std::string ReadRawText(TReaderStream& stream, std::uint32_t len);    // unchanged
+std::string ReadAnsiText(TReaderStream& stream, std::uint32_t len); // the system's 8-bit code set
+std::string ReadRawText(TReaderStream& stream, std::uint32_t len);  // unchanged
 std::string ReadUtf16LeText(TReaderStream& stream, std::uint32_t len);
 std::string ReadUtf16BeText(TReaderStream& stream, std::uint32_t len);
 // UTF-16 with an optional byte-order mark (FE FF big-endian, FF FE little-endian), little-endian without one;

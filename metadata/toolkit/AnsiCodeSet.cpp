@@ -1,0 +1,160 @@
+#include "metadata/toolkit/AnsiCodeSet.h"
+
+#include "metadata/toolkit/ReaderStream.h"
+#include "metadata/toolkit/StreamText.h"
+#include "platform/Unicode.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <map>
+
+namespace qorv {
+
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+constexpr const char* kLatin1 = "ISO-8859-1";
+
+struct TCodeSetRow {
+    std::string_view Normalised;
+    const char* IconvName;
+};
+
+constexpr TCodeSetRow kCodeSets[] = {
+    {"iso88591", "ISO-8859-1"},
+    {"iso88592", "ISO-8859-2"},
+    {"iso88593", "ISO-8859-3"},
+    {"iso88594", "ISO-8859-4"},
+    {"iso88595", "ISO-8859-5"},
+    {"iso88597", "ISO-8859-7"},
+    {"iso88599", "ISO-8859-9"},
+    {"iso885910", "ISO-8859-10"},
+    {"iso885913", "ISO-8859-13"},
+    {"iso885914", "ISO-8859-14"},
+    {"iso885915", "ISO-8859-15"},
+    {"iso885916", "ISO-8859-16"},
+    {"cp1250", "CP1250"},
+    {"cp1251", "CP1251"},
+    {"cp1252", "CP1252"},
+    {"cp1253", "CP1253"},
+    {"cp1254", "CP1254"},
+    {"cp1255", "CP1255"},
+    {"cp1256", "CP1256"},
+    {"cp1257", "CP1257"},
+    {"cp1258", "CP1258"},
+    {"cp437", "CP437"},
+    {"cp850", "CP850"},
+    {"cp852", "CP852"},
+    {"cp865", "CP865"},
+    {"cp866", "CP866"},
+    {"cp874", "CP874"},
+    {"cp936", "GBK"},
+    {"cp950", "BIG5"},
+    {"cp949", "CP949"},
+    {"cp932", "CP932"},
+    {"koi8r", "KOI8-R"},
+    {"macintosh", "MACINTOSH"},
+};
+
+// iconv descriptors keep conversion state and must not be shared between threads: each thread opens its own,
+// once per code set.
+class TConverters {
+public:
+    TConverters() = default;
+    TConverters(const TConverters&) = delete;
+    TConverters& operator=(const TConverters&) = delete;
+    ~TConverters() {
+        for (auto& [name, cd] : open_)
+            iconv_close(cd);
+    }
+
+    iconv_t For(const std::string& iconvName) {
+        if (auto found = open_.find(iconvName); found != open_.end()) return found->second;
+        iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw TMetaReadError("Unknown code set \"" + iconvName + "\"");
+        open_.emplace(iconvName, cd);
+        return cd;
+    }
+
+private:
+    std::map<std::string, iconv_t> open_;
+};
+
+std::string Latin1ToUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes)
+        Utf8Append(text, static_cast<unsigned char>(c));
+    return text;
+}
+
+std::string ChooseAnsiCodeSet() {
+    // The locale is read into a private object: setting it for the process would change every thread's
+    // conversions behind their back.
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (!locale) return AnsiCodeSetForLocaleCodeSet(NormaliseCodeSetName("C"));
+    const std::string codeSet = NormaliseCodeSetName(nl_langinfo_l(CODESET, locale));
+    freelocale(locale);
+    return AnsiCodeSetForLocaleCodeSet(codeSet);
+}
+
+} // namespace
+
+std::string NormaliseCodeSetName(std::string_view name) {
+    std::string normalised;
+    for (const char c : name) {
+        if (c == '-' || c == '_' || c == '.' || c == ' ' || c == '\t') continue;
+        normalised += AsciiLower(c);
+    }
+    return normalised;
+}
+
+std::string AnsiCodeSetForLocaleCodeSet(std::string_view normalisedName) {
+    for (const TCodeSetRow& row : kCodeSets)
+        if (row.Normalised == normalisedName) return row.IconvName;
+    return kLatin1;
+}
+
+std::string ConvertCodeSetToUtf8(std::string_view bytes, const std::string& iconvName) {
+    if (iconvName == kLatin1) return Latin1ToUtf8(bytes);
+    thread_local TConverters converters;
+    iconv_t cd = converters.For(iconvName);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+
+    std::string text;
+    std::string chunk(4096, '\0');
+    // Code sets with combining marks (CP1255, CP1258) hold a base letter back until they see what follows it;
+    // it is written out at the end and before a replacement.
+    const auto flush = [&] {
+        char* out = chunk.data();
+        std::size_t outLeft = chunk.size();
+        iconv(cd, nullptr, nullptr, &out, &outLeft);
+        text.append(chunk.data(), chunk.size() - outLeft);
+    };
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* out = chunk.data();
+        std::size_t outLeft = chunk.size();
+        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        text.append(chunk.data(), chunk.size() - outLeft);
+        if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
+        // An invalid byte, or a character cut off at the end: one replacement, then on with the next byte.
+        flush();
+        text += kReplacementUtf8;
+        ++in;
+        --inLeft;
+    }
+    flush();
+    return text;
+}
+
+const std::string& AnsiCodeSetName() {
+    static const std::string name = ChooseAnsiCodeSet();
+    return name;
+}
+
+} // namespace qorv
