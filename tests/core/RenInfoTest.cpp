@@ -98,9 +98,10 @@ TEST(RenInfoPathTest, StartsCheckedWithoutStatusOrFacts) {
     EXPECT_EQ(item.IconIndex, -1);
     EXPECT_EQ(item.Created, 0);
     EXPECT_EQ(item.MetadataPath(), "/Ä/Photo.JPG");
-    EXPECT_EQ(item.Reader, nullptr);
+    ASSERT_NE(item.Reader, nullptr);
+    EXPECT_EQ(item.Reader->Values.Count(), 0u) << "chosen, not read";
     EXPECT_EQ(item.Details().ExifToolValues.Category, kCategoryExifTool);
-    EXPECT_EQ(item.GetMediaType(), "other");
+    EXPECT_EQ(item.GetMediaType(), "image");
 }
 
 TEST(RenInfoPathTest, FolderReadsMetadataFromItsFirstFile) {

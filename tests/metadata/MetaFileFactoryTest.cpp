@@ -132,7 +132,9 @@ TEST(MetaFileFactoryTest, FileTypeNameFallsBackToTheTableThenTheExtension) {
     EXPECT_EQ(TMetaFileFactory::CreateReader(".qorvunknownext"), nullptr);
 
     const std::string stereo = TMetaFileFactory::GetFileTypeName("/x/pair.JPS");
-    if (TMetaFileFactory::GetShellTypeName("/x/pair.jps").empty()) EXPECT_EQ(stereo, "JPEG Stereo image");
+    if (TMetaFileFactory::GetShellTypeName("/x/pair.jps").empty()) {
+        EXPECT_EQ(stereo, "JPEG Stereo image");
+    }
     EXPECT_EQ(TMetaFileFactory::CreateReader(".jps")->ClassName(), "TJpegMeta") << "the row is kept";
     EXPECT_FALSE(TMetaFileFactory::GetFileTypeName("/x/picture.png").empty());
 }
