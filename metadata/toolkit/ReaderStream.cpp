@@ -223,8 +223,8 @@ TFileReaderStream::TOpenedFile TFileReaderStream::Open(const std::string& path) 
 TFileReaderStream::TFileReaderStream(const std::string& path) : TFileReaderStream(Open(path)) {}
 
 TFileReaderStream::TFileReaderStream(TOpenedFile opened)
-    : TReaderStream(opened.Size), fd_(std::move(opened.Fd)), buffer_(kFileWindowSize) {
-    directReadSize_ = buffer_.size();
+    : TReaderStream(opened.Size), fd_(std::move(opened.Fd)), buffer_(new char[kFileWindowSize]) {
+    directReadSize_ = kFileWindowSize;
 }
 
 TFileReaderStream::~TFileReaderStream() = default;
@@ -232,8 +232,8 @@ TFileReaderStream::~TFileReaderStream() = default;
 bool TFileReaderStream::FillWindow(std::int64_t position) {
     window_ = {};
     windowStart_ = position;
-    const std::size_t wanted = ClampToRemaining(buffer_.size(), Size() - std::min(position, Size()));
-    window_ = std::string_view(buffer_.data(), ReadDirect(position, buffer_.data(), wanted));
+    const std::size_t wanted = ClampToRemaining(kFileWindowSize, Size() - std::min(position, Size()));
+    window_ = std::string_view(buffer_.get(), ReadDirect(position, buffer_.get(), wanted));
     return !window_.empty();
 }
 

@@ -149,7 +149,8 @@ private:
     explicit TFileReaderStream(TOpenedFile opened);
 
     TFileDescriptor fd_;
-    std::vector<char> buffer_;
+    // Left uninitialised: an item list opens one stream per file, and most read a few kilobytes of it.
+    std::unique_ptr<char[]> buffer_;
 };
 
 } // namespace qorv
