@@ -347,7 +347,10 @@ std::vector<TConfigKey> BuildKeys() {
         IntKey("jsconsole.filter.matchindex", &C::JsConsoleFilterMatchIndex),
     };
 
-    for (auto [name, member] : {std::pair{"columns.files", &C::FileColumns}, {"columns.folders", &C::FolderColumns}}) {
+    for (const auto& column : {std::pair{"columns.files", &C::FileColumns}, {"columns.folders", &C::FolderColumns}}) {
+        // Named copies, not structured bindings: lambdas cannot capture those in every compiler the fuzz build uses.
+        const char* name = column.first;
+        const auto member = column.second;
         keys.push_back({name,
                         [member, key = std::string(name)](C& c, const Json* v) {
                             if (!v) return;
