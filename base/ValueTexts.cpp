@@ -3,11 +3,49 @@
 #include "base/Numbers.h"
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 namespace qorv {
+
+namespace {
+
+// The separator is looked up at each call: the desktop program may switch the locale while running.
+std::string WithLocaleSeparator(std::string text) {
+    const char* separator = std::localeconv()->decimal_point;
+    if (const auto dot = text.find('.'); dot != std::string::npos && separator && *separator)
+        text.replace(dot, 1, separator);
+    return text;
+}
+
+} // namespace
+
+std::string FormatDecimals(double value, int maxDecimals) {
+    if (!std::isfinite(value)) return {};
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::clamp(maxDecimals, 0, 15));
+    if (result.ec != std::errc()) return {};
+    std::string text(buffer, result.ptr);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return WithLocaleSeparator(std::move(text));
+}
+
+std::string FormatGeneral(double value) {
+    if (!std::isfinite(value)) return {};
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (result.ec != std::errc()) return {};
+    return WithLocaleSeparator(std::string(buffer, result.ptr));
+}
 
 double ScaleFileSize(std::int64_t size, int unit) {
     double divisor = 1;
@@ -34,12 +72,7 @@ std::string FormatScaledSize(std::int64_t size, int unit) {
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, ScaleFileSize(size, unit), std::chars_format::fixed, 1);
-    std::string text(buffer, result.ptr);
-    // The separator is looked up at each call: the desktop program may switch the locale while running.
-    const char* separator = std::localeconv()->decimal_point;
-    if (const auto dot = text.find('.'); dot != std::string::npos && separator && *separator)
-        text.replace(dot, 1, separator);
-    return text;
+    return WithLocaleSeparator(std::string(buffer, result.ptr));
 }
 
 std::string FileSizeText(std::int64_t size) {

@@ -1,10 +1,18 @@
-// Display texts of sizes, durations and program versions.
+// Display texts of sizes, durations, program versions and decimal numbers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 namespace qorv {
+
+// The number with at most maxDecimals decimals (rounded), trailing zeros and a bare separator dropped, in the
+// locale's decimal separator, without thousands separators: 0.## of 1/250 is "0", of 5.6 "5.6", of -2/3 "-0.67".
+// Not-a-number and infinities give an empty text.
+std::string FormatDecimals(double value, int maxDecimals);
+// The shortest general notation with up to 15 significant digits ("12.34", "1e+20"), in the locale's decimal
+// separator; empty for not-a-number and infinities.
+std::string FormatGeneral(double value);
 
 double ScaleFileSize(std::int64_t size, int unit);
 // ScaleFileSize with one decimal, in the locale's decimal separator.

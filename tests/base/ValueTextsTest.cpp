@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -74,6 +75,26 @@ TEST(ValueTexts, VersionToTextTable) {
         EXPECT_EQ(VersionToText(version), text) << version;
     EXPECT_THROW(VersionToText(999999), EConvertError);
     EXPECT_THROW(VersionToText(0), EConvertError);
+}
+
+TEST(ValueTexts, DecimalsWithoutTrailingZerosAndGeneralNotation) {
+    const struct {
+        double Value;
+        int Decimals;
+        const char* Text;
+    } rows[] = {
+        {1.0 / 250, 2, "0"}, {5.6, 2, "5.6"},     {-2.0 / 3, 2, "-0.67"},      {50, 2, "50"},
+        {-0.001, 2, "0"},    {5.65685, 1, "5.7"}, {1234567.5, 2, "1234567.5"}, {2.5, 0, "2"},
+        {0.125, 2, "0.12"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FormatDecimals(row.Value, row.Decimals), row.Text) << row.Value;
+    EXPECT_EQ(FormatDecimals(std::nan(""), 2), "");
+    EXPECT_EQ(FormatGeneral(12.34), "12.34");
+    EXPECT_EQ(FormatGeneral(52), "52");
+    EXPECT_EQ(FormatGeneral(0.1 + 0.2), "0.3");
+    EXPECT_EQ(FormatGeneral(1e20), "1e+20");
+    EXPECT_EQ(FormatGeneral(INFINITY), "");
 }
 
 } // namespace
