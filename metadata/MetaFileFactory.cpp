@@ -5,6 +5,10 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/video/AsfMeta.h"
+#include "metadata/video/IvfMeta.h"
+#include "metadata/video/MatroskaMeta.h"
+#include "metadata/video/MpegMeta.h"
 #include "platform/FileTypeNames.h"
 #include "platform/PathParts.h"
 #include "platform/Unicode.h"
@@ -56,8 +60,8 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
          4},
         {{".orf"}, Pending("TOrfMeta"), 4},
         {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
-        {{".wmv", ".asf"}, Pending("TAsfMeta"), 8},
-        {{".wma"}, Pending("TAsfMeta"), 16},
+        {{".wmv", ".asf"}, TReaderClass::Of<video::TAsfMeta>(), 8},
+        {{".wma"}, TReaderClass::Of<video::TAsfMeta>(), 16},
         {{".avi"}, Pending("TRiffMeta"), 8},
         {{".webp"}, Pending("TRiffMeta"), 4},
         {{".wav", ".wave"}, Pending("TRiffMeta"), 16},
@@ -80,10 +84,10 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
         {{".ogg", ".opus"}, TReaderClass::Of<audio::TOggMeta>(), 16},
         {{".ogv"}, TReaderClass::Of<audio::TOggMeta>(), 8},
-        {{".mkv", ".webm"}, Pending("TMatroskaMeta"), 8},
-        {{".mka"}, Pending("TMatroskaMeta"), 16},
-        {{".mpg", ".mpeg", ".m2v"}, Pending("TMpegMeta"), 8},
-        {{".ivf"}, Pending("TIvfMeta"), 8},
+        {{".mkv", ".webm"}, TReaderClass::Of<video::TMatroskaMeta>(), 8},
+        {{".mka"}, TReaderClass::Of<video::TMatroskaMeta>(), 16},
+        {{".mpg", ".mpeg", ".m2v"}, TReaderClass::Of<video::TMpegMeta>(), 8},
+        {{".ivf"}, TReaderClass::Of<video::TIvfMeta>(), 8},
         {{".epub"}, Pending("TEPubMeta"), 32},
         {{".eml"}, Pending("TEmlMeta"), 32},
         {{".msg"}, Pending("TMsgMeta"), 32},
