@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFileCount = 3000;
+// Rounds of four signals at most, until one lands while files are being renamed.
+constexpr int kMaxRounds = 3;
 
 enum class TKill { None, Kill, Term, IntTwice };
 
@@ -143,18 +145,23 @@ protected:
         CheckUndone(TKill::None, result, before, partial);
         ASSERT_FALSE(HasFailure()) << result.Out;
         std::mt19937 random(std::random_device{}());
-        for (const TKill kill : {TKill::Kill, TKill::Kill, TKill::Term, TKill::IntTwice}) {
-            const auto delay = std::chrono::duration_cast<Clock::duration>(
-                length * std::uniform_real_distribution<double>(0.02, 0.6)(random));
-            SCOPED_TRACE(std::string(KillName(kill)) + " after " +
-                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-                         " us of a run of " +
-                         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(length).count()) + " us");
-            RunAndSignal(kill, delay, result);
-            CheckUndone(kill, result, before, partial);
-            if (HasFatalFailure()) return;
+        // On a busy machine a run may take much longer than the one measured, so that every signal of a round
+        // comes before the renaming starts; another round then follows, up to a few.
+        for (int round = 0; round < kMaxRounds && partial == 0; ++round) {
+            for (const TKill kill : {TKill::Kill, TKill::Kill, TKill::Term, TKill::IntTwice}) {
+                const auto delay = std::chrono::duration_cast<Clock::duration>(
+                    length * std::uniform_real_distribution<double>(0.02, 0.6)(random));
+                SCOPED_TRACE(std::string(KillName(kill)) + " after " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
+                             " us of a run of " +
+                             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(length).count()) +
+                             " us");
+                RunAndSignal(kill, delay, result);
+                CheckUndone(kill, result, before, partial);
+                if (HasFatalFailure()) return;
+            }
         }
-        // Timing may let a signal come too late now and then, but not every one of them.
+        // Timing may let a signal come too late (or too early) now and then, but not every one of them.
         EXPECT_GT(partial, 0) << "no signal landed while files were being renamed";
     }
 };
