@@ -60,7 +60,16 @@ TRegistry& Registry() {
 } // namespace
 
 void RegisterMetaKey(std::string_view lowerKey, std::string_view name, std::uint8_t category) {
+    // Each thread remembers what it registered, so that items read on several threads at once meet at the lock
+    // only for keys and categories new to them: a photo library repeats the same few hundred keys.
+    thread_local std::unordered_map<std::string, std::uint8_t, TKeyHash, std::equal_to<>> registered;
+    const auto known = registered.find(lowerKey);
+    if (known != registered.end() && (known->second & category) == category) return;
     Registry().Register(lowerKey, name, category);
+    if (known != registered.end())
+        known->second = static_cast<std::uint8_t>(known->second | category);
+    else
+        registered.emplace(std::string(lowerKey), category);
 }
 
 std::optional<TMetaKey> FindMetaKey(std::string_view lowerKey) {
