@@ -508,6 +508,15 @@ void TConfig::Load() {
     }
 }
 
+void TConfig::ReadValues(const Json& values) {
+    const auto& keys = ConfigKeys();
+    for (auto member = values.begin(); member != values.end(); ++member) {
+        const auto key =
+            std::find_if(keys.begin(), keys.end(), [&](const TConfigKey& k) { return k.Name == member.key(); });
+        if (key != keys.end()) key->Read(*this, &*member);
+    }
+}
+
 void TConfig::Open() {
     try {
         Load();

@@ -181,6 +181,9 @@ public:
     // container type and on a favourite folder without "name" or "value"; the keys read before keep their
     // new values.
     void Load();
+    // Takes the members of `values` (a JSON object of "config.json" keys) in their order through the rules Load
+    // applies to those keys; members of other names are ignored and every other setting keeps its value.
+    void ReadValues(const nlohmann::ordered_json& values);
     // Load, with every failure swallowed: the start-up call of the desktop program.
     void Open();
     // Merges every setting into "config.json" of the data folder, keeping keys this version does not know

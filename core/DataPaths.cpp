@@ -57,19 +57,6 @@ std::string WorkOutProgramFolder() {
     return folder;
 }
 
-std::string UserConfigFolder() {
-    // Read afresh on each call: tests point XDG_CONFIG_HOME elsewhere per test. A relative value is ignored,
-    // as the XDG base-directory rules ask.
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return WithSlash(xdg);
-    const char* home = std::getenv("HOME");
-    std::string homeFolder = home && home[0] ? home : "";
-    if (homeFolder.empty()) {
-        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
-    }
-    return WithSlash(homeFolder) + ".config/";
-}
-
 std::string DataFolderFromSettings() {
     const TGlobalSettingsValues values = ReadGlobalSettingsFile(GetDataPath(TDataPathKind::GlobalSettings));
     std::string folder = DataFolderForLocation(values.Location);
@@ -109,9 +96,22 @@ void SetProgramFolderForTesting(const std::string& folder) {
     dataFolder.clear();
 }
 
+std::string UserApplicationDataFolder() {
+    // Read afresh on each call: tests point XDG_CONFIG_HOME elsewhere per test. A relative value is ignored,
+    // as the XDG base-directory rules ask.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return WithSlash(xdg);
+    const char* home = std::getenv("HOME");
+    std::string homeFolder = home && home[0] ? home : "";
+    if (homeFolder.empty()) {
+        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
+    }
+    return WithSlash(homeFolder) + ".config/";
+}
+
 std::string DataFolderForLocation(int location) {
     if (location == 1) return ProgramFolderPath() + "QorvData/";
-    return UserConfigFolder() + "Mossgate/Quorvane 4/Data/";
+    return UserApplicationDataFolder() + "Mossgate/Quorvane 4/Data/";
 }
 
 void ResetDataFolder() {

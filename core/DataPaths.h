@@ -47,6 +47,10 @@ std::string GetDataPath(TDataPathKind kind);
 // else the per-user folder $XDG_CONFIG_HOME (or ~/.config) + "/Mossgate/Quorvane 4/Data/".
 std::string DataFolderForLocation(int location);
 
+// The per-user application-data folder, with a trailing "/": $XDG_CONFIG_HOME when it is an absolute path,
+// else ~/.config.
+std::string UserApplicationDataFolder();
+
 // Forgets the data folder, so that the next GetDataPath works it out again from "globalsettings".
 void ResetDataFolder();
 

@@ -3,7 +3,9 @@
 #include "core/FileAssociation.h"
 #include "core/GlobalSettings.h"
 
+#include "support/PrivateFolders.h"
 #include "support/TempDir.h"
+#include "support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@ using namespace qorv;
 using Json = nlohmann::ordered_json;
 using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
+using qorv::test::Utf16Bytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -27,24 +30,14 @@ namespace {
 // the test's temporary folder.
 class ConfigTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        oldXdg_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", xdg_.Path().c_str(), 1);
-        SetProgramFolderForTesting(program_.Path());
-    }
-    void TearDown() override {
-        SetProgramFolderForTesting("");
-        setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-    }
     std::string DataFolder() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/"; }
     std::string ConfigPath() const { return DataFolder() + "config.json"; }
     void WriteConfig(const std::string& text) const { xdg_.WriteFile("Mossgate/Quorvane 4/Data/config.json", text); }
     Json SavedConfig() const { return Json::parse(ReadWholeFile(ConfigPath())); }
 
-    TempDir program_;
-    TempDir xdg_;
-    std::string oldXdg_;
+    qorv::test::TPrivateFolders folders_;
+    const TempDir& program_ = folders_.Program;
+    const TempDir& xdg_ = folders_.User;
 };
 
 using GlobalSettingsTest = ConfigTest;
@@ -65,15 +58,6 @@ public:
     bool IsRegistered() const override { return true; }
     bool IsContextMenuRegistered() const override { return false; }
 };
-
-// The ASCII text as UTF-16 in either byte order, after the given mark.
-std::string Utf16(const std::string& mark, const std::string& ascii, bool littleEndian) {
-    std::string bytes = mark;
-    for (const char c : ascii) {
-        bytes += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
-    }
-    return bytes;
-}
 
 template <typename F> void WithFileSizeLimit(rlim_t limit, F action) {
     rlimit old{};
@@ -486,9 +470,9 @@ TEST_F(GlobalSettingsTest, ReadingTheFile) {
         {"[globalsettings]\nlocation=1x\n", 0, false},
         {"[other]\nlocation=1\n[globalsettings]\n", 0, false},
         {"\xEF\xBB\xBF[globalsettings]\nlocation=1\n", 1, false},
-        {Utf16("\xFF\xFE", "[globalsettings]\nlocation=1\n", true), 1, false},
-        {Utf16("\xFE\xFF", "[globalsettings]\r\nlocation=1", false), 1, false},
-        {Utf16("", "[globalsettings]\nlocation=1\n", true), 0, false}, // UTF-16 needs its mark
+        {Utf16Bytes("\xFF\xFE", "[globalsettings]\nlocation=1\n", true), 1, false},
+        {Utf16Bytes("\xFE\xFF", "[globalsettings]\r\nlocation=1", false), 1, false},
+        {Utf16Bytes("", "[globalsettings]\nlocation=1\n", true), 0, false}, // UTF-16 needs its mark
         {"", 0, false},
     };
     for (const Row& row : rows) {
@@ -522,7 +506,7 @@ TEST_F(GlobalSettingsTest, WritingTheLocationKeepsTheRest) {
     }
 
     // UTF-16 stays UTF-16.
-    const std::string utf16 = Utf16("\xFF\xFE", "[x]\n", true);
+    const std::string utf16 = Utf16Bytes("\xFF\xFE", "[x]\n", true);
     const std::string path = program_.WriteFile("globalsettings", utf16);
     WriteGlobalSettingsLocation(path, 1);
     const std::string written = ReadWholeFile(path);

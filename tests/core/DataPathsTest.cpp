@@ -1,5 +1,6 @@
 #include "core/DataPaths.h"
 
+#include "support/PrivateFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +23,12 @@ namespace {
 // A program folder and a per-user configuration folder of the test's own, and a forgotten data folder.
 class DataPathsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        oldXdg_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", xdg_.Path().c_str(), 1);
-        SetProgramFolderForTesting(program_.Path());
-    }
-    void TearDown() override {
-        SetProgramFolderForTesting("");
-        setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-    }
     std::string Program() const { return program_.Path() + "/"; }
     std::string UserData() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/"; }
 
-    TempDir program_;
-    TempDir xdg_;
-    std::string oldXdg_;
+    qorv::test::TPrivateFolders folders_;
+    const TempDir& program_ = folders_.Program;
+    const TempDir& xdg_ = folders_.User;
 };
 
 // Runs `action` while no file may grow beyond `limit` bytes, so that a write fails half-way as it would

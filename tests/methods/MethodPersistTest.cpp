@@ -6,6 +6,7 @@
 #include "methods/Replace.h"
 #include "platform/Unicode.h"
 #include "support/TempDir.h"
+#include "support/Utf16Text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace qorv {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using qorv::test::Utf16WithBom;
 using TMethods = TBatchMethodPersist::TMethods;
 
 // Every method kind a list can hold. Kinds not built into this binary are left out of the round trip.
@@ -123,27 +125,6 @@ std::unique_ptr<TBatchMethod> MethodWithChangedSettings(const std::string& id) {
     auto result = TBatchMethodPersist::CreateMethod(id);
     result->LoadFromJSON(settings);
     return result;
-}
-
-std::string Utf16WithBom(std::string_view utf8, bool little) {
-    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
-    const auto put = [&](unsigned unit) {
-        const char lo = static_cast<char>(unit & 0xFF);
-        const char hi = static_cast<char>(unit >> 8);
-        out += little ? lo : hi;
-        out += little ? hi : lo;
-    };
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp = Utf8Next(utf8, pos);
-        if (cp > 0xFFFF) {
-            cp -= 0x10000;
-            put(0xD800 + (cp >> 10));
-            put(0xDC00 + (cp & 0x3FF));
-        } else {
-            put(cp);
-        }
-    }
-    return out;
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
