@@ -1,6 +1,10 @@
 #include "metadata/MetaFileFactory.h"
 
 #include "metadata/ExifToolMeta.h"
+#include "metadata/audio/AiffMeta.h"
+#include "metadata/audio/FlacMeta.h"
+#include "metadata/audio/Mp3Meta.h"
+#include "metadata/audio/OggMeta.h"
 #include "platform/FileTypeNames.h"
 #include "platform/PathParts.h"
 #include "platform/Unicode.h"
@@ -63,19 +67,19 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".mp4"}, Pending("TQtffMeta"), 24},
         {{".ico", ".cur"}, Pending("TIcoMeta"), 4},
         {{".psd"}, Pending("TPsdMeta"), 4},
-        {{".mp3"}, Pending("TMp3Meta"), 16},
+        {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
         {{".xcf"}, Pending("TXcfMeta"), 4},
         {{".svg"}, Pending("TSvgMeta"), 4},
-        {{".flac"}, Pending("TFlacMeta"), 16},
+        {{".flac"}, TReaderClass::Of<audio::TFlacMeta>(), 16},
         {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
         {{".odt", ".odp", ".ods"}, Pending("TOdfMeta"), 32},
-        {{".aif", ".aiff", ".aifc"}, Pending("TAiffMeta"), 16},
+        {{".aif", ".aiff", ".aifc"}, TReaderClass::Of<audio::TAiffMeta>(), 16},
         {{".exe"}, Pending("TExeMeta"), 2},
         {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
         {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, Pending("TJpeg2000Meta"), 4},
         {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
-        {{".ogg", ".opus"}, Pending("TOggMeta"), 16},
-        {{".ogv"}, Pending("TOggMeta"), 8},
+        {{".ogg", ".opus"}, TReaderClass::Of<audio::TOggMeta>(), 16},
+        {{".ogv"}, TReaderClass::Of<audio::TOggMeta>(), 8},
         {{".mkv", ".webm"}, Pending("TMatroskaMeta"), 8},
         {{".mka"}, Pending("TMatroskaMeta"), 16},
         {{".mpg", ".mpeg", ".m2v"}, Pending("TMpegMeta"), 8},

@@ -49,6 +49,33 @@ const TDigestFunctions* DigestFunctions() {
     return complete ? &functions : nullptr;
 }
 
+// One digest computation: the context is freed on every path out.
+class TDigestRun {
+public:
+    TDigestRun(const TDigestFunctions& crypto, TDigestAlgorithm algorithm)
+        : crypto_(crypto), context_(crypto.NewContext(), crypto.FreeContext) {
+        const EVP_MD* digestType = algorithm == TDigestAlgorithm::MD5 ? crypto.MD5() : crypto.SHA1();
+        ok_ = context_ && crypto.Init(context_.get(), digestType, nullptr) == 1;
+    }
+
+    void Update(const void* bytes, std::size_t count) {
+        if (ok_ && count > 0) ok_ = crypto_.Update(context_.get(), bytes, count) == 1;
+    }
+
+    // The digest in hexadecimal; empty when any step failed.
+    std::string Finish(bool upperCase) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!ok_ || crypto_.Final(context_.get(), digest, &length) != 1) return {};
+        return HexText(digest, length, upperCase);
+    }
+
+private:
+    const TDigestFunctions& crypto_;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context_;
+    bool ok_ = false;
+};
+
 } // namespace
 
 std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase) {
@@ -57,9 +84,7 @@ std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, b
     const TFileDescriptor file = OpenRegularFileForReading(path);
     if (!file.Valid()) return {};
 
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(crypto->NewContext(), crypto->FreeContext);
-    const EVP_MD* digestType = algorithm == TDigestAlgorithm::MD5 ? crypto->MD5() : crypto->SHA1();
-    if (!context || crypto->Init(context.get(), digestType, nullptr) != 1) return {};
+    TDigestRun run(*crypto, algorithm);
     std::vector<unsigned char> buffer(64 * 1024);
     for (;;) {
         const ssize_t count = read(file.Get(), buffer.data(), buffer.size());
@@ -68,12 +93,17 @@ std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, b
             if (errno == EINTR) continue;
             return {};
         }
-        if (crypto->Update(context.get(), buffer.data(), static_cast<std::size_t>(count)) != 1) return {};
+        run.Update(buffer.data(), static_cast<std::size_t>(count));
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (crypto->Final(context.get(), digest, &length) != 1) return {};
-    return HexText(digest, length, upperCase);
+    return run.Finish(upperCase);
+}
+
+std::string DigestHex(std::string_view bytes, TDigestAlgorithm algorithm, bool upperCase) {
+    const TDigestFunctions* crypto = DigestFunctions();
+    if (!crypto) return {};
+    TDigestRun run(*crypto, algorithm);
+    run.Update(bytes.data(), bytes.size());
+    return run.Finish(upperCase);
 }
 
 } // namespace qorv

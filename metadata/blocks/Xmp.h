@@ -3,6 +3,8 @@
 
 #include "metadata/MetaData.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,10 @@ public:
     void ParseXml(std::string_view text);
     // Reads the properties of an RDF element already parsed (the RDF inside an SVG metadata element).
     void ReadRdfNode(const pugi::xml_node& rdf);
+
+private:
+    // Stores the properties of one rdf:Description (or Work) element: its child elements and its attributes.
+    void ReadDescription(const pugi::xml_node& description);
 };
 
 class TXmpExtended final : public TMetaData {
@@ -40,6 +46,8 @@ public:
 private:
     std::string ExtendedData;
     std::string ExtendedGuid;
+    // The full length the first accepted chunk announced; chunks of another length are not part of its packet.
+    std::optional<std::uint32_t> announcedLength_;
 };
 
 } // namespace qorv::blocks

@@ -1,0 +1,182 @@
+#include "metadata/blocks/Xmp.h"
+
+#include "metadata/toolkit/StreamText.h"
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An XMP packet is XML text, usually wrapped in processing instructions:
+//   <?xpacket begin="BOM" id="..."?>  <x:xmpmeta> <rdf:RDF> <rdf:Description attributes> properties ...
+//   </rdf:Description> </rdf:RDF> </x:xmpmeta> padding <?xpacket end="w"?>
+// The packet is UTF-8 or, rarely, UTF-16; the byte-order mark that begin= holds tells which.
+
+namespace qorv::blocks {
+
+namespace {
+
+// Packets of photos hold kilobytes; a few hold embedded previews. More than this is not metadata.
+constexpr std::int64_t kMaxPacketSize = 16 * 1024 * 1024;
+
+constexpr std::string_view kPacketBegin = "<?xpacket begin=";
+constexpr std::string_view kPacketEnd = "<?xpacket end=";
+constexpr std::string_view kXmpMetaBegin = "<x:xmpmeta";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kNamespaceDeclaration = "xmlns:";
+constexpr std::string_view kJoinSeparator = ", ";
+
+// The detection window: the 16 characters of the begin marker in UTF-16 little-endian.
+constexpr std::int64_t kDetectionSize = 32;
+// After the UTF-16 marker: the quote character (2 bytes), then up to 4 bytes of byte-order mark.
+constexpr std::int64_t kQuoteSize = 2;
+constexpr std::int64_t kBomWindowSize = 4;
+
+std::string Utf16LeMarker() {
+    std::string marker;
+    for (const char c : kPacketBegin) {
+        marker += c;
+        marker += '\0';
+    }
+    return marker;
+}
+
+// Which encoding the packet from the position on is in: UTF-8 unless a UTF-16 begin marker says otherwise;
+// nullopt for a UTF-32 packet, which is not read. The position is left where it was.
+std::optional<TTextEncoding> DetectEncoding(TReaderStream& stream) {
+    const std::int64_t start = stream.Position();
+    // A big-endian UTF-16 packet starts with a zero byte; passed over, the rest looks like the little-endian
+    // marker shifted by one byte, so one comparison finds both forms. The byte-order mark after the quote, at
+    // the same place in both, then tells them apart.
+    if (stream.Remaining() > 0 && stream.ReadByte() != 0) SkipBytes(stream, -1);
+    std::optional<TTextEncoding> encoding = TTextEncoding::Utf8;
+    if (stream.ReadAtMost(kDetectionSize) == Utf16LeMarker()) {
+        stream.Seek(start + kDetectionSize + kQuoteSize);
+        const std::string bom = stream.ReadAtMost(kBomWindowSize);
+        const std::string_view mark = bom;
+        if (mark == std::string_view("\0\0\xFE\xFF", 4))
+            encoding = std::nullopt;
+        else if (mark.starts_with("\xFE\xFF"))
+            encoding = TTextEncoding::Utf16BE;
+        else if (mark.starts_with("\xFF\xFE"))
+            encoding = TTextEncoding::Utf16LE;
+    }
+    stream.Seek(start);
+    return encoding;
+}
+
+// The packet's XML: the text between the packet instructions, or a bare xmpmeta element; empty for anything
+// else (an XML declaration first, or a packet whose end instruction is missing, which may be cut short).
+std::string PacketXml(std::string text) {
+    const bool wrapped = text.starts_with(kPacketBegin);
+    if (wrapped) {
+        const std::size_t close = text.find('>');
+        if (close == std::string::npos) return {};
+        text.erase(0, close + 1);
+    } else if (!text.starts_with(kXmpMetaBegin)) {
+        return {};
+    }
+    const std::size_t end = text.find(kPacketEnd);
+    if (end != std::string::npos)
+        text.resize(end);
+    else if (wrapped)
+        return {};
+    return text;
+}
+
+bool IsTextNode(const pugi::xml_node& node) {
+    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+}
+
+// All text below node in document order. Walked without recursion: the depth of a packet is the file's choice.
+std::string TextContent(const pugi::xml_node& node) {
+    if (IsTextNode(node)) return node.value();
+    std::string text;
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (IsTextNode(current)) text += current.value();
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node) break;
+        current = current.next_sibling();
+    }
+    return text;
+}
+
+// A text node's text; for an element (an rdf:Seq, rdf:Bag, rdf:Alt or a structure) the texts of all its
+// children joined, so every item and every language is kept.
+std::string NodeValue(const pugi::xml_node& node) {
+    if (IsTextNode(node)) return node.value();
+    std::string value;
+    bool first = true;
+    for (const pugi::xml_node& child : node.children()) {
+        if (!first) value += kJoinSeparator;
+        value += TextContent(child);
+        first = false;
+    }
+    return value;
+}
+
+bool IsNamespaceDeclaration(const pugi::xml_attribute& attribute) {
+    return std::string_view(attribute.name()).starts_with(kNamespaceDeclaration);
+}
+
+bool NameContains(const pugi::xml_node& node, std::string_view part) {
+    return std::string_view(node.name()).find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+void TXmp::LoadFromStream(TReaderStream& stream) {
+    const std::optional<TTextEncoding> encoding = DetectEncoding(stream);
+    if (!encoding) return;
+    std::string text = DecodeText(stream.ReadBytes(stream.Remaining(), kMaxPacketSize), *encoding);
+    if (text.starts_with(kUtf8Bom)) text.erase(0, kUtf8Bom.size());
+    const std::string xml = PacketXml(std::move(text));
+    if (!xml.empty()) ParseXml(xml);
+}
+
+void TXmp::ParseXml(std::string_view text) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result) throw TMetaReadError(std::string("XMP packet is not well-formed XML: ") + result.description());
+    for (const pugi::xml_node& meta : document.children()) {
+        if (!NameContains(meta, "xmpmeta") && !NameContains(meta, "xapmeta")) continue;
+        for (const pugi::xml_node& rdf : meta.children())
+            if (NameContains(rdf, "RDF")) ReadRdfNode(rdf);
+    }
+}
+
+void TXmp::ReadRdfNode(const pugi::xml_node& rdf) {
+    for (const pugi::xml_node& child : rdf.children()) {
+        const std::string name = NormalizeKey(child.name());
+        if (name == "Description" || name == "Work") ReadDescription(child);
+    }
+}
+
+void TXmp::ReadDescription(const pugi::xml_node& description) {
+    for (const pugi::xml_node& property : description.children()) {
+        if (property.type() != pugi::node_element) continue;
+        const std::string key = NormalizeKey(property.name());
+        if (property.first_child()) {
+            AddValue(key, NodeValue(property.last_child()));
+            continue;
+        }
+        // An empty element carries its fields as attributes: exif:Flash with exif:Fired gives FlashFired.
+        for (const pugi::xml_attribute& attribute : property.attributes()) {
+            if (IsNamespaceDeclaration(attribute)) continue;
+            const std::string field = NormalizeKey(attribute.name());
+            if (!field.empty()) AddValue(key + field, attribute.value());
+        }
+    }
+    for (const pugi::xml_attribute& attribute : description.attributes())
+        if (!IsNamespaceDeclaration(attribute)) AddValue(NormalizeKey(attribute.name()), attribute.value());
+}
+
+} // namespace qorv::blocks
