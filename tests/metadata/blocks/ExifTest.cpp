@@ -402,18 +402,26 @@ TEST(Exif, MakerNotesOfOtherMakesOrWithAnotherMagicGiveNothing) {
 }
 
 TEST(Exif, XmpAndIptcBlocksGoToChildReaders) {
-    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
-    Block block;
-    block.Ifd0 = {IfdAscii(271, "Canon"), Bytes(700, xmp), IfdUndefined(33723, FromHex("1C 02 78 00 05") + "hello")};
-    TExif exif;
-    Load(exif, block.Build());
-    const TXmp* xmpReader = exif.Children.FindReader<TXmp>();
-    const TIptc* iptcReader = exif.Children.FindReader<TIptc>();
-    ASSERT_NE(xmpReader, nullptr);
-    ASSERT_NE(iptcReader, nullptr);
-    EXPECT_EQ(xmpReader->Priority, 2);
-    EXPECT_EQ(iptcReader->Priority, 5);
-    EXPECT_EQ(ValuesOf(exif), (ValueMap{{"make", "Canon"}}));
+    const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                            "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Label>Red</xmp:Label></rdf:Description>"
+                            "</rdf:RDF></x:xmpmeta>";
+    const std::string caption = FromHex("1C 02 78 00 05") + "hello";
+    // An IPTC block is also stored as LONG values: its count is then a quarter of its bytes.
+    const std::string captionAsLongs = caption + std::string(2, '\0');
+    for (const IfdEntry& iptc : {IfdUndefined(33723, caption), IfdEntry{33723, kIfdLong, 3, captionAsLongs}}) {
+        Block block;
+        block.Ifd0 = {IfdAscii(271, "Canon"), Bytes(700, xmp), iptc};
+        TExif exif;
+        Load(exif, block.Build());
+        EXPECT_EQ(ValuesOf(exif), (ValueMap{{"make", "Canon"}}));
+        EXPECT_EQ(exif.GetValue("label"), "Red");
+        EXPECT_EQ(exif.GetValue("caption-abstract"), "hello");
+        ASSERT_NE(exif.Children.FindReader<TXmp>(), nullptr);
+        ASSERT_NE(exif.Children.FindReader<TIptc>(), nullptr);
+        EXPECT_EQ(exif.Children.FindReader<TXmp>()->Priority, 2);
+        EXPECT_EQ(exif.Children.FindReader<TIptc>()->Priority, 5);
+    }
 }
 
 TEST(ExifTagNames, TablesHoldEveryRowAndNameTheTagsTheirOwnWay) {
