@@ -60,9 +60,16 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& contex
     if (SourceFound == TSourceFound::NotFileOrFolder) return;
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
     // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
-    if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty() &&
-        !dynamic_cast<TExifToolMeta*>(Reader.get()))
-        TMetaFileFactory::LoadReader(*Reader, MetadataPath());
+    if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty()) {
+        if (!dynamic_cast<TExifToolMeta*>(Reader.get()))
+            TMetaFileFactory::LoadReader(*Reader, MetadataPath());
+        else
+            try {
+                LoadExifToolValuesForList();
+            } catch (const std::exception&) {
+                // No ExifTool, or it failed: the item stays in the list without these values.
+            }
+    }
     if (IsImage) LoadImageInfo();
     if (IsAudio) LoadAudioInfo();
     if (IsVideo) LoadVideoInfo();
@@ -120,8 +127,32 @@ void ReadFacts(const TRenInfoList& items, std::size_t first, std::vector<TFactsR
     });
 }
 
+// Items not in a list yet see the items loaded with them as their siblings while they load, so that the first
+// one of a format only ExifTool reads has one run read them all.
+class TLentSiblings {
+public:
+    TLentSiblings(TRenInfoList& items, std::size_t first, std::size_t end) : items_(items) {
+        for (std::size_t i = first; i < end; ++i)
+            if (TRenInfo* item = items_[i].get(); item && !item->SiblingItems) {
+                item->SiblingItems = &items_;
+                lent_.push_back(item);
+            }
+    }
+    ~TLentSiblings() {
+        for (TRenInfo* item : lent_)
+            item->SiblingItems = nullptr;
+    }
+    TLentSiblings(const TLentSiblings&) = delete;
+    TLentSiblings& operator=(const TLentSiblings&) = delete;
+
+private:
+    TRenInfoList& items_;
+    std::vector<TRenInfo*> lent_;
+};
+
 // Everything after the kernel calls, on the calling thread.
 void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads, TRunContext& context) {
+    TLentSiblings siblings(items, first, first + reads.size());
     TUnixToLocalConverter converter;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         TFileFacts facts;

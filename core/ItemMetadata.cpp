@@ -3,8 +3,10 @@
 #include "base/DateTexts.h"
 #include "base/ValueTexts.h"
 #include "core/Config.h"
+#include "core/ExifToolUtil.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
+#include "metadata/ExifToolMeta.h"
 #include "metadata/MetaFileFactory.h"
 #include "platform/Unicode.h"
 
@@ -216,6 +218,48 @@ std::string TRenInfo::GetMetaValue(std::string_view key) const {
 
 std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
     return Reader ? Reader->GetInteger(key) : 0;
+}
+
+namespace {
+
+// The siblings (the item alone when it has none) that pass the filter and are not read yet.
+template <class Filter> std::vector<TRenInfo*> UnreadExifToolItems(TRenInfo& item, Filter filter) {
+    std::vector<TRenInfo*> unread;
+    if (!item.SiblingItems || item.SiblingItems->empty()) {
+        if (!item.Details().ExifToolLoaded && filter(item)) unread.push_back(&item);
+        return unread;
+    }
+    // Entries may still be empty while a list is being made.
+    for (const std::unique_ptr<TRenInfo>& sibling : *item.SiblingItems)
+        if (sibling && !sibling->Details().ExifToolLoaded && filter(*sibling)) unread.push_back(sibling.get());
+    return unread;
+}
+
+} // namespace
+
+void TRenInfo::LoadExifToolValues() {
+    try {
+        TExifToolUtil bridge;
+        bridge.ReadMetadata(UnreadExifToolItems(*this, [](const TRenInfo&) { return true; }));
+    } catch (const std::exception&) {
+        // An item without ExifTool values is still renamed; the tag that wanted one shows it empty.
+    }
+}
+
+void TRenInfo::LoadExifToolValuesForList() {
+    const std::vector<TRenInfo*> unread = UnreadExifToolItems(*this, [](const TRenInfo& candidate) {
+        return dynamic_cast<const TExifToolMeta*>(candidate.Reader.get()) && !candidate.IsKindSwitchedOff();
+    });
+    if (unread.empty()) return;
+    TExifToolUtil bridge;
+    bridge.ReadMetadata(unread);
+}
+
+void TRenInfo::ReloadExifToolValues() {
+    TRenInfoDetails& details = EditDetails();
+    details.ExifToolLoaded = false;
+    details.ExifToolValues.Clear();
+    LoadExifToolValues();
 }
 
 TMetaDataDictionary& TRenInfo::GetMetaDictionary() {

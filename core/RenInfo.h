@@ -158,6 +158,14 @@ public:
     void LoadInfo(bool known, const TFileFacts& facts, TRunContext& context);
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
     void ReloadMetadata();
+    // Has ExifTool read the ExifTool values of every sibling not read yet (the item alone without siblings) in
+    // one run. Every failure is swallowed; items ExifTool gave nothing for carry status 125.
+    void LoadExifToolValues();
+    // Fills the readers of the formats only ExifTool reads, of the siblings (or of the item alone) that are not
+    // read yet, in one run; nothing when there is none. Failures reach the caller.
+    void LoadExifToolValuesForList();
+    // Forgets the ExifTool values and reads them again at once (after a field was written).
+    void ReloadExifToolValues();
 
     // The values of each media kind, derived from the reader and stored back into it under fixed names.
     void LoadImageInfo();

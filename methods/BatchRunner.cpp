@@ -4,6 +4,7 @@
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/DataPaths.h"
+#include "core/ExifToolUtil.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
@@ -756,8 +757,16 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRen
 // place names.
 void TBatchRunner::LookUpLocations(TRenInfo&) {}
 
-// Served by the ExifTool bridge once the metadata services provide it; until then items have no ExifTool values.
-void TBatchRunner::LoadExifToolValues(TRenInfo&) {}
+// Every item of the run in one ExifTool run, however many tags ask. A missing program raises, and the tag
+// that asked marks its item with the reason.
+void TBatchRunner::LoadExifToolValues(TRenInfo&) {
+    std::vector<TRenInfo*> items;
+    items.reserve(Items->Items().size());
+    for (const auto& item : Items->Items())
+        items.push_back(item.get());
+    TExifToolUtil bridge;
+    bridge.ReadMetadata(items);
+}
 
 // ---- Duplicate bookkeeping
 
