@@ -5,6 +5,9 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/document/EmlMeta.h"
+#include "metadata/document/MsgMeta.h"
+#include "metadata/program/ExeMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -78,7 +81,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
         {{".odt", ".odp", ".ods"}, Pending("TOdfMeta"), 32},
         {{".aif", ".aiff", ".aifc"}, TReaderClass::Of<audio::TAiffMeta>(), 16},
-        {{".exe"}, Pending("TExeMeta"), 2},
+        {{".exe"}, TReaderClass::Of<program::TExeMeta>(), 2},
         {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
         {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, Pending("TJpeg2000Meta"), 4},
         {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
@@ -89,8 +92,8 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".mpg", ".mpeg", ".m2v"}, TReaderClass::Of<video::TMpegMeta>(), 8},
         {{".ivf"}, TReaderClass::Of<video::TIvfMeta>(), 8},
         {{".epub"}, Pending("TEPubMeta"), 32},
-        {{".eml"}, Pending("TEmlMeta"), 32},
-        {{".msg"}, Pending("TMsgMeta"), 32},
+        {{".eml"}, TReaderClass::Of<document::TEmlMeta>(), 32},
+        {{".msg"}, TReaderClass::Of<document::TMsgMeta>(), 32},
         {{".raf"}, Pending("TRafMeta"), 4},
         {{".ai", ".arq", ".bpg", ".ciff", ".crw", ".flif", ".k25", ".lif", ".mrw", ".pcd", ".pct", ".pcx", ".psp",
           ".rwz"},

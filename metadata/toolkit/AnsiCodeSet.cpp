@@ -71,9 +71,16 @@ public:
     }
 
     iconv_t For(const std::string& iconvName) {
+        iconv_t cd = TryFor(iconvName);
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw TMetaReadError("Unknown code set \"" + iconvName + "\"");
+        return cd;
+    }
+
+    // The descriptor, or (iconv_t)-1 when iconv does not know the name.
+    iconv_t TryFor(const std::string& iconvName) {
         if (auto found = open_.find(iconvName); found != open_.end()) return found->second;
         iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw TMetaReadError("Unknown code set \"" + iconvName + "\"");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
         open_.emplace(iconvName, cd);
         return cd;
     }
@@ -81,6 +88,11 @@ public:
 private:
     std::map<std::string, iconv_t> open_;
 };
+
+TConverters& ThreadConverters() {
+    thread_local TConverters converters;
+    return converters;
+}
 
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string text;
@@ -119,8 +131,7 @@ std::string AnsiCodeSetForLocaleCodeSet(std::string_view normalisedName) {
 
 std::string ConvertCodeSetToUtf8(std::string_view bytes, const std::string& iconvName) {
     if (iconvName == kLatin1) return Latin1ToUtf8(bytes);
-    thread_local TConverters converters;
-    iconv_t cd = converters.For(iconvName);
+    iconv_t cd = ThreadConverters().For(iconvName);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
 
     std::string text;
@@ -150,6 +161,12 @@ std::string ConvertCodeSetToUtf8(std::string_view bytes, const std::string& icon
     }
     flush();
     return text;
+}
+
+bool IsKnownCodeSet(const std::string& iconvName) {
+    // An empty name is the locale's code set to iconv, and "//" adds options: neither is a code set by name.
+    if (iconvName.empty() || iconvName.find("//") != std::string::npos) return false;
+    return iconvName == kLatin1 || ThreadConverters().TryFor(iconvName) != reinterpret_cast<iconv_t>(-1);
 }
 
 const std::string& AnsiCodeSetName() {

@@ -17,5 +17,9 @@ std::string AnsiCodeSetForLocaleCodeSet(std::string_view normalisedName);
 // bytes in the code set iconvName (a name iconv_open accepts) as UTF-8; bytes that are not valid there become
 // U+FFFD. An unknown code set raises TMetaReadError.
 std::string ConvertCodeSetToUtf8(std::string_view bytes, const std::string& iconvName);
+// Whether ConvertCodeSetToUtf8 can convert from iconvName: a name iconv knows, for formats that name their
+// charset themselves and keep the bytes as they are when it is unknown. Empty names and names with iconv's
+// "//" options are not accepted.
+bool IsKnownCodeSet(const std::string& iconvName);
 
 } // namespace qorv
