@@ -7,6 +7,8 @@
 #include "metadata/audio/OggMeta.h"
 #include "metadata/document/EmlMeta.h"
 #include "metadata/document/MsgMeta.h"
+#include "metadata/isomedia/Jpeg2000Meta.h"
+#include "metadata/isomedia/QtffMeta.h"
 #include "metadata/program/ExeMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
@@ -68,10 +70,10 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".avi"}, Pending("TRiffMeta"), 8},
         {{".webp"}, Pending("TRiffMeta"), 4},
         {{".wav", ".wave"}, Pending("TRiffMeta"), 16},
-        {{".mov", ".m4v", ".qt"}, Pending("TQtffMeta"), 8},
-        {{".m4a", ".m4b", ".m4p", ".aax"}, Pending("TQtffMeta"), 16},
-        {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, Pending("TQtffMeta"), 4},
-        {{".mp4"}, Pending("TQtffMeta"), 24},
+        {{".mov", ".m4v", ".qt"}, TReaderClass::Of<isomedia::TQtffMeta>(), 8},
+        {{".m4a", ".m4b", ".m4p", ".aax"}, TReaderClass::Of<isomedia::TQtffMeta>(), 16},
+        {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, TReaderClass::Of<isomedia::TQtffMeta>(), 4},
+        {{".mp4"}, TReaderClass::Of<isomedia::TQtffMeta>(), 24},
         {{".ico", ".cur"}, Pending("TIcoMeta"), 4},
         {{".psd"}, Pending("TPsdMeta"), 4},
         {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
@@ -83,8 +85,8 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".aif", ".aiff", ".aifc"}, TReaderClass::Of<audio::TAiffMeta>(), 16},
         {{".exe"}, TReaderClass::Of<program::TExeMeta>(), 2},
         {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
-        {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, Pending("TJpeg2000Meta"), 4},
-        {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
+        {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, TReaderClass::Of<isomedia::TJpeg2000Meta>(), 4},
+        {{".mj2", ".mjp2"}, TReaderClass::Of<isomedia::TJpeg2000Meta>(), 8},
         {{".ogg", ".opus"}, TReaderClass::Of<audio::TOggMeta>(), 16},
         {{".ogv"}, TReaderClass::Of<audio::TOggMeta>(), 8},
         {{".mkv", ".webm"}, TReaderClass::Of<video::TMatroskaMeta>(), 8},

@@ -1,0 +1,454 @@
+// The ISO media reader on boxes built in code: movie and track facts, sample descriptions and rates, user data,
+// item lists and locations, Canon and XMP uuid boxes, HEIF items, and the guards of the box walk.
+#include "metadata/isomedia/QtffMeta.h"
+#include "metadata/isomedia/IsoLocation.h"
+
+#include "metadata/blocks/Exif.h"
+#include "metadata/blocks/Xmp.h"
+#include "support/ByteWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace qorv::isomedia {
+namespace {
+
+using test::ByteOrder;
+using test::ByteWriter;
+using Children = std::function<void(ByteWriter&)>;
+
+std::unique_ptr<TQtffMeta> Read(const std::string& bytes) {
+    auto reader = std::make_unique<TQtffMeta>();
+    TMemoryReaderStream stream(bytes);
+    reader->LoadFromStream(stream);
+    return reader;
+}
+
+ByteWriter& Ftyp(ByteWriter& w, std::string_view brand = "isom") {
+    return w.Box("ftyp", ByteWriter().Append(brand).U32BE(0x200).Append(brand).Str());
+}
+
+std::string Mvhd(std::uint32_t scale, std::uint64_t duration, std::uint64_t created = 0, std::uint8_t version = 0) {
+    ByteWriter payload;
+    const int width = version == 1 ? 8 : 4;
+    payload.Uint(created, width, ByteOrder::Big).Uint(created, width, ByteOrder::Big).U32BE(scale);
+    payload.Uint(duration, width, ByteOrder::Big).Fill(80);
+    return ByteWriter().FullBox("mvhd", version, 0, payload.Str()).Str();
+}
+
+std::string Tkhd(std::uint16_t width, std::uint16_t height, std::uint8_t version = 0) {
+    ByteWriter payload;
+    payload.Fill(version == 1 ? 84 : 72).U16BE(width).U16BE(0).U16BE(height).U16BE(0);
+    return ByteWriter().FullBox("tkhd", version, 0, payload.Str()).Str();
+}
+
+// A media box with its header, handler and sample table.
+std::string Mdia(std::string_view handler, std::uint32_t scale, const Children& stbl) {
+    return ByteWriter()
+        .Box("mdia",
+             [&](ByteWriter& m) {
+                 m.FullBox("mdhd", 0, 0, ByteWriter().U32BE(0).U32BE(0).U32BE(scale).U32BE(0).U32BE(0).Str());
+                 m.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append(handler).Fill(13).Str());
+                 m.Box("minf", [&](ByteWriter& i) { i.Box("stbl", stbl); });
+             })
+        .Str();
+}
+
+std::string AudioEntry(std::string_view format, const Children& children = {}) {
+    ByteWriter entry;
+    entry.Fill(6).U16BE(1).Fill(8).U16BE(2).U16BE(16).Fill(4).U16BE(44100).U16BE(0);
+    if (children) children(entry);
+    return ByteWriter().Box(format, entry.Str()).Str();
+}
+
+std::string VisualEntry(std::string_view format) {
+    ByteWriter entry;
+    entry.Fill(6).U16BE(1).Fill(16).U16BE(1920).U16BE(1080).U16BE(72).U16BE(0).U16BE(72).U16BE(0).Fill(6);
+    entry.U8(5).Append("Lavc1").Fill(26).U16BE(24).U16BE(0xFFFF);
+    return ByteWriter().Box(format, entry.Str()).Str();
+}
+
+std::string Stsd(const std::string& entry) {
+    return ByteWriter().FullBox("stsd", 0, 0, ByteWriter().U32BE(1).Append(entry).Str()).Str();
+}
+
+std::string Movie(const Children& children) {
+    ByteWriter w;
+    Ftyp(w);
+    w.Box("moov", children);
+    return w.Str();
+}
+
+TEST(QtffMovie, DurationDatesAndBrand) {
+    const struct {
+        std::uint32_t Scale;
+        std::uint64_t Duration;
+        std::uint8_t Version;
+        std::string Expected;
+    } cases[] = {
+        {600, 89999, 0, "150"}, {600, 1500, 0, "2"}, {600, 2100, 0, "4"}, {1000, 3'000'000'000'000, 1, "3000000000"}};
+    for (const auto& c : cases) {
+        const auto reader = Read(Movie([&](ByteWriter& m) { m.Append(Mvhd(c.Scale, c.Duration, 0, c.Version)); }));
+        EXPECT_EQ(reader->GetValue("Duration"), c.Expected) << c.Duration;
+        EXPECT_EQ(reader->GetValue("HeaderFileType"), "isom");
+        EXPECT_EQ(reader->GetValue("CreationTime"), "");
+    }
+    // 2021-06-30 14:05:09 is 3707906709 seconds after 1904-01-01.
+    const auto dated = Read(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u)); }));
+    EXPECT_EQ(dated->GetValue("CreationTime"), "2021-06-30 14:05:09");
+    EXPECT_EQ(dated->GetValue("ModifyTime"), "2021-06-30 14:05:09");
+    const auto dated64 = Read(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u, 1)); }));
+    EXPECT_EQ(dated64->GetValue("CreationTime"), "2021-06-30 14:05:09");
+
+    // A file that starts with the movie box has no brand; one that starts with anything else is not read.
+    const auto bare = Read(ByteWriter().Box("moov", Mvhd(600, 6000)).Str());
+    EXPECT_EQ(bare->GetValue("Duration"), "10");
+    EXPECT_EQ(bare->GetValue("HeaderFileType"), "");
+    EXPECT_EQ(Read(ByteWriter().Box("free", "").Box("moov", Mvhd(600, 6000)).Str())->Values.Count(), 0u);
+
+    // An 8-byte "ftyp": the brand is the 4 bytes after it, and the walk goes on right after the 8 bytes.
+    const auto shortType = Read(ByteWriter().U32BE(8).Append("ftyp").Box("moov", Mvhd(600, 6000)).Str());
+    EXPECT_EQ(shortType->GetValue("Duration"), "10");
+}
+
+TEST(QtffMovie, LargestTrackSize) {
+    const auto trak = [](std::uint16_t w, std::uint16_t h, std::uint8_t version = 0) {
+        return ByteWriter().Box("trak", Tkhd(w, h, version)).Str();
+    };
+    const struct {
+        std::string First, Second, Width, Height;
+    } cases[] = {
+        {trak(1920, 1080), trak(3840, 2160), "3840", "2160"},
+        {trak(3840, 2160), trak(1920, 1080), "3840", "2160"},
+        {trak(1920, 1080), trak(1080, 1920), "1080", "1920"},
+        {trak(0, 0), trak(640, 480, 1), "640", "480"},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(Movie([&](ByteWriter& m) { m.Append(c.First).Append(c.Second); }));
+        EXPECT_EQ(reader->GetValue("ImageWidth"), c.Width);
+        EXPECT_EQ(reader->GetValue("ImageHeight"), c.Height);
+    }
+}
+
+std::string Esds(std::uint32_t maximum, std::uint32_t average) {
+    ByteWriter d;
+    d.U8(3).Bytes({0x80, 0x80, 0x80, 0x22}).U16BE(1).U8(0);
+    d.U8(4).Bytes({0x80, 0x80, 0x80, 0x14}).U8(0x40).U8(0x15).U24BE(0).U32BE(maximum).U32BE(average);
+    return ByteWriter().FullBox("esds", 0, 0, d.Str()).Str();
+}
+
+TEST(QtffMovie, AudioSampleEntryAndBitRates) {
+    const auto audio = [](const Children& stbl, std::uint32_t duration = 100) {
+        return Read(Movie([&](ByteWriter& m) { m.Append(Mvhd(1, duration)).Box("trak", Mdia("soun", 44100, stbl)); }));
+    };
+    const auto esds = audio(
+        [](ByteWriter& s) { s.Append(Stsd(AudioEntry("mp4a", [](ByteWriter& e) { e.Append(Esds(192000, 0)); }))); });
+    EXPECT_EQ(esds->GetValue("AudioFormat"), "mp4a");
+    EXPECT_EQ(esds->GetValue("AudioChannels"), "2");
+    EXPECT_EQ(esds->GetValue("AudioSampleType"), "16bit");
+    EXPECT_EQ(esds->GetValue("AudioSampleRate"), "44100");
+    EXPECT_EQ(esds->GetValue("AudioBitrate"), "192000");
+
+    const auto btrt = audio([](ByteWriter& s) {
+        s.Append(Stsd(AudioEntry(
+            "alac", [](ByteWriter& e) { e.Box("btrt", ByteWriter().U32BE(0).U32BE(900000).U32BE(705600).Str()); })));
+    });
+    EXPECT_EQ(btrt->GetValue("AudioBitrate"), "705600");
+
+    // No rate in the entry: 4000 samples whose first 1000 hold 400 000 bytes, over 100 seconds.
+    const auto sizes = audio([](ByteWriter& s) {
+        s.Append(Stsd(AudioEntry("mp4a")));
+        ByteWriter table;
+        table.U32BE(0).U32BE(4000);
+        for (int i = 0; i < 4000; ++i)
+            table.U32BE(i < 1000 ? 400 : 9999);
+        s.FullBox("stsz", 0, 0, table.Str());
+    });
+    EXPECT_EQ(sizes->GetValue("AudioBitrate"), "128000");
+
+    // A fixed sample size; a damaged descriptor only loses its rate.
+    const auto fixed = audio(
+        [](ByteWriter& s) {
+            s.Append(Stsd(AudioEntry("sowt", [](ByteWriter& e) { e.FullBox("esds", 0, 0, "\x03\x80"); })));
+            s.FullBox("stsz", 0, 0, ByteWriter().U32BE(4).U32BE(441000).Str());
+        },
+        10);
+    EXPECT_EQ(fixed->GetValue("AudioBitrate"), "1411200");
+}
+
+TEST(QtffMovie, VisualEntryAndFrameRate) {
+    const auto video = [](std::uint32_t scale, std::uint32_t count, std::uint32_t delta) {
+        return Read(Movie([&](ByteWriter& m) {
+            m.Box("trak", Mdia("vide", scale, [&](ByteWriter& s) {
+                      s.Append(Stsd(VisualEntry("avc1")));
+                      s.FullBox("stts", 0, 0, ByteWriter().U32BE(1).U32BE(count).U32BE(delta).Str());
+                  }));
+        }));
+    };
+    const auto film = video(24000, 1000, 1001);
+    EXPECT_EQ(film->GetValue("FrameRate"), "23.976");
+    EXPECT_EQ(film->GetValue("CompressorID"), "avc1");
+    EXPECT_EQ(film->GetValue("CompressorName"), "Lavc1");
+    EXPECT_EQ(film->GetValue("XResolution"), "72");
+    EXPECT_EQ(film->GetValue("BitDepth"), "24");
+    EXPECT_EQ(video(30000, 100, 1001)->GetValue("FrameRate"), "29.97");
+    EXPECT_EQ(video(25, 10, 1)->GetValue("FrameRate"), "25");
+    EXPECT_EQ(video(1, 10, 2)->GetValue("FrameRate"), "");
+    EXPECT_EQ(video(240, 10, 1)->GetValue("FrameRate"), "");
+}
+
+std::string TextItem(std::string_view type, std::string_view text) {
+    return ByteWriter()
+        .Box(type, ByteWriter().U16BE(static_cast<std::uint16_t>(text.size())).U16BE(0).Append(text).Str())
+        .Str();
+}
+
+TEST(QtffUserData, TextItemsAndLocation) {
+    const auto reader = Read(Movie([](ByteWriter& m) {
+        m.Box("udta", [](ByteWriter& u) {
+            u.Append(TextItem("\xA9nam", "Holiday"))
+                .Append(TextItem("\xA9"
+                                 "day",
+                                 "2020"));
+            u.Append(TextItem("\xA9"
+                              "com",
+                              "First"))
+                .Append(TextItem("\xA9wrt", "Second"));
+            u.Append(TextItem("\xA9xyz", "+37.3349-122.0090/"));
+        });
+    }));
+    EXPECT_EQ(reader->GetValue("Title"), "Holiday");
+    EXPECT_EQ(reader->GetValue("Composer"), "First");
+    EXPECT_EQ(reader->Values.Find("\xA9"
+                                  "day"),
+              nullptr);
+    EXPECT_EQ(reader->GetValue("GPSLatitude"), "37 deg 20' 5.64\" N");
+    EXPECT_EQ(reader->GetValue("GPSLongitude"), "122 deg 0' 32.40\" W");
+    EXPECT_EQ(reader->Values.Find("GPSAltitude"), nullptr);
+    EXPECT_EQ(reader->Values.Find("GPSCoordinates"), nullptr);
+}
+
+TEST(QtffUserData, Iso6709Angles) {
+    const struct {
+        std::string Text, Latitude, Longitude, Altitude;
+    } cases[] = {
+        {"+35.6895+139.6917+040.000/", "35 deg 41' 22.20\" N", "139 deg 41' 30.12\" E", "40.000"},
+        {"+4807.038+01131.000/", "48 deg 7' 2.28\" N", "11 deg 31' 0.00\" E", ""},
+        {"-334512.5+1512030.0-12/", "33 deg 45' 12.50\" S", "151 deg 20' 30.00\" E", "-12"},
+        {"+123.5+12.5/", "", "12 deg 30' 0.00\" E", ""},
+    };
+    for (const auto& c : cases) {
+        TIsoLocation location;
+        ASSERT_TRUE(ParseIso6709(c.Text, location)) << c.Text;
+        EXPECT_EQ(location.Latitude, c.Latitude) << c.Text;
+        EXPECT_EQ(location.Longitude, c.Longitude) << c.Text;
+        EXPECT_EQ(location.Altitude, c.Altitude) << c.Text;
+    }
+    TIsoLocation location;
+    EXPECT_FALSE(ParseIso6709("37.3349-122.0090", location));
+    EXPECT_FALSE(ParseIso6709("+37.3349", location));
+    EXPECT_EQ(NormalizeQuickTimeKey("com.apple.quicktime.location.ISO6709"), "LocationISO6709");
+    EXPECT_EQ(NormalizeQuickTimeKey("com.apple.quicktime.creationdate"), "Creationdate");
+}
+
+std::string DataItem(std::string_view name, std::uint32_t indicator, std::uint32_t locale, std::string_view value) {
+    return ByteWriter()
+        .Box(name, ByteWriter().Box("data", ByteWriter().U32BE(indicator).U32BE(locale).Append(value).Str()).Str())
+        .Str();
+}
+
+std::string IndexItem(std::uint32_t index, std::string_view text) {
+    ByteWriter name;
+    name.U32BE(index);
+    return DataItem(name.Str(), 1, 0, text);
+}
+
+TEST(QtffItemList, KeysTracksAndSkippedEntries) {
+    const auto keys = [](std::initializer_list<std::string_view> names) {
+        ByteWriter k;
+        k.U32BE(static_cast<std::uint32_t>(names.size()));
+        for (std::string_view name : names)
+            k.U32BE(static_cast<std::uint32_t>(8 + name.size())).Append("mdta").Append(name);
+        return ByteWriter().FullBox("keys", 0, 0, k.Str()).Str();
+    };
+    const auto reader = Read(Movie([&](ByteWriter& m) {
+        m.Box("meta", [&](ByteWriter& meta) {
+            meta.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("mdta").Fill(13).Str());
+            meta.Append(keys({"com.apple.quicktime.location.ISO6709", "com.apple.quicktime.make"}));
+            meta.Box("ilst", [](ByteWriter& l) {
+                l.Append(IndexItem(1, "+35.6895+139.6917+040.000/")).Append(IndexItem(2, " Apple "));
+                l.Append(IndexItem(3, "beyond the keys"));
+                l.Append(DataItem("trkn", 0, 0, ByteWriter().U16BE(0).U16BE(3).U16BE(12).U16BE(0).Str()));
+                l.Append(DataItem("disk", 0, 0, ByteWriter().U16BE(0).U16BE(1).U16BE(0).Str()));
+                l.Append(DataItem("\xA9nam", 1, 1, "Localised"));
+                l.Append(DataItem("\xA9"
+                                  "ART",
+                                  21, 0, "\x01"));
+                l.Append(DataItem("aART", 1, 0, "Band"));
+            });
+        });
+    }));
+    EXPECT_EQ(reader->GetValue("GPSLatitude"), "35 deg 41' 22.20\" N");
+    EXPECT_EQ(reader->GetValue("GPSLongitude"), "139 deg 41' 30.12\" E");
+    EXPECT_EQ(reader->GetValue("GPSAltitude"), "40.000");
+    EXPECT_EQ(reader->GetValue("Make"), "Apple");
+    EXPECT_EQ(reader->GetValue("Track"), "3 of 12");
+    EXPECT_EQ(reader->GetValue("Disk"), "1 of 0");
+    EXPECT_EQ(reader->GetValue("Title"), "");
+    EXPECT_EQ(reader->GetValue("Artist"), "");
+    EXPECT_EQ(reader->GetValue("AlbumArtist"), "Band");
+    EXPECT_EQ(reader->Values.Count(), 8u); // the brand, three GPS keys, Make, Track, Disk, AlbumArtist
+
+    // An ISO meta box in the user data: its version word is passed over.
+    const auto iso = Read(Movie([](ByteWriter& m) {
+        m.Box("udta", [](ByteWriter& u) {
+            u.FullBox("meta", 0, 0, ByteWriter().Box("ilst", DataItem("\xA9too", 1, 0, "Lavf60")).Str());
+        });
+    }));
+    EXPECT_EQ(iso->GetValue("Encoder"), "Lavf60");
+}
+
+std::string TiffWithMake(std::string_view make) {
+    ByteWriter tiff;
+    std::string value(make);
+    value += '\0';
+    tiff.TiffHeader(ByteOrder::Big).Ifd(ByteOrder::Big, {{0x010F, 2, static_cast<std::uint32_t>(value.size()), value}});
+    return tiff.Str();
+}
+
+TEST(QtffUuid, CanonBoxesAndXmp) {
+    const std::string canon = test::FromHex("85C0B687820F11E08111F4CE462B6A48");
+    const std::string xmp = test::FromHex("BE7ACFCB97A942E89C71999491E3AFAC");
+    ByteWriter file;
+    Ftyp(file, "crx ");
+    file.Box("moov", [&](ByteWriter& m) {
+        m.Box("uuid", [&](ByteWriter& u) {
+            u.Append(canon).Box("CMT1", TiffWithMake("Canon")).Box("CMT3", "ignored");
+            u.Box("THMB", ByteWriter().Fill(16).Append("\xFF\xD8jpeg\xFF\xD9").Str());
+        });
+        m.Box("uuid", xmp);
+    });
+    const auto reader = Read(file.Str());
+    EXPECT_EQ(reader->GetValue("HeaderFileType"), "crx");
+    ASSERT_NE(reader->Children.FindReader<blocks::TExif>(), nullptr);
+    EXPECT_EQ(reader->GetValue("Make"), "Canon");
+    EXPECT_EQ(reader->ThumbnailLength, 8);
+    EXPECT_EQ(file.Str().substr(static_cast<std::size_t>(reader->ThumbnailOffset), 2), "\xFF\xD8");
+    EXPECT_NE(reader->Children.FindReader<blocks::TXmp>(), nullptr);
+}
+
+constexpr std::string_view kXmpPacket =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+    "<rdf:Description xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+    "xmp:Rating='4'/></rdf:RDF></x:xmpmeta>";
+
+std::string Infe(std::uint16_t id, std::string_view type, std::string_view rest) {
+    return ByteWriter().FullBox("infe", 2, 0, ByteWriter().U16BE(id).U16BE(0).Append(type).Append(rest).Str()).Str();
+}
+
+// A HEIF file: the meta box, then the item bytes in "mdat". locations(mdatPayloadStart) writes the "iloc" box;
+// the meta box is built twice so that the offsets it holds are right.
+std::string Heif(const std::string& mdat, std::uint8_t ilocVersion,
+                 const std::function<std::string(std::uint32_t)>& locations, const std::string& properties) {
+    const auto build = [&](std::uint32_t mdatStart) {
+        ByteWriter w;
+        Ftyp(w, "heic");
+        w.FullBox("meta", 0, 0, [&] {
+            ByteWriter m;
+            m.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("pict").Fill(13).Str());
+            m.FullBox("iinf", 0, 0,
+                      ByteWriter()
+                          .U16BE(3)
+                          .Append(Infe(1, "hvc1", std::string(1, '\0')))
+                          .Append(Infe(7, "Exif", std::string(1, '\0')))
+                          .Append(Infe(8, "mime", std::string("XMP\0application/rdf+xml\0", 24)))
+                          .Str());
+            m.FullBox("iloc", ilocVersion, 0, locations(mdatStart));
+            m.Box("iprp", ByteWriter().Box("ipco", properties).Str());
+            return m.Str();
+        }());
+        w.Box("mdat", mdat);
+        return w.Str();
+    };
+    const std::string probe = build(0);
+    return build(static_cast<std::uint32_t>(probe.size() - mdat.size()));
+}
+
+std::string Ispe(std::uint32_t width, std::uint32_t height) {
+    return ByteWriter().FullBox("ispe", 0, 0, ByteWriter().U32BE(width).U32BE(height).Str()).Str();
+}
+
+TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
+    const std::string exif =
+        ByteWriter().U32BE(6).Append(std::string("Exif\0\0", 6)).Append(TiffWithMake("Apple")).Str();
+    const std::string xmp(kXmpPacket);
+    const std::string mdat = exif + xmp;
+    const std::string properties = Ispe(512, 512) + Ispe(4032, 3024) + Ispe(320, 240);
+    const auto iloc = [&](std::uint8_t version) {
+        return [&, version](std::uint32_t start) {
+            ByteWriter l;
+            l.U8(0x44).U8(0x00); // offset and length 4 bytes, no base offset, no index
+            l.U16BE(2);
+            l.U16BE(7);
+            if (version == 1) l.U16BE(0);
+            l.U16BE(0).U16BE(1).U32BE(start).U32BE(static_cast<std::uint32_t>(exif.size()));
+            l.U16BE(8);
+            if (version == 1) l.U16BE(0);
+            const auto half = static_cast<std::uint32_t>(xmp.size() / 2);
+            l.U16BE(0).U16BE(2);
+            l.U32BE(start + static_cast<std::uint32_t>(exif.size())).U32BE(half);
+            l.U32BE(start + static_cast<std::uint32_t>(exif.size()) + half)
+                .U32BE(static_cast<std::uint32_t>(xmp.size()) - half);
+            return l.Str();
+        };
+    };
+    for (const std::uint8_t version : {0, 1}) {
+        const auto reader = Read(Heif(mdat, version, iloc(version), properties));
+        EXPECT_EQ(reader->GetValue("HeaderFileType"), "heic");
+        EXPECT_EQ(reader->GetValue("ImageWidth"), "4032");
+        EXPECT_EQ(reader->GetValue("ImageHeight"), "3024");
+        EXPECT_EQ(reader->GetValue("Make"), "Apple");
+        EXPECT_EQ(reader->GetValue("Rating"), "4");
+    }
+    // An unsupported location box reads no item; the sizes are still read.
+    const auto v3 = Read(Heif(mdat, 3, iloc(1), properties));
+    EXPECT_EQ(v3->GetValue("ImageWidth"), "4032");
+    EXPECT_EQ(v3->Children.Count(), 0u);
+    // An Exif item without "Exif" after its first 4 bytes gives nothing.
+    const std::string notExif = ByteWriter().U32BE(6).Append("Tiff").Fill(2).Append(TiffWithMake("Apple")).Str();
+    const auto bad = Read(Heif(notExif + xmp, 0, iloc(0), properties));
+    EXPECT_EQ(bad->GetValue("Make"), "");
+}
+
+TEST(QtffWalk, SizesAndLimits) {
+    // A 64-bit "mdat", then a box of size 0 running to the end of the movie box, which holds the header.
+    ByteWriter file;
+    Ftyp(file);
+    file.Box("mdat", std::string(100, 'x'), true);
+    file.Box("moov", [](ByteWriter& m) { m.U32BE(0).Append("trak").Append(Tkhd(640, 480)); });
+    file.Append(Mvhd(600, 6000));
+    const auto reader = Read(file.Str());
+    EXPECT_EQ(reader->GetValue("ImageWidth"), "640");
+    EXPECT_EQ(reader->GetValue("Duration"), "10");
+
+    // A child claiming more than its parent holds ends that parent; the next top-level box is still read.
+    ByteWriter over;
+    Ftyp(over);
+    over.Box("moov", [](ByteWriter& m) { m.U32BE(4000).Append("trak").Append(Tkhd(640, 480)); });
+    over.Box("moov", Mvhd(600, 6000));
+    const auto overReader = Read(over.Str());
+    EXPECT_EQ(overReader->GetValue("ImageWidth"), "");
+    EXPECT_EQ(overReader->GetValue("Duration"), "10");
+
+    // Ten thousand nested track boxes: the walk stops descending at its depth limit.
+    const std::string track = Tkhd(640, 480);
+    ByteWriter nested;
+    for (std::uint32_t level = 10000; level > 0; --level)
+        nested.U32BE(static_cast<std::uint32_t>(8 * level + track.size())).Append("trak");
+    nested.Append(track);
+    const auto deep = Read(ByteWriter().Box("moov", nested.Str()).Box("moov", Mvhd(600, 6000)).Str());
+    EXPECT_EQ(deep->GetValue("ImageWidth"), "");
+    EXPECT_EQ(deep->GetValue("Duration"), "10");
+}
+
+} // namespace
+} // namespace qorv::isomedia
