@@ -5,6 +5,7 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/riff/RiffMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -62,9 +63,9 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
         {{".wmv", ".asf"}, TReaderClass::Of<video::TAsfMeta>(), 8},
         {{".wma"}, TReaderClass::Of<video::TAsfMeta>(), 16},
-        {{".avi"}, Pending("TRiffMeta"), 8},
-        {{".webp"}, Pending("TRiffMeta"), 4},
-        {{".wav", ".wave"}, Pending("TRiffMeta"), 16},
+        {{".avi"}, TReaderClass::Of<riff::TRiffMeta>(), 8},
+        {{".webp"}, TReaderClass::Of<riff::TRiffMeta>(), 4},
+        {{".wav", ".wave"}, TReaderClass::Of<riff::TRiffMeta>(), 16},
         {{".mov", ".m4v", ".qt"}, Pending("TQtffMeta"), 8},
         {{".m4a", ".m4b", ".m4p", ".aax"}, Pending("TQtffMeta"), 16},
         {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, Pending("TQtffMeta"), 4},
