@@ -10,6 +10,7 @@
 #include "metadata/isomedia/Jpeg2000Meta.h"
 #include "metadata/isomedia/QtffMeta.h"
 #include "metadata/program/ExeMeta.h"
+#include "metadata/riff/RiffMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -67,9 +68,9 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
         {{".wmv", ".asf"}, TReaderClass::Of<video::TAsfMeta>(), 8},
         {{".wma"}, TReaderClass::Of<video::TAsfMeta>(), 16},
-        {{".avi"}, Pending("TRiffMeta"), 8},
-        {{".webp"}, Pending("TRiffMeta"), 4},
-        {{".wav", ".wave"}, Pending("TRiffMeta"), 16},
+        {{".avi"}, TReaderClass::Of<riff::TRiffMeta>(), 8},
+        {{".webp"}, TReaderClass::Of<riff::TRiffMeta>(), 4},
+        {{".wav", ".wave"}, TReaderClass::Of<riff::TRiffMeta>(), 16},
         {{".mov", ".m4v", ".qt"}, TReaderClass::Of<isomedia::TQtffMeta>(), 8},
         {{".m4a", ".m4b", ".m4p", ".aax"}, TReaderClass::Of<isomedia::TQtffMeta>(), 16},
         {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, TReaderClass::Of<isomedia::TQtffMeta>(), 4},

@@ -13,6 +13,8 @@ namespace {
 
 // A file stream's window; reads at least this long bypass it.
 constexpr std::size_t kFileWindowSize = 64 * 1024;
+// The first fill after a seek: a header or a tag rarely needs more.
+constexpr std::size_t kFirstFillSize = 4 * 1024;
 
 [[noreturn]] void ThrowShortData(std::int64_t position, std::uint64_t wanted, std::int64_t left) {
     throw TMetaReadError("Unexpected end of data: " + std::to_string(wanted) + " bytes wanted at offset " +
@@ -230,9 +232,11 @@ TFileReaderStream::TFileReaderStream(TOpenedFile opened)
 TFileReaderStream::~TFileReaderStream() = default;
 
 bool TFileReaderStream::FillWindow(std::int64_t position) {
+    const bool continues = !window_.empty() && position == windowStart_ + static_cast<std::int64_t>(window_.size());
+    fillSize_ = continues ? std::min(2 * fillSize_, kFileWindowSize) : kFirstFillSize;
     window_ = {};
     windowStart_ = position;
-    const std::size_t wanted = ClampToRemaining(kFileWindowSize, Size() - std::min(position, Size()));
+    const std::size_t wanted = ClampToRemaining(fillSize_, Size() - std::min(position, Size()));
     window_ = std::string_view(buffer_.get(), ReadDirect(position, buffer_.get(), wanted));
     return !window_.empty();
 }
@@ -249,6 +253,7 @@ std::size_t TFileReaderStream::ReadDirect(std::int64_t position, void* buffer, s
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
+        bytesRead_ += got;
     }
     return done;
 }

@@ -77,6 +77,10 @@ public:
     // TMetaReadError when the stream is already at its end, or when the bytes before the zero exceed limit.
     std::string ReadUntilZero(std::int64_t limit = kMaxStreamCopy);
 
+    // The bytes fetched from the file so far (each byte counted as often as it was fetched); 0 for a memory
+    // stream, which fetches nothing. Shows that a reader reads its headers and not the media data.
+    std::int64_t BytesRead() const { return bytesRead_; }
+
 protected:
     explicit TReaderStream(std::int64_t size) : size_(size) {}
 
@@ -87,6 +91,7 @@ protected:
     // Reads of at least this many bytes that the window cannot serve go to ReadDirect rather than through the
     // window, which would only copy them twice.
     std::size_t directReadSize_ = 0;
+    std::int64_t bytesRead_ = 0;
 
     // Makes the window hold the bytes from position on (as many as the stream keeps at once) and returns
     // whether it holds at least one byte. Called only for a position inside the stream.
@@ -149,6 +154,9 @@ private:
     explicit TFileReaderStream(TOpenedFile opened);
 
     TFileDescriptor fd_;
+    // The bytes the next fill of the window reads: small after a seek, since most readers want a header there,
+    // and doubled by each fill that continues the previous one, up to the buffer's size.
+    std::size_t fillSize_ = 0;
     // Left uninitialised: an item list opens one stream per file, and most read a few kilobytes of it.
     std::unique_ptr<char[]> buffer_;
 };

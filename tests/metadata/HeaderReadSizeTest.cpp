@@ -1,0 +1,77 @@
+// Readers read the headers and tags they need, never the media data: on large sparse files (the head written, the
+// rest a hole) the file stream counts only a few KiB fetched.
+#include "metadata/audio/Mp3Meta.h"
+#include "metadata/video/MatroskaMeta.h"
+
+#include "support/ByteWriter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace qorv {
+namespace {
+
+using test::ByteWriter;
+
+constexpr std::int64_t kFewKiB = 16 * 1024;
+
+// The head written, then the file extended to size without writing the rest.
+std::string SparseFile(const test::TempDir& dir, const std::string& name, const std::string& head, off_t size) {
+    const std::string path = dir.WriteFile(name, head);
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+}
+
+std::string Id3TextFrame(std::string_view id, std::string_view text) {
+    return ByteWriter().Append(id).U32BE(static_cast<std::uint32_t>(1 + text.size())).U16BE(0).U8(0).Append(text).Str();
+}
+
+TEST(HeaderReadSize, Mp3TagAndFirstFrameOfA100MBFile) {
+    const std::string frames = Id3TextFrame("TIT2", "Title") + Id3TextFrame("TPE1", "Artist") +
+                               Id3TextFrame("COMM", std::string("eng\0", 4) + std::string(1000, 'c'));
+    ByteWriter head;
+    head.Append("ID3").Bytes({3, 0, 0}).SyncSafe32(static_cast<std::uint32_t>(frames.size() + 512));
+    head.Append(frames).Fill(512).Bytes({0xFF, 0xFB, 0x90, 0xC4}).Fill(1000);
+    const test::TempDir dir;
+    const std::string path = SparseFile(dir, "big.mp3", head.Str(), 100 * 1024 * 1024);
+
+    audio::TMp3Meta reader;
+    TFileReaderStream stream(path);
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.GetValue("Lead performer"), "Artist");
+    EXPECT_EQ(reader.GetValue("AudioSampleRate"), "44100");
+    EXPECT_LE(stream.BytesRead(), kFewKiB);
+}
+
+std::string El(std::uint32_t id, std::string_view payload) {
+    return ByteWriter().EbmlElement(id, payload).Str();
+}
+
+TEST(HeaderReadSize, MatroskaInfoAndTagsOfA1GBFile) {
+    constexpr std::int64_t kFileSize = std::int64_t{1} << 30;
+    const std::string ebml = El(0x1A45DFA3, El(0x4282, "matroska"));
+    const std::string info = El(0x1549A966, El(0x2AD7B1, ByteWriter().U32BE(1'000'000).Str()) + El(0x7BA9, "Film"));
+    const std::string tags = El(0x1254C367, El(0x7373, El(0x67C8, El(0x45A3, "ARTIST") + El(0x4487, "Director"))));
+    const std::string seekHead = El(0x114D9B74, std::string(60, '\xEC'));
+    std::string children = seekHead + info + tags;
+    // One cluster holds the rest of the segment: the frames.
+    const std::int64_t segmentStart = static_cast<std::int64_t>(ebml.size()) + 12;
+    const std::int64_t clusterSize = kFileSize - segmentStart - static_cast<std::int64_t>(children.size()) - 12;
+    children += ByteWriter().EbmlId(0x1F43B675).EbmlSize(static_cast<std::uint64_t>(clusterSize), 8).Str();
+    const std::string head = ebml + ByteWriter().EbmlId(0x18538067).EbmlSize(kFileSize - segmentStart, 8).Str() +
+                             children + std::string(4096, '\x55');
+    const test::TempDir dir;
+    const std::string path = SparseFile(dir, "big.mkv", head, kFileSize);
+
+    video::TMatroskaMeta reader;
+    TFileReaderStream stream(path);
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.GetValue("Title"), "Film");
+    EXPECT_EQ(reader.GetValue("Artist"), "Director");
+    EXPECT_LE(stream.BytesRead(), kFewKiB);
+}
+
+} // namespace
+} // namespace qorv

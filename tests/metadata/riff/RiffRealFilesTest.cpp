@@ -1,0 +1,118 @@
+// The RIFF reader on WAVE and AVI files ffmpeg makes and WebP files ImageMagick makes at test time, read through
+// the reader table as an item reads them; the numbers agree with exiftool's. Skipped without the tools.
+#include "metadata/MetaFileFactory.h"
+
+#include "support/MediaTools.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qorv {
+namespace {
+
+struct KeyPair {
+    std::string Ours;
+    std::string ExifTool;
+};
+
+// Every key both read, our whole numbers against exiftool's rounded half to even (durations and 29.97 fps).
+void ExpectAgreement(const TMetaData& reader, const nlohmann::json& exif, const std::vector<KeyPair>& keys) {
+    for (const KeyPair& key : keys) {
+        SCOPED_TRACE(key.Ours + " / " + key.ExifTool);
+        ASSERT_TRUE(exif.contains(key.ExifTool) && exif[key.ExifTool].is_number());
+        const double expected = std::nearbyint(exif[key.ExifTool].get<double>());
+        EXPECT_EQ(reader.GetValue(key.Ours), std::to_string(static_cast<long long>(expected)));
+    }
+}
+
+class RiffRealFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::HasTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
+    }
+
+    // Runs the tool that makes path, then reads path with the reader its extension chooses; nullptr when the
+    // tool failed.
+    std::unique_ptr<TMetaData> MakeAndRead(const std::string& tool, std::vector<std::string> arguments,
+                                           const std::string& name) {
+        path_ = dir_ / name;
+        arguments.push_back(path_);
+        const test::ToolResult run = test::RunTool(tool, arguments);
+        if (!run.Started || run.ExitCode != 0) return nullptr;
+        std::unique_ptr<TMetaData> reader = TMetaFileFactory::CreateReaderForFile(path_);
+        if (reader) {
+            EXPECT_TRUE(TMetaFileFactory::LoadReader(*reader, path_));
+        }
+        return reader;
+    }
+
+    test::TempDir dir_;
+    std::string path_;
+};
+
+TEST_F(RiffRealFiles, WaveAndAviFromFfmpeg) {
+    if (!test::HasTool("ffmpeg")) GTEST_SKIP() << "ffmpeg is not installed";
+    const std::vector<std::string> sine = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
+    std::vector<std::string> wave = {"-v", "error", "-y"};
+    wave.insert(wave.end(), sine.begin(), sine.end());
+    // 1.6 seconds: a duration cut to whole seconds instead of rounded would show.
+    wave.insert(wave.end(), {"-t", "1.6", "-ac", "2", "-metadata", "title=Tune", "-metadata", "artist=Someone"});
+    const auto wav = MakeAndRead("ffmpeg", wave, "sound.wav");
+    ASSERT_TRUE(wav);
+    ExpectAgreement(*wav, test::ExifToolNumbers(path_),
+                    {{"AudioChannels", "NumChannels"},
+                     {"AudioSampleRate", "SampleRate"},
+                     {"BitsPerSample", "BitsPerSample"},
+                     {"Duration", "Duration"}});
+    EXPECT_EQ(wav->GetValue("AudioFormat"), "PCM");
+    EXPECT_EQ(wav->GetValue("Title"), "Tune");
+    EXPECT_EQ(wav->GetValue("Artist"), "Someone");
+
+    std::vector<std::string> video = {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=30000/1001"};
+    video.insert(video.end(), sine.begin(), sine.end());
+    video.insert(video.end(), {"-t", "1.6", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "pcm_s16le"});
+    const auto avi = MakeAndRead("ffmpeg", video, "video.avi");
+    ASSERT_TRUE(avi);
+    ExpectAgreement(*avi, test::ExifToolNumbers(path_),
+                    {{"ImageWidth", "ImageWidth"},
+                     {"ImageHeight", "ImageHeight"},
+                     {"FrameRate", "VideoFrameRate"},
+                     {"Duration", "Duration"},
+                     {"AudioChannels", "NumChannels"},
+                     {"AudioSampleRate", "SampleRate"}});
+    EXPECT_EQ(avi->GetValue("Codec"), "XVID");
+}
+
+TEST_F(RiffRealFiles, WebPFromImageMagick) {
+    if (!test::HasTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+    const struct {
+        std::string Name;
+        std::vector<std::string> Arguments;
+    } cases[] = {
+        {"lossy.webp", {"-size", "301x203", "xc:red"}},
+        {"lossless.webp", {"-size", "301x203", "xc:red", "-define", "webp:lossless=true"}},
+        {"extended.webp", {"-size", "301x203", "xc:rgba(255,0,0,0.5)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto webp = MakeAndRead("convert", c.Arguments, c.Name);
+        ASSERT_TRUE(webp);
+        ExpectAgreement(*webp, test::ExifToolNumbers(path_),
+                        {{"ImageWidth", "ImageWidth"}, {"ImageHeight", "ImageHeight"}});
+    }
+
+    // exiftool adds an EXIF and an XMP chunk (and turns the file into an extended one).
+    const test::ToolResult tagged =
+        test::RunTool("exiftool", {"-q", "-overwrite_original", "-Make=Canon", "-XMP-xmp:Rating=3", path_});
+    ASSERT_EQ(tagged.ExitCode, 0);
+    const auto reader = TMetaFileFactory::CreateReaderForFile(path_);
+    ASSERT_TRUE(reader && TMetaFileFactory::LoadReader(*reader, path_));
+    EXPECT_EQ(reader->GetValue("Make"), "Canon");
+    EXPECT_EQ(reader->GetValue("Rating"), "3");
+    EXPECT_EQ(reader->GetValue("ImageWidth"), "301");
+}
+
+} // namespace
+} // namespace qorv
