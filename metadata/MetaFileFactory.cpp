@@ -5,6 +5,9 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/image/IcoMeta.h"
+#include "metadata/image/PsdMeta.h"
+#include "metadata/image/XcfMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -69,10 +72,10 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".m4a", ".m4b", ".m4p", ".aax"}, Pending("TQtffMeta"), 16},
         {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, Pending("TQtffMeta"), 4},
         {{".mp4"}, Pending("TQtffMeta"), 24},
-        {{".ico", ".cur"}, Pending("TIcoMeta"), 4},
-        {{".psd"}, Pending("TPsdMeta"), 4},
+        {{".ico", ".cur"}, TReaderClass::Of<image::TIcoMeta>(), 4},
+        {{".psd"}, TReaderClass::Of<image::TPsdMeta>(), 4},
         {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
-        {{".xcf"}, Pending("TXcfMeta"), 4},
+        {{".xcf"}, TReaderClass::Of<image::TXcfMeta>(), 4},
         {{".svg"}, Pending("TSvgMeta"), 4},
         {{".flac"}, TReaderClass::Of<audio::TFlacMeta>(), 16},
         {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
