@@ -89,7 +89,8 @@ void TXcfMeta::ReadProperties(TReaderStream& stream) {
         const std::uint32_t size = stream.ReadU32BE();
         if (size > stream.Remaining()) throw TMetaReadError("XCF property reaches past the end of the file");
         const std::int64_t payloadStart = stream.Position();
-        if (type == kPropertyCompression)
+        // An empty compression payload would otherwise take its byte from the next property.
+        if (type == kPropertyCompression && size > 0)
             ReadCompression(stream);
         else if (type == kPropertyParasites)
             ReadParasites(stream, size);

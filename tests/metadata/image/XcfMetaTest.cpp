@@ -104,6 +104,9 @@ TEST(XcfMeta, HeadersAndCompression) {
          Header("v012", 0, 0, 3) + Property(kResolution, std::string(8, '\x01')) + Property(kCompression, "\x04") +
              Property(kEnd, ""),
          {{"xcfversion", "12"}}},
+        {"empty compression payload",
+         Header("file", 0, 0, 9) + Property(kCompression, "") + Property(kEnd, ""),
+         {{"xcfversion", "0"}}},
         {"no signature", "gimp xcd file" + std::string(20, '\0'), {}},
         {"version tag of another series", Header("v100", 1, 1, 0), {}},
         {"no zero byte after the tag", "gimp xcf v011\x01" + std::string(20, '\0'), {}},
