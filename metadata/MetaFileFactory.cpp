@@ -7,6 +7,9 @@
 #include "metadata/audio/OggMeta.h"
 #include "metadata/document/EmlMeta.h"
 #include "metadata/document/MsgMeta.h"
+#include "metadata/image/IcoMeta.h"
+#include "metadata/image/PsdMeta.h"
+#include "metadata/image/XcfMeta.h"
 #include "metadata/isomedia/Jpeg2000Meta.h"
 #include "metadata/isomedia/QtffMeta.h"
 #include "metadata/program/ExeMeta.h"
@@ -75,10 +78,10 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".m4a", ".m4b", ".m4p", ".aax"}, TReaderClass::Of<isomedia::TQtffMeta>(), 16},
         {{".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, TReaderClass::Of<isomedia::TQtffMeta>(), 4},
         {{".mp4"}, TReaderClass::Of<isomedia::TQtffMeta>(), 24},
-        {{".ico", ".cur"}, Pending("TIcoMeta"), 4},
-        {{".psd"}, Pending("TPsdMeta"), 4},
+        {{".ico", ".cur"}, TReaderClass::Of<image::TIcoMeta>(), 4},
+        {{".psd"}, TReaderClass::Of<image::TPsdMeta>(), 4},
         {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
-        {{".xcf"}, Pending("TXcfMeta"), 4},
+        {{".xcf"}, TReaderClass::Of<image::TXcfMeta>(), 4},
         {{".svg"}, Pending("TSvgMeta"), 4},
         {{".flac"}, TReaderClass::Of<audio::TFlacMeta>(), 16},
         {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
