@@ -5,6 +5,8 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/image/JpegMeta.h"
+#include "metadata/image/PngMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -50,8 +52,8 @@ struct TReaderRow {
 // category belongs to the row.
 const std::initializer_list<TReaderRow>& ReaderRows() {
     static const std::initializer_list<TReaderRow> rows = {
-        {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, Pending("TJpegMeta"), 4},
-        {{".png", ".apng"}, Pending("TPngMeta"), 4},
+        {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, TReaderClass::Of<image::TJpegMeta>(), 4},
+        {{".png", ".apng"}, TReaderClass::Of<image::TPngMeta>(), 4},
         {{".gif"}, Pending("TGifMeta"), 4},
         {{".bmp"}, Pending("TBmpMeta"), 4},
         {{".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc", ".erf", ".nrw",
