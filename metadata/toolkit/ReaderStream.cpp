@@ -13,6 +13,9 @@ namespace {
 
 // A file stream's window; reads at least this long bypass it.
 constexpr std::size_t kFileWindowSize = 64 * 1024;
+// The first read of a file: most formats keep what a reader needs in the first few KiB (a photo's EXIF block),
+// so a whole window would mostly copy image data that is never looked at.
+constexpr std::size_t kFileHeadSize = 8 * 1024;
 
 [[noreturn]] void ThrowShortData(std::int64_t position, std::uint64_t wanted, std::int64_t left) {
     throw TMetaReadError("Unexpected end of data: " + std::to_string(wanted) + " bytes wanted at offset " +
@@ -232,7 +235,10 @@ TFileReaderStream::~TFileReaderStream() = default;
 bool TFileReaderStream::FillWindow(std::int64_t position) {
     window_ = {};
     windowStart_ = position;
-    const std::size_t wanted = ClampToRemaining(kFileWindowSize, Size() - std::min(position, Size()));
+    const std::size_t size = position < static_cast<std::int64_t>(kFileHeadSize)
+                                 ? kFileHeadSize - static_cast<std::size_t>(position)
+                                 : kFileWindowSize;
+    const std::size_t wanted = ClampToRemaining(size, Size() - std::min(position, Size()));
     window_ = std::string_view(buffer_.get(), ReadDirect(position, buffer_.get(), wanted));
     return !window_.empty();
 }
