@@ -8,6 +8,8 @@
 #include "metadata/document/EmlMeta.h"
 #include "metadata/document/MsgMeta.h"
 #include "metadata/image/IcoMeta.h"
+#include "metadata/image/JpegMeta.h"
+#include "metadata/image/PngMeta.h"
 #include "metadata/image/PsdMeta.h"
 #include "metadata/image/XcfMeta.h"
 #include "metadata/isomedia/Jpeg2000Meta.h"
@@ -59,8 +61,8 @@ struct TReaderRow {
 // category belongs to the row.
 const std::initializer_list<TReaderRow>& ReaderRows() {
     static const std::initializer_list<TReaderRow> rows = {
-        {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, Pending("TJpegMeta"), 4},
-        {{".png", ".apng"}, Pending("TPngMeta"), 4},
+        {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, TReaderClass::Of<image::TJpegMeta>(), 4},
+        {{".png", ".apng"}, TReaderClass::Of<image::TPngMeta>(), 4},
         {{".gif"}, Pending("TGifMeta"), 4},
         {{".bmp"}, Pending("TBmpMeta"), 4},
         {{".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc", ".erf", ".nrw",

@@ -30,7 +30,7 @@ bool MakeImage(const std::string& path, const std::vector<std::string>& extra = 
     return run.Started && run.ExitCode == 0;
 }
 
-TEST(ImageToolFiles, PsdAgreesWithExifTool) {
+TEST(PsdIcoToolFiles, PsdAgreesWithExifTool) {
     if (!HasTool("convert") || !HasTool("exiftool")) GTEST_SKIP() << "convert or exiftool missing";
     test::TempDir dir;
     const std::string path = dir / "tagged.psd";
@@ -48,7 +48,7 @@ TEST(ImageToolFiles, PsdAgreesWithExifTool) {
     EXPECT_EQ(reader.GetValue("ColorMode"), "RGB");
 }
 
-TEST(ImageToolFiles, IconsAndCursorsAgreeWithExifTool) {
+TEST(PsdIcoToolFiles, IconsAndCursorsAgreeWithExifTool) {
     if (!HasTool("convert") || !HasTool("exiftool")) GTEST_SKIP() << "convert or exiftool missing";
     test::TempDir dir;
     for (const char* name : {"single.ico", "single.cur"}) {
