@@ -5,6 +5,11 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/image/BmpMeta.h"
+#include "metadata/image/GifMeta.h"
+#include "metadata/image/OrfMeta.h"
+#include "metadata/image/Rw2Meta.h"
+#include "metadata/image/TiffMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -52,14 +57,14 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
     static const std::initializer_list<TReaderRow> rows = {
         {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, Pending("TJpegMeta"), 4},
         {{".png", ".apng"}, Pending("TPngMeta"), 4},
-        {{".gif"}, Pending("TGifMeta"), 4},
-        {{".bmp"}, Pending("TBmpMeta"), 4},
+        {{".gif"}, TReaderClass::Of<image::TGifMeta>(), 4},
+        {{".bmp"}, TReaderClass::Of<image::TBmpMeta>(), 4},
         {{".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc", ".erf", ".nrw",
           ".nef", ".fff", ".srw"},
-         Pending("TTiffMeta"),
+         TReaderClass::Of<image::TTiffMeta>(),
          4},
-        {{".orf"}, Pending("TOrfMeta"), 4},
-        {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
+        {{".orf"}, TReaderClass::Of<image::TOrfMeta>(), 4},
+        {{".rw2", ".rwl"}, TReaderClass::Of<image::TRW2Meta>(), 4},
         {{".wmv", ".asf"}, TReaderClass::Of<video::TAsfMeta>(), 8},
         {{".wma"}, TReaderClass::Of<video::TAsfMeta>(), 16},
         {{".avi"}, Pending("TRiffMeta"), 8},
