@@ -8,6 +8,7 @@
 #include "metadata/image/BmpMeta.h"
 #include "metadata/image/GifMeta.h"
 #include "metadata/image/OrfMeta.h"
+#include "metadata/image/RafMeta.h"
 #include "metadata/image/Rw2Meta.h"
 #include "metadata/image/TiffMeta.h"
 #include "metadata/video/AsfMeta.h"
@@ -96,7 +97,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".epub"}, Pending("TEPubMeta"), 32},
         {{".eml"}, Pending("TEmlMeta"), 32},
         {{".msg"}, Pending("TMsgMeta"), 32},
-        {{".raf"}, Pending("TRafMeta"), 4},
+        {{".raf"}, TReaderClass::Of<image::TRafMeta>(), 4},
         {{".ai", ".arq", ".bpg", ".ciff", ".crw", ".flif", ".k25", ".lif", ".mrw", ".pcd", ".pct", ".pcx", ".psp",
           ".rwz"},
          TReaderClass::Of<TExifToolMeta>(),
