@@ -7,10 +7,16 @@
 #include "metadata/audio/OggMeta.h"
 #include "metadata/document/EmlMeta.h"
 #include "metadata/document/MsgMeta.h"
+#include "metadata/image/BmpMeta.h"
+#include "metadata/image/GifMeta.h"
 #include "metadata/image/IcoMeta.h"
 #include "metadata/image/JpegMeta.h"
+#include "metadata/image/OrfMeta.h"
 #include "metadata/image/PngMeta.h"
 #include "metadata/image/PsdMeta.h"
+#include "metadata/image/RafMeta.h"
+#include "metadata/image/Rw2Meta.h"
+#include "metadata/image/TiffMeta.h"
 #include "metadata/image/XcfMeta.h"
 #include "metadata/isomedia/Jpeg2000Meta.h"
 #include "metadata/isomedia/QtffMeta.h"
@@ -63,14 +69,14 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
     static const std::initializer_list<TReaderRow> rows = {
         {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, TReaderClass::Of<image::TJpegMeta>(), 4},
         {{".png", ".apng"}, TReaderClass::Of<image::TPngMeta>(), 4},
-        {{".gif"}, Pending("TGifMeta"), 4},
-        {{".bmp"}, Pending("TBmpMeta"), 4},
+        {{".gif"}, TReaderClass::Of<image::TGifMeta>(), 4},
+        {{".bmp"}, TReaderClass::Of<image::TBmpMeta>(), 4},
         {{".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc", ".erf", ".nrw",
           ".nef", ".fff", ".srw"},
-         Pending("TTiffMeta"),
+         TReaderClass::Of<image::TTiffMeta>(),
          4},
-        {{".orf"}, Pending("TOrfMeta"), 4},
-        {{".rw2", ".rwl"}, Pending("TRW2Meta"), 4},
+        {{".orf"}, TReaderClass::Of<image::TOrfMeta>(), 4},
+        {{".rw2", ".rwl"}, TReaderClass::Of<image::TRW2Meta>(), 4},
         {{".wmv", ".asf"}, TReaderClass::Of<video::TAsfMeta>(), 8},
         {{".wma"}, TReaderClass::Of<video::TAsfMeta>(), 16},
         {{".avi"}, TReaderClass::Of<riff::TRiffMeta>(), 8},
@@ -102,7 +108,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".epub"}, Pending("TEPubMeta"), 32},
         {{".eml"}, TReaderClass::Of<document::TEmlMeta>(), 32},
         {{".msg"}, TReaderClass::Of<document::TMsgMeta>(), 32},
-        {{".raf"}, Pending("TRafMeta"), 4},
+        {{".raf"}, TReaderClass::Of<image::TRafMeta>(), 4},
         {{".ai", ".arq", ".bpg", ".ciff", ".crw", ".flif", ".k25", ".lif", ".mrw", ".pcd", ".pct", ".pcx", ".psp",
           ".rwz"},
          TReaderClass::Of<TExifToolMeta>(),
