@@ -5,6 +5,11 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/document/EPubMeta.h"
+#include "metadata/document/OOXmlMeta.h"
+#include "metadata/document/OdfMeta.h"
+#include "metadata/document/SvgMeta.h"
+#include "metadata/font/OtfMeta.h"
 #include "metadata/video/AsfMeta.h"
 #include "metadata/video/IvfMeta.h"
 #include "metadata/video/MatroskaMeta.h"
@@ -73,13 +78,13 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".psd"}, Pending("TPsdMeta"), 4},
         {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
         {{".xcf"}, Pending("TXcfMeta"), 4},
-        {{".svg"}, Pending("TSvgMeta"), 4},
+        {{".svg"}, TReaderClass::Of<document::TSvgMeta>(), 4},
         {{".flac"}, TReaderClass::Of<audio::TFlacMeta>(), 16},
-        {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
-        {{".odt", ".odp", ".ods"}, Pending("TOdfMeta"), 32},
+        {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, TReaderClass::Of<document::TOOXmlMeta>(), 32},
+        {{".odt", ".odp", ".ods"}, TReaderClass::Of<document::TOdfMeta>(), 32},
         {{".aif", ".aiff", ".aifc"}, TReaderClass::Of<audio::TAiffMeta>(), 16},
         {{".exe"}, Pending("TExeMeta"), 2},
-        {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
+        {{".otf", ".ttf"}, TReaderClass::Of<font::TOtfMeta>(), 2},
         {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, Pending("TJpeg2000Meta"), 4},
         {{".mj2", ".mjp2"}, Pending("TJpeg2000Meta"), 8},
         {{".ogg", ".opus"}, TReaderClass::Of<audio::TOggMeta>(), 16},
@@ -88,7 +93,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".mka"}, TReaderClass::Of<video::TMatroskaMeta>(), 16},
         {{".mpg", ".mpeg", ".m2v"}, TReaderClass::Of<video::TMpegMeta>(), 8},
         {{".ivf"}, TReaderClass::Of<video::TIvfMeta>(), 8},
-        {{".epub"}, Pending("TEPubMeta"), 32},
+        {{".epub"}, TReaderClass::Of<document::TEPubMeta>(), 32},
         {{".eml"}, Pending("TEmlMeta"), 32},
         {{".msg"}, Pending("TMsgMeta"), 32},
         {{".raf"}, Pending("TRafMeta"), 4},
