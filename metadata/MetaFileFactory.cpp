@@ -5,8 +5,13 @@
 #include "metadata/audio/FlacMeta.h"
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/document/EPubMeta.h"
 #include "metadata/document/EmlMeta.h"
 #include "metadata/document/MsgMeta.h"
+#include "metadata/document/OOXmlMeta.h"
+#include "metadata/document/OdfMeta.h"
+#include "metadata/document/SvgMeta.h"
+#include "metadata/font/OtfMeta.h"
 #include "metadata/image/BmpMeta.h"
 #include "metadata/image/GifMeta.h"
 #include "metadata/image/IcoMeta.h"
@@ -90,13 +95,13 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".psd"}, TReaderClass::Of<image::TPsdMeta>(), 4},
         {{".mp3"}, TReaderClass::Of<audio::TMp3Meta>(), 16},
         {{".xcf"}, TReaderClass::Of<image::TXcfMeta>(), 4},
-        {{".svg"}, Pending("TSvgMeta"), 4},
+        {{".svg"}, TReaderClass::Of<document::TSvgMeta>(), 4},
         {{".flac"}, TReaderClass::Of<audio::TFlacMeta>(), 16},
-        {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, Pending("TOOXmlMeta"), 32},
-        {{".odt", ".odp", ".ods"}, Pending("TOdfMeta"), 32},
+        {{".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, TReaderClass::Of<document::TOOXmlMeta>(), 32},
+        {{".odt", ".odp", ".ods"}, TReaderClass::Of<document::TOdfMeta>(), 32},
         {{".aif", ".aiff", ".aifc"}, TReaderClass::Of<audio::TAiffMeta>(), 16},
         {{".exe"}, TReaderClass::Of<program::TExeMeta>(), 2},
-        {{".otf", ".ttf"}, Pending("TOtfMeta"), 2},
+        {{".otf", ".ttf"}, TReaderClass::Of<font::TOtfMeta>(), 2},
         {{".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, TReaderClass::Of<isomedia::TJpeg2000Meta>(), 4},
         {{".mj2", ".mjp2"}, TReaderClass::Of<isomedia::TJpeg2000Meta>(), 8},
         {{".ogg", ".opus"}, TReaderClass::Of<audio::TOggMeta>(), 16},
@@ -105,7 +110,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
         {{".mka"}, TReaderClass::Of<video::TMatroskaMeta>(), 16},
         {{".mpg", ".mpeg", ".m2v"}, TReaderClass::Of<video::TMpegMeta>(), 8},
         {{".ivf"}, TReaderClass::Of<video::TIvfMeta>(), 8},
-        {{".epub"}, Pending("TEPubMeta"), 32},
+        {{".epub"}, TReaderClass::Of<document::TEPubMeta>(), 32},
         {{".eml"}, TReaderClass::Of<document::TEmlMeta>(), 32},
         {{".msg"}, TReaderClass::Of<document::TMsgMeta>(), 32},
         {{".raf"}, TReaderClass::Of<image::TRafMeta>(), 4},

@@ -1,6 +1,7 @@
 #include "metadata/blocks/Xmp.h"
 
 #include "metadata/toolkit/StreamText.h"
+#include "metadata/toolkit/XmlText.h"
 
 #include <pugixml.hpp>
 
@@ -89,25 +90,6 @@ bool IsTextNode(const pugi::xml_node& node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-// All text below node in document order. Walked without recursion: the depth of a packet is the file's choice.
-std::string TextContent(const pugi::xml_node& node) {
-    if (IsTextNode(node)) return node.value();
-    std::string text;
-    pugi::xml_node current = node.first_child();
-    while (current) {
-        if (IsTextNode(current)) text += current.value();
-        if (current.first_child()) {
-            current = current.first_child();
-            continue;
-        }
-        while (current != node && !current.next_sibling())
-            current = current.parent();
-        if (current == node) break;
-        current = current.next_sibling();
-    }
-    return text;
-}
-
 // A text node's text; for an element (an rdf:Seq, rdf:Bag, rdf:Alt or a structure) the texts of all its
 // children joined, so every item and every language is kept.
 std::string NodeValue(const pugi::xml_node& node) {
@@ -116,7 +98,7 @@ std::string NodeValue(const pugi::xml_node& node) {
     bool first = true;
     for (const pugi::xml_node& child : node.children()) {
         if (!first) value += kJoinSeparator;
-        value += TextContent(child);
+        value += XmlTextContent(child);
         first = false;
     }
     return value;
