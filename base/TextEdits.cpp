@@ -9,6 +9,14 @@
 
 namespace qorv {
 
+std::string_view TrimBlanksAndControls(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
 std::size_t PosCase(std::string_view find, std::string_view text, bool caseSensitive, std::size_t offset) {
     if (find.empty() || offset < 1 || offset > text.size()) return 0;
     if (caseSensitive) {

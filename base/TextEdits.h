@@ -10,6 +10,9 @@
 
 namespace qorv {
 
+// The text without the blanks and control characters (bytes up to 32) at either end.
+std::string_view TrimBlanksAndControls(std::string_view text);
+
 // n = 0: every occurrence, left to right without overlap; without caseSensitive, letters of every script match
 // in either case (compared character by character) and the matched stretch is replaced as it stands.
 // n > 0: only the n-th occurrence (counted without overlap, A to Z only when case is ignored).

@@ -1,6 +1,7 @@
 #include "methods/MethodCondition.h"
 
 #include "base/Numbers.h"
+#include "base/TextEdits.h"
 #include "core/RenInfo.h"
 #include "platform/Unicode.h"
 
@@ -29,11 +30,7 @@ std::string ExtensionText(std::string_view extensionWithDot) {
 // The pattern of a length test, with blanks and control characters around it removed, as a decimal number
 // with an optional sign; 0 when it is none or does not fit.
 std::int32_t ReadLengthLimit(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return ParseInteger32(text, {.Signs = TSignRule::PlusThenMinus}).value_or(0);
+    return ParseInteger32(TrimBlanksAndControls(text), {.Signs = TSignRule::PlusThenMinus}).value_or(0);
 }
 
 const Json* FindTyped(const Json& object, const char* key, bool (Json::*isType)() const noexcept) {

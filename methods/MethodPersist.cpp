@@ -1,5 +1,6 @@
 #include "methods/MethodPersist.h"
 
+#include "base/TextEdits.h"
 #include "core/DataPaths.h"
 #include "methods/MethodFactory.h"
 #include "platform/Unicode.h"
@@ -235,11 +236,7 @@ struct TIniSection {
 
 // Blanks and control characters at both ends go, as INI readers have always trimmed lines, keys and values.
 std::string_view TrimIni(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
+    return TrimBlanksAndControls(text);
 }
 
 // Sections in file order; lines before the first section and ";" comments belong to none. Lines end at CR,

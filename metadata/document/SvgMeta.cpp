@@ -1,5 +1,6 @@
 #include "metadata/document/SvgMeta.h"
 
+#include "base/TextEdits.h"
 #include "metadata/blocks/Xmp.h"
 #include "metadata/toolkit/XmlText.h"
 
@@ -24,14 +25,6 @@ constexpr std::int64_t kMaxSvgSize = 64 * 1024 * 1024;
 constexpr int kXmpPriority = 2;
 constexpr std::string_view kPixelUnit = "px";
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 std::int32_t ParseSvgLength(std::string_view text) {
@@ -39,7 +32,7 @@ std::int32_t ParseSvgLength(std::string_view text) {
         text.remove_suffix(kPixelUnit.size());
         return MetaTextToInteger(text);
     }
-    text = TrimBlanks(text);
+    text = TrimBlanksAndControls(text);
     if (text.starts_with('+')) text.remove_prefix(1);
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

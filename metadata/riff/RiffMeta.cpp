@@ -1,5 +1,6 @@
 #include "metadata/riff/RiffMeta.h"
 
+#include "base/TextEdits.h"
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
 #include "metadata/toolkit/StreamText.h"
@@ -75,14 +76,6 @@ bool IsXmpChunk(std::string_view id) {
     return id == "_PMX" || id == "XMP " || id == "XMP_" || id == "aXML" || id == "iXML";
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string ReadFourCc(TReaderStream& stream) {
     return ReadAnsiText(stream, 4);
 }
@@ -135,7 +128,7 @@ bool TRiffMeta::ReadHeader(TReaderStream& stream) {
     if (stream.Remaining() < 12 || ReadFourCc(stream) != "RIFF") return false;
     SkipBytes(stream, 4);
     const std::string type = ReadFourCc(stream);
-    const std::string_view form = TrimBlanks(type);
+    const std::string_view form = TrimBlanksAndControls(type);
     return form == "AVI" || form == "WAVE" || form == "WEBP";
 }
 
@@ -144,7 +137,7 @@ void TRiffMeta::ReadChunk(TReaderStream& stream, int depth) {
     const std::uint32_t size = stream.ReadU32LE();
     const std::int64_t dataStart = stream.Position();
     if (const std::string_view field = InfoFieldName(id); !field.empty()) {
-        if (size <= kMaxInfoText) AddValue(field, TrimBlanks(ReadAnsiText(stream, size)));
+        if (size <= kMaxInfoText) AddValue(field, TrimBlanksAndControls(ReadAnsiText(stream, size)));
     } else if (id == "LIST") {
         ReadList(stream, size, depth);
     } else if (id == "avih") {
