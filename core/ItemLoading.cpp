@@ -31,6 +31,10 @@ void TRenInfo::LoadInfo(TRunContext& context) {
 }
 
 void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
+    if (LoadFileFacts(known, facts, context)) LoadMetadata();
+}
+
+bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context) {
     SourceFound = !known                              ? TSourceFound::Missing
                   : facts.IsRegular || facts.IsFolder ? TSourceFound::Present
                                                       : TSourceFound::NotFileOrFolder;
@@ -57,11 +61,18 @@ void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& contex
     SubfolderCount = entry->second.SubfolderCount;
 
     // Nothing is read from a pipe or a device: it may never answer.
-    if (SourceFound == TSourceFound::NotFileOrFolder) return;
+    return SourceFound != TSourceFound::NotFileOrFolder;
+}
+
+bool TRenInfo::UsesExifTool() const {
+    return dynamic_cast<const TExifToolMeta*>(Reader.get()) != nullptr;
+}
+
+void TRenInfo::LoadMetadata() {
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
     // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
     if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty()) {
-        if (!dynamic_cast<TExifToolMeta*>(Reader.get()))
+        if (!UsesExifTool())
             TMetaFileFactory::LoadReader(*Reader, MetadataPath());
         else
             try {
@@ -150,15 +161,30 @@ private:
     std::vector<TRenInfo*> lent_;
 };
 
-// Everything after the kernel calls, on the calling thread.
+// Items whose metadata one thread reads at a time; few enough to share out evenly, enough to be worth a task.
+constexpr std::size_t kMetadataTask = 16;
+
+// Everything after the kernel calls. The facts are taken on the calling thread; the metadata, which costs far
+// more per item (opening and reading the file), is read by a few threads at once.
 void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads, TRunContext& context) {
     TLentSiblings siblings(items, first, first + reads.size());
     TUnixToLocalConverter converter;
+    std::vector<TRenInfo*> byReader, byExifTool;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         TFileFacts facts;
         if (reads[i].Known) TPlatformUtils::StatToFacts(reads[i].Stat, converter, facts);
-        items[first + i]->LoadInfo(reads[i].Known, facts, context);
+        TRenInfo& item = *items[first + i];
+        if (item.LoadFileFacts(reads[i].Known, facts, context))
+            (item.UsesExifTool() ? byExifTool : byReader).push_back(&item);
     }
+    ParallelTasks((byReader.size() + kMetadataTask - 1) / kMetadataTask, [&](std::size_t task) {
+        const std::size_t begin = task * kMetadataTask;
+        const std::size_t end = std::min(byReader.size(), begin + kMetadataTask);
+        for (std::size_t i = begin; i < end; ++i)
+            byReader[i]->LoadMetadata();
+    });
+    for (TRenInfo* item : byExifTool)
+        item->LoadMetadata();
 }
 
 } // namespace

@@ -156,6 +156,13 @@ public:
     void LoadInfo(TRunContext& context);
     // LoadInfo with the facts of the entry already read (known false: it could not be read).
     void LoadInfo(bool known, const TFileFacts& facts, TRunContext& context);
+    // The two halves of LoadInfo. The first takes the file facts and the folder counts, and says whether the
+    // metadata is to be read. The second reads it: it touches nothing but the item, so that the metadata of many
+    // items can be read by several threads at once, except for the formats only ExifTool reads (UsesExifTool),
+    // which fill their siblings too and are loaded by one thread.
+    bool LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context);
+    void LoadMetadata();
+    bool UsesExifTool() const;
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
     void ReloadMetadata();
     // Has ExifTool read the ExifTool values of every sibling not read yet (the item alone without siblings) in

@@ -224,12 +224,28 @@ TFileReaderStream::TOpenedFile TFileReaderStream::Open(const std::string& path) 
 
 TFileReaderStream::TFileReaderStream(const std::string& path) : TFileReaderStream(Open(path)) {}
 
+namespace {
+
+// One window buffer per thread is kept for the next stream: a list opens one stream per file, one after the
+// other, and a fresh 64 KiB block for each cost more than reading the head of a small photo (the memory went
+// back to the system at every free and came back a page fault at a time).
+thread_local std::unique_ptr<char[]> tSpareBuffer;
+
+std::unique_ptr<char[]> TakeWindowBuffer() {
+    if (tSpareBuffer) return std::move(tSpareBuffer);
+    return std::unique_ptr<char[]>(new char[kFileWindowSize]);
+}
+
+} // namespace
+
 TFileReaderStream::TFileReaderStream(TOpenedFile opened)
-    : TReaderStream(opened.Size), fd_(std::move(opened.Fd)), buffer_(new char[kFileWindowSize]) {
+    : TReaderStream(opened.Size), fd_(std::move(opened.Fd)), buffer_(TakeWindowBuffer()) {
     directReadSize_ = kFileWindowSize;
 }
 
-TFileReaderStream::~TFileReaderStream() = default;
+TFileReaderStream::~TFileReaderStream() {
+    if (!tSpareBuffer) tSpareBuffer = std::move(buffer_);
+}
 
 bool TFileReaderStream::FillWindow(std::int64_t position) {
     const bool continues = !window_.empty() && position == windowStart_ + static_cast<std::int64_t>(window_.size());

@@ -6,6 +6,7 @@
 #include "core/FolderListing.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
+#include "support/ByteWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -798,12 +799,21 @@ TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
     std::vector<std::string> files;
     for (int i = 0; i < 3000; ++i) // enough for the loading to be shared between threads
         files.push_back(dir.WriteFile("many/" + std::to_string(i) + ".txt", std::string(i % 7, 'x')));
+    // Photos among them, whose metadata is read by several threads too; each has its own model and date.
+    constexpr int kPhotos = 200;
+    for (int i = 0; i < kPhotos; ++i) {
+        const std::string second = (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
+        const std::string photo =
+            test::JpegWithExif({test::IfdAscii(272, "Cam" + std::to_string(i)),
+                                test::IfdAscii(306, "2021:06:30 14:0" + std::to_string(i / 60) + ":" + second)});
+        files.insert(files.begin() + i * 15, dir.WriteFile("many/p" + std::to_string(i) + ".jpg", photo));
+    }
     files.push_back(dir / "many/missing.txt");
     dir.MakeDir("many/sub");
     dir.WriteFile("many/.hidden");
     std::vector<std::string> listed;
     ListFolderFiles(dir / "many", false, listed, {"*"}, {}, false, &context);
-    ASSERT_EQ(listed.size(), 3000u);
+    ASSERT_EQ(listed.size(), 3000u + kPhotos);
 
     const TRenInfoList together = MakeLoadedItems(files, true, context);
     ASSERT_EQ(together.size(), files.size());
@@ -816,17 +826,24 @@ TEST(RenInfoLoadTest, ItemsLoadedTogetherEqualItemsLoadedAlone) {
         EXPECT_EQ(item.Size, alone.Size) << i;
         EXPECT_EQ(item.Created, alone.Created) << i;
         EXPECT_EQ(item.Modified, alone.Modified) << i;
-        EXPECT_EQ(item.Accessed, alone.Accessed) << i;
+        // Reading a photo's metadata may move its access time.
+        if (item.Extension != ".jpg") {
+            EXPECT_EQ(item.Accessed, alone.Accessed) << i;
+        }
         EXPECT_EQ(item.NewModified, alone.NewModified) << i;
         EXPECT_EQ(item.FileCount, alone.FileCount) << i;
         EXPECT_EQ(item.SubfolderCount, alone.SubfolderCount) << i;
+        EXPECT_EQ(item.Details().MediaDate, alone.Details().MediaDate) << i;
+        EXPECT_EQ(item.GetMetaValue("model"), alone.GetMetaValue("model")) << i;
     }
-    EXPECT_EQ(together.front()->FileCount, 3000);
+    EXPECT_EQ(together[15]->GetMetaValue("model"), "Cam1");
+    EXPECT_EQ(together[15]->Details().MediaDate, EncodeDateTime({2021, 6, 30, 14, 0, 1}));
+    EXPECT_EQ(together.front()->FileCount, 3000 + kPhotos);
     EXPECT_EQ(together.front()->SubfolderCount, 1);
 
     const TRenInfoList folders = MakeLoadedItems({dir / "many/sub", dir / "many"}, false, context);
     EXPECT_EQ(folders[0]->Size, -1);
-    EXPECT_EQ(folders[1]->FileCount, 3000);
+    EXPECT_EQ(folders[1]->FileCount, 3000 + kPhotos);
     EXPECT_EQ(folders[1]->SubfolderCount, 1);
 }
 

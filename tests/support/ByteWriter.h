@@ -228,4 +228,15 @@ inline IfdEntry IfdUndefined(std::uint16_t tag, std::string_view bytes) {
     return {tag, kIfdUndefined, static_cast<std::uint32_t>(bytes.size()), std::string(bytes)};
 }
 
+// The smallest JPEG a reader takes for a photo: an EXIF segment whose first directory holds the entries (big
+// endian), then an empty scan.
+inline std::string JpegWithExif(const std::vector<IfdEntry>& entries) {
+    ByteWriter tiff;
+    tiff.TiffHeader(ByteOrder::Big).Ifd(ByteOrder::Big, entries);
+    const std::string payload = std::string("Exif\0\0", 6) + tiff.Str();
+    ByteWriter jpeg;
+    jpeg.Bytes({0xFF, 0xD8, 0xFF, 0xE1}).U16BE(static_cast<std::uint16_t>(payload.size() + 2)).Append(payload);
+    return jpeg.Bytes({0xFF, 0xDA}).U16BE(2).Bytes({0xFF, 0xD9}).Str();
+}
+
 } // namespace qorv::test

@@ -35,14 +35,8 @@ std::string RafFile(std::string_view signature, std::uint32_t offset, std::uint3
 
 // A JPEG holding an EXIF segment with Make, Model and a date.
 std::string JpegWithExif() {
-    const std::vector<IfdEntry> entries = {IfdAscii(kTagMake, "FUJIFILM"), IfdAscii(kTagModel, "X-T1"),
-                                           IfdAscii(kTagDateTime, "2021:06:30 14:05:09")};
-    ByteWriter tiff;
-    tiff.TiffHeader(ByteOrder::Big).Ifd(ByteOrder::Big, entries);
-    const std::string payload = std::string("Exif\0\0", 6) + tiff.Str();
-    ByteWriter jpeg;
-    jpeg.Bytes({0xFF, 0xD8, 0xFF, 0xE1}).U16BE(static_cast<std::uint16_t>(payload.size() + 2)).Append(payload);
-    return jpeg.Bytes({0xFF, 0xDA}).U16BE(2).Bytes({0xFF, 0xD9}).Str();
+    return test::JpegWithExif(
+        {IfdAscii(kTagMake, "FUJIFILM"), IfdAscii(kTagModel, "X-T1"), IfdAscii(kTagDateTime, "2021:06:30 14:05:09")});
 }
 
 TEST(RafMeta, PreviewGivesThumbnailAndExifValues) {
