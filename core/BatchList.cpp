@@ -1,5 +1,7 @@
 #include "core/BatchList.h"
 
+#include "core/ThumbnailManager.h"
+
 #include "platform/Parallel.h"
 
 #include "platform/Regex.h"
@@ -196,7 +198,23 @@ void TPairGroups::Clear() {
 
 // ---- TBatchList
 
-TBatchList::~TBatchList() = default;
+namespace {
+
+// Most items never had a thumbnail made: those are passed over without touching the manager.
+void ReleaseThumbnailOf(TRenInfo& item) {
+    if (item.HasDetails() && item.Details().ThumbnailId > 0) ThumbnailManager().ReleaseThumbnail(item);
+}
+
+} // namespace
+
+TBatchList::~TBatchList() {
+    ReleaseThumbnails();
+}
+
+void TBatchList::ReleaseThumbnails() {
+    for (const auto& item : items_)
+        ReleaseThumbnailOf(*item);
+}
 
 void TBatchList::Reserve(std::size_t items) {
     items_.reserve(items);
@@ -257,6 +275,7 @@ std::unique_ptr<TRenInfo> TBatchList::Remove(const TRenInfo& item) {
     std::unique_ptr<TRenInfo> removed = std::move(*position);
     items_.erase(position);
     removed->SiblingItems = nullptr;
+    ReleaseThumbnailOf(*removed);
     return removed;
 }
 
@@ -265,6 +284,7 @@ void TBatchList::Delete(const TRenInfo& item) {
 }
 
 void TBatchList::Clear() {
+    ReleaseThumbnails();
     groups_.Clear();
     items_.clear();
 }

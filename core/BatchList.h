@@ -96,7 +96,7 @@ private:
 class TBatchList {
 public:
     TBatchList() = default;
-    // Frees the items still in the list.
+    // Frees the items still in the list, releasing their thumbnails.
     ~TBatchList();
     // Items keep a pointer to the list's container, so the list never moves.
     TBatchList(const TBatchList&) = delete;
@@ -119,12 +119,12 @@ public:
     TRenInfo& GetItem(int index) const;
     int CheckedCount() const;
 
-    // Takes the item out of the list and its group and hands it back; nullptr (and nothing changes) when the
-    // item is not in the list.
+    // Takes the item out of the list and its group, releases its thumbnail (core/ThumbnailManager) and hands it
+    // back; nullptr (and nothing changes) when the item is not in the list.
     std::unique_ptr<TRenInfo> Remove(const TRenInfo& item);
     // Removes the item and frees it; nothing happens when it is not in the list.
     void Delete(const TRenInfo& item);
-    // Frees every item and every group.
+    // Frees every item (releasing their thumbnails) and every group.
     void Clear();
     // Swaps two positions of the list order; nothing happens for i == j or a position outside the list. The
     // groups keep their order.
@@ -148,6 +148,8 @@ public:
     const TPairGroups& Groups() const { return groups_; }
 
 private:
+    void ReleaseThumbnails();
+
     TRenInfoList items_;
     TPairGroups groups_;
 };

@@ -29,6 +29,28 @@ std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, st
     return bytes;
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
+    const TFileDescriptor file = OpenRegularFileForReading(path);
+    struct stat st {};
+    if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || st.st_size > maxBytes) return std::nullopt;
+    // One byte more than the size taken: a file that grew meanwhile is read to its end or refused, never cut.
+    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (static_cast<std::int64_t>(got) > maxBytes) return std::nullopt;
+            bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(maxBytes + 1, std::int64_t(got) * 2)));
+        }
+        const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 std::string ReadTextFileLine(const std::string& path, std::int64_t n) {
     if (n < 0) return {};
     const TFileDescriptor file = OpenRegularFileForReading(path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace qorv {
@@ -15,6 +16,10 @@ std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, st
 // Line n (from 0) of the file; lines end at LF, CR or CR LF. Empty when the file has fewer lines or cannot be
 // read; a line longer than kMaxFileBytesCount is cut to that length. Never raises.
 std::string ReadTextFileLine(const std::string& path, std::int64_t n);
+
+// The whole content of a regular file of at most maxBytes; none when it is larger, is not a regular file or
+// cannot be read. The size is checked before anything is allocated.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t maxBytes);
 
 // Copies every file and subfolder of source into target (created when missing), overwriting files there;
 // symbolic links are copied as links. With newTimeStamps false the copies keep the source files' access and

@@ -34,6 +34,21 @@ TEST(FileReads, ReadFileBytesAsTextCapsTheCount) {
               static_cast<std::size_t>(kMaxFileBytesCount));
 }
 
+TEST(FileReads, ReadWholeFileUpToALimit) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("data.bin", std::string("01234\0\xFF"
+                                                                   "89",
+                                                                   9));
+    EXPECT_EQ(ReadWholeFile(path, 9), std::string("01234\0\xFF"
+                                                  "89",
+                                                  9));
+    EXPECT_EQ(ReadWholeFile(path, 8), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(dir.WriteFile("empty.bin"), 0), "");
+    EXPECT_EQ(ReadWholeFile(dir / "missing", 10), std::nullopt);
+    EXPECT_EQ(ReadWholeFile(dir.Path(), 10), std::nullopt);
+    EXPECT_EQ(ReadWholeFile("/dev/zero", 10), std::nullopt);
+}
+
 TEST(FileReads, ReadTextFileLine) {
     test::TempDir dir;
     const std::string path = dir.WriteFile("lines.txt", "a\r\nb\rc\n\nd");
