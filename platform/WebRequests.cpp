@@ -148,10 +148,4 @@ void TWinDownloadFile::SetLimits(const TWebLimits& limits) {
     settings.Limits = limits;
 }
 
-TWebLimits TWinDownloadFile::Limits() {
-    TSettings& settings = Settings();
-    std::lock_guard lock(settings.Lock);
-    return settings.Limits;
-}
-
 } // namespace qorv

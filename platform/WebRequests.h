@@ -34,9 +34,8 @@ public:
     // The file of certificates trusted for TLS in place of the system's store (empty: the system's store).
     // Process-wide; for tests and private services whose certificate is not signed by a public authority.
     static void SetTrustedCertificates(const std::string& path);
-    // Process-wide; tests shorten them.
+    // Process-wide; tests shorten them, and put back the defaults with SetLimits({}).
     static void SetLimits(const TWebLimits& limits);
-    static TWebLimits Limits();
 };
 
 } // namespace qorv
