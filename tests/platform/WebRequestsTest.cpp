@@ -20,6 +20,28 @@ using test::TRecordedRequest;
 
 constexpr std::string_view kAgent = "Qorv test agent";
 
+// A socket on a free local port; connections wait unanswered when it listens, and are refused when it does
+// not or once it is closed.
+struct TLocalSocket {
+    explicit TLocalSocket(bool listening) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (Descriptor < 0 || ::bind(Descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            (listening && ::listen(Descriptor, 4) != 0) ||
+            ::getsockname(Descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no local socket");
+        HostAndPort = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    }
+    ~TLocalSocket() { ::close(Descriptor); }
+    TLocalSocket(const TLocalSocket&) = delete;
+    TLocalSocket& operator=(const TLocalSocket&) = delete;
+
+    const int Descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    std::string HostAndPort;
+};
+
 // A local server whose answers the test sets, trusted by the client for the test's length.
 class WebRequestsTest : public testing::Test {
 protected:
@@ -86,6 +108,32 @@ TEST_F(WebRequestsTest, DownloadReturnsTheBodyAndNothingForAnErrorStatus) {
     EXPECT_EQ(TWinDownloadFile::Download(server_.Url("/version.txt"), kAgent), "");
 }
 
+// A redirect is followed to http or https only, and a form only to https.
+TEST_F(WebRequestsTest, RedirectsStayWithinTheAllowedSchemes) {
+    // A plain listener that never answers; it only shows whether anybody connected.
+    const TLocalSocket plain(true);
+    const std::string plainUrl = "http://" + plain.HostAndPort + "/moved";
+    TWebLimits limits;
+    limits.TotalTimeOut = std::chrono::seconds(2); // should the plain address be asked after all
+    TWinDownloadFile::SetLimits(limits);
+
+    server_.SetHandler([this, plainUrl](const TRecordedRequest& request) {
+        const auto movedTo = [](const std::string& target) {
+            return TCannedAnswer{302, "", {}, true, {"Location: " + target}};
+        };
+        if (request.Target == "/to-https") return movedTo(server_.Url("/moved"));
+        if (request.Target == "/to-http") return movedTo(plainUrl);
+        if (request.Target == "/to-file") return movedTo("file:///etc/hostname");
+        return TCannedAnswer{200, "moved here"};
+    });
+    EXPECT_EQ(TWinDownloadFile::Download(server_.Url("/to-https"), kAgent), "moved here");
+    EXPECT_EQ(TWinDownloadFile::Download(server_.Url("/to-file"), kAgent), "");
+    EXPECT_EQ(TWinDownloadFile::PostForm(server_.Url("/to-http"), "a=1", kAgent), "");
+    const int visitor = ::accept(plain.Descriptor, nullptr, nullptr);
+    EXPECT_LT(visitor, 0) << "the form went to the plain address";
+    if (visitor >= 0) ::close(visitor);
+}
+
 // Without the server's certificate among the trusted ones the TLS handshake fails, and nothing is answered.
 TEST_F(WebRequestsTest, UntrustedCertificateGivesNothing) {
     TWinDownloadFile::SetTrustedCertificates({});
@@ -96,15 +144,7 @@ TEST_F(WebRequestsTest, UntrustedCertificateGivesNothing) {
 
 TEST_F(WebRequestsTest, UnreachableAddressOrOtherSchemeGivesNothing) {
     // A port that was free a moment ago: nothing listens there.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    ::close(probe);
-    const std::string closed = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string closed = TLocalSocket(false).HostAndPort;
 
     EXPECT_EQ(TWinDownloadFile::Download("https://" + closed + "/", kAgent), "");
     EXPECT_EQ(TWinDownloadFile::Download("http://" + closed + "/", kAgent), "");

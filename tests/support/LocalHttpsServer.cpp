@@ -243,6 +243,8 @@ void TLocalHttpsServer::ServeConnection(int connection) {
     std::string response = "HTTP/1.1 " + std::to_string(answer.Status) + (answer.Status < 400 ? " OK" : " Error") +
                            "\r\nContent-Type: application/json\r\nConnection: close\r\n";
     if (answer.AnnounceLength) response += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\n";
+    for (const std::string& header : answer.Headers)
+        response += header + "\r\n";
     response += "\r\n" + answer.Body;
     if (SSL_write(ssl, response.data(), static_cast<int>(response.size())) > 0) SSL_shutdown(ssl);
     ERR_clear_error();

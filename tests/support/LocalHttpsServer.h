@@ -30,6 +30,8 @@ struct TCannedAnswer {
     std::chrono::milliseconds Delay{0};
     // Without a Content-Length the body ends where the connection closes.
     bool AnnounceLength = true;
+    // Further header lines ("Location: ..."), without their line ends.
+    std::vector<std::string> Headers = {};
 };
 
 class TLocalHttpsServer {
