@@ -299,6 +299,7 @@ std::vector<TConfigKey> BuildKeys() {
         BoolKey("music.dontanalyze", &C::MusicDontAnalyze),
         BoolKey("document.dontanalyze", &C::DocumentDontAnalyze),
         IntKey("image.gps.population.min", &C::GpsPopulationMin, [](int v) { return std::clamp(v, 1000, 1000000); }),
+        TextKey("webservice.host", &C::WebServiceHost),
         BoolKey("adddir.subfolders", &C::AddDirSubfolders),
         TextKey("adddir.path", &C::AddDirPath),
         TextKey("adddir.mask", &C::AddDirMask),

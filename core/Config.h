@@ -112,6 +112,7 @@ public:
     bool MusicDontAnalyze = false;                               // "music.dontanalyze"
     bool DocumentDontAnalyze = false;                            // "document.dontanalyze"
     int GpsPopulationMin = 1000;                                 // "image.gps.population.min"
+    std::string WebServiceHost;                                  // "webservice.host" (host or host:port)
     bool AddDirSubfolders = true;                                // "adddir.subfolders"
     std::string AddDirPath;                                      // "adddir.path"
     std::string AddDirMask = "*.*";                              // "adddir.mask"

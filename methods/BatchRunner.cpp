@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "core/ExifToolUtil.h"
+#include "core/GpsCacher.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
@@ -144,6 +145,7 @@ struct TBatchRunner::TRunState {
     std::unordered_map<std::string_view, std::size_t> ItemsPerFolder;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
+    bool LocationsLookedUp = false; // the place-name lookup of this run has been made
     std::unique_ptr<TUndoList> UndoList;
     std::string UndoFolder;
     std::string UndoFileName; // taken by the journal; empty when the run has none
@@ -753,9 +755,16 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRen
     return false;
 }
 
-// Served by the GPS place-name lookup once the metadata services provide it; until then items keep empty
-// place names.
-void TBatchRunner::LookUpLocations(TRenInfo&) {}
+// One lookup serves every item of the run. Items whose request came back empty (the service cannot be
+// reached) stay pending and would each ask again, one futile request after another: the run asks once, and
+// those items are asked for by a later run.
+void TBatchRunner::LookUpLocations(TRenInfo&) {
+    if (run_) {
+        if (run_->LocationsLookedUp) return;
+        run_->LocationsLookedUp = true;
+    }
+    if (context_.RunItems) LookUpGpsLocations(*context_.RunItems);
+}
 
 // Every item of the run in one ExifTool run, however many tags ask. A missing program raises, and the tag
 // that asked marks its item with the reason.

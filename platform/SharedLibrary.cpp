@@ -36,4 +36,10 @@ TSharedLibrary& CryptoLibrary() {
     return library;
 }
 
+TSharedLibrary& CurlLibrary() {
+    // The soname has stayed the same since libcurl 7.16, so any build of it keeps the ABI of the headers.
+    static TSharedLibrary library("libcurl.so.4");
+    return library;
+}
+
 } // namespace qorv

@@ -1,7 +1,7 @@
 // Shared libraries that only a few rare paths need (GIO for file-type names and the trash, libcrypto for
-// checksums), opened the first time one of their functions is asked for instead of by the loader at start-up.
-// Callers include the libraries' headers for types and macros, but every call goes through a pointer from here,
-// so nothing binds to them at link time.
+// checksums, libcurl for web requests), opened the first time one of their functions is asked for instead of by the
+// loader at start-up. Callers include the libraries' headers for types and macros, but every call goes through a
+// pointer from here, so nothing binds to them at link time.
 #pragma once
 
 #include <mutex>
@@ -35,6 +35,8 @@ private:
 TSharedLibrary& GioLibrary();
 // OpenSSL's libcrypto.
 TSharedLibrary& CryptoLibrary();
+// libcurl built with OpenSSL.
+TSharedLibrary& CurlLibrary();
 
 } // namespace qorv
 

@@ -91,8 +91,9 @@ TEST_F(ConfigTest, LoadWithoutAFileCreatesTheFoldersAndSaveWritesEveryKey) {
     EXPECT_EQ(saved["version"], 4190000);
     EXPECT_EQ(std::next(saved.begin(), 2).key(), "language");
     EXPECT_EQ(std::prev(saved.end()).key(), "commandpalette.recent");
-    EXPECT_EQ(saved.size(), 2u + 93u + 9u); // program, version, the scalar keys, the list and map keys
+    EXPECT_EQ(saved.size(), 2u + 94u + 9u); // program, version, the scalar keys, the list and map keys
     EXPECT_EQ(saved["rename.wordseparator"], " .,_-()[]{}!");
+    EXPECT_EQ(saved["webservice.host"], "");
     EXPECT_EQ(saved["rename.titlecaseexceptions"],
               "a;an;and;as;at;but;by;de;etc;for;in;nor;of;on;or;per;the;to;v;via;von;vs");
     EXPECT_EQ(saved["script.read_file_extensions"], ".csv;.json;.txt");
@@ -147,6 +148,8 @@ TEST_F(ConfigTest, ReadRules) {
         {"image.gps.population.min", "5", none, population, "1000"},
         {"image.gps.population.min", "2000000", none, population, "1000000"},
         {"image.gps.population.min", "50000", none, population, "50000"},
+        {"webservice.host", "\"geo.example.org:8443\"", none, [](const TConfig& c) { return c.WebServiceHost; },
+         "geo.example.org:8443"},
         {"main.menu.position", "\"TOP\"", none, position, "top"},
         {"main.menu.position", "\"List\"", none, position, "list"},
         {"main.menu.position", "\"side\"", none, position, "auto"},
