@@ -1,56 +1,77 @@
-// Feeds each input to the metadata reader of one extension, as the item list would read a file of that name:
-//   QORV_FUZZ_EXTENSION=.jpg build/fuzz/fuzz/qorv_fuzz_reader corpus/
+// Feeds each input to a metadata reader, as the item list would read a file of that name. A family target
+// (built with QORV_FUZZ_EXTENSIONS, such as ".mp3,.flac,.ogg") takes the reader from the input's first byte
+// and the file from the rest, so one campaign covers every format of the family; the environment variable
+// QORV_FUZZ_EXTENSION=.jpg pins one extension and feeds the whole input as the file:
+//   build/fuzz/fuzz/qorv_fuzz_image corpus/
+//   QORV_FUZZ_EXTENSION=.jpg build/fuzz/fuzz/qorv_fuzz_image corpus/
 // A reader may stop on damaged data with its own error; any other exception, a crash, a hang or an unbounded
 // allocation is a finding.
+#include "fuzz/FuzzInput.h"
 #include "metadata/MetaFileFactory.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-std::string extension;
-std::string path; // a memory file the input is written to, so readers that open files themselves are fed too
-int fd = -1;
+#ifndef QORV_FUZZ_EXTENSIONS
+#define QORV_FUZZ_EXTENSIONS ""
+#endif
 
-bool WriteInput(const std::uint8_t* data, std::size_t size) {
-    if (ftruncate(fd, 0) != 0) return false;
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t written = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
+std::vector<std::string> extensions;
+bool pinned = false; // one extension for every input, no selector byte
+std::optional<qorv::fuzz::TMemoryFile> input;
+
+std::vector<std::string> SplitList(std::string_view list) {
+    std::vector<std::string> parts;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        parts.emplace_back(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
     }
-    return true;
+    return parts;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* chosen = std::getenv("QORV_FUZZ_EXTENSION");
-    if (!chosen || !qorv::TMetaFileFactory::CreateReader(chosen)) {
-        std::fprintf(stderr, "QORV_FUZZ_EXTENSION must name an extension that has a reader (such as .jpg)\n");
+    if (const char* chosen = std::getenv("QORV_FUZZ_EXTENSION"); chosen && *chosen) {
+        extensions = {chosen};
+        pinned = true;
+    } else {
+        extensions = SplitList(QORV_FUZZ_EXTENSIONS);
+    }
+    if (extensions.empty()) {
+        std::fprintf(stderr, "Set QORV_FUZZ_EXTENSION to an extension that has a reader (such as .jpg)\n");
         std::exit(2);
     }
-    extension = chosen;
-    fd = memfd_create("qorv-fuzz-input", MFD_CLOEXEC);
-    if (fd < 0) {
-        std::perror("memfd_create");
-        std::exit(2);
-    }
-    path = "/proc/self/fd/" + std::to_string(fd);
+    for (const std::string& extension : extensions)
+        if (!qorv::TMetaFileFactory::CreateReader(extension)) {
+            std::fprintf(stderr, "%s has no reader\n", extension.c_str());
+            std::exit(2);
+        }
+    input.emplace("qorv-fuzz-reader");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (!WriteInput(data, size)) std::abort();
-    std::unique_ptr<qorv::TMetaData> reader = qorv::TMetaFileFactory::CreateReader(extension);
+    std::size_t choice = 0;
+    if (!pinned) {
+        if (size == 0) return 0;
+        choice = data[0] % extensions.size();
+        ++data;
+        --size;
+    }
+    input->Write(data, size);
+    std::unique_ptr<qorv::TMetaData> reader = qorv::TMetaFileFactory::CreateReader(extensions[choice]);
     try {
-        reader->LoadFromFile(path);
+        reader->LoadFromFile(input->Path());
     } catch (const qorv::TMetaReadError&) {
         // Damaged data ends the reading; what was read stays and is looked at below.
     }
@@ -60,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)reader->Values.GetDisplayList();
     (void)reader->GetDateTime("DateTimeOriginal");
     (void)reader->GetInteger("Width");
+    if (auto thumbnail = reader->ReadThumbnail(input->Path())) (void)thumbnail->Size();
     return 0;
 }

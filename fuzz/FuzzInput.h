@@ -1,0 +1,24 @@
+// What the fuzz targets share: a memory file each input is written to, for code that reads files by name, and
+// the check that an input holds at least a selector byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace qorv::fuzz {
+
+// A file in memory (memfd) reachable by a path under /proc/self/fd; rewritten for every input.
+class TMemoryFile {
+public:
+    explicit TMemoryFile(const char* name);
+    const std::string& Path() const { return path_; }
+    // Replaces the content; aborts when the kernel refuses, since every later input would be wrong.
+    void Write(const std::uint8_t* data, std::size_t size) const;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+} // namespace qorv::fuzz
