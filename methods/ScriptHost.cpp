@@ -37,7 +37,7 @@ namespace qorv {
 namespace {
 
 // Scripts may read files of up to 100 MiB into strings, which the engine stores as UTF-16.
-constexpr std::size_t kHeapLimitBytes = std::size_t{1} << 30;
+constexpr std::uint32_t kHeapLimitBytes = std::uint32_t{1} << 30;
 // Script recursion ends in the engine's "too much recursion" error well before the thread's stack does; the
 // runs happen on the main thread or on threads with the default 8 MiB stack.
 constexpr std::size_t kNativeStackQuota = 1024 * 1024;

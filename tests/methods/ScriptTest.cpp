@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 
 #include "support/MethodItems.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,17 @@ TEST_F(ScriptTest, AppFunctionsFormatDatesAndReadFiles) {
     const auto method = MakeScript("app.readFileText('/data/missing.txt');");
     test::ApplyAlone(*method, items.Refs, true);
     EXPECT_EQ(ScriptLogLines(), (std::vector<std::string>{"readFileText: File not found: /data/missing.txt"}));
+}
+
+TEST_F(ScriptTest, FileTextsReachTheScriptLineByLine) {
+    const test::TempDir dir;
+    const std::string path = dir.WriteFile("names.txt", "caf\xC3\xA9\r\nbad \xFF\nlast");
+    Items items = FilesAt({"/data/a.txt", "/data/b.txt"});
+    const auto method = MakeScript("return app.readFileLines('" + path + "')[index];");
+    test::ApplyAlone(*method, items.Refs, true);
+    // The carriage return stays with its line; a byte that is no UTF-8 becomes U+FFFD.
+    EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"caf\xC3\xA9\r.txt", "bad \xEF\xBF\xBD.txt"}));
+    TBatchFileStore::ClearCache();
 }
 
 TEST_F(ScriptTest, ScriptDatesAreReadAtFixedPositions) {
