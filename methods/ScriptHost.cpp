@@ -193,8 +193,10 @@ public:
         if (source.init(cx_, text.data(), text.size(), JS::SourceOwnership::Borrowed) &&
             JS::Evaluate(cx_, options, source, &result))
             return true;
-        // An interrupted evaluation leaves no exception behind.
-        errorText_ = timedOut_ ? timeoutText_ : PendingExceptionText();
+        // An interrupted evaluation leaves no exception behind. Taking the exception's text can run script code
+        // (its toString), which the time limit may stop as well.
+        if (!timedOut_) errorText_ = PendingExceptionText();
+        if (timedOut_) errorText_ = timeoutText_;
         return false;
     }
 
