@@ -33,6 +33,7 @@ inline constexpr int kStatusInvalidTag = 116;
 inline constexpr int kStatusInvalidRegex = 117;
 inline constexpr int kStatusPatternNotFound = 118;
 inline constexpr int kStatusOtherDrive = 123;
+inline constexpr int kStatusInvalidScript = 124;
 inline constexpr int kStatusIgnoredDuplicate = 127;
 inline constexpr int kStatusFilePair = 128;
 inline constexpr int kStatusNameOverride = 129;

@@ -1,5 +1,19 @@
 #include "methods/BatchFileStore.h"
 
+#include "core/Config.h"
+#include "platform/FileDescriptor.h"
+#include "platform/Unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -18,7 +32,108 @@ TStoreState& State() {
     return state;
 }
 
+constexpr std::size_t kMinPathLength = 5;
+constexpr std::size_t kBinaryProbeBytes = 8192;
+
+[[noreturn]] void Refuse(const std::string& message) {
+    throw EBatchFileStoreError(message);
+}
+
+// The name made absolute against the current folder, with "." and ".." resolved but links left alone.
+std::string ExpandFileName(const std::string& fileName) {
+    if (fileName.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+    if (error) return fileName;
+    return absolute.lexically_normal().string();
+}
+
+bool IsNetworkPath(std::string_view path) {
+    return path.starts_with("//") || path.starts_with("\\\\");
+}
+
+void CheckNotRootFolder(std::string_view path) {
+    for (std::string_view folder : TBatchFileStore::kProtectedFolders)
+        if (path.size() >= folder.size() && AsciiLowerCase(path.substr(0, folder.size())) == folder)
+            Refuse("Root folder \"" + std::string(folder) + "\" is not allowed");
+}
+
+void CheckExtension(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string_view::npos ? std::string() : AsciiLowerCase(name.substr(dot));
+    if (extension.size() < 2 || !Config().ReadFileExtensions.contains(extension))
+        Refuse("File extension not in approved list (see Settings)");
+}
+
+// The guards on a path that names the file to read: as given, before the disk is asked, and as resolved.
+void CheckAllowedPath(std::string_view path) {
+    CheckNotRootFolder(path);
+    CheckExtension(path);
+}
+
+// The real path of a file: links resolved; empty when it does not exist.
+std::string RealPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : std::string();
+}
+
+// The path the kernel opened, so that a link swapped in after the checks is caught as well.
+std::string OpenedPath(int fd) {
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) Refuse("File not found");
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
+// Reads up to size bytes; a file that shrank meanwhile gives what is there.
+std::string ReadBytes(int fd, std::int64_t size) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) Refuse(std::string("File cannot be read: ") + std::strerror(errno));
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    return text;
+}
+
+std::string ReadGuardedFile(const std::string& path) {
+    const std::string realPath = RealPath(path);
+    struct stat facts {};
+    if (realPath.empty() || ::stat(realPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) Refuse("File not found");
+    CheckAllowedPath(realPath);
+    // Never waits on a pipe that took the file's place: OpenRegularFileForReading refuses anything irregular.
+    const TFileDescriptor fd = OpenRegularFileForReading(realPath);
+    if (!fd.Valid()) Refuse("File not found");
+    CheckAllowedPath(OpenedPath(fd.Get()));
+    if (::fstat(fd.Get(), &facts) != 0) Refuse("File not found");
+    const std::int64_t size = facts.st_size;
+    if (size > TBatchFileStore::kMaxFileBytes)
+        Refuse("File size exceeds limit (" + std::to_string(TBatchFileStore::kMaxFileBytes / (1024 * 1024)) + "mb)");
+    if (TBatchFileStore::CachedBytes() + size > TBatchFileStore::kMaxCacheBytes)
+        Refuse("File cache is full (limit: " + std::to_string(TBatchFileStore::kMaxCacheBytes / (1024 * 1024)) + "mb)");
+    std::string text = ReadBytes(fd.Get(), size);
+    const std::size_t probe = std::min(text.size(), kBinaryProbeBytes);
+    if (std::memchr(text.data(), '\0', probe)) Refuse("File is binary");
+    return text;
+}
+
 } // namespace
+
+const std::string& TBatchFileStore::ReadFileText(const std::string& fileName) {
+    const std::string path = ExpandFileName(fileName);
+    if (path.size() < kMinPathLength) Refuse("Invalid filename");
+    if (const std::string* cached = FindCached(path)) return *cached;
+    if (IsNetworkPath(fileName) || IsNetworkPath(path)) Refuse("UNC path not allowed");
+    CheckAllowedPath(path);
+    return AddEntry(path, ReadGuardedFile(path));
+}
 
 void TBatchFileStore::MarkAllUnused() {
     for (auto& [path, entry] : State().FileCache)

@@ -339,6 +339,17 @@ outputfolder=/tmp/<Name>;)~"},
     {"outputfolder", R"~({"outputfolder":1})~", R"~(outputfolder:"out/x";)~",
      R"~({"methodname":"outputfolder","active":true,"outputfolder":"out/x"}
 outputfolder=out/x;)~"},
+    {"script", R"~({})~", nullptr,
+     R"~({"methodname":"script","active":true,"script":"return item.newBasename;","prescript":"","applyto":"name"}
+script=return item.newBasename;;prescript=;applyto=name;)~"},
+    {"script", R"~({"script":"","prescript":"var a;\r\nvar b;","applyto":"NameAndExtension"})~", nullptr,
+     R"~({"methodname":"script","active":true,"script":"return item.newBasename;","prescript":"var a;\r\nvar b;","applyto":"nameandextension"}
+script=return item.newBasename;;prescript=var a;$?$13$:$$?$10$:$var b;;applyto=nameandextension;)~"},
+    {"script", R"~({"script":"return 1;"})~", R"~(script:"return 2;$?$10$:$";applyto:"extension";)~",
+     R"~({"methodname":"script","active":true,"script":"return 2;\n","prescript":"","applyto":"extension"}
+script=return 2;$?$10$:$;prescript=;applyto=extension;)~"},
+    {"script", R"~({"applyto":"bad"})~", nullptr,
+     R"~(error: ApplyTo not recognized (bad))~"},
     {"newname", R"~({"description":"d","active":false,"condition":{"active":true,"pattern":"a"}})~", nullptr,
      R"~({"methodname":"newname","description":"d","active":false,"condition":{"pattern":"a","field":"name","match":"contains","notmatching":false,"active":true},"mask":"","tagpage":0,"applyto":"name"}
 mask=;tagpage=0;applyto=name;)~"},
