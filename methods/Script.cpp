@@ -180,14 +180,13 @@ std::string TScriptRun::PreludeText() const {
     std::string text;
     text.reserve(4096 + Items.size() * 48);
     AppendLines(text, {kPreludeHead[0], kPreludeHead[1], kPreludeHead[2]});
-    text += "var items = [";
-    for (std::size_t index = 0; index < Items.size(); ++index) {
-        if (index > 0) text += ',';
-        text += "new Proxy(new RenInfo(";
-        text += std::to_string(index);
-        text += "), renInfoHandler)";
-    }
-    text += "];";
+    // The same array of item proxies a literal of one "new Proxy(new RenInfo(i), renInfoHandler)" per item
+    // would give, built by a loop: the engine parsed such a literal at several microseconds per item, more than
+    // the whole item function costs. The function keeps its counter out of the scripts' global scope.
+    text += "var items = (function(count) { var list = new Array(count); for (var i = 0; i < count; i++) "
+            "list[i] = new Proxy(new RenInfo(i), renInfoHandler); return list; })(";
+    text += std::to_string(Items.size());
+    text += ");";
     text += kLineBreak;
     AppendLines(text, {kPreludeTail[0], kPreludeTail[1], kPreludeTail[2], kPreludeTail[3]});
     return text;
