@@ -3,6 +3,7 @@
 // refused with EDataFileError; anything else, a crash, a hang or an unbounded allocation is a finding.
 #include "core/Config.h"
 #include "core/DataPaths.h"
+#include "fuzz/FuzzInput.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +19,7 @@ std::string home; // XDG_CONFIG_HOME of the process: the data folder lies below 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char made[] = "/tmp/qorv-fuzz-config.XXXXXX";
-    if (!mkdtemp(made)) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
-    home = made;
-    std::atexit([] { std::filesystem::remove_all(home); });
+    home = qorv::fuzz::ScratchFolder("qorv-fuzz-config");
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     return 0;
 }

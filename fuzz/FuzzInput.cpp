@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +24,19 @@ void TMemoryFile::Write(const std::uint8_t* data, std::size_t size) const {
         if (written <= 0) std::abort();
         done += static_cast<std::size_t>(written);
     }
+}
+
+const std::string& ScratchFolder(const char* name) {
+    static std::string folder;
+    if (!folder.empty()) return folder;
+    std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    folder = pattern;
+    std::atexit([] { std::filesystem::remove_all(folder); });
+    return folder;
 }
 
 } // namespace qorv::fuzz

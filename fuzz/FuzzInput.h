@@ -1,5 +1,5 @@
 // What the fuzz targets share: a memory file each input is written to, for code that reads files by name, and
-// the check that an input holds at least a selector byte.
+// a scratch folder for code that needs one.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,8 @@ private:
     int fd_ = -1;
     std::string path_;
 };
+
+// A new private folder under /tmp named after the target, removed with its content when the process exits.
+const std::string& ScratchFolder(const char* name);
 
 } // namespace qorv::fuzz

@@ -4,6 +4,7 @@
 // a hang or an unbounded allocation is a finding.
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
+#include "fuzz/FuzzInput.h"
 #include "platform/DateTime.h"
 #include "tags/PreparedTags.h"
 
@@ -20,7 +21,6 @@
 namespace {
 
 qorv::TRenInfoList items;
-std::string folderPath;
 
 // A JPEG with an EXIF block (camera, date taken, GPS position), so that metadata tags have values to work on.
 std::string PhotoBytes() {
@@ -56,14 +56,7 @@ std::string PhotoBytes() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char folder[] = "/tmp/qorv-fuzz-tags.XXXXXX";
-    if (!mkdtemp(folder)) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
-    folderPath = folder;
-    std::atexit([] { std::filesystem::remove_all(folderPath); });
-    const std::string path = folderPath + "/Holiday Photo 01.jpg";
+    const std::string path = qorv::fuzz::ScratchFolder("qorv-fuzz-tags") + "/Holiday Photo 01.jpg";
     std::ofstream(path, std::ios::binary) << PhotoBytes();
     items.push_back(std::make_unique<qorv::TRenInfo>(path, true));
     qorv::TRunContext context;

@@ -43,13 +43,7 @@ void ReadUndoFile(const std::string& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     input.emplace("qorv-fuzz-undo");
-    char made[] = "/tmp/qorv-fuzz-undo.XXXXXX";
-    if (!mkdtemp(made)) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
-    folder = made;
-    std::atexit([] { std::filesystem::remove_all(folder); });
+    folder = qorv::fuzz::ScratchFolder("qorv-fuzz-undo");
     return 0;
 }
 
