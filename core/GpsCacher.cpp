@@ -91,7 +91,10 @@ void TGPSCacher::SendBatch(const std::vector<TPending>& batch) {
 
         const std::string answer = PostFormFields(WebServiceUrl("/geo"), fields);
         // Nothing came back (the network failed): the items stay pending for a later lookup.
-        if (answer.empty()) return;
+        if (answer.empty()) {
+            NoAnswer = true;
+            return;
+        }
         const nlohmann::json results = nlohmann::json::parse(answer);
         if (!results.is_array()) throw std::runtime_error("The geo answer is not an array");
         if (results.size() != batch.size()) {
@@ -117,6 +120,7 @@ void TGPSCacher::FillLocations() {
         batch.push_back(entry);
         if (batch.size() == kBatchSize) {
             SendBatch(batch);
+            if (NoAnswer) return;
             batch.clear();
         }
     }

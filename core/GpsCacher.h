@@ -27,7 +27,9 @@ public:
 
     const TRenInfoList* Items; // not owned
 
-    // Asks for every pending item, a request per 70 of them in list order.
+    // Asks for every pending item, a request per 70 of them in list order. After a request that got no answer
+    // at all (the service is down or out of reach) the rest stay pending: each further request would wait out
+    // the same time-out.
     void FillLocations();
     // The items with a position that is not looked up yet. Those that will not be asked for are settled here:
     // at list position 10000 or later status 120; after ten failed requests in this process, or without a
@@ -39,6 +41,9 @@ public:
     // detail, otherwise the five place names are set (the status stays).
     static void ApplyResult(TRenInfo& item, const nlohmann::json& object);
     static void MarkLookedUp(TRenInfo& item, std::int32_t code);
+
+    // Set by SendBatch when a request got no answer.
+    bool NoAnswer = false;
 };
 
 // The requests of this process that raised (refused, or answered with something that is no array of objects);

@@ -200,18 +200,23 @@ TEST_F(GpsCacherTest, TenFailuresStopFurtherRequests) {
     EXPECT_EQ(CountWithStatus(119), 3u);
 }
 
+// An empty answer is what a service that is down gives: its batch stays pending, and so do the batches after
+// it, which are not sent (each would wait out the same time-out).
 TEST_F(GpsCacherTest, EmptyAnswerLeavesTheItemsPending) {
-    AddItems(2);
+    AddItems(150);
     server_.SetAnswer({200, ""});
     LookUpGpsLocations(items_);
+    EXPECT_EQ(server_.Requests().size(), 1u) << "no request after one that got no answer";
     EXPECT_FALSE(items_[0]->Details().LocationLookedUp);
+    EXPECT_FALSE(items_[149]->Details().LocationLookedUp);
     EXPECT_EQ(items_[0]->Status, 100);
     EXPECT_EQ(GeoFailureCount(), 0);
 
     server_.SetHandler([](const TRecordedRequest& request) { return PlacesFor(request); });
     LookUpGpsLocations(items_);
-    EXPECT_EQ(server_.Requests().size(), 2u) << "asked again";
+    EXPECT_EQ(server_.Requests().size(), 4u) << "asked again, all three batches";
     EXPECT_EQ(items_[1]->Details().City, "City 10.0001,-20.0000");
+    EXPECT_TRUE(items_[149]->Details().LocationLookedUp);
 }
 
 TEST_F(GpsCacherTest, PositionsFrom10000OnAreNotSent) {
