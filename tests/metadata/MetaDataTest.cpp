@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -182,9 +183,8 @@ TEST(MetaDataTest, TheKeyRegistryKeepsTheFirstSpellingAndEveryCategory) {
     EXPECT_TRUE(Contains(TMetaDataDictionary::GetKeyNames(), "RegistryToolOnly")) << "an in-process reader has it";
 
     const std::vector<std::string> names = TMetaDataDictionary::GetKeyNames();
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return CompareTextAscii(a, b) < 0;
-    }));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                               [](const std::string& a, const std::string& b) { return CompareTextAscii(a, b) < 0; }));
 }
 
 TEST(MetaDataTest, DisplayListUsesRegisteredNamesSortedWithoutCase) {
@@ -194,8 +194,7 @@ TEST(MetaDataTest, DisplayListUsesRegisteredNamesSortedWithoutCase) {
     values.AddValue("displayzeta", "1");
     values.AddValue("displayalpha", "2");
     values.AddValue("DisplayBeta", "3");
-    EXPECT_EQ(values.GetDisplayList(),
-              (std::vector<std::string>{"displayalpha=2", "DisplayBeta=3", "DisplayZeta=1"}));
+    EXPECT_EQ(values.GetDisplayList(), (std::vector<std::string>{"displayalpha=2", "DisplayBeta=3", "DisplayZeta=1"}));
 }
 
 TEST(MetaDataTest, IntegerConversions) {
@@ -204,10 +203,18 @@ TEST(MetaDataTest, IntegerConversions) {
         std::int32_t Integer;
         std::int32_t FirstInteger;
     } rows[] = {
-        {"1/250", 0, 0},      {"12.9", 12, 0},     {"-3", -3, -3},          {"  42", 42, 42},
-        {"+7", 7, 7},         {"7.5", 7, 0},       {"2147483647", 2147483647, 2147483647},
-        {"2147483648", 0, 0}, {"-2147483648", -2147483647 - 1, -2147483647 - 1},
-        {"12abc", 0, 0},      {"", 0, 0},          {".5", 0, 0},
+        {"1/250", 0, 0},
+        {"12.9", 12, 0},
+        {"-3", -3, -3},
+        {"  42", 42, 42},
+        {"+7", 7, 7},
+        {"7.5", 7, 0},
+        {"2147483647", 2147483647, 2147483647},
+        {"2147483648", 0, 0},
+        {"-2147483648", -2147483647 - 1, -2147483647 - 1},
+        {"12abc", 0, 0},
+        {"", 0, 0},
+        {".5", 0, 0},
     };
     for (const auto& row : rows) {
         TMetaData reader;
@@ -247,6 +254,22 @@ TEST(MetaDataTest, ParseDateTextOfItsThreeFormsAndItsFailures) {
     reader.AddValue("When", "2021:06:30 14:05:09");
     EXPECT_EQ(reader.GetDateTime("when"), summer);
     EXPECT_EQ(reader.GetDateTime("never"), 0);
+}
+
+// Thumbnails up to 64 MiB are copied; a longer one is not, though the file holds it (a sparse file here).
+TEST(MetaDataTest, ReadThumbnailUpTo64MiB) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("photo.bin");
+    const std::int64_t cap = std::int64_t{64} << 20;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(cap + 2));
+    TMetaData reader;
+    reader.ThumbnailOffset = 1;
+    reader.ThumbnailLength = cap;
+    const auto thumbnail = reader.ReadThumbnail(path);
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(thumbnail->Size(), cap);
+    reader.ThumbnailLength = cap + 1;
+    EXPECT_EQ(reader.ReadThumbnail(path), nullptr);
 }
 
 TEST(MetaDataTest, ReadThumbnailOnlyWithinTheFile) {

@@ -55,6 +55,16 @@ TEST(FlacMeta, StreamInfoAndComments) {
     EXPECT_EQ(flac->Values.Count(), std::size(expected));
 }
 
+// A comment of up to 1 MiB is read; a longer one (cover art) is passed over and the comments after it stay.
+TEST(FlacMeta, CommentsUpTo1MiB) {
+    for (const std::size_t length : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        const std::string title = "TITLE=" + std::string(length - 6, 't');
+        const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + Block(4, VorbisComments({title, "ARTIST=Band"}), true));
+        EXPECT_EQ(flac->GetValue("Title").size(), length == 1u << 20 ? length - 6 : 0u) << length;
+        EXPECT_EQ(flac->GetValue("Artist"), "Band") << length;
+    }
+}
+
 TEST(FlacMeta, DerivedNumbers) {
     struct Case {
         std::uint64_t Rate;

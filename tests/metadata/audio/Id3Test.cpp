@@ -152,6 +152,22 @@ TEST(Id3, UnreadFramesAreSkippedAndTheFirstValueWins) {
     EXPECT_EQ(id3->Values.Count(), 1u);
 }
 
+TEST(Id3, FrameTextsStopAt1MiBAndTagsAt32MiB) {
+    // A frame's first MiB, its encoding byte included, is read.
+    const std::size_t mib = std::size_t{1} << 20;
+    for (const std::size_t length : {mib - 1, mib}) {
+        const auto id3 = LoadFromBytes<TID3>(Id3Tag(3, Id3Text(3, "TIT2", std::string(length, 't'))));
+        EXPECT_EQ(id3->GetValue("Title").size(), mib - 1) << length;
+    }
+    // Frames are read from the first 32 MiB of the tag: a frame ending there is whole, one byte more is cut.
+    const std::string album = Id3Text(3, "TALB", "Album");
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+        const std::size_t filler = (std::size_t{32} << 20) - 10 - album.size() + extra;
+        const auto id3 = LoadFromBytes<TID3>(Id3Tag(3, Id3Frame(3, "XXXX", std::string(filler, '\0')) + album));
+        EXPECT_EQ(id3->GetValue("Album"), extra == 0 ? "Album" : "Albu") << extra;
+    }
+}
+
 TEST(Id3, FormatFlags) {
     struct Case {
         const char* Label;

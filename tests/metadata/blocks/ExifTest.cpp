@@ -269,6 +269,33 @@ TEST(Exif, DirectoryPointersThatLoopEndTheWalk) {
     EXPECT_EQ(Parse(pointerLoop.Str()), (ValueMap{{"photographicsensitivity", "100"}, {"gpslatituderef", "N"}}));
 }
 
+TEST(Exif, DirectoriesNestedFourDeepAreReadAndTheFifthIsNot) {
+    // IFD0, then a chain of EXIF directories each pointing to the next; only the last holds a value.
+    for (const int levels : {4, 5}) {
+        const Entries pointer = {IfdLong(kLE, kExifPointer, 0)};
+        const auto pointerSize = static_cast<std::uint32_t>(ByteWriter::IfdSize(pointer));
+        ByteWriter chain;
+        chain.TiffHeader(kLE);
+        for (int level = 0; level < levels; ++level)
+            chain.Ifd(kLE, {IfdLong(kLE, kExifPointer, 8 + pointerSize * static_cast<std::uint32_t>(level + 1))});
+        chain.Ifd(kLE, {IfdShorts(kLE, 34855, {100})});
+        const ValueMap values = Parse(chain.Str());
+        if (levels == 4)
+            EXPECT_EQ(values, (ValueMap{{"photographicsensitivity", "100"}}));
+        else
+            EXPECT_TRUE(values.empty());
+    }
+}
+
+TEST(Exif, TextsAreCutAt64KiB) {
+    for (const auto& [stored, kept] :
+         {std::pair<std::size_t, std::size_t>{65535, 65535}, {65536, 65536}, {70000, 65536}}) {
+        Block block;
+        block.Ifd0 = {IfdAscii(271, std::string(stored, 'm'))};
+        EXPECT_EQ(Parse(block.Build()), (ValueMap{{"make", std::string(kept, 'm')}})) << stored;
+    }
+}
+
 TEST(Exif, ZeroDenominatorLeavesOutThatEntryOnly) {
     Block block = CameraBlock(kLE);
     block.Exif[0] = IfdRational(kLE, 33434, 0, 0);

@@ -102,6 +102,14 @@ TEST(Iptc, ExtendedDatasetIsSkippedByItsRealSize) {
     EXPECT_EQ(Load(block.Str())->GetValue("Keywords"), "sun, sea");
 }
 
+TEST(Iptc, TextsOf255BytesAreReadAndLongerOnesSkipped) {
+    for (const std::size_t length : {std::size_t{255}, std::size_t{256}}) {
+        const auto iptc = Load(Dataset(2, 120, std::string(length, 'c')) + Dataset(2, 25, "sea"));
+        EXPECT_EQ(iptc->GetValue("Caption-Abstract"), length == 255 ? std::string(255, 'c') : "") << length;
+        EXPECT_EQ(iptc->GetValue("Keywords"), "sea") << length;
+    }
+}
+
 TEST(Iptc, DamagedSizesRaiseAndKeepTheValuesBefore) {
     const std::string before = Dataset(2, 5, "kept");
     ByteWriter beyondBlock;

@@ -102,6 +102,17 @@ TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
         EXPECT_EQ(Load(Packet(Description("", c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
 }
 
+TEST(Xmp, PacketsUpTo16MiBAreReadAndLargerOnesRefused) {
+    const std::string packet = Packet(Description("xmp:Rating=\"5\"", ""));
+    for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{16} << 20) + 1}) {
+        TXmp xmp;
+        const std::string bytes = packet + std::string(size - packet.size(), ' ');
+        const std::string error = ErrorOf([&] { LoadInto(xmp, bytes); });
+        EXPECT_EQ(xmp.GetValue("Rating"), size == 16u << 20 ? "5" : "") << size;
+        EXPECT_EQ(error, size == 16u << 20 ? "(no error)" : "Byte count 16777217 exceeds the limit of 16777216");
+    }
+}
+
 TEST(Xmp, DescriptionAttributesAreKeysExceptNamespaceDeclarations) {
     const auto xmp =
         Load(Packet(Description("xmp:Rating=\"5\" exif:ExposureTime=\"1/250\"", "<dc:format>image/jpeg</dc:format>")));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 
 namespace qorv::document {
@@ -109,6 +111,31 @@ TEST(EmlMeta, LineEndSplitBetweenReadPieces) {
     const Values values = Load(first + "\nX-Mailer: m\r\n");
     EXPECT_EQ(values.at("x-mailer"), "m");
     EXPECT_EQ(values.at("subject").size(), 64u * 1024u - 10u);
+}
+
+// Header lines of exactly `bytes` bytes that store nothing.
+std::string Padding(std::size_t bytes) {
+    std::string lines;
+    while (bytes > 0) {
+        const std::size_t length = std::min<std::size_t>(bytes, 1000);
+        // A remainder too short for a line of its own goes into this one.
+        const std::size_t next = bytes - length < 10 ? bytes : length;
+        lines += "X-Pad: " + std::string(next - 9, 'p') + "\r\n";
+        bytes -= next;
+    }
+    return lines;
+}
+
+// Only the first MiB is read as the header block: a field that ends at the cap is read, one after it is not.
+TEST(EmlMeta, HeaderBlockIsReadUpToOneMiB) {
+    const std::string subject = "Subject: s\r\n";
+    const std::size_t cap = std::size_t{1} << 20;
+    for (const std::size_t before : {cap - subject.size(), cap}) {
+        const std::string head = Padding(before);
+        ASSERT_EQ(head.size(), before);
+        const Values values = Load(head + subject + "\r\nbody");
+        EXPECT_EQ(values.count("subject"), before == cap ? 0u : 1u) << before;
+    }
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "metadata/document/SvgMeta.h"
 #include "metadata/blocks/Xmp.h"
+#include "support/ErrorOf.h"
+#include "support/TempDir.h"
 #include "tests/metadata/audio/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace qorv::document {
@@ -57,6 +60,19 @@ TEST(SvgMeta, WhatIsNotRead) {
         R"(<svg:svg xmlns:svg="http://www.w3.org/2000/svg" width="5"><svg:title>T</svg:title></svg:svg>)");
     EXPECT_EQ(prefixed->Values.Count(), 0u);
     EXPECT_THROW(LoadFromBytes<TSvgMeta>("<svg width='5'><title>cut"), TMetaReadError);
+}
+
+// Files up to 64 MiB are read whole; a larger one is refused before anything is read (sparse files here).
+TEST(SvgMeta, FilesUpTo64MiBAreRead) {
+    test::TempDir dir;
+    for (const std::int64_t size : {std::int64_t{64} << 20, (std::int64_t{64} << 20) + 1}) {
+        const std::string path = dir.WriteFile("big.svg", "<svg width='3' height='2'/>");
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        TSvgMeta reader;
+        const std::string error = test::ErrorOf([&] { reader.LoadFromFile(path); });
+        EXPECT_EQ(reader.GetValue("ImageWidth"), size == 64 << 20 ? "3" : "") << size;
+        EXPECT_EQ(error, size == 64 << 20 ? "(no error)" : "Byte count 67108865 exceeds the limit of 67108864");
+    }
 }
 
 } // namespace

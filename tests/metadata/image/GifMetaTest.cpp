@@ -150,5 +150,21 @@ TEST(GifMeta, XmpPacketGoesToTheXmpChild) {
     EXPECT_EQ(meta->GetValue("Duration"), "0.25");
 }
 
+TEST(GifMeta, XmpPacketsUpTo16MiBAreTakenAndLongerOnesRaise) {
+    // Bytes of 0xFF walk as sub-blocks of 255; the trailer adds 256 bytes to the packet.
+    const std::size_t atLimit = (std::size_t{16} << 20) - 256;
+    for (const std::string& packet : {std::string(atLimit, '\xFF'), std::string(atLimit, '\xFF') + '\x01'}) {
+        ByteWriter gif = GifHead("89a", 2, 2);
+        gif.Append(XmpApplicationBlock(packet)).U8(0x3B);
+        TGifMeta meta;
+        TMemoryReaderStream stream(gif.Str());
+        const std::string error = ErrorOf([&] { meta.LoadFromStream(stream); });
+        if (packet.size() == atLimit)
+            EXPECT_NE(error, "GIF XMP packet too long");
+        else
+            EXPECT_EQ(error, "GIF XMP packet too long");
+    }
+}
+
 } // namespace
 } // namespace qorv::image

@@ -240,3 +240,14 @@ TEST(JpegMeta, IdentifierAndMarkerRules) {
     EXPECT_EQ(TJpegMeta::MarkerKind(rst), TJpegMarkerKind::End);
     EXPECT_THROW(TJpegMeta::MarkerKind(bad), TMetaReadError);
 }
+
+TEST(JpegMeta, IptcAmongTheFirst1000PhotoshopResourcesIsFoundAndLaterNot) {
+    for (const int before : {999, 1000}) {
+        std::string resources;
+        for (int i = 0; i < before; ++i)
+            resources += Resource(0x03ED, "", "");
+        resources += Resource(0x0404, "", IptcCaption("Harbour"));
+        const auto reader = Load(kSoi + PhotoshopSegment(resources) + FrameHeader(0xC0, 8, 640, 480) + kScan);
+        EXPECT_EQ(reader->GetValue("Caption-Abstract"), before == 999 ? "Harbour" : "") << before;
+    }
+}

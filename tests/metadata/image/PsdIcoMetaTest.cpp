@@ -115,6 +115,15 @@ TEST(PsdMeta, ModesVersionsAndTheEndOfTheWalk) {
         {"resource cut short",
          PsdHeader(2, 1, 5) + ByteWriter().U32BE(100).Append("8BIM").U16BE(0x0404).U16BE(0).U32BE(50).Fill(4).Str(),
          small, 0, "Unexpected end of data: 50 bytes wanted at offset 50, 4 left"},
+        // Resources up to 16 MiB are copied (this one finds the file short); larger ones are refused unread.
+        {"resource of 16 MiB",
+         PsdHeader(2, 1, 5) +
+             ByteWriter().U32BE(100).Append("8BIM").U16BE(0x0404).U16BE(0).U32BE(16u << 20).Fill(4).Str(),
+         small, 0, "Unexpected end of data: 16777216 bytes wanted at offset 50, 4 left"},
+        {"resource beyond 16 MiB",
+         PsdHeader(2, 1, 5) +
+             ByteWriter().U32BE(100).Append("8BIM").U16BE(0x0404).U16BE(0).U32BE((16u << 20) + 1).Fill(4).Str(),
+         small, 0, "Byte count 16777217 exceeds the limit of 16777216"},
         {"empty XMP resource", PsdHeader(2, 1, 5) + Resources(Resource(0x0424, "")) + std::string(12, '\0'), small, 1},
     };
     for (const Case& c : cases) {

@@ -153,6 +153,28 @@ TEST(XcfMeta, ExifAndXmpParasitesFeedTheirChildren) {
     EXPECT_EQ(Load(File("v011", Property(kParasites, cut)))->Error, "XCF parasite size out of range");
 }
 
+TEST(XcfMeta, ParasitesUpTo16MiBAndNamesUpTo64KiBAreRead) {
+    const std::string xmp = Parasite("gimp-metadata", test::XmpPacket("4"));
+    struct Case {
+        std::size_t NameBytes;
+        std::size_t DataBytes;
+        bool Read;
+    };
+    const Case cases[] = {
+        {64 * 1024, 0, true}, {64 * 1024 + 1, 0, false}, {4, 16 << 20, true}, {4, (16 << 20) + 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.NameBytes) + " " + std::to_string(c.DataBytes));
+        const auto loaded =
+            Load(File("v011", Property(kParasites,
+                                       Parasite(std::string(c.NameBytes, 'n'), std::string(c.DataBytes, 'd')) + xmp)));
+        EXPECT_EQ(loaded->Child("Rating"), c.Read ? "4" : "");
+        if (c.Read)
+            EXPECT_EQ(loaded->Error, "(no error)");
+        else
+            EXPECT_NE(loaded->Error, "(no error)");
+    }
+}
+
 // The tag-list parasite: XML text and its terminating zero byte.
 std::string MetadataParasite(std::string_view xml) {
     return Parasite("gimp-image-metadata", std::string(xml) + std::string(1, '\0'));

@@ -87,5 +87,23 @@ TEST(Jpeg2000Meta, MotionMovieBoxGoesToChild) {
     EXPECT_EQ(reader->GetValue("Duration"), "10");
 }
 
+TEST(Jpeg2000Meta, HeaderBoxesAndXmlAreReadToTheirDepthLimits) {
+    // An image header inside header boxes nested 32 deep is read; one more level is passed over.
+    for (const int levels : {32, 33}) {
+        std::string boxes = Ihdr(2, 1);
+        for (int level = 0; level < levels; ++level)
+            boxes = ByteWriter().Box("jp2h", boxes).Str();
+        EXPECT_EQ(Read(Signed().Append(boxes).Str())->GetValue("ImageWidth"), levels == 32 ? "1" : "") << levels;
+    }
+    // Text under 64 nested elements below the document element is read; under 65 it is not.
+    for (const int levels : {64, 65}) {
+        std::string xml = "text";
+        for (int level = 0; level < levels; ++level)
+            xml = "<e>" + xml + "</e>";
+        const auto reader = Read(Signed().Box("xml ", "<r>" + xml + "</r>").Str());
+        EXPECT_EQ(reader->Values.Count(), levels == 64 ? 1u : 0u) << levels;
+    }
+}
+
 } // namespace
 } // namespace qorv::isomedia

@@ -196,6 +196,25 @@ TEST(QtffMovie, VisualEntryAndFrameRate) {
     EXPECT_EQ(video(240, 10, 1)->GetValue("FrameRate"), "");
 }
 
+TEST(QtffMovie, FrameRateComesFromTheFirstElevenTimeEntries) {
+    // Eleven entries of one frame a tick at 25 ticks a second; a twelfth, much longer, entry would bring the rate
+    // below one frame a second.
+    for (const bool twelfth : {false, true}) {
+        const auto movie = Read(Movie([&](ByteWriter& m) {
+            m.Box("trak", Mdia("vide", 25, [&](ByteWriter& s) {
+                      s.Append(Stsd(VisualEntry("avc1")));
+                      ByteWriter table;
+                      table.U32BE(twelfth ? 12 : 11);
+                      for (int i = 0; i < 11; ++i)
+                          table.U32BE(1).U32BE(1);
+                      if (twelfth) table.U32BE(1).U32BE(1000);
+                      s.FullBox("stts", 0, 0, table.Str());
+                  }));
+        }));
+        EXPECT_EQ(movie->GetValue("FrameRate"), "25") << twelfth;
+    }
+}
+
 std::string TextItem(std::string_view type, std::string_view text) {
     return ByteWriter()
         .Box(type, ByteWriter().U16BE(static_cast<std::uint16_t>(text.size())).U16BE(0).Append(text).Str())
@@ -315,6 +334,25 @@ std::string TiffWithMake(std::string_view make) {
     return tiff.Str();
 }
 
+TEST(QtffItemList, TheFirst65536KeysAreRead) {
+    for (const std::uint32_t count : {65536u, 65537u}) {
+        const std::string_view last = "com.apple.quicktime.make";
+        ByteWriter k;
+        k.U32BE(count);
+        for (std::uint32_t i = 1; i < count; ++i)
+            k.U32BE(9).Append("mdta").Append("k");
+        k.U32BE(static_cast<std::uint32_t>(8 + last.size())).Append("mdta").Append(last);
+        const auto reader = Read(Movie([&](ByteWriter& m) {
+            m.Box("meta", [&](ByteWriter& meta) {
+                meta.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("mdta").Fill(13).Str());
+                meta.FullBox("keys", 0, 0, k.Str());
+                meta.Box("ilst", IndexItem(count, "Apple"));
+            });
+        }));
+        EXPECT_EQ(reader->GetValue("Make"), count == 65536 ? "Apple" : "") << count;
+    }
+}
+
 TEST(QtffUuid, CanonBoxesAndXmp) {
     const std::string canon = test::FromHex("85C0B687820F11E08111F4CE462B6A48");
     const std::string xmp = test::FromHex("BE7ACFCB97A942E89C71999491E3AFAC");
@@ -417,6 +455,23 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
     const std::string notExif = ByteWriter().U32BE(6).Append("Tiff").Fill(2).Append(TiffWithMake("Apple")).Str();
     const auto bad = Read(Heif(notExif + xmp, 0, iloc(0), properties));
     EXPECT_EQ(bad->GetValue("Make"), "");
+}
+
+TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {
+    // Empty extents ahead of the one that holds the whole packet.
+    const std::string xmp(kXmpPacket);
+    for (const std::uint16_t extents : {std::uint16_t{4096}, std::uint16_t{4097}}) {
+        const auto locations = [&](std::uint32_t start) {
+            ByteWriter l;
+            l.U8(0x44).U8(0x00).U16BE(1).U16BE(8).U16BE(0).U16BE(extents);
+            for (int e = 1; e < extents; ++e)
+                l.U32BE(start).U32BE(0);
+            l.U32BE(start).U32BE(static_cast<std::uint32_t>(xmp.size()));
+            return l.Str();
+        };
+        const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48)));
+        EXPECT_EQ(reader->GetValue("Rating"), extents == 4096 ? "4" : "") << extents;
+    }
 }
 
 TEST(QtffWalk, SizesAndLimits) {

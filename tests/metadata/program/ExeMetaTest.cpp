@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace qorv::program {
@@ -81,21 +82,27 @@ std::string ResourceSection(const std::string& version, std::uint32_t typeId = 1
     return out.Str();
 }
 
-std::string PeFile(const std::string& resources, bool plus = false) {
+// With `sectionsBefore` empty sections ahead of the resource section in the section table.
+std::string PeFile(const std::string& resources, bool plus = false, std::uint16_t sectionsBefore = 0) {
     const std::uint16_t optionalSize = plus ? 240 : 224;
     ByteWriter out;
     out.Append("MZ").Fill(0x3A).U32LE(0x40);
-    out.Append(std::string("PE\0\0", 4)).U16LE(plus ? 0x8664 : 0x14C).U16LE(1).Fill(12).U16LE(optionalSize);
+    out.Append(std::string("PE\0\0", 4)).U16LE(plus ? 0x8664 : 0x14C).U16LE(sectionsBefore + 1);
+    out.Fill(12).U16LE(optionalSize);
     out.U16LE(0x0102);
     const std::size_t optionalStart = out.Size();
     out.U16LE(plus ? 0x20B : 0x10B).Fill(plus ? 106 : 90).U32LE(16);
     for (int i = 0; i < 16; ++i)
         out.U32LE(i == 2 ? kSectionRva : 0).U32LE(i == 2 ? static_cast<std::uint32_t>(resources.size()) : 0);
     EXPECT_EQ(out.Size() - optionalStart, optionalSize);
+    for (std::uint16_t i = 0; i < sectionsBefore; ++i)
+        out.Append(".empty").Fill(2).U32LE(0).U32LE(0x1000).Fill(24);
     const std::uint32_t rawSize = static_cast<std::uint32_t>((resources.size() + 0x1FF) & ~0x1FFu);
+    const auto fileOffset =
+        std::max(kSectionFileOffset, static_cast<std::uint32_t>((out.Size() + 40 + 0x1FF) & ~std::size_t{0x1FF}));
     out.Append(".rsrc").Fill(3).U32LE(static_cast<std::uint32_t>(resources.size())).U32LE(kSectionRva);
-    out.U32LE(rawSize).U32LE(kSectionFileOffset).Fill(12).U32LE(0x40000040);
-    out.Fill(kSectionFileOffset - out.Size()).Append(resources).Fill(rawSize - resources.size());
+    out.U32LE(rawSize).U32LE(fileOffset).Fill(12).U32LE(0x40000040);
+    out.Fill(fileOffset - out.Size()).Append(resources).Fill(rawSize - resources.size());
     return out.Str();
 }
 
@@ -179,6 +186,15 @@ TEST(ExeMeta, DamagedResourcesStopTheReading) {
         const Loaded loaded = Load(bytes);
         EXPECT_NE(loaded.Error, "(no error)");
         EXPECT_TRUE(loaded.Own.empty());
+    }
+}
+
+TEST(ExeMeta, ResourcesInTheFirst96SectionsAreFoundAndBeyondThemNot) {
+    const std::string version = VersionResource({kFullStrings});
+    for (const std::uint16_t before : {std::uint16_t{95}, std::uint16_t{96}}) {
+        const Loaded loaded = Load(PeFile(ResourceSection(version), false, before));
+        EXPECT_EQ(loaded.Error, "(no error)");
+        EXPECT_EQ(loaded.Own.count("product"), before == 95 ? 1u : 0u) << before;
     }
 }
 

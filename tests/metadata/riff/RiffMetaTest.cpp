@@ -275,5 +275,30 @@ TEST(RiffMeta, DamagedListsKeepTheValuesReadBefore) {
     EXPECT_EQ(deep->GetValue("Artist"), "After");
 }
 
+TEST(RiffMeta, TextsBlocksAndListsAreReadUpToTheirLimits) {
+    // INFO texts up to 64 KiB.
+    for (const std::size_t length : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
+        const auto info = Load(Riff("WAVE", [&](ByteWriter& w) {
+            w.Chunk("LIST", List("INFO", [&](ByteWriter& i) { i.Chunk("INAM", std::string(length, 't')); }));
+        }));
+        EXPECT_EQ(info->GetValue("Title").size(), length == 64 * 1024 ? length : 0u) << length;
+    }
+    // An EXIF chunk that claims up to 16 MiB is read as far as the file holds it; a larger one is passed over.
+    ByteWriter exif;
+    exif.TiffHeader(ByteOrder::Little).Ifd(ByteOrder::Little, {test::IfdAscii(271, "Canon")});
+    for (const std::uint32_t size : {std::uint32_t{16} << 20, (std::uint32_t{16} << 20) + 1}) {
+        const auto webp = Load(Riff("WEBP", [&](ByteWriter& w) { w.Append("EXIF").U32LE(size).Append(exif.Str()); }));
+        EXPECT_EQ(webp->GetValue("Make"), size == 16u << 20 ? "Canon" : "") << size;
+    }
+    // An INFO list inside seven lists is read; inside eight it is not.
+    for (const int levels : {7, 8}) {
+        std::string nested = List("INFO", [](ByteWriter& info) { info.Chunk("INAM", "Deep"); });
+        for (int i = 0; i < levels; ++i)
+            nested = List("LEVL", [&](ByteWriter& w) { w.Chunk("LIST", nested); });
+        const auto deep = Load(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("LIST", nested); }));
+        EXPECT_EQ(deep->GetValue("Title"), levels == 7 ? "Deep" : "") << levels;
+    }
+}
+
 } // namespace
 } // namespace qorv::riff

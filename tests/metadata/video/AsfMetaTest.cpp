@@ -183,6 +183,14 @@ TEST(AsfMeta, DamagedHeadersStopWithAReadErrorKeepingEarlierValues) {
 
     // A header size no file holds is refused before anything is allocated.
     EXPECT_NE(load(ByteWriter().Append(kHeaderGuid).U64LE(UINT64_MAX).U32LE(1).U16LE(0).Str()), "(no error)");
+    // The cap is 32 MiB after the fixed fields: at it the copy is tried (and finds the file short), past it not.
+    const auto declared = [](std::uint64_t body) {
+        return ByteWriter().Append(kHeaderGuid).U64LE(30 + body).U32LE(1).U16LE(0).Fill(100).Str();
+    };
+    const std::string tooLarge = "ASF header object too large";
+    EXPECT_NE(load(declared(std::uint64_t{32} << 20)), tooLarge);
+    EXPECT_NE(load(declared(std::uint64_t{32} << 20)), "(no error)");
+    EXPECT_EQ(load(declared((std::uint64_t{32} << 20) + 1)), tooLarge);
 
     // A descriptor count larger than the object: the descriptors before the end stay.
     std::string descriptors = ExtendedContent({Descriptor("WM/Year", 0, Utf16("2001"))});
