@@ -105,6 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"empty ext fails longer", F::Ext, M::LengthLonger, "1", false, "/d/README", "x", false},
         MatchCase{"empty ext passes shorter", F::Ext, M::LengthShorter, "1", false, "/d/README", "x", true},
         MatchCase{".profile has no ext", F::Ext, M::LengthShorter, "1", false, "/d/.profile", "x", true},
+        // Extensions are tested on their first 255 bytes
+        MatchCase{"ext of 255 bytes is whole", F::NewExt, M::LengthLonger, "254", false, "/d/a.jpg",
+                  "a." + std::string(255, 'x'), true},
+        MatchCase{"ext beyond 255 bytes is cut", F::NewExt, M::LengthLonger, "255", false, "/d/a.jpg",
+                  "a." + std::string(256, 'x'), false},
         // NotMatching inverts the test
         MatchCase{"inverted hit", F::Name, M::Contains, "day", true, "/d/holiday.jpg", "x", false},
         MatchCase{"inverted miss", F::Name, M::Contains, "xyz", true, "/d/holiday.jpg", "x", true}),

@@ -80,6 +80,19 @@ TEST(Renumber, FolderIsSearchedInItsWholeName) {
     EXPECT_EQ(folders.NewNames(), std::vector<std::string>{"disc 1.6"});
 }
 
+TEST(Renumber, ManualPaddingStopsAt255Digits) {
+    for (const int length : {255, 256, 2'000'000'000}) {
+        TBatchMethodRenumber method;
+        method.LoadFromJSON(Json::object());
+        method.NewNumber = 7;
+        method.ZeroPad = TZeroPadMode::Manual;
+        method.NumberLength = length;
+        Items items({"a1.txt"});
+        method.Apply(items.Refs, false, items.Context);
+        EXPECT_EQ(items.Owned[0]->NewName, "a" + std::string(254, '0') + "7.txt") << length;
+    }
+}
+
 TEST(Renumber, Absolute) {
     TBatchMethodRenumber method;
     method.LoadFromJSON(Json::object());

@@ -565,6 +565,20 @@ TEST_F(UndoJobs, AnAbandonedJournalIsRecoveredWithEveryEntryAcrossItsRegions) {
     EXPECT_TRUE(Entries(recovered) == added);
 }
 
+// A journal is read whole, so one larger than 1 GiB (a sparse file here) is left as it is.
+TEST_F(UndoJobs, AJournalLargerThan1GiBIsNotRecovered) {
+    const std::string undoFile = folder_ / "1700000000.json";
+    {
+        TUndoList run;
+        ASSERT_TRUE(run.BeginJournal(undoFile));
+        run.Add("/in/a.jpg", "/out/a.jpg");
+    } // abandoned
+    const std::string journal = TUndoList::JournalPathFor(undoFile);
+    std::filesystem::resize_file(journal, (std::uintmax_t{1} << 30) + 1);
+    TUndoList::RecoverJournals(folder_.Path());
+    EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000000.json.journal"}));
+}
+
 TEST_F(UndoJobs, AJournalEndsAtTheZerosAfterItsLastCompleteLine) {
     const std::string line = R"({"oldfilename":"/in/c.jpg","newfilename":"/out/c.jpg","done":true})"
                              "\n";

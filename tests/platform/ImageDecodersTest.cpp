@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 namespace qorv {
@@ -67,6 +68,19 @@ TEST(ImageDecodersTest, RegistryFindsByExtensionAndContent) {
     EXPECT_EQ(ImageDecoders().ForExtension(".nef"), nullptr);
     EXPECT_EQ(ImageDecoders().ForContent("\x89PNG\r\n"), nullptr);
     EXPECT_EQ(ImageDecoders().ForExtension(".jpg"), jpeg);
+}
+
+// A file larger than kMaxEncodedPictureBytes is not read at all (a sparse file here).
+TEST(ImageDecodersTest, FilesLargerThan256MiBAreNotRead) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("huge.jpg", "\xFF\xD8\xFF");
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(kMaxEncodedPictureBytes + 1));
+    try {
+        TJpegDecoder().DecodeFile(path, 0, 0);
+        ADD_FAILURE() << "decoded";
+    } catch (const EImageDecodeError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot read picture: " + path);
+    }
 }
 
 TEST(ImageDecodersTest, JpegDecodesAtFullSizeOrNearTheBox) {

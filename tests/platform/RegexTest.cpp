@@ -39,6 +39,8 @@ TEST(RegexSubstitute, GroupReferences) {
         {"(?<first>\\w+)-(?P<second>\\w+)", "", "ab-cd", "${second}.${first}", "cd.ab"},
         // Missing and unset groups give empty text.
         {"(\\w+)-(\\w+)", "", "ab-cd", "<$7|${9}|${nope}|${00012}>", "<|||>"},
+        // Group numbers of more than five digits are not even converted.
+        {"(\\w+)-(\\w+)", "", "ab-cd", "<${99999}|${00001}|${000001}|${99999999999999999999}>", "<|ab||>"},
         {"(a)|(b)", "", "b", "[$1|$2]", "[|b]"},
         // "$nn" takes two digits only when the expression has that many groups.
         {"(a)(b)", "", "ab", "$12|$21|$02", "a2|b1|b"},

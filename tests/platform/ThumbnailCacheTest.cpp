@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace qorv {
 namespace {
 
@@ -93,6 +95,14 @@ TEST(ThumbnailCacheTest, OnlyAFreshCacheFileOfTheSameFileCounts) {
     ASSERT_TRUE(normal);
     EXPECT_EQ(normal->Width(), 128);
     EXPECT_FALSE(ReadCachedThumbnail(cache.Folder / "photos/missing.jpg", 150, 100));
+
+    // A cache file is read whole up to 32 MiB (zeros after the picture here); a larger one is passed over.
+    const std::string name = DigestHex(uri, TDigestAlgorithm::MD5, false) + ".png";
+    for (const std::uintmax_t size : {std::uintmax_t{32} << 20, (std::uintmax_t{32} << 20) + 1}) {
+        store("normal", test::FakePng(128, 96, {{"Thumb::MTime", mtime}}));
+        std::filesystem::resize_file(cache.Folder / ("thumbnails/normal/" + name), size);
+        EXPECT_EQ(ReadCachedThumbnail(photo, 150, 100).has_value(), size == 32u << 20) << size;
+    }
 }
 
 } // namespace

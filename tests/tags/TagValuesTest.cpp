@@ -256,6 +256,11 @@ TEST_F(TagValuesTest, DateOffsetsAcrossDaylightSavingChanges) {
               "2024-01-01 22:00:00");
     // Crossing day 0 keeps the clock time (the stored fraction changes its sign there).
     EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(1.25, "-2d", TDateUnit::None)), "1899-12-29 06:00:00");
+    // Months and years move within the years 1 to 9999.
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(At(2024, 12, 31), "+7975y", TDateUnit::None)), "9999-12-31 00:00:00");
+    EXPECT_THROW(ApplyDateOffset(At(2024, 12, 31), "+7976y", TDateUnit::None), EConvertError);
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(At(2024, 1, 31), "-24276m", TDateUnit::None)), "0001-01-31 00:00:00");
+    EXPECT_THROW(ApplyDateOffset(At(2024, 1, 31), "-24277m", TDateUnit::None), EConvertError);
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+99999y", TDateUnit::None), EConvertError);
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "-99999999999999999999d", TDateUnit::None), EConvertError);
     EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+9999999999999h", TDateUnit::None), EConvertError);
