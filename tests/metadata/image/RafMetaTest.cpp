@@ -1,9 +1,12 @@
 #include "metadata/image/RafMeta.h"
 #include "metadata/MetaFileFactory.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/ErrorOf.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace qorv::image {
 namespace {
@@ -60,6 +63,20 @@ TEST(RafMeta, PreviewGivesThumbnailAndExifValues) {
     const auto longer = Load<TRafMeta>(RafFile("FUJIFILMCCD-RAW ", 160, 0x7FFFFFFF, jpeg));
     EXPECT_EQ(longer->GetValue("Model"), "X-T1");
     EXPECT_EQ(longer->ThumbnailLength, 0x7FFFFFFF);
+}
+
+// Previews of up to 64 MiB are copied (a sparse file here); a longer one is refused before it is read.
+TEST(RafMeta, PreviewsUpTo64MiBAreRead) {
+    const test::TempDir dir;
+    const std::uint32_t cap = 64u << 20;
+    for (const std::uint32_t length : {cap, cap + 1}) {
+        const std::string path = dir.WriteFile("shot.raf", RafFile("FUJIFILMCCD-RAW ", 160, length, JpegWithExif()));
+        std::filesystem::resize_file(path, 160 + std::uintmax_t{cap} + 1);
+        TRafMeta raf;
+        const std::string error = test::ErrorOf([&] { raf.LoadFromFile(path); });
+        EXPECT_EQ(raf.GetValue("DateTime"), length == cap ? "2021:06:30 14:05:09" : "") << length;
+        EXPECT_EQ(error, length == cap ? "(no error)" : "Byte count 67108865 exceeds the limit of 67108864");
+    }
 }
 
 TEST(RafMeta, OtherHeadersGiveNothing) {

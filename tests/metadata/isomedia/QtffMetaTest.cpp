@@ -6,6 +6,7 @@
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
 #include "support/ByteWriter.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -350,6 +351,36 @@ TEST(QtffItemList, TheFirst65536KeysAreRead) {
             });
         }));
         EXPECT_EQ(reader->GetValue("Make"), count == 65536 ? "Apple" : "") << count;
+    }
+}
+
+TEST(QtffItemList, TheFirst65536ItemsAndKeysOf1024BytesAreRead) {
+    // Empty items ahead of the album artist, which is the 65536th or the 65537th item.
+    for (const int before : {65535, 65536}) {
+        ByteWriter list;
+        for (int i = 0; i < before; ++i)
+            list.Box("xxxx", "");
+        list.Append(DataItem("aART", 1, 0, "Band"));
+        const auto reader = Read(Movie([&](ByteWriter& m) {
+            m.Box("udta", ByteWriter().FullBox("meta", 0, 0, ByteWriter().Box("ilst", list.Str()).Str()).Str());
+        }));
+        EXPECT_EQ(reader->GetValue("AlbumArtist"), before == 65535 ? "Band" : "") << before;
+    }
+    // A key of up to 1024 bytes is read; a longer one is damage.
+    for (const std::size_t length : {std::size_t{1024}, std::size_t{1025}}) {
+        ByteWriter k;
+        k.U32BE(1).U32BE(static_cast<std::uint32_t>(8 + length)).Append("mdta").Append(std::string(length, 'k'));
+        const std::string file = Movie([&](ByteWriter& m) {
+            m.Box("meta", [&](ByteWriter& meta) {
+                meta.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("mdta").Fill(13).Str());
+                meta.FullBox("keys", 0, 0, k.Str());
+                meta.Box("ilst", IndexItem(1, "value"));
+            });
+        });
+        TQtffMeta reader;
+        TMemoryReaderStream stream(file);
+        const std::string error = test::ErrorOf([&] { reader.LoadFromStream(stream); });
+        EXPECT_EQ(error, length == 1024 ? "(no error)" : "Byte count 1025 exceeds the limit of 1024") << length;
     }
 }
 
