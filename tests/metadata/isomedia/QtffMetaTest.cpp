@@ -415,9 +415,11 @@ std::string Infe(std::uint16_t id, std::string_view type, std::string_view rest)
 }
 
 // A HEIF file: the meta box, then the item bytes in "mdat". locations(mdatPayloadStart) writes the "iloc" box;
-// the meta box is built twice so that the offsets it holds are right.
+// the meta box is built twice so that the offsets it holds are right. infosBefore goes ahead of the item
+// information entries.
 std::string Heif(const std::string& mdat, std::uint8_t ilocVersion,
-                 const std::function<std::string(std::uint32_t)>& locations, const std::string& properties) {
+                 const std::function<std::string(std::uint32_t)>& locations, const std::string& properties,
+                 const std::string& infosBefore = {}) {
     const auto build = [&](std::uint32_t mdatStart) {
         ByteWriter w;
         Ftyp(w, "heic");
@@ -427,6 +429,7 @@ std::string Heif(const std::string& mdat, std::uint8_t ilocVersion,
             m.FullBox("iinf", 0, 0,
                       ByteWriter()
                           .U16BE(3)
+                          .Append(infosBefore)
                           .Append(Infe(1, "hvc1", std::string(1, '\0')))
                           .Append(Infe(7, "Exif", std::string(1, '\0')))
                           .Append(Infe(8, "mime", std::string("XMP\0application/rdf+xml\0", 24)))
@@ -502,6 +505,25 @@ TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {
         };
         const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48)));
         EXPECT_EQ(reader->GetValue("Rating"), extents == 4096 ? "4" : "") << extents;
+    }
+}
+
+TEST(QtffHeif, TheFirst65536MetadataItemsAreRead) {
+    // Text items ahead of the EXIF and XMP items: the XMP item is the 65536th metadata item or the 65537th.
+    const std::string xmp(kXmpPacket);
+    const auto locations = [&](std::uint32_t start) {
+        ByteWriter l;
+        l.U8(0x44).U8(0x00).U16BE(1).U16BE(8).U16BE(0).U16BE(1);
+        l.U32BE(start).U32BE(static_cast<std::uint32_t>(xmp.size()));
+        return l.Str();
+    };
+    const std::string text = Infe(2, "mime", std::string("txt\0text/plain\0", 15));
+    for (const int before : {65534, 65535}) {
+        std::string infos;
+        for (int i = 0; i < before; ++i)
+            infos += text;
+        const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48), infos));
+        EXPECT_EQ(reader->GetValue("Rating"), before == 65534 ? "4" : "") << before;
     }
 }
 
