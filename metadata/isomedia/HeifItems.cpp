@@ -32,6 +32,11 @@ bool IsFieldSize(unsigned size) {
     return size == 0 || size == 4 || size == 8;
 }
 
+// The bytes ReadSized takes for a field of that size.
+unsigned SizedBytes(unsigned size) {
+    return size == 4 || size == 8 ? size : 0;
+}
+
 std::uint64_t ReadSized(TReaderStream& stream, unsigned size) {
     if (size == 4) return stream.ReadU32BE();
     if (size == 8) return stream.ReadU64BE();
@@ -102,7 +107,8 @@ void TQtffMeta::ReadItemLocations(TReaderStream& stream, const TBoxHeader& box, 
         location.DataReferenceIndex = stream.ReadU16BE();
         location.BaseOffset = ReadSized(stream, baseOffsetSize);
         const std::uint16_t extents = stream.ReadU16BE();
-        for (std::uint16_t e = 0; e < extents && e < kMaxExtents && stream.Position() < box.End(); ++e) {
+        std::uint16_t e = 0;
+        for (; e < extents && e < kMaxExtents && stream.Position() < box.End(); ++e) {
             TItemLocationExtent extent;
             extent.ExtentIndex = ReadSized(stream, indexSize);
             extent.ExtentOffset = ReadSized(stream, offsetSize);
@@ -110,6 +116,11 @@ void TQtffMeta::ReadItemLocations(TReaderStream& stream, const TBoxHeader& box, 
             location.Extents.push_back(extent);
         }
         locations.push_back(std::move(location));
+        // Extents beyond the limit are passed over unread, so that the next item's location is read from its
+        // own first byte.
+        if (e < extents)
+            SkipBytes(stream, static_cast<std::int64_t>(extents - e) *
+                                  (SizedBytes(indexSize) + SizedBytes(offsetSize) + SizedBytes(lengthSize)));
     }
 }
 

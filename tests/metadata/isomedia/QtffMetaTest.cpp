@@ -506,6 +506,17 @@ TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {
         const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48)));
         EXPECT_EQ(reader->GetValue("Rating"), extents == 4096 ? "4" : "") << extents;
     }
+    // Another item with too many extents ahead of the XMP item: its extents past the limit are passed over, and
+    // the XMP item's location is read where it starts.
+    const auto afterLongItem = [&](std::uint32_t start) {
+        ByteWriter l;
+        l.U8(0x44).U8(0x00).U16BE(2).U16BE(9).U16BE(0).U16BE(4100);
+        for (int e = 0; e < 4100; ++e)
+            l.U32BE(start).U32BE(0);
+        l.U16BE(8).U16BE(0).U16BE(1).U32BE(start).U32BE(static_cast<std::uint32_t>(xmp.size()));
+        return l.Str();
+    };
+    EXPECT_EQ(Read(Heif(xmp, 0, afterLongItem, Ispe(64, 48)))->GetValue("Rating"), "4");
 }
 
 TEST(QtffHeif, TheFirst65536MetadataItemsAreRead) {
