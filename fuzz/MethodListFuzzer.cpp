@@ -11,6 +11,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "platform/DateTime.h"
+#include "tags/PreparedTags.h"
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.RunItems = &items;
     context.RunItemCount = static_cast<std::uint32_t>(items.size());
     context.BatchNow = qorv::EncodeDateTime({2026, 12, 13, 9, 30, 0});
+    // The runner empties the process-wide cache of prepared patterns between runs once it holds many; here every
+    // input is a run of its own, so the cache is emptied after each.
+    struct TFreePatterns {
+        ~TFreePatterns() { qorv::PreparedTagsCache().FreeAll(); }
+    } freePatterns;
     for (const auto& method : methods) {
         (void)method->SaveToJSON();
         qorv::TNameValueList strings;
