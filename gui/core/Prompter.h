@@ -1,0 +1,42 @@
+// Every message box, input box and file dialog of the desktop program goes through one prompter, so that
+// tests answer them in code. The program installs a prompter that shows real dialogs (gui/main); a test
+// installs one that answers from a script and records what was asked.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace qorv {
+
+enum class TMessageKind { Information, Warning, Error, Confirmation };
+enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class TAnswer { Ok, Cancel, Yes, No };
+
+class TPrompter {
+public:
+    virtual ~TPrompter() = default;
+    virtual TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
+    // The text typed, or nothing when the box was cancelled.
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                             const QString& value) = 0;
+    // Chosen existing files (empty when cancelled). `filter` is in Qt's form ("Text list (*.txt);;All (*)").
+    virtual QStringList OpenFiles(const QString& title, const QString& filter, bool multiple) = 0;
+    // The file to write, or an empty text when cancelled.
+    virtual QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) = 0;
+    // A chosen existing folder, or an empty text when cancelled.
+    virtual QString PickFolder(const QString& title, const QString& startFolder) = 0;
+};
+
+// The prompter in use. Borrowed: it must outlive its installation; nullptr restores the one installed before
+// it. Asking with none installed is a programming fault and throws std::logic_error.
+void SetPrompter(TPrompter* prompter);
+TPrompter& Prompter();
+
+// Shorthands for the common boxes.
+void ShowInformation(const QString& text);
+void ShowError(const QString& text);
+bool Confirm(const QString& text); // Yes / No; true for Yes
+
+} // namespace qorv

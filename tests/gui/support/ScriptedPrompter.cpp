@@ -1,0 +1,47 @@
+#include "support/ScriptedPrompter.h"
+
+namespace qorv::test {
+
+TScriptedPrompter::TScriptedPrompter() { SetPrompter(this); }
+
+TScriptedPrompter::~TScriptedPrompter() { SetPrompter(nullptr); }
+
+TAnswer TScriptedPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
+    Shown.append({kind, text});
+    if (!Answers.empty()) {
+        const TAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    return buttons == TMessageButtons::YesNo || buttons == TMessageButtons::YesNoCancel ? TAnswer::Yes : TAnswer::Ok;
+}
+
+std::optional<QString> TScriptedPrompter::InputText(const QString&, const QString&, const QString& value) {
+    if (Inputs.empty()) return value;
+    auto answer = Inputs.front();
+    Inputs.pop_front();
+    return answer;
+}
+
+QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool) {
+    if (Files.empty()) return {};
+    QStringList answer = Files.front();
+    Files.pop_front();
+    return answer;
+}
+
+QString TScriptedPrompter::SaveFile(const QString&, const QString&, const QString&) {
+    if (SaveNames.empty()) return {};
+    QString answer = SaveNames.front();
+    SaveNames.pop_front();
+    return answer;
+}
+
+QString TScriptedPrompter::PickFolder(const QString&, const QString&) {
+    if (Folders.empty()) return {};
+    QString answer = Folders.front();
+    Folders.pop_front();
+    return answer;
+}
+
+} // namespace qorv::test
