@@ -189,10 +189,13 @@ void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsR
 
 } // namespace
 
-void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) {
+void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) { LoadInfoOfItems(items, 0, items.size(), context); }
+
+void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TRunContext& context) {
+    end = std::min(end, items.size());
     std::vector<TFactsRead> reads;
-    for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
-        reads.assign(std::min(kLoadBatch, items.size() - first), TFactsRead{});
+    for (; first < end; first += kLoadBatch) {
+        reads.assign(std::min(kLoadBatch, end - first), TFactsRead{});
         ReadFacts(items, first, reads);
         LoadFacts(items, first, reads, context);
     }

@@ -246,6 +246,8 @@ private:
 // LoadInfo for every item, in order. The file facts of a large list are read by a few threads at once, since
 // each read waits on the kernel; everything else (folder counts, metadata) happens on the calling thread.
 void LoadInfoOfItems(TRenInfoList& items, TRunContext& context);
+// The same for items[first] to items[end - 1] only (end is clamped to the list's size).
+void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TRunContext& context);
 // Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order. The
 // paths move into the items: pass the list with std::move where it is not needed afterwards.
 TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TRunContext& context);
