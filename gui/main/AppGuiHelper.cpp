@@ -1,0 +1,377 @@
+#include "gui/main/AppGuiHelper.h"
+
+#include "core/Config.h"
+#include "core/Lang.h"
+#include "gui/core/ColorModeSetting.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/ThemeColors.h"
+#include "gui/core/WebLinks.h"
+#include "gui/core/WindowGeometry.h"
+#include "gui/main/ColorScheme.h"
+
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace qorv {
+
+namespace {
+
+constexpr int kDesignDpi = 96;
+constexpr int kButtonGap = 10;
+constexpr int kMinTabWidth = 1;
+constexpr int kMaxTabWidth = 256;
+const QString kFusion = QStringLiteral("Fusion");
+
+QColor Rgb(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+QScreen* MainWindowScreen() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("QorvMain") && widget->screen()) return widget->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+int DpiOf(const QWidget* widget) {
+    return widget->logicalDpiX();
+}
+
+QString GeometryKey(const QWidget* form, const QString& name) {
+    return name.isEmpty() ? form->objectName() : name;
+}
+
+// Qt fills in a window's decoration hints only when it creates the native window; until then a plain window
+// (not a dialog) without customised hints gets a maximize box.
+bool Maximizable(const QWidget* form) {
+    const Qt::WindowFlags flags = form->windowFlags();
+    if (flags.testFlag(Qt::WindowMaximizeButtonHint)) return true;
+    return !flags.testFlag(Qt::CustomizeWindowHint) && form->windowType() == Qt::Window;
+}
+
+TGeometryFacts FactsOf(const QWidget* form) {
+    TGeometryFacts facts;
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (screen) facts.Desktop = screen->virtualGeometry();
+    facts.Monitors = static_cast<int>(QGuiApplication::screens().size());
+    facts.Dpi = DpiOf(form);
+    facts.Sizeable = form->minimumSize() != form->maximumSize();
+    facts.Maximizable = Maximizable(form);
+    return facts;
+}
+
+// Wayland compositors place windows themselves and ignore (or refuse) positions asked for by clients.
+bool PositionsAreOurs() {
+    return QGuiApplication::platformName() != QLatin1String("wayland");
+}
+
+void CentreOnOwner(QWidget* form) {
+    const QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
+    if (!owner) return;
+    const QRect ownerFrame = owner->frameGeometry();
+    form->move(ownerFrame.center() - QPoint(form->width() / 2, form->height() / 2));
+}
+
+QFont ScriptEditorFont() {
+    const QStringList installed = QFontDatabase::families();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* family : {"Menlo", "Andale Mono", "Consolas"}) {
+        if (installed.contains(QLatin1String(family))) {
+            font = QFont(QLatin1String(family));
+            break;
+        }
+    }
+    font.setPointSize(std::max(1, Config().ScriptEditorFontSize));
+    return font;
+}
+
+// Bindings that clash with what scripts are typed with or that delete more than the user expects: column
+// selection and the word and line deletions under Ctrl, and anything on a bare digit key.
+bool IsUnwantedBinding(QsciCommand::Command command, int key) {
+    if (key == 0) return false;
+    const int bareKey = key & ~static_cast<int>(Qt::KeyboardModifierMask);
+    if (bareKey >= Qt::Key_0 && bareKey <= Qt::Key_9) return true;
+    if (!(key & Qt::CTRL)) return false;
+    switch (command) {
+    case QsciCommand::LineDownRectExtend:
+    case QsciCommand::LineUpRectExtend:
+    case QsciCommand::CharLeftRectExtend:
+    case QsciCommand::CharRightRectExtend:
+    case QsciCommand::HomeRectExtend:
+    case QsciCommand::VCHomeRectExtend:
+    case QsciCommand::LineEndRectExtend:
+    case QsciCommand::PageUpRectExtend:
+    case QsciCommand::PageDownRectExtend:
+    case QsciCommand::DeleteWordLeft:
+    case QsciCommand::DeleteWordRight:
+    case QsciCommand::DeleteWordRightEnd:
+    case QsciCommand::DeleteLineRight:
+    case QsciCommand::LineDelete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RemoveUnwantedBindings(QsciScintilla* editor) {
+    QList<QsciCommand*>& commands = editor->standardCommands()->commands();
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
+        QsciCommand* command = *it;
+        if (IsUnwantedBinding(command->command(), command->key())) command->setKey(0);
+        if (IsUnwantedBinding(command->command(), command->alternateKey())) command->setAlternateKey(0);
+    }
+}
+
+struct TGlyph {
+    int Index;
+    const char* ThemeName;
+    QStyle::StandardPixmap Fallback;
+};
+
+// The images of the small image set that windows put on buttons by number.
+constexpr TGlyph kGlyphs[] = {
+    {26, "folder-open", QStyle::SP_DirOpenIcon},
+    {42, "text-x-generic", QStyle::SP_FileIcon},
+    {43, "list-add", QStyle::SP_FileDialogNewFolder},
+    {44, "view-refresh", QStyle::SP_BrowserReload},
+    {54, "insert-text", QStyle::SP_FileDialogDetailedView},
+    {59, "edit-undo", QStyle::SP_ArrowBack},
+    {66, "window-new", QStyle::SP_TitleBarMaxButton},
+    {72, "emblem-favorite", QStyle::SP_DialogYesButton},
+};
+
+} // namespace
+
+int TAppGuiHelper::ScaleForDpi(int value, int fromDpi) {
+    const QScreen* screen = MainWindowScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : kDesignDpi;
+    return qorv::ScaleForDpi(value, dpi, fromDpi);
+}
+
+QPalette TAppGuiHelper::LightPalette() {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(kFusion));
+    return fusion ? fusion->standardPalette() : QPalette();
+}
+
+QPalette TAppGuiHelper::DarkPalette() {
+    const QColor window(0x2D, 0x2D, 0x2D), base(0x1E, 0x1E, 0x1E), button(0x3A, 0x3A, 0x3A);
+    const QColor text(0xE6, 0xE6, 0xE6), disabledText(0x80, 0x80, 0x80), highlight(0x2F, 0x65, 0xCA);
+    QPalette palette(button, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::ToolTipBase, button);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, disabledText);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x60, 0xA8, 0xFF));
+    palette.setColor(QPalette::LinkVisited, QColor(0xB0, 0x90, 0xFF));
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, button);
+    return palette;
+}
+
+void TAppGuiHelper::InitThemeColors() {
+    const bool dark = UseDarkColors(ColorModeFromSetting(Config().ColorMode), SystemPrefersDark);
+    SetThemeColors(dark);
+    if (QApplication::style()->name().compare(kFusion, Qt::CaseInsensitive) != 0) QApplication::setStyle(kFusion);
+    QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+}
+
+void TAppGuiHelper::ApplyEditorColors(QsciScintilla* editor) {
+    const QPalette editBox = QApplication::palette("QLineEdit");
+    const QColor paper = editBox.color(QPalette::Active, QPalette::Base);
+    const QColor text = editBox.color(QPalette::Active, QPalette::Text);
+    if (QsciLexer* lexer = editor->lexer()) {
+        lexer->setDefaultPaper(paper);
+        lexer->setDefaultColor(text);
+        lexer->setPaper(paper);
+        lexer->setColor(text);
+    }
+    editor->setPaper(paper);
+    editor->setColor(text);
+    editor->setMarginsBackgroundColor(paper);
+    editor->setMarginsForegroundColor(text);
+    editor->setCaretForegroundColor(text);
+    if (auto* javaScript = qobject_cast<QsciLexerJavaScript*>(editor->lexer())) ApplyHighlighterColors(javaScript);
+}
+
+void TAppGuiHelper::ApplyHighlighterColors(QsciLexerJavaScript* highlighter) {
+    const bool dark = ThemeColors().Dark;
+    const QColor comment = Rgb(dark ? 0xC6F0BF : 0x008000);
+    const QColor keyword = Rgb(dark ? 0x96B7DB : 0x0000FF);
+    const QColor string = Rgb(dark ? 0xF0C2C1 : 0x800000);
+    for (int style : {QsciLexerJavaScript::Comment, QsciLexerJavaScript::CommentLine, QsciLexerJavaScript::CommentDoc,
+                      QsciLexerJavaScript::CommentLineDoc, QsciLexerJavaScript::CommentDocKeyword})
+        highlighter->setColor(comment, style);
+    for (int style : {QsciLexerJavaScript::DoubleQuotedString, QsciLexerJavaScript::SingleQuotedString,
+                      QsciLexerJavaScript::UnclosedString, QsciLexerJavaScript::RawString})
+        highlighter->setColor(string, style);
+    highlighter->setColor(keyword, QsciLexerJavaScript::Keyword);
+    QFont plain = highlighter->font(QsciLexerJavaScript::Keyword);
+    plain.setBold(false);
+    highlighter->setFont(plain, QsciLexerJavaScript::Keyword);
+}
+
+void TAppGuiHelper::SetupScriptEditor(QsciScintilla* editor) {
+    if (!editor->lexer()) editor->setLexer(new QsciLexerJavaScript(editor));
+    // No bookmarks: the symbol margin that would show them is closed.
+    editor->setMarginWidth(1, 0);
+    editor->setMarginSensitivity(1, false);
+
+    const QFont font = ScriptEditorFont();
+    editor->setFont(font);
+    if (QsciLexer* lexer = editor->lexer()) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font);
+    }
+
+    editor->setTabIndents(true);
+    editor->setBackspaceUnindents(true);
+    editor->setIndentationsUseTabs(false);
+    editor->setEdgeMode(QsciScintilla::EdgeNone);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETVIRTUALSPACEOPTIONS, Config().ScriptEditorScrollPastEol
+                                                                             ? QsciScintillaBase::SCVS_USERACCESSIBLE
+                                                                             : QsciScintillaBase::SCVS_NONE);
+    editor->setTabWidth(std::clamp(Config().ScriptEditorTabSize, kMinTabWidth, kMaxTabWidth));
+    RemoveUnwantedBindings(editor);
+    ApplyEditorColors(editor);
+}
+
+void TAppGuiHelper::AdjustFormButtons(QWidget*) {}
+
+void TAppGuiHelper::PlaceButtonsRight(QWidget* first, QWidget* second) {
+    if (!first || !first->parentWidget()) return;
+    const int gap = qorv::ScaleForDpi(kButtonGap, DpiOf(first), kDesignDpi);
+    const int clientWidth = first->parentWidget()->contentsRect().width();
+    if (second) {
+        second->move(clientWidth - second->width() - gap, second->y());
+        first->move(second->x() - first->width() - gap, first->y());
+    } else {
+        first->move(clientWidth - first->width() - gap, first->y());
+    }
+}
+
+void TAppGuiHelper::PlaceButtonRight(QWidget* button) {
+    PlaceButtonsRight(button, nullptr);
+}
+
+void TAppGuiHelper::FillBatchModeCombo(QComboBox* combo) {
+    const int remembered = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (int mode = 0; mode <= 2; ++mode)
+        combo->addItem(Q(BatchModeCaption(mode)), mode);
+    combo->setCurrentIndex(std::max(0, combo->findData(remembered)));
+}
+
+void TAppGuiHelper::FillApplyToCombo(QComboBox* combo) {
+    if (combo->count() > 0) return;
+    combo->addItem(Tr("lang.txtapplytoname", "Name"), 0);
+    combo->addItem(Tr("lang.txtapplytoextension", "Extension"), 1);
+    combo->addItem(Tr("lang.txtapplytonameandextension", "Name and extension"), 2);
+    combo->setCurrentIndex(0);
+}
+
+void TAppGuiHelper::FillEncodingCombo(QComboBox* combo, const QString& name) {
+    combo->clear();
+    for (const char* encoding : {"UTF-8", "UTF-16LE", "US-ASCII"})
+        combo->addItem(QLatin1String(encoding), QLatin1String(encoding));
+    combo->setCurrentIndex(std::max(0, combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive)));
+}
+
+void TAppGuiHelper::SaveFormGeometry(QWidget* form, const QString& name) {
+    TWindowSize& entry = Config().GetWindowSize(S(GeometryKey(form, name)));
+    StoreGeometry(entry, {form->pos(), form->size(), form->isMaximized()}, FactsOf(form));
+}
+
+void TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
+    const TWindowSize& entry = Config().GetWindowSize(S(GeometryKey(form, name)));
+    const TGeometryRestore plan = PlanRestore(entry, FactsOf(form));
+    if (plan.Size) form->resize(*plan.Size);
+    if (PositionsAreOurs()) {
+        if (plan.Position)
+            form->move(*plan.Position);
+        else
+            CentreOnOwner(form);
+    }
+    if (plan.Maximize) form->setWindowState(form->windowState() | Qt::WindowMaximized);
+}
+
+void TAppGuiHelper::OpenWebPage(const QString& path) {
+    const QString url = WebPageUrl(path);
+    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+void TAppGuiHelper::OpenUserGuide(const QString& topic) {
+    const QString url = UserGuideUrl(topic);
+    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+QString TAppGuiHelper::HelpKeywordFor(const QWidget* form, const QWidget* control) {
+    if (!control) return {};
+    QString keyword = control->property(kHelpKeywordProperty).toString();
+    for (const QWidget* current = control; keyword.isEmpty() && current != form;) {
+        current = current->parentWidget();
+        if (!current) break;
+        keyword = current->property(kHelpKeywordProperty).toString();
+    }
+    if (keyword.isEmpty() && form) keyword = form->property(kHelpKeywordProperty).toString();
+    return keyword;
+}
+
+void TAppGuiHelper::ShowHelpForControl(const QWidget* form, const QWidget* control) {
+    if (control) OpenUserGuide(HelpKeywordFor(form, control));
+}
+
+void TAppGuiHelper::LoadColumnWidths(QHeaderView* header, const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != header->count()) return;
+    const QWidget* list = header->parentWidget() ? header->parentWidget() : header;
+    for (int column = 0; column < header->count(); ++column) {
+        const int saved = parts[column].toInt(); // 0 when it is no number
+        if (saved <= 0) continue;
+        const int width = qorv::ScaleForDpi(saved, DpiOf(header), kDesignDpi);
+        if (width < list->width()) header->resizeSection(column, width);
+    }
+}
+
+QString TAppGuiHelper::SaveColumnWidths(const QHeaderView* header) {
+    QStringList widths;
+    for (int column = 0; column < header->count(); ++column)
+        widths << QString::number(qorv::ScaleForDpi(header->sectionSize(column), kDesignDpi, DpiOf(header)));
+    return widths.join(QLatin1Char(','));
+}
+
+void TAppGuiHelper::SetButtonGlyph(QAbstractButton* button, int index) {
+    const auto glyph = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
+                                    [index](const TGlyph& candidate) { return candidate.Index == index; });
+    if (glyph == std::end(kGlyphs)) return;
+    const QIcon fallback = button->style()->standardIcon(glyph->Fallback, nullptr, button);
+    button->setIcon(QIcon::fromTheme(QLatin1String(glyph->ThemeName), fallback));
+    const int size = button->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button);
+    button->setIconSize(QSize(size, size));
+}
+
+} // namespace qorv

@@ -1,0 +1,90 @@
+#include "gui/main/WidgetPrompter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace qorv {
+
+namespace {
+
+QWidget* Owner() {
+    return QApplication::activeWindow();
+}
+
+QMessageBox::Icon IconOf(TMessageKind kind) {
+    switch (kind) {
+    case TMessageKind::Information:
+        return QMessageBox::Information;
+    case TMessageKind::Warning:
+        return QMessageBox::Warning;
+    case TMessageKind::Error:
+        return QMessageBox::Critical;
+    case TMessageKind::Confirmation:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(TMessageButtons buttons) {
+    switch (buttons) {
+    case TMessageButtons::Ok:
+        return QMessageBox::Ok;
+    case TMessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case TMessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case TMessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// Closing a box without a button (Escape, the title bar) counts as its most cautious answer.
+TAnswer AnswerOf(int button, TMessageButtons buttons) {
+    switch (button) {
+    case QMessageBox::Ok:
+        return TAnswer::Ok;
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    default:
+        return buttons == TMessageButtons::YesNo ? TAnswer::No : TAnswer::Cancel;
+    }
+}
+
+} // namespace
+
+TAnswer TWidgetPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
+    QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), text, ButtonsOf(buttons), Owner());
+    if (buttons == TMessageButtons::YesNo)
+        box.setEscapeButton(QMessageBox::No);
+    else if (buttons != TMessageButtons::Ok)
+        box.setEscapeButton(QMessageBox::Cancel);
+    return AnswerOf(box.exec(), buttons);
+}
+
+std::optional<QString> TWidgetPrompter::InputText(const QString& caption, const QString& prompt, const QString& value) {
+    bool accepted = false;
+    const QString text = QInputDialog::getText(Owner(), caption, prompt, QLineEdit::Normal, value, &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
+}
+
+QStringList TWidgetPrompter::OpenFiles(const QString& title, const QString& filter, bool multiple) {
+    if (multiple) return QFileDialog::getOpenFileNames(Owner(), title, QString(), filter);
+    const QString file = QFileDialog::getOpenFileName(Owner(), title, QString(), filter);
+    return file.isEmpty() ? QStringList() : QStringList{file};
+}
+
+QString TWidgetPrompter::SaveFile(const QString& title, const QString& filter, const QString& suggestedName) {
+    return QFileDialog::getSaveFileName(Owner(), title, suggestedName, filter);
+}
+
+QString TWidgetPrompter::PickFolder(const QString& title, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(Owner(), title, startFolder);
+}
+
+} // namespace qorv

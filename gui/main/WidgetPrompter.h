@@ -1,0 +1,18 @@
+// The prompter of the running program: real message boxes, input boxes and file dialogs, each owned by the
+// active window.
+#pragma once
+
+#include "gui/core/Prompter.h"
+
+namespace qorv {
+
+class TWidgetPrompter final : public TPrompter {
+public:
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
+    QStringList OpenFiles(const QString& title, const QString& filter, bool multiple) override;
+    QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) override;
+    QString PickFolder(const QString& title, const QString& startFolder) override;
+};
+
+} // namespace qorv
