@@ -1,11 +1,6 @@
 // The desktop program Qorv.
-#include <QApplication>
-#include <QMainWindow>
+#include "gui/main/ProgramBody.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Quorvane 4.19");
-    window.show();
-    return application.exec();
+    return qorv::RunDesktopProgram(argc, argv);
 }
