@@ -66,7 +66,7 @@ private:
 // touches a file.
 class TItemGridDelegate final : public QStyledItemDelegate {
 public:
-    TItemGridDelegate(TItemGridView& view) : QStyledItemDelegate(&view), view_(view) {}
+    explicit TItemGridDelegate(TItemGridView& view) : QStyledItemDelegate(&view), view_(view) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem cell(option);
