@@ -1,25 +1,37 @@
 #include "gui/main/ProgramBody.h"
 
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/MoTranslator.h"
+#include "gui/core/Prompter.h"
+#include "gui/main/AppGuiHelper.h"
+#include "gui/main/QorvMain.h"
 #include "gui/main/SingleInstance.h"
+#include "gui/main/WidgetPrompter.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
+#include <QTimer>
+
+#include <exception>
 
 namespace qorv {
 
 namespace {
 
-// Stands in for the main window until it exists. The main window takes its place in RunDesktopProgram and
-// offers the same OnPathsArrived, which receives every hand-over.
-class TPlaceholderWindow final : public QMainWindow {
+// Every exception that reaches the event loop is shown, and the program goes on.
+class TQorvApplication final : public QApplication {
 public:
-    TPlaceholderWindow() { setWindowTitle("Quorvane 4.19"); }
+    using QApplication::QApplication;
 
-    void OnPathsArrived(const QStringList&) {
-        raise();
-        activateWindow();
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            ShowError("Error\r\r" + Q(error.what()));
+        }
+        return false;
     }
 };
 
@@ -40,15 +52,40 @@ int RunDesktopProgram(int argc, char** argv) {
     const QStringList paths = CommandLinePaths(argc, argv);
     if (!paths.isEmpty() && TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
 
-    QApplication application(argc, argv);
+    TQorvApplication application(argc, argv);
+    QApplication::setApplicationDisplayName("Quorvane");
+    QApplication::setDesktopFileName("qorv");
+    TWidgetPrompter prompter;
+    SetPrompter(&prompter);
+    Config().Open();
+    TAppGuiHelper::InitThemeColors();
+
     TSingleInstance instance;
     // When another window keeps the socket (it did not answer in time), this one still opens; only later
     // hand-overs keep going to the other.
     instance.Listen();
-    TPlaceholderWindow window;
-    QObject::connect(&instance, &TSingleInstance::pathsArrived, &window, &TPlaceholderWindow::OnPathsArrived);
-    window.show();
-    return application.exec();
+    std::unique_ptr<TQorvMain> window;
+    try {
+        window = std::make_unique<TQorvMain>(CommandLinePaths(argc, argv));
+    } catch (const std::exception& error) {
+        // The window was not made whole (a portable folder without write access): nothing can be used.
+        ShowError("Error\r\r" + Q(error.what()));
+        return 1;
+    }
+    InstallTranslators();
+    // The sender waits for the answer until this returns: the paths are taken once the event loop is free.
+    QObject::connect(&instance, &TSingleInstance::pathsArrived, window.get(), [&window](const QStringList& handed) {
+        QTimer::singleShot(0, window.get(), [&window, handed] {
+            window->TakeHandedOverPaths(handed);
+            window->raise();
+            window->activateWindow();
+        });
+    });
+    window->show();
+    const int result = application.exec();
+    window.reset();
+    SetPrompter(nullptr);
+    return result;
 }
 
 } // namespace qorv

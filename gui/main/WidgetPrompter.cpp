@@ -58,7 +58,10 @@ TAnswer AnswerOf(int button, TMessageButtons buttons) {
 } // namespace
 
 TAnswer TWidgetPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
-    QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), text, ButtonsOf(buttons), Owner());
+    // The system's texts break lines with carriage returns in places; a label here breaks only at line feeds.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), shown, ButtonsOf(buttons), Owner());
     if (buttons == TMessageButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     else if (buttons != TMessageButtons::Ok)

@@ -90,8 +90,10 @@ TEST(CompoundFileCaps, StreamLargerThanTheCapIsNotRead) {
         ASSERT_TRUE(file);
         ASSERT_GE(file->Entries().size(), 2u);
         const std::optional<std::string> read = file->ReadStream(file->Entries()[1]);
-        if (size == data.size()) EXPECT_EQ(read, data);
-        else EXPECT_FALSE(read);
+        if (size == data.size())
+            EXPECT_EQ(read, data);
+        else
+            EXPECT_FALSE(read);
     }
 }
 

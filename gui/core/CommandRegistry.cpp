@@ -1,0 +1,59 @@
+#include "gui/core/CommandRegistry.h"
+
+#include <stdexcept>
+
+namespace qorv {
+
+void TCommandRegistry::Add(TCommandInfo info) {
+    if (Find(info.Id)) throw std::logic_error("Command listed twice: " + info.Id.toStdString());
+    commands_.push_back(std::move(info));
+}
+
+const TCommandInfo* TCommandRegistry::Find(const QString& id) const {
+    for (const TCommandInfo& command : commands_)
+        if (command.Id == id) return &command;
+    return nullptr;
+}
+
+namespace {
+
+TCommandRegistry MakeMainWindowCommands() {
+    using G = TCommandGroup;
+    TCommandRegistry registry;
+    const auto add = [&](QString id, QString key, QString caption, G group, QString shortcut = {}, QString icon = {},
+                         bool checkable = false) {
+        registry.Add({std::move(id), std::move(key), std::move(caption), group, std::move(shortcut), std::move(icon),
+                      checkable});
+    };
+    add("add_files", "lang.mniaddfiles", "Add &files...", G::Add, {}, "document-open");
+    add("add_folders", "lang.mniaddfolders", "Add f&olders...", G::Add, {}, "folder-open");
+    add("list_load", "lang.mniloadlist", "&Load list...", G::List, {}, "document-import");
+    add("list_clear", "lang.mniclearlist", "&Clear list", G::List, {}, "edit-clear");
+    add("list_top", "lang.mnilisttop", "Move Top", G::List, {}, "go-top");
+    add("list_up", "lang.mnilistup", "Move Up", G::List, {}, "go-up");
+    add("list_down", "lang.mnilistdown", "Move Down", G::List, {}, "go-down");
+    add("list_bottom", "lang.mnilistbottom", "Move Bottom", G::List, {}, "go-bottom");
+    add("list_refresh", "lang.mnirefresh", "Refresh", G::List, {}, "view-refresh");
+    add("auto_test", "lang.mniautorefresh", "Auto test", G::Options, {}, "media-playlist-repeat", true);
+    add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
+    add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
+    add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");
+    add("help_forum", "lang.mniforum", "Visit the online &forum...", G::Help, {}, "help-faq");
+    add("menu_sizing_normal", "lang.txtnormal", "Normal", G::Layout, {}, {}, true);
+    add("menu_sizing_compact", "lang.txtcompact", "Compact", G::Layout, {}, {}, true);
+    add("menu_sizing_supercompact", "lang.txtsupercompact", "Super compact", G::Layout, {}, {}, true);
+    add("menu_group_names", "lang.mnimenugroupnames", "Show menu group names", G::Layout, {}, {}, true);
+    add("left_methods", "lang.btnleftpanelmethods", "Renaming methods", G::Hidden, {}, {}, true);
+    add("file_mode", "lang.btnfilemode", "Rename Files", G::Hidden, {}, {}, true);
+    add("folder_mode", "lang.btnfoldermode", "Rename Folders", G::Hidden, {}, {}, true);
+    return registry;
+}
+
+} // namespace
+
+const TCommandRegistry& MainWindowCommands() {
+    static const TCommandRegistry registry = MakeMainWindowCommands();
+    return registry;
+}
+
+} // namespace qorv

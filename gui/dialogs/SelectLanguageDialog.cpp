@@ -1,0 +1,51 @@
+#include "gui/dialogs/SelectLanguageDialog.h"
+
+#include "core/Config.h"
+#include "core/Lang.h"
+#include "gui/core/GuiText.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+
+#include <algorithm>
+
+namespace qorv {
+
+TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(new QComboBox(this)) {
+    setObjectName("SelectLanguage");
+    setWindowTitle(Tr("lang.selectlanguage", "Select Language"));
+    auto* layout = new QFormLayout(this);
+    layout->addRow(Tr("lang.lbllanguage", "Language:"), languages_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSelectLanguage::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TSelectLanguage::reject);
+    int english = -1, stored = -1;
+    // English is built in, whether or not a catalogue for it is installed.
+    std::vector<TLanguageName> languages = TLang::GetLanguages();
+    if (std::none_of(languages.begin(), languages.end(), [](const TLanguageName& l) { return l.Code == "en"; }))
+        languages.insert(languages.begin(), TLanguageName{"en", "English"});
+    for (const TLanguageName& language : languages) {
+        if (language.Code == Config().Language) stored = languages_->count();
+        if (language.Code == "en") english = languages_->count();
+        languages_->addItem(Q(language.Name), Q(language.Code));
+    }
+    languages_->setCurrentIndex(stored >= 0 ? stored : english);
+}
+
+void TSelectLanguage::accept() {
+    const QString code = languages_->currentData().toString();
+    if (languages_->currentIndex() >= 0 && !code.isEmpty()) {
+        TLang::SetLanguage(S(code));
+        Config().Language = S(code);
+        try {
+            Config().Save();
+        } catch (const std::exception&) {
+            // The language holds for this session; the next start asks again.
+        }
+    }
+    QDialog::accept();
+}
+
+} // namespace qorv

@@ -1,0 +1,262 @@
+#include "gui/main/QorvMain.h"
+
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "core/ExifToolUtil.h"
+#include "core/Lang.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/dialogs/SelectLanguageDialog.h"
+#include "gui/main/AppGuiHelper.h"
+#include "gui/main/ItemGridView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QShowEvent>
+#include <QSplitter>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace qorv {
+
+namespace {
+TQorvMain* theMainWindow = nullptr;
+}
+
+TQorvMain* MainWindow() {
+    return theMainWindow;
+}
+
+QString ProgramTitle() {
+    return QStringLiteral("Quorvane %1.%2")
+        .arg(kProgramVersion / 1000000)
+        .arg(kProgramVersion / 10000 % 100, 2, 10, QLatin1Char('0'));
+}
+
+TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
+    : arguments_(std::move(arguments)), dialogs_(std::move(dialogs)) {
+    static_assert(kProgramVersion >= 4000000, "Wrong version format");
+    theMainWindow = this;
+    setObjectName("QorvMain");
+    setProperty("helpKeyword", "gettingstarted");
+    setAcceptDrops(true);
+    RunStartupChecks();
+
+    // The language comes before everything that shows texts: the actions, panels and menus are made after it.
+    // Its OK has switched and stored the language; the settings are applied further down in every case.
+    if (Config().Language.empty()) {
+        if (dialogs_.ChooseLanguage)
+            dialogs_.ChooseLanguage(this);
+        else
+            TSelectLanguage(this).exec();
+    } else {
+        TLang::SetLanguage(Config().Language);
+    }
+
+    BuildActions();
+    BuildWidgets();
+
+    // Not wider than 80 % of the desktop (all monitors).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int limit = static_cast<int>(std::lround(screen->virtualGeometry().width() * 0.8));
+        if (width() > limit) resize(limit, height());
+    }
+    setWindowTitle(ProgramTitle());
+
+    ConnectActions();
+    ImportOldSettings();
+    TAppGuiHelper::RestoreFormGeometry(this, "QorvMain");
+    SetFileMode(!Config().FolderMode);
+
+    collisionRule_ = std::make_unique<TNameCollisionRuleFail>();
+    ruleManager_ = std::make_unique<TNameCollisionRuleManager>();
+    for (const std::string& name : ruleManager_->GetDisplayNames())
+        collisionCombo_->addItem(Q(name));
+
+    // The left panel: the stored width, or 360 when that would take more than 80 % of the window.
+    int leftWidth = TAppGuiHelper::ScaleForDpi(Config().LeftPanelWidth, 96);
+    if (leftWidth > width() * 8 / 10) leftWidth = 360;
+    splitter_->setSizes({leftWidth, std::max(1, width() - leftWidth)});
+
+    grid_->Helper().UpdateColumns();
+
+    // The methods folder beside the program when none is set or it is gone.
+    if (Config().MethodsFolder.empty() || !QFileInfo(Q(Config().MethodsFolder)).isDir())
+        Config().MethodsFolder = GetDataPath(TDataPathKind::BatchMethods);
+    noMethodsLabel_->setText(Tr("lang.txtnomethods", "No methods in use.\n\nClick the Add button to add new methods."));
+
+    outputFolder_ = std::make_unique<TBatchMethodOutputFolder>();
+    if (const auto* defaults = Config().GetMethodDefaults(outputFolder_->GetMethodName())) {
+        try {
+            outputFolder_->LoadFromJSON(*defaults);
+        } catch (const std::exception&) {
+            // Stored defaults that no longer load leave the method at its own defaults.
+        }
+    }
+
+    // The ExifTool capability lists stay in the process for the reader table; the driver itself goes.
+    try {
+        TExifToolUtil().LoadCapabilities();
+    } catch (const std::exception&) {
+        // Without ExifTool the formats only it reads are simply not offered.
+    }
+
+    startupTimer_.setSingleShot(true);
+    startupTimer_.setInterval(5);
+    connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
+    startBatchTimer_.setInterval(400);
+    connect(&startBatchTimer_, &QTimer::timeout, this, &TQorvMain::StartBatchTimerTimer);
+}
+
+TQorvMain::~TQorvMain() {
+    if (theMainWindow == this) theMainWindow = nullptr;
+}
+
+void TQorvMain::RunStartupChecks() {
+    // A portable data folder must be writable, or nothing the user does would be kept.
+    if (!Config().IsPortable()) return;
+    QSettings update(Q(GetDataPath(TDataPathKind::UpdateFile)), QSettings::IniFormat);
+    update.setValue("update/writecheck", QString::number(QDateTime::currentSecsSinceEpoch()));
+    update.sync();
+    if (update.status() != QSettings::NoError || !QFileInfo(update.fileName()).isWritable())
+        throw std::runtime_error(
+            "Quorvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
+            "Please move the program to a location where you have write access or install the regular version of "
+            "Quorvane. ");
+}
+
+void TQorvMain::ImportOldSettings() {
+    // Earlier major versions never ran on this system, so there are no older settings to offer.
+    ApplySettings();
+}
+
+void TQorvMain::ApplySettings() {
+    Config().Open();
+    RefreshColors();
+    grid_->setShowGrid(Config().ListGrid);
+    gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
+    LayoutMenus();
+    UpdateBatchModeControls();
+}
+
+void TQorvMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!firstShowDone_) {
+        firstShowDone_ = true;
+        FirstShow();
+    }
+}
+
+void TQorvMain::FirstShow() {
+    CommandLine(arguments_);
+    // The left panel is at least 200 pixels wide.
+    QList<int> sizes = splitter_->sizes();
+    if (sizes.size() == 2 && sizes[0] < 200) {
+        sizes[1] = std::max(1, sizes[0] + sizes[1] - 200);
+        sizes[0] = 200;
+        splitter_->setSizes(sizes);
+    }
+    UpdateBatchModeControls();
+    startupTimer_.start();
+}
+
+void TQorvMain::CommandLine(QStringList arguments) {
+    // Relative names are taken from the current folder.
+    for (QString& argument : arguments)
+        argument = QDir::current().absoluteFilePath(argument);
+    if (!arguments.isEmpty() && QFileInfo(arguments.front()).suffix().toLower() == "qorv") {
+        methodListFromCommandLine_ = true;
+        LoadMethodListFile(arguments.front(), true);
+        arguments.pop_front();
+    }
+    if (!arguments.isEmpty()) TakeHandedOverPaths(arguments);
+}
+
+void TQorvMain::StartupTimerTimer() {
+    const QString lastUsed = Q(GetDataPath(TDataPathKind::LastMethodList));
+    if (!methodListFromCommandLine_ && QFileInfo::exists(lastUsed)) LoadMethodListFile(lastUsed, false);
+}
+
+void TQorvMain::closeEvent(QCloseEvent* event) {
+    SaveOnClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TQorvMain::SaveOnClose() {
+    if (NoSaveOnClose) return;
+    TAppGuiHelper::SaveFormGeometry(this, "QorvMain");
+    const QList<int> sizes = splitter_->sizes();
+    if (!sizes.isEmpty())
+        Config().LeftPanelWidth = sizes[0] * 96 / std::max(1, static_cast<int>(std::lround(logicalDpiX())));
+    Config().FolderMode = !fileMode_;
+    for (const auto& method : methods_)
+        Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
+    Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
+    try {
+        Config().Save();
+    } catch (const std::exception& error) {
+        ShowError(Tr("lang.txterror", "Error") + "\n\n" + Q(error.what()));
+    }
+    SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+    grid_->Helper().ClearItems();
+}
+
+void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
+    TBatchMethodPersist::TMethods loaded;
+    std::unique_ptr<TNameCollisionRule> rule;
+    TBatchMode mode = static_cast<TBatchMode>(batchMode_);
+    std::string outputFolder = outputFolder_->OutputFolder;
+    bool pairRename = Config().PairRename;
+    try {
+        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
+    } catch (const std::exception& error) {
+        // The window keeps the list and rule it had.
+        if (userFacing) ShowError(Q(error.what()));
+        return;
+    }
+    methods_ = std::move(loaded);
+    if (rule) {
+        collisionRule_ = std::move(rule);
+        collisionCombo_->setCurrentIndex(ruleManager_->IndexOfRule(*collisionRule_));
+    }
+    batchMode_ = mode;
+    outputFolder_->OutputFolder = outputFolder;
+    outputFolderEdit_->setText(Q(outputFolder));
+    Config().PairRename = pairRename;
+    for (int i = 0; i < batchModeCombo_->count(); ++i)
+        if (batchModeCombo_->itemData(i).toInt() == batchMode_) batchModeCombo_->setCurrentIndex(i);
+    UpdateBatchModeControls();
+    QStringList titles;
+    for (std::size_t i = 0; i < methods_.size(); ++i)
+        titles << QStringLiteral("%1: %2").arg(i + 1).arg(Q(methods_[i]->GetDisplayName()));
+    methodsSummary_->setText(titles.join('\n'));
+    noMethodsLabel_->setVisible(methods_.empty());
+    MarkChanged();
+}
+
+void TQorvMain::SaveMethodListFile(const QString& fileName, bool userFacing) {
+    try {
+        TBatchMethodPersist::SaveToFile(S(fileName), methods_, collisionRule_.get(),
+                                        static_cast<TBatchMode>(batchMode_), outputFolder_->OutputFolder,
+                                        Config().PairRename);
+    } catch (const std::exception& error) {
+        if (userFacing) ShowError(Q(error.what()));
+    }
+}
+
+QAction* TQorvMain::Action(const QString& id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+} // namespace qorv

@@ -1,0 +1,215 @@
+// The main window: it owns the two item lists (files and folders), the method list, the output folder, the
+// name-collision rule and the batch mode, shows the current list in the item grid, and starts every run.
+// This file holds the state the window's parts share; the parts live in QorvMain*.cpp by what they do
+// (life cycle, adding items, layout and menus, runs).
+#pragma once
+
+#include "core/BatchList.h"
+#include "core/RunContext.h"
+#include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "methods/MethodPersist.h"
+#include "methods/NameCollision.h"
+#include "methods/OutputFolder.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace qorv {
+
+class TItemGridView;
+class TProgressAdd;
+
+// The program's version: major × 1,000,000 + minor × 10,000.
+inline constexpr int kProgramVersion = 4190000;
+// "Quorvane 4.19".
+QString ProgramTitle();
+
+class TQorvMain final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // What start-up asks the user, replaceable so that tests answer in code. Each returns true for OK.
+    struct TStartupDialogs {
+        std::function<bool(QWidget* owner)> ChooseLanguage;
+        // How dropped or handed-over folders are added; nothing for Cancel.
+        std::function<std::optional<TFolderAddChoice>(QWidget* owner)> ChooseFolderAdd;
+    };
+
+    // Runs the window's creation steps. `arguments` are the command-line parameters (without the program).
+    explicit TQorvMain(QStringList arguments = {}, TStartupDialogs dialogs = {});
+    ~TQorvMain() override;
+
+    // ---- the state other parts of the program read ----
+    TBatchList& CurrentList() { return *currentList_; }
+    TBatchList& FileList() { return *fileList_; }
+    TBatchList& FolderList() { return *folderList_; }
+    bool FileMode() const { return fileMode_; }
+    TItemGridView& Grid() { return *grid_; }
+    TBatchMethodPersist::TMethods& Methods() { return methods_; }
+    int BatchMode() const { return batchMode_; }
+    TNameCollisionRule& CollisionRule() { return *collisionRule_; }
+    bool Running() const { return running_; }
+    // The action of a command of the registry (gui/core/CommandRegistry); nullptr for an unknown id.
+    QAction* Action(const QString& id) const;
+    // The texts of the status bar, for tests: item count, errors, status.
+    QStringList StatusTexts() const;
+    // How many test and real runs ran since the window was made.
+    int RunCount() const { return runCount_; }
+    // True when the settings and the method list are not to be written at close ("Clear settings").
+    bool NoSaveOnClose = false;
+
+    // ---- adding items ----
+    void AddFiles(const QStringList& names);
+    void AnalyzeItems(int first, int last);
+    void AddDroppedPaths(const QStringList& files, const QStringList& folders);
+    void AddFolderFiles(const QStringList& folders, bool includeSubfolders, const QString& masks, const QString& regex,
+                        bool notMatching);
+    void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders);
+    void ClearItems();
+    // Paths handed over by another instance or given on the command line: existing files and folders are
+    // added, others dropped; while a run or an add is under way they wait until it ends.
+    void TakeHandedOverPaths(const QStringList& paths);
+
+    // ---- runs ----
+    void RunBatch(bool testOnly);
+    void StartBatch();
+    void MarkChanged();
+    void RefreshRows(bool force, bool debounce, int firstRow, int lastRow);
+    void SetFileMode(bool files);
+    void UpdateBatchModeControls();
+    void UpdateStatusCounts();
+
+    // ---- layout and settings ----
+    void ApplySettings();
+    void LayoutMenus();
+    void PlaceMenu();
+    void ShowLeftPage(int page);
+    void LoadMethodListFile(const QString& fileName, bool userFacing);
+    void SaveMethodListFile(const QString& fileName, bool userFacing);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Creation and life cycle (QorvMain.cpp).
+    void RunStartupChecks();
+    void ImportOldSettings();
+    void FirstShow();
+    void StartupTimerTimer();
+    void SaveOnClose();
+    void CommandLine(QStringList arguments);
+
+    // Layout (QorvMainLayout.cpp).
+    void BuildActions();
+    void BuildWidgets();
+    QWidget* BuildToolArea();
+    QWidget* BuildBatchArea();
+    QWidget* BuildLeftPanel();
+    QWidget* ToolPanel(int group, const QString& title);
+    void BuildSmallMenu();
+    void LayoutMenuPanels();
+    void ScaleMenuControls(double factor);
+    void SetMenuSizing(const QString& sizing);
+    void RefreshColors();
+    void ConnectActions();
+
+    // Runs (QorvMainRuns.cpp).
+    void BatchModeSelected(int index);
+    void CollisionRuleSelected(int index);
+    void StartBatchTimerTimer();
+    void AutoTestToggled(bool on);
+
+    // Adding (QorvMainItems.cpp).
+    void AddFilesCommand();
+    void AddFoldersCommand();
+    void LoadListCommand();
+    void TakePendingPaths();
+    bool PumpEvents();
+
+    std::unique_ptr<TBatchList> fileList_ = std::make_unique<TBatchList>();
+    std::unique_ptr<TBatchList> folderList_ = std::make_unique<TBatchList>();
+    TBatchList* currentList_ = fileList_.get();
+    bool fileMode_ = true;
+    TRunContext context_;
+    TBatchMethodPersist::TMethods methods_;
+    std::unique_ptr<TBatchMethodOutputFolder> outputFolder_;
+    std::unique_ptr<TNameCollisionRule> collisionRule_;
+    std::unique_ptr<TNameCollisionRuleManager> ruleManager_;
+    int batchMode_ = 0;
+    bool running_ = false;
+    int runCount_ = 0;
+    // Set while an add or an analysis pumps events: hand-overs arriving then wait in pendingPaths_.
+    bool adding_ = false;
+    bool addCancel_ = false;
+    QList<QStringList> pendingPaths_;
+    bool methodListFromCommandLine_ = false;
+    bool firstShowDone_ = false;
+    double controlScale_ = 1.111;
+    QStringList arguments_;
+    TStartupDialogs dialogs_;
+
+    QTimer startupTimer_;
+    QTimer startBatchTimer_;
+    std::map<QString, QAction*> actions_;
+    QPointer<TProgressAdd> progress_;
+
+    TItemGridView* grid_ = nullptr;
+    QWidget* listMenu_ = nullptr;   // the tool area (pnlListMenu)
+    QWidget* toolPanels_ = nullptr; // the full tool panels
+    QWidget* smallMenu_ = nullptr;  // the collapsed menu of "supercompact"
+    std::vector<QWidget*> groupPanels_;
+    std::vector<QLabel*> groupLabels_;
+    QVBoxLayout* windowTop_ = nullptr; // where the tool area stands at "top"
+    QVBoxLayout* listTop_ = nullptr;   // where it stands at "list"
+    QWidget* listArea_ = nullptr;      // Panel3
+    QSplitter* splitter_ = nullptr;
+    QWidget* leftPanel_ = nullptr;
+    QStackedWidget* leftPages_ = nullptr;
+    QLabel* noMethodsLabel_ = nullptr;
+    QLabel* methodsSummary_ = nullptr;
+    QComboBox* batchModeCombo_ = nullptr;
+    QComboBox* collisionCombo_ = nullptr;
+    QLineEdit* collisionSeparator_ = nullptr;
+    QLineEdit* collisionPattern_ = nullptr;
+    QLineEdit* collisionStart_ = nullptr;
+    std::vector<QWidget*> collisionSeparatorRow_, collisionPatternRow_, collisionStartRow_;
+    QLabel* outputFolderLabel_ = nullptr;
+    QLineEdit* outputFolderEdit_ = nullptr;
+    QToolButton* startButton_ = nullptr;
+    QToolButton* fileModeButton_ = nullptr;
+    QToolButton* folderModeButton_ = nullptr;
+    QFrame* gettingStarted_ = nullptr;
+    QLabel* statusItems_ = nullptr;
+    QLabel* statusErrors_ = nullptr;
+    QLabel* statusStatus_ = nullptr;
+    int errorCount_ = 0;
+};
+
+// The one main window, or nullptr before it is made and after it is gone.
+TQorvMain* MainWindow();
+
+} // namespace qorv

@@ -1,0 +1,235 @@
+// The main window's life cycle and the roads by which items enter its list.
+#include "gui/main/QorvMain.h"
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "gui/core/GuiText.h"
+#include "gui/dialogs/ProgressAddDialog.h"
+#include "gui/main/ItemGridView.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+// A window as the program makes it, with start-up questions answered in code.
+std::unique_ptr<TQorvMain> MakeWindow(QStringList arguments = {}, TQorvMain::TStartupDialogs dialogs = {}) {
+    if (!dialogs.ChooseLanguage) dialogs.ChooseLanguage = [](QWidget*) { return true; };
+    return std::make_unique<TQorvMain>(std::move(arguments), std::move(dialogs));
+}
+
+QStringList MakeFiles(const QString& folder, int count, const QString& prefix = "file") {
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1/%2%3.txt").arg(folder, prefix).arg(i, 5, 10, QLatin1Char('0'));
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+class QorvMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Config().SetDefaults();
+        Config().Language = "en";
+        Config().SkipPreRenaming = true;
+    }
+
+    void titleAndStartingState() {
+        auto window = MakeWindow();
+        QCOMPARE(window->windowTitle(), QString("Quorvane 4.19"));
+        QVERIFY(window->FileMode());
+        QCOMPARE(window->CurrentList().Count(), 0);
+        QVERIFY(window->Action("auto_test")->isChecked());
+    }
+
+    void emptyLanguageAsksBeforeAnyMenuExists() {
+        Config().Language.clear();
+        bool asked = false;
+        bool menusExisted = true;
+        TQorvMain::TStartupDialogs dialogs;
+        dialogs.ChooseLanguage = [&](QWidget* owner) {
+            asked = true;
+            menusExisted = static_cast<TQorvMain*>(owner)->Action("add_files") != nullptr;
+            return true;
+        };
+        auto window = MakeWindow({}, dialogs);
+        QVERIFY(asked);
+        QVERIFY(!menusExisted);
+
+        Config().Language = "en";
+        asked = false;
+        auto second = MakeWindow({}, dialogs);
+        QVERIFY(!asked);
+    }
+
+    void listLimitRefusesWholeAdd() {
+        test::TScriptedPrompter prompter;
+        Config().ListLimit = 100;
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), 106);
+        auto window = MakeWindow();
+        window->AddFiles(files.mid(0, 95));
+        QCOMPARE(window->CurrentList().Count(), 95);
+
+        window->AddFiles(files.mid(95, 6));
+        QCOMPARE(window->CurrentList().Count(), 95);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text,
+                 QString("Cannot add files. You cannot add more than 100 items to the list.\n\nThe limit can be "
+                         "increased in the settings window, but doing so, might impact performance negatively."));
+
+        window->AddFiles(files.mid(95, 5));
+        QCOMPARE(window->CurrentList().Count(), 100);
+    }
+
+    void pathAlreadyListedIsCountedOnce() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), 2);
+        auto window = MakeWindow();
+        window->AddFiles(files);
+        window->AddFiles({files[0]});
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text, QString("1 of the items are already in the list"));
+    }
+
+    void cancelledAddLeavesListAsItWas() {
+        QTemporaryDir folder;
+        const QStringList before = MakeFiles(folder.path(), 3, "kept");
+        QStringList names;
+        for (int i = 0; i < 5000; ++i)
+            names << QStringLiteral("%1/missing%2.txt").arg(folder.path()).arg(i);
+        auto window = MakeWindow();
+        window->AddFiles(before);
+        // Cancel as soon as the add first lets events run.
+        QTimer::singleShot(0, window.get(), [&] {
+            for (TProgressAdd* progress : window->findChildren<TProgressAdd*>())
+                emit progress->cancelled();
+        });
+        window->AddFiles(names);
+        QCOMPARE(window->CurrentList().Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Q(window->CurrentList().GetItem(i).FullPath), before[i]);
+    }
+
+    void droppedFoldersCancelledAddOnlyTheFiles() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), 2);
+        QDir(folder.path()).mkdir("sub");
+        TQorvMain::TStartupDialogs dialogs;
+        int asked = 0;
+        dialogs.ChooseFolderAdd = [&](QWidget*) -> std::optional<TFolderAddChoice> {
+            ++asked;
+            return std::nullopt;
+        };
+        auto window = MakeWindow({}, dialogs);
+        window->TakeHandedOverPaths({files[0], folder.path() + "/sub", folder.path() + "/gone.txt", files[1]});
+        QCOMPARE(asked, 1);
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QVERIFY(window->FileMode());
+    }
+
+    void foldersAddedAsItemsSubfoldersFirst() {
+        QTemporaryDir folder;
+        QDir(folder.path()).mkpath("root/a");
+        QDir(folder.path()).mkpath("root/b");
+        TQorvMain::TStartupDialogs dialogs;
+        dialogs.ChooseFolderAdd = [](QWidget*) -> std::optional<TFolderAddChoice> {
+            TFolderAddChoice choice;
+            choice.AddFiles = false;
+            choice.AddRootFolders = true;
+            choice.AddSubfolders = true;
+            return choice;
+        };
+        auto window = MakeWindow({}, dialogs);
+        window->TakeHandedOverPaths({folder.path() + "/root"});
+        QVERIFY(!window->FileMode());
+        QCOMPARE(window->CurrentList().Count(), 3);
+        QCOMPARE(Q(window->CurrentList().GetItem(0).Name), QString("a"));
+        QCOMPARE(Q(window->CurrentList().GetItem(1).Name), QString("b"));
+        QCOMPARE(Q(window->CurrentList().GetItem(2).Name), QString("root"));
+    }
+
+    void handOverDuringAnAddWaitsForItsEnd() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), 1200);
+        const QStringList late = MakeFiles(folder.path(), 1, "late");
+        auto window = MakeWindow();
+        int countWhenArrived = -1;
+        // Arrives while the long add lets events run: nothing may change the list under it.
+        QTimer::singleShot(0, window.get(), [&] {
+            countWhenArrived = window->CurrentList().Count();
+            window->TakeHandedOverPaths(late);
+            QCOMPARE(window->CurrentList().Count(), countWhenArrived);
+        });
+        window->AddFiles(files);
+        QVERIFY(countWhenArrived >= 0);
+        QCOMPARE(window->CurrentList().Count(), 1201);
+        QCOMPARE(Q(window->CurrentList().GetItem(1200).FullPath), late[0]);
+    }
+
+    void commandLineMethodListAndItems() {
+        QTemporaryDir folder;
+        const QString list = folder.path() + "/LIST.QORV";
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"type": "preset", "methods": [{"methodname": "newname", "mask": "x<Inc Nr:1>"}]})");
+        }
+        const QString second = folder.path() + "/second.qorv";
+        QFile::copy(list, second);
+        auto window = MakeWindow({list, second});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(window->CurrentList().Count(), 1);
+        QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), second);
+        // The start-up timer does not replace a list named on the command line.
+        QTest::qWait(50);
+        QCOMPARE(window->Methods().size(), std::size_t{1});
+    }
+
+    void closingWritesSettingsAndMethodList() {
+        const QString config = Q(GetDataPath(TDataPathKind::Config));
+        const QString methods = Q(GetDataPath(TDataPathKind::LastMethodList));
+        QFile::remove(config);
+        QFile::remove(methods);
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->close();
+        QVERIFY(QFileInfo::exists(config));
+        QVERIFY(QFileInfo::exists(methods));
+    }
+
+    void statusCountsCheckedOfTotal() {
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), 10));
+        for (int i = 3; i < 10; ++i)
+            window->CurrentList().GetItem(i).Checked = false;
+        window->UpdateStatusCounts();
+        QCOMPARE(window->StatusTexts()[0], QString("   3 (10) Items"));
+        QCOMPARE(window->StatusTexts()[2], QString("Status: OK"));
+    }
+};
+
+QORV_GUI_TEST_MAIN(QorvMainTest)
+#include "QorvMainTest.moc"
