@@ -63,6 +63,9 @@ QToolButton* CommandButton(QAction* action, QWidget* parent) {
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setFixedHeight(kButtonHeight);
     button->setToolTip(QString(action->text()).remove('&'));
+    // A hidden command takes no room in its panel.
+    button->setVisible(action->isVisible());
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
     return button;
 }
 

@@ -1,0 +1,75 @@
+// Makes the screenshots of the desktop program's windows into a folder (docs/screenshots by default), each on
+// sample files in a temporary home. Run through scripts/screenshots, under a virtual X server.
+#include "core/Config.h"
+#include "gui/main/AppGuiHelper.h"
+#include "gui/main/ItemGridView.h"
+#include "gui/main/QorvMain.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace qorv;
+
+namespace {
+
+QStringList SampleFiles(const QString& folder) {
+    QDir(folder).mkpath("Holiday 2026");
+    QStringList names;
+    const char* samples[] = {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.JPG", "notes.txt", "Report final.pdf",
+                             "song.mp3",     "clip.mp4",     "IMG_0004.png", "archive.zip", "budget.ods"};
+    for (const char* sample : samples) {
+        const QString name = folder + "/Holiday 2026/" + sample;
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write("sample");
+        names << name;
+    }
+    return names;
+}
+
+void Shoot(QWidget& window, const QString& folder, const QString& name) {
+    QApplication::processEvents();
+    QTest::qWait(100);
+    const QString path = folder + "/" + name + ".png";
+    window.grab().save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    test::TGuiTestEnvironment environment;
+    QApplication application(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    const QString examples = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("examples");
+    QDir().mkpath(out);
+    test::TScriptedPrompter prompter;
+    Config().Language = "en";
+    Config().SkipPreRenaming = true;
+    TAppGuiHelper::InitThemeColors();
+
+    TQorvMain window;
+    window.NoSaveOnClose = true;
+    window.resize(1200, 640);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    window.LoadMethodListFile(examples + "/example.qorv", true);
+    window.AddFiles(SampleFiles(environment.Root()));
+    window.CurrentList().GetItem(3).Checked = false;
+    window.RunBatch(true);
+    Shoot(window, out, "main-window");
+
+    for (const char* sizing : {"normal", "supercompact"}) {
+        Config().SetMenuSizing(sizing);
+        window.LayoutMenus();
+        Shoot(window, out, QStringLiteral("main-window-%1").arg(sizing));
+    }
+    return 0;
+}
