@@ -3,7 +3,7 @@
 // same files and prints the ratios.
 //
 // Usage: qorv_window_bench [--engine-only] <folder> <method list>
-// Prints "add_ms=…", "show_ms=…", "test_ms=…", "rss_kib=…" and "items=…", one per line. With --engine-only
+// Prints "add_ms=…", "show_ms=…", "test_ms=…", "heap_kib=…" and "items=…", one per line. With --engine-only
 // the same items are made and loaded by the engine alone, with no window: the memory the engine holds.
 // Around the scroll through the whole grid it asks the file system for two marker paths
 // ("/qorv-scroll-begin", "/qorv-scroll-end"), so that a trace of the run shows what scrolling touched.
@@ -19,18 +19,16 @@
 #include <QScrollBar>
 
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-long ResidentKib() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
+// The heap in use: resident size would miss memory that freed blocks (the folder listing's) hand back to
+// later allocations.
+long HeapKib() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
 }
 
 QStringList FilesOf(const QString& folder) {
@@ -54,7 +52,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QStringList files = FilesOf(arguments[0]);
-    const long rssBefore = ResidentKib();
+    const long heapBefore = HeapKib();
     QElapsedTimer timer;
 
     if (engineOnly) {
@@ -66,7 +64,7 @@ int main(int argc, char** argv) {
         qorv::TBatchList list;
         qorv::TRenInfoList items = qorv::MakeLoadedItems(std::move(paths), true, context);
         list.AddAll(items);
-        std::printf("add_ms=%lld\nrss_kib=%ld\nitems=%d\n", timer.elapsed(), ResidentKib() - rssBefore, list.Count());
+        std::printf("add_ms=%lld\nheap_kib=%ld\nitems=%d\n", timer.elapsed(), HeapKib() - heapBefore, list.Count());
         return 0;
     }
 
@@ -81,7 +79,7 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     window.LoadMethodListFile(arguments[1], true);
-    const long rssWindow = ResidentKib();
+    const long heapWindow = HeapKib();
 
     timer.start();
     window.AddFiles(files);
@@ -105,8 +103,8 @@ int main(int argc, char** argv) {
     ::access("/qorv-scroll-end", F_OK);
     const qint64 scrollMs = timer.elapsed();
 
-    std::printf("add_ms=%lld\nshow_ms=%lld\ntest_ms=%lld\nscroll_ms=%lld\nrss_kib=%ld\nitems=%d\n", addMs, showMs,
-                testMs, scrollMs, ResidentKib() - rssWindow, window.CurrentList().Count());
+    std::printf("add_ms=%lld\nshow_ms=%lld\ntest_ms=%lld\nscroll_ms=%lld\nheap_kib=%ld\nitems=%d\n", addMs, showMs,
+                testMs, scrollMs, HeapKib() - heapWindow, window.CurrentList().Count());
     window.close();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "gui/main/ProgramBody.h"
 
 #include "core/Config.h"
+#include "gui/core/DesktopRegistration.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/MoTranslator.h"
 #include "gui/core/Prompter.h"
@@ -57,6 +58,9 @@ int RunDesktopProgram(int argc, char** argv) {
     QApplication::setDesktopFileName("qorv");
     TWidgetPrompter prompter;
     SetPrompter(&prompter);
+    // The settings ask the desktop's registration of ".qorv" files through this.
+    const TDesktopFileAssociation association(QCoreApplication::applicationFilePath());
+    SetFileAssociationProvider(&association);
     Config().Open();
     TAppGuiHelper::InitThemeColors();
 
@@ -84,6 +88,7 @@ int RunDesktopProgram(int argc, char** argv) {
     window->show();
     const int result = application.exec();
     window.reset();
+    SetFileAssociationProvider(nullptr);
     SetPrompter(nullptr);
     return result;
 }

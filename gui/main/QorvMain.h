@@ -27,6 +27,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -110,6 +111,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -180,7 +182,9 @@ private:
     TItemGridView* grid_ = nullptr;
     QWidget* listMenu_ = nullptr;   // the tool area (pnlListMenu)
     QWidget* toolPanels_ = nullptr; // the full tool panels
-    QWidget* smallMenu_ = nullptr;  // the collapsed menu of "supercompact"
+    QScrollArea* toolScroll_ = nullptr;
+    QWidget* smallMenu_ = nullptr; // the collapsed menu of "supercompact"
+    QWidget* batchArea_ = nullptr; // batch mode, output folder and Start
     std::vector<QWidget*> groupPanels_;
     std::vector<QLabel*> groupLabels_;
     QVBoxLayout* windowTop_ = nullptr; // where the tool area stands at "top"

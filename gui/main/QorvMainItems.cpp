@@ -31,8 +31,9 @@ constexpr int kProgressAboveNames = 1000;
 constexpr int kProgressAboveAnalysed = 500;
 // Events run every this many names while the progress window shows.
 constexpr int kPumpEvery = 50;
-// Items analysed between two looks at Cancel: enough for the reading threads to share out.
-constexpr int kAnalyzeChunk = 256;
+// Items analysed between two looks at Cancel (some 15 ms of work): every call of the engine's loader starts
+// its reading threads afresh, and smaller chunks made adding 100 000 files twice as slow.
+constexpr int kAnalyzeChunk = 16384;
 
 bool NaturalLess(const QString& a, const QString& b) {
     return NaturalCompare(S(a), S(b)) < 0;

@@ -22,9 +22,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +60,7 @@ constexpr TGroupTitle kGroups[] = {
 
 QToolButton* CommandButton(QAction* action, QWidget* parent) {
     auto* button = new QToolButton(parent);
+    button->setObjectName(action->objectName() + "_button");
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setAutoRaise(true);
@@ -104,6 +108,7 @@ void TQorvMain::BuildWidgets() {
 
     listArea_ = new QWidget(splitter_);
     listArea_->setObjectName("Panel3");
+    listArea_->installEventFilter(this);
     listTop_ = new QVBoxLayout(listArea_);
     listTop_->setContentsMargins(0, 0, 0, 0);
     listTop_->setSpacing(4);
@@ -216,7 +221,15 @@ QWidget* TQorvMain::BuildToolArea() {
     BuildSmallMenu();
     smallMenu_->setParent(area);
     layout->addWidget(smallMenu_);
-    layout->addWidget(toolPanels_, 1);
+    // The panels scroll sideways rather than hold the window wider than the screen (pnlListMenuScrollBox).
+    toolScroll_ = new QScrollArea(area);
+    toolScroll_->setObjectName("pnlListMenuScrollBox");
+    toolScroll_->setFrameShape(QFrame::NoFrame);
+    toolScroll_->setWidgetResizable(true);
+    toolScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    toolScroll_->setWidget(toolPanels_);
+    layout->addWidget(toolScroll_, 1);
     layout->addWidget(BuildBatchArea());
     return area;
 }
@@ -249,6 +262,7 @@ void TQorvMain::BuildSmallMenu() {
 
 QWidget* TQorvMain::BuildBatchArea() {
     auto* area = new QWidget;
+    batchArea_ = area;
     area->setObjectName("pnlBatchMode");
     auto* layout = new QGridLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -393,11 +407,11 @@ void TQorvMain::LayoutMenus() {
     else if (position == "list")
         listTop_->insertWidget(0, listMenu_);
     if (sizing == "supercompact") {
-        toolPanels_->hide();
+        toolScroll_->hide();
         smallMenu_->show();
     } else {
         smallMenu_->hide();
-        toolPanels_->show();
+        toolScroll_->show();
         if (sizing == "compact" && controlScale_ > 1)
             ScaleMenuControls(kCompactScale);
         else if (sizing != "compact" && controlScale_ < 1)
@@ -410,6 +424,10 @@ void TQorvMain::LayoutMenus() {
 void TQorvMain::LayoutMenuPanels() {
     for (QLabel* label : groupLabels_)
         label->setVisible(Config().MenuGroupNames);
+    // As high as the panels, plus room for the scroll bar they may need.
+    toolPanels_->layout()->activate();
+    toolScroll_->setFixedHeight(toolPanels_->layout()->sizeHint().height() +
+                                toolScroll_->horizontalScrollBar()->sizeHint().height());
 }
 
 void TQorvMain::ScaleMenuControls(double factor) {
@@ -427,11 +445,12 @@ void TQorvMain::ScaleMenuControls(double factor) {
 
 void TQorvMain::PlaceMenu() {
     if (Config().MenuPosition != "auto") return;
-    int needed = 0;
+    // The batch-mode controls stand in the same row as the tool panels here, so they count too.
+    int needed = batchArea_->sizeHint().width();
     if (Config().MenuSizing == "supercompact")
-        needed = static_cast<int>(smallMenu_->sizeHint().width() * 1.3);
+        needed += static_cast<int>(smallMenu_->sizeHint().width() * 1.3);
     else
-        needed = toolPanels_->sizeHint().width() + 15;
+        needed += toolPanels_->layout()->sizeHint().width() + 15;
     QVBoxLayout* target = listArea_->width() < needed ? windowTop_ : listTop_;
     if (listMenu_->parentWidget() != (target == windowTop_ ? centralWidget() : listArea_) ||
         target->indexOf(listMenu_) != 0)
@@ -440,13 +459,23 @@ void TQorvMain::PlaceMenu() {
 
 void TQorvMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (listMenu_) PlaceMenu();
+}
+
+bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
+    // The place of the tool area follows the width of the list area; moving it changes only that area's
+    // height, so this never swings back and forth.
+    if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TQorvMain::RefreshColors() {
     TAppGuiHelper::InitThemeColors();
     for (QWidget* line : findChildren<QFrame*>("toolSeparator"))
         line->setStyleSheet(QStringLiteral("color: #%1;").arg(ThemeColors().Line, 6, 16, QLatin1Char('0')));
+    // Every other row: white less 10 in each channel in the light look, black plus 10 in the dark one.
+    QPalette palette = grid_->palette();
+    palette.setColor(QPalette::AlternateBase, ThemeColors().Dark ? QColor(10, 10, 10) : QColor(245, 245, 245));
+    grid_->setPalette(palette);
     grid_->SetStripes(Config().ListStripes);
 }
 

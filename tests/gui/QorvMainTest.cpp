@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -45,9 +47,11 @@ class QorvMainTest : public QObject {
 
 private slots:
     void init() {
+        // The window reads "config.json" again when it applies the settings: what is on disk counts.
         Config().SetDefaults();
         Config().Language = "en";
         Config().SkipPreRenaming = true;
+        Config().Save();
     }
 
     void titleAndStartingState() {
@@ -80,10 +84,11 @@ private slots:
 
     void listLimitRefusesWholeAdd() {
         test::TScriptedPrompter prompter;
-        Config().ListLimit = 100;
         QTemporaryDir folder;
         const QStringList files = MakeFiles(folder.path(), 106);
         auto window = MakeWindow();
+        // Below 5000 only in memory: the settings file never holds such a limit.
+        Config().ListLimit = 100;
         window->AddFiles(files.mid(0, 95));
         QCOMPARE(window->CurrentList().Count(), 95);
 
@@ -217,6 +222,62 @@ private slots:
         window->close();
         QVERIFY(QFileInfo::exists(config));
         QVERIFY(QFileInfo::exists(methods));
+    }
+
+    void leftPanelWidthRules() {
+        // A stored width above 80 % of the window gives 360; a narrower one is kept, but never below 200.
+        for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {250, 250}, {120, 200}}) {
+            Config().LeftPanelWidth = stored;
+            Config().Save();
+            auto window = MakeWindow();
+            window->resize(1100, 700);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(window->findChild<QSplitter*>()->sizes().front(), expected);
+            window->NoSaveOnClose = true;
+        }
+    }
+
+    void menuSizingRoundTrips() {
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const auto buttonHeight = [&] { return window->findChild<QToolButton*>("add_files_button")->height(); };
+        Config().SetMenuSizing("normal");
+        window->LayoutMenus();
+        const int normal = buttonHeight();
+        Config().SetMenuSizing("compact");
+        window->LayoutMenus();
+        QVERIFY(buttonHeight() < normal);
+        Config().SetMenuSizing("normal");
+        window->LayoutMenus();
+        QCOMPARE(buttonHeight(), normal);
+
+        // Super compact, then expand: back to the size used before it.
+        window->Action("menu_sizing_compact")->trigger();
+        window->Action("menu_sizing_supercompact")->trigger();
+        QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("supercompact"));
+        window->findChild<QToolButton*>("imgSmallMenuExpand")->click();
+        QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("compact"));
+    }
+
+    void autoPlacementFollowsTheListWidth() {
+        Config().MenuPosition = "auto";
+        Config().Save();
+        auto window = MakeWindow();
+        window->resize(1600, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* menu = window->findChild<QWidget*>("pnlListMenu");
+        QWidget* list = window->findChild<QWidget*>("Panel3");
+        QTest::qWait(20);
+        QCOMPARE(menu->parentWidget(), list);
+        window->resize(500, 700);
+        QTest::qWait(20);
+        QVERIFY(menu->parentWidget() != list);
+        window->resize(1600, 700);
+        QTest::qWait(20);
+        QCOMPARE(menu->parentWidget(), list);
     }
 
     void statusCountsCheckedOfTotal() {

@@ -22,7 +22,7 @@ namespace {
 QStringList SampleFiles(const QString& folder) {
     QDir(folder).mkpath("Holiday 2026");
     QStringList names;
-    const char* samples[] = {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.JPG", "notes.txt", "Report final.pdf",
+    const char* samples[] = {"IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.JPG", "notes.txt",   "Report final.pdf",
                              "song.mp3",     "clip.mp4",     "IMG_0004.png", "archive.zip", "budget.ods"};
     for (const char* sample : samples) {
         const QString name = folder + "/Holiday 2026/" + sample;
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     window.NoSaveOnClose = true;
     window.resize(1200, 640);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
     window.LoadMethodListFile(examples + "/example.qorv", true);
     window.AddFiles(SampleFiles(environment.Root()));
     window.CurrentList().GetItem(3).Checked = false;
