@@ -283,6 +283,21 @@ void TBatchList::Delete(const TRenInfo& item) {
     Remove(item);
 }
 
+int TBatchList::DeleteWhere(const std::function<bool(int position, const TRenInfo& item)>& pick) {
+    int deleted = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        TRenInfo& item = *items_[i];
+        if (!pick(static_cast<int>(i), item)) continue;
+        groups_.Remove(item);
+        item.SiblingItems = nullptr;
+        ReleaseThumbnailOf(item);
+        items_[i].reset();
+        ++deleted;
+    }
+    if (deleted > 0) std::erase(items_, nullptr);
+    return deleted;
+}
+
 void TBatchList::Clear() {
     ReleaseThumbnails();
     groups_.Clear();

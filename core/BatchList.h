@@ -7,6 +7,7 @@
 #include "platform/HugePages.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -124,6 +125,9 @@ public:
     std::unique_ptr<TRenInfo> Remove(const TRenInfo& item);
     // Removes the item and frees it; nothing happens when it is not in the list.
     void Delete(const TRenInfo& item);
+    // Frees every item for which pick(position, item) is true, in one pass (Delete searches the list for each
+    // item), keeping the order of the rest; returns how many went.
+    int DeleteWhere(const std::function<bool(int position, const TRenInfo& item)>& pick);
     // Frees every item (releasing their thumbnails) and every group.
     void Clear();
     // Swaps two positions of the list order; nothing happens for i == j or a position outside the list. The

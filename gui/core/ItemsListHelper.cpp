@@ -208,12 +208,7 @@ void TItemsListHelper::HeaderClicked(int column) {
 // ---- Deleting
 
 template <typename Pick> void TItemsListHelper::DeleteItems(Pick pick) {
-    if (TBatchList* items = Items()) {
-        for (int i = items->Count() - 1; i >= 0; --i) {
-            const TRenInfo& item = items->GetItem(i);
-            if (pick(i, item)) items->Delete(item);
-        }
-    }
+    if (TBatchList* items = Items()) items->DeleteWhere(pick);
     context_->FolderCounts.clear();
     UpdateRowCount();
 }

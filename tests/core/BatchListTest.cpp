@@ -187,6 +187,26 @@ TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
     EXPECT_EQ(list.Count(), 1);
 }
 
+TEST(BatchListTest, DeleteWhereKeepsTheRestInOrderAndGroupsInStep) {
+    TBatchList list;
+    for (const char* path : {"/p/a.jpg", "/p/a.mov", "/p/b.txt", "/p/c.txt", "/p/a.xmp"})
+        list.Add(MakeItem(path, std::string(path).ends_with(".mov") ? Kind::Video : Kind::Other));
+    std::vector<int> asked;
+    const int deleted = list.DeleteWhere([&](int position, const TRenInfo& item) {
+        asked.push_back(position);
+        return item.Extension == ".mov" || item.Name == "c";
+    });
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(ListPaths(list), (std::vector<std::string>{"/p/a.jpg", "/p/b.txt", "/p/a.xmp"}));
+    EXPECT_EQ(GroupPaths(list, "/p/a"), (std::vector<std::string>{"/p/a.jpg", "/p/a.xmp"}));
+    EXPECT_TRUE(list.Groups().Find("/p/c").empty());
+    // Their paths are free again.
+    list.Add(MakeItem("/p/c.txt"));
+    EXPECT_EQ(list.DeleteWhere([](int, const TRenInfo&) { return false; }), 0);
+    EXPECT_EQ(list.Count(), 4);
+}
+
 // Groups live in an open table that closes the gap a removed group leaves: every group must stay findable,
 // whatever the order of adding and removing.
 TEST(BatchListTest, GroupsStayFindableThroughManyRemovals) {
