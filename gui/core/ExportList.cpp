@@ -87,6 +87,53 @@ std::vector<std::pair<QString, QString>> MetadataPairs(const TMetaData& reader) 
 
 } // namespace
 
+QString JoinFieldNames(const QStringList& names) {
+    QStringList written;
+    for (const QString& name : names) {
+        if (!name.contains(';') && !name.contains('\'')) {
+            written << name;
+            continue;
+        }
+        QString quoted = name;
+        quoted.replace('\'', QLatin1String("''"));
+        written << '\'' + quoted + '\'';
+    }
+    return written.join(';');
+}
+
+QStringList SplitFieldNames(const QString& text) {
+    QStringList names;
+    if (text.isEmpty()) return names;
+    QString name;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c != '\'')
+                name += c;
+            else if (i + 1 < text.size() && text[i + 1] == '\'')
+                name += c, ++i;
+            else
+                quoted = false;
+        } else if (c == '\'' && name.isEmpty()) {
+            quoted = true;
+        } else if (c == ';') {
+            names << name;
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    names << name;
+    return names;
+}
+
+TExportEncoding ExportEncodingNamed(const QString& name) {
+    if (name == QLatin1String("UTF-16LE")) return TExportEncoding::Utf16Le;
+    if (name == QLatin1String("US-ASCII")) return TExportEncoding::Ascii;
+    return TExportEncoding::Utf8;
+}
+
 bool IsMetadataColumn(const TColumn& column) {
     return column.ColumnType() == kColumnCustom && column.Field().empty();
 }

@@ -88,6 +88,13 @@ private:
     const TBatchList& items_;
 };
 
+// The stored list of chosen field names: joined by ";", a name holding ";" or "'" between "'" with each "'"
+// doubled; and read back the same way.
+QString JoinFieldNames(const QStringList& names);
+QStringList SplitFieldNames(const QString& text);
+// The encoding a shown encoding name stands for ("UTF-8", "UTF-16LE", "US-ASCII"); UTF-8 for any other.
+TExportEncoding ExportEncodingNamed(const QString& name);
+
 // True for the metadata column: a custom column without a field stands for all metadata values.
 bool IsMetadataColumn(const TColumn& column);
 

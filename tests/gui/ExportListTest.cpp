@@ -141,6 +141,15 @@ private slots:
         QVERIFY(details.contains("<h2>plain.txt</h2><table><tr><th>Filename</th><td>plain.txt</td></tr>\r\n"));
     }
 
+    void storedFieldNames() {
+        const QStringList names{"Filename", "a;b", "it's", ""};
+        QCOMPARE(JoinFieldNames(names), QString("Filename;'a;b';'it''s';"));
+        QCOMPARE(SplitFieldNames(JoinFieldNames(names)), names);
+        QCOMPARE(SplitFieldNames(""), QStringList{});
+        QCOMPARE(ExportEncodingNamed("US-ASCII"), TExportEncoding::Ascii);
+        QCOMPARE(ExportEncodingNamed("other"), TExportEncoding::Utf8);
+    }
+
     void exportWritesTheFile() {
         TFixture f;
         f.Add("/d/a.txt");
