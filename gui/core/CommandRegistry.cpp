@@ -29,6 +29,7 @@ TCommandRegistry MakeMainWindowCommands() {
     add("add_folders", "lang.mniaddfolders", "Add f&olders...", G::Add, {}, "folder-open");
     add("list_load", "lang.mniloadlist", "&Load list...", G::List, {}, "document-import");
     add("list_clear", "lang.mniclearlist", "&Clear list", G::List, {}, "edit-clear");
+    add("list_export", "lang.mniexportlist", "Export...", G::List, {}, "document-export");
     add("list_top", "lang.mnilisttop", "Move Top", G::List, {}, "go-top");
     add("list_up", "lang.mnilistup", "Move Up", G::List, {}, "go-up");
     add("list_down", "lang.mnilistdown", "Move Down", G::List, {}, "go-down");

@@ -149,6 +149,7 @@ private:
     void AddFilesCommand();
     void AddFoldersCommand();
     void LoadListCommand();
+    void ExportListCommand();
     void TakePendingPaths();
     bool PumpEvents();
 

@@ -7,6 +7,7 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
 
@@ -269,6 +270,13 @@ void TQorvMain::AddFoldersCommand() {
     const QString folder = Prompter().PickFolder(Tr("lang.txtaddfolders", "Add folders"), QDir::homePath());
     if (folder.isEmpty()) return;
     AddDroppedPaths({}, {folder});
+}
+
+void TQorvMain::ExportListCommand() {
+    const TColumnList* columns = grid_->Helper().Columns();
+    if (!columns) return;
+    TfrmExport dialog(this, *columns, *currentList_);
+    dialog.exec();
 }
 
 void TQorvMain::LoadListCommand() {

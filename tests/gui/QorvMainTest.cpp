@@ -265,17 +265,19 @@ private slots:
         Config().MenuPosition = "auto";
         Config().Save();
         auto window = MakeWindow();
-        window->resize(1600, 700);
+        QWidget* menu = window->findChild<QWidget*>("pnlListMenu");
+        // Wide enough for the left panel and the whole tool area beside it, whatever the fonts.
+        const int wide = 3000;
+        window->resize(wide, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QWidget* menu = window->findChild<QWidget*>("pnlListMenu");
         QWidget* list = window->findChild<QWidget*>("Panel3");
         QTest::qWait(20);
         QCOMPARE(menu->parentWidget(), list);
         window->resize(500, 700);
         QTest::qWait(20);
         QVERIFY(menu->parentWidget() != list);
-        window->resize(1600, 700);
+        window->resize(wide, 700);
         QTest::qWait(20);
         QCOMPARE(menu->parentWidget(), list);
     }
