@@ -147,6 +147,7 @@ void TQorvMain::ApplySettings() {
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
     LayoutMenus();
     UpdateBatchModeControls();
+    methodQuickAdd_->setVisible(Config().MethodQuickAdd);
 }
 
 void TQorvMain::showEvent(QShowEvent* event) {

@@ -132,7 +132,6 @@ void TQorvMain::BuildAddMethodControls() {
         grid->addWidget(button, buttonIndex / 3, buttonIndex % 3);
         ++buttonIndex;
     }
-    quickAdd->setVisible(Config().MethodQuickAdd);
 
     methodPopup_->addAction(Tr("lang.mnuchangedescription", "Change description..."), this,
                             &TQorvMain::ChangeMethodDescription);

@@ -11,6 +11,7 @@
 #include "methods/OutputFolder.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
@@ -64,9 +65,7 @@ void AnswerNextDialog(std::function<void(TMethodConditionDialog&)> answer) {
 }
 
 std::unique_ptr<TQorvMain> MakeWindow() {
-    TQorvMain::TStartupDialogs dialogs;
-    dialogs.ChooseLanguage = [](QWidget*) { return true; };
-    return std::make_unique<TQorvMain>(QStringList{}, std::move(dialogs));
+    return test::MakeMainWindow();
 }
 
 } // namespace
@@ -75,12 +74,7 @@ class MethodPanelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        Config().SetDefaults();
-        Config().Language = "en";
-        Config().SkipPreRenaming = true;
-        Config().Save();
-    }
+    void init() { test::ResetMainWindowSettings(); }
 
     void listKeepsPanelsInListOrder() {
         TPanelFixture fixture;
@@ -252,6 +246,25 @@ private slots:
         QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
         window->RunBatch(true);
         QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: abc"));
+    }
+
+    void duplicateLandsAfterItsOriginalAndTakesADescription() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        TMethodList& list = window->MethodList();
+        const nlohmann::ordered_json settings{{"replace", "abc"}};
+        window->AddMethod("replace", false, &settings);
+        window->AddMethod("trim", false);
+        window->ToggleMethodExpanded(list.At(0));
+        window->DuplicateMethod();
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.GetSelectedIndex(), 1);
+        QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
+
+        prompter.Inputs.push_back(QString("mine"));
+        window->ChangeMethodDescription();
+        QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: mine"));
+        QCOMPARE(list.At(1).HeaderFrame()->toolTip(), QString("mine"));
     }
 
     void tenEditsMakeOneTestRun() {
