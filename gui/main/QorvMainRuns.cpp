@@ -54,6 +54,9 @@ void TQorvMain::RunBatch(bool testOnly) {
         runner.Run(testOnly);
         if (!testOnly) grid_->Helper().DeleteCheckedItems();
     }
+    // Some editors' hints depend on what the run found.
+    for (int i = 0; i < methodList_->Count(); ++i)
+        methodList_->At(i).EditorFrame()->UpdateHints();
     grid_->viewport()->update();
     UpdateStatusCounts();
     TakePendingPaths();
