@@ -147,6 +147,7 @@ void TQorvMain::ApplySettings() {
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
     LayoutMenus();
     UpdateBatchModeControls();
+    methodQuickAdd_->setVisible(Config().MethodQuickAdd);
 }
 
 void TQorvMain::showEvent(QShowEvent* event) {
@@ -199,7 +200,7 @@ void TQorvMain::SaveOnClose() {
     if (!sizes.isEmpty())
         Config().LeftPanelWidth = sizes[0] * 96 / std::max(1, static_cast<int>(std::lround(logicalDpiX())));
     Config().FolderMode = !fileMode_;
-    for (const auto& method : methods_)
+    for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
     try {
@@ -224,7 +225,11 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
         if (userFacing) ShowError(Q(error.what()));
         return;
     }
-    methods_ = std::move(loaded);
+    BeginMethodUpdate();
+    ClearMethods();
+    for (auto& method : loaded)
+        InsertMethod(std::move(method), false, methodList_->Count());
+    EndMethodUpdate();
     if (rule) {
         collisionRule_ = std::move(rule);
         collisionCombo_->setCurrentIndex(ruleManager_->IndexOfRule(*collisionRule_));
@@ -236,17 +241,12 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
     for (int i = 0; i < batchModeCombo_->count(); ++i)
         if (batchModeCombo_->itemData(i).toInt() == batchMode_) batchModeCombo_->setCurrentIndex(i);
     UpdateBatchModeControls();
-    QStringList titles;
-    for (std::size_t i = 0; i < methods_.size(); ++i)
-        titles << QStringLiteral("%1: %2").arg(i + 1).arg(Q(methods_[i]->GetDisplayName()));
-    methodsSummary_->setText(titles.join('\n'));
-    noMethodsLabel_->setVisible(methods_.empty());
     MarkChanged();
 }
 
 void TQorvMain::SaveMethodListFile(const QString& fileName, bool userFacing) {
     try {
-        TBatchMethodPersist::SaveToFile(S(fileName), methods_, collisionRule_.get(),
+        TBatchMethodPersist::SaveToFile(S(fileName), CopyMethods(), collisionRule_.get(),
                                         static_cast<TBatchMode>(batchMode_), outputFolder_->OutputFolder,
                                         Config().PairRename);
     } catch (const std::exception& error) {

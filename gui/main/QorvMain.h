@@ -7,9 +7,12 @@
 #include "core/BatchList.h"
 #include "core/RunContext.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "gui/main/MethodList.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -65,7 +70,9 @@ public:
     TBatchList& FolderList() { return *folderList_; }
     bool FileMode() const { return fileMode_; }
     TItemGridView& Grid() { return *grid_; }
-    TBatchMethodPersist::TMethods& Methods() { return methods_; }
+    // The methods in run order; the method panel owns them.
+    std::vector<TBatchMethod*> Methods() const { return methodList_->Methods(); }
+    TMethodList& MethodList() { return *methodList_; }
     int BatchMode() const { return batchMode_; }
     TNameCollisionRule& CollisionRule() { return *collisionRule_; }
     bool Running() const { return running_; }
@@ -107,6 +114,35 @@ public:
     void LoadMethodListFile(const QString& fileName, bool userFacing);
     void SaveMethodListFile(const QString& fileName, bool userFacing);
 
+    // ---- the method panel (QorvMainMethods.cpp) ----
+    // A new method of the kind `methodId` from `settings`, or from its kind's stored defaults when none are
+    // given, inserted after the selected method (or at the end). Returns its index.
+    int AddMethod(const std::string& methodId, bool select, const nlohmann::ordered_json* settings = nullptr);
+    // Index -1: after the selected method, or at the end. With `select` the new method is the one expanded.
+    int InsertMethod(std::unique_ptr<TBatchMethod> method, bool select, int index);
+    // What an add-method button or menu item does: the selected method's settings become its kind's defaults
+    // first, so a second method of that kind starts from them.
+    void AddMethodCommand(const std::string& methodId);
+    void RemoveMethodAt(int index);
+    void DeleteMethodUI(TMethodUI& ui);
+    void DeleteSelectedMethod();
+    void MoveMethod(int from, int to);
+    void ToggleMethodExpanded(TMethodUI& ui);
+    void ChangeMethodTo(const std::string& methodId);
+    void DuplicateMethod();
+    void ChangeMethodDescription();
+    void ClearMethods();
+    void ClearMethodsCommand();
+    void SetAllMethodsActive(bool active);
+    void LayoutMethodPanel();
+    void BeginMethodUpdate();
+    void EndMethodUpdate();
+    // Every edit of a method: starts the debounced test run.
+    void MethodChange();
+    // The method panel's commands ("method_delete", "method_clear", "method_top", "method_up", "method_down",
+    // "method_bottom"); nullptr for an unknown id.
+    QAction* MethodAction(const QString& id) const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +181,13 @@ private:
     void StartBatchTimerTimer();
     void AutoTestToggled(bool on);
 
+    // The method panel (QorvMainMethods.cpp).
+    QWidget* BuildMethodPanel(QWidget* parent);
+    void BuildAddMethodControls();
+    void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
+    void ScrollToMethod(int index);
+    TBatchMethodPersist::TMethods CopyMethods() const;
+
     // Adding (QorvMainItems.cpp).
     void AddFilesCommand();
     void AddFoldersCommand();
@@ -158,7 +201,8 @@ private:
     TBatchList* currentList_ = fileList_.get();
     bool fileMode_ = true;
     TRunContext context_;
-    TBatchMethodPersist::TMethods methods_;
+    std::unique_ptr<TMethodList> methodList_ = std::make_unique<TMethodList>();
+    int methodUpdateCount_ = 0;
     std::unique_ptr<TBatchMethodOutputFolder> outputFolder_;
     std::unique_ptr<TNameCollisionRule> collisionRule_;
     std::unique_ptr<TNameCollisionRuleManager> ruleManager_;
@@ -195,7 +239,13 @@ private:
     QWidget* leftPanel_ = nullptr;
     QStackedWidget* leftPages_ = nullptr;
     QLabel* noMethodsLabel_ = nullptr;
-    QLabel* methodsSummary_ = nullptr;
+    QScrollArea* methodScroll_ = nullptr; // pnlMethods
+    QWidget* methodContainer_ = nullptr;  // pnlMethodList
+    QWidget* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
+    QMenu* addMethodMenu_ = nullptr;
+    QMenu* methodPopup_ = nullptr;
+    QMenu* changeMethodMenu_ = nullptr;
+    std::map<QString, QAction*> methodActions_;
     QComboBox* batchModeCombo_ = nullptr;
     QComboBox* collisionCombo_ = nullptr;
     QLineEdit* collisionSeparator_ = nullptr;

@@ -307,15 +307,8 @@ QWidget* TQorvMain::BuildLeftPanel() {
     auto* methodsPage = new QWidget(leftPages_);
     methodsPage->setObjectName("pnlMethodsOuter");
     auto* methodsLayout = new QVBoxLayout(methodsPage);
-    noMethodsLabel_ = new QLabel(methodsPage);
-    noMethodsLabel_->setWordWrap(true);
-    noMethodsLabel_->setAlignment(Qt::AlignCenter);
-    methodsSummary_ = new QLabel(methodsPage);
-    methodsSummary_->setObjectName("pnlMethodList");
-    methodsSummary_->setWordWrap(true);
-    methodsLayout->addWidget(methodsSummary_);
-    methodsLayout->addWidget(noMethodsLabel_);
-    methodsLayout->addStretch();
+    methodsLayout->setContentsMargins(0, 0, 0, 0);
+    methodsLayout->addWidget(BuildMethodPanel(methodsPage));
     leftPages_->addWidget(methodsPage);
     layout->addWidget(leftPages_, 1);
     return leftPanel_;
@@ -478,6 +471,7 @@ void TQorvMain::RefreshColors() {
     palette.setColor(QPalette::AlternateBase, ThemeColors().Dark ? QColor(10, 10, 10) : QColor(245, 245, 245));
     grid_->setPalette(palette);
     grid_->SetStripes(Config().ListStripes);
+    methodList_->RefreshAll();
 }
 
 void TQorvMain::keyPressEvent(QKeyEvent* event) {

@@ -42,8 +42,8 @@ void TQorvMain::RunBatch(bool testOnly) {
         TBatchRunner runner;
         runner.Items = currentList_;
         runner.ItemsAreFiles = fileMode_;
-        for (const auto& method : methods_)
-            runner.Methods.push_back(method.get());
+        methodList_->UpdateHeaders();
+        runner.Methods = Methods();
         runner.BatchMode = static_cast<TBatchMode>(batchMode_);
         runner.OutputFolderMethod = outputFolder_.get();
         collisionRule_->Separator = ruleManager_->Separator;
@@ -54,6 +54,9 @@ void TQorvMain::RunBatch(bool testOnly) {
         runner.Run(testOnly);
         if (!testOnly) grid_->Helper().DeleteCheckedItems();
     }
+    // Some editors' hints depend on what the run found.
+    for (int i = 0; i < methodList_->Count(); ++i)
+        methodList_->At(i).EditorFrame()->UpdateHints();
     grid_->viewport()->update();
     UpdateStatusCounts();
     TakePendingPaths();

@@ -6,6 +6,7 @@
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
@@ -23,10 +24,8 @@ using namespace qorv;
 
 namespace {
 
-// A window as the program makes it, with start-up questions answered in code.
 std::unique_ptr<TQorvMain> MakeWindow(QStringList arguments = {}, TQorvMain::TStartupDialogs dialogs = {}) {
-    if (!dialogs.ChooseLanguage) dialogs.ChooseLanguage = [](QWidget*) { return true; };
-    return std::make_unique<TQorvMain>(std::move(arguments), std::move(dialogs));
+    return test::MakeMainWindow(std::move(arguments), std::move(dialogs));
 }
 
 QStringList MakeFiles(const QString& folder, int count, const QString& prefix = "file") {
@@ -46,13 +45,7 @@ class QorvMainTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        // The window reads "config.json" again when it applies the settings: what is on disk counts.
-        Config().SetDefaults();
-        Config().Language = "en";
-        Config().SkipPreRenaming = true;
-        Config().Save();
-    }
+    void init() { test::ResetMainWindowSettings(); }
 
     void titleAndStartingState() {
         auto window = MakeWindow();

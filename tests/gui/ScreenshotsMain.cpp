@@ -71,5 +71,18 @@ int main(int argc, char** argv) {
         window.LayoutMenus();
         Shoot(window, out, QStringLiteral("main-window-%1").arg(sizing));
     }
+    Config().SetMenuSizing("compact");
+    window.LayoutMenus();
+
+    // Three methods, the second switched off and the third open.
+    window.ClearMethods();
+    const nlohmann::ordered_json first{{"replace", "IMG_"}, {"replacewith", "Photo "}};
+    const nlohmann::ordered_json second{{"active", false}, {"mask", "<Name>-<Inc Nr:1>"}};
+    const nlohmann::ordered_json third{{"replace", "_"}, {"replacewith", " "}};
+    window.AddMethod("replace", false, &first);
+    window.AddMethod("newname", false, &second);
+    window.AddMethod("replace", true, &third);
+    window.RunBatch(true);
+    Shoot(*window.findChild<QWidget*>("pnlLeft"), out, "method-panel");
     return 0;
 }

@@ -1,0 +1,372 @@
+// The method panel of the main window: adding, inserting, removing, moving, duplicating and changing methods,
+// the title-bar popup, and the panel's layout and commands.
+#include "gui/main/QorvMain.h"
+
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/MethodCatalogue.h"
+#include "gui/core/Prompter.h"
+#include "gui/main/AppGuiHelper.h"
+#include "methods/MethodFactory.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace qorv {
+
+QWidget* TQorvMain::BuildMethodPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    const auto addAction = [this](const char* id, const QString& text, auto handler) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, handler);
+        methodActions_[id] = action;
+        return action;
+    };
+    addAction("method_delete", Tr("lang.btndeletemethod", "Remove method"), &TQorvMain::DeleteSelectedMethod);
+    addAction("method_clear", Tr("lang.btnclearmethods", "Clear"), &TQorvMain::ClearMethodsCommand);
+    addAction("method_top", Tr("lang.btnmethodtop", "Top"), [this] { MoveMethod(methodList_->GetSelectedIndex(), 0); });
+    addAction("method_up", Tr("lang.btnmethodup", "Up"), [this] {
+        const int selected = methodList_->GetSelectedIndex();
+        MoveMethod(selected, selected - 1);
+    });
+    addAction("method_down", Tr("lang.btnmethoddown", "Down"), [this] {
+        const int selected = methodList_->GetSelectedIndex();
+        if (selected >= 0) MoveMethod(selected, selected + 1);
+    });
+    addAction("method_bottom", Tr("lang.btnmethodbottom", "Bottom"), [this] {
+        const int selected = methodList_->GetSelectedIndex();
+        if (selected >= 0) MoveMethod(selected, methodList_->Count() - 1);
+    });
+
+    // Two rows, so that the commands fit the narrow panel: adding and removing, then moving.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(1);
+    auto* add = new QToolButton(panel);
+    add->setObjectName("btnAddMethod");
+    add->setText(Tr("lang.btnaddmethod", "Add"));
+    add->setPopupMode(QToolButton::InstantPopup);
+    addMethodMenu_ = new QMenu(add);
+    add->setMenu(addMethodMenu_);
+    buttons->addWidget(add, 0, 0);
+    int column = 1;
+    for (const char* id :
+         {"method_delete", "method_clear", "method_top", "method_up", "method_down", "method_bottom"}) {
+        auto* button = new QToolButton(panel);
+        button->setDefaultAction(methodActions_[id]);
+        button->setAutoRaise(true);
+        const bool moving = column > 2;
+        buttons->addWidget(button, moving ? 1 : 0, moving ? column - 3 : column);
+        ++column;
+    }
+    buttons->setColumnStretch(4, 1);
+    layout->addLayout(buttons);
+
+    noMethodsLabel_ = new QLabel(panel);
+    noMethodsLabel_->setObjectName("lblNoMethodsFound");
+    noMethodsLabel_->setWordWrap(true);
+    noMethodsLabel_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(noMethodsLabel_);
+
+    methodScroll_ = new QScrollArea(panel);
+    methodScroll_->setObjectName("pnlMethods");
+    methodScroll_->setWidgetResizable(true);
+    methodScroll_->setFrameShape(QFrame::NoFrame);
+    methodScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    methodContainer_ = new QWidget;
+    methodContainer_->setObjectName("pnlMethodList");
+    auto* list = new QVBoxLayout(methodContainer_);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(2);
+    list->addStretch();
+    methodScroll_->setWidget(methodContainer_);
+    layout->addWidget(methodScroll_, 1);
+
+    methodQuickAdd_ = new QWidget(panel);
+    methodQuickAdd_->setObjectName("pnlMethodsAdd");
+    layout->addWidget(methodQuickAdd_);
+
+    methodList_->SetContainer(methodContainer_);
+    methodList_->Events.TitleClick = [this](TMethodUI& ui) { ToggleMethodExpanded(ui); };
+    methodList_->Events.DeleteClick = [this](TMethodUI& ui) { DeleteMethodUI(ui); };
+    methodList_->Events.Change = [this] { MethodChange(); };
+
+    methodPopup_ = new QMenu(this);
+    changeMethodMenu_ = new QMenu(Tr("lang.mnuchangemethodto", "Change Method to"), methodPopup_);
+    BuildAddMethodControls();
+    LayoutMethodPanel();
+    return panel;
+}
+
+void TQorvMain::BuildAddMethodControls() {
+    QWidget* quickAdd = methodQuickAdd_;
+    auto* grid = new QGridLayout(quickAdd);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    auto* addSubmenu = new QMenu(Tr("lang.mnuaddmethod", "Add Method"), methodPopup_);
+    int buttonIndex = 0;
+    for (const TMethodIndexEntry& entry : GetMethodIndex()) {
+        // Separator rows group the menus; the buttons need no gap.
+        if (entry.IsSeparator()) continue;
+        const std::string id = entry.MethodId;
+        for (QMenu* menu : {addMethodMenu_, addSubmenu})
+            connect(menu->addAction(entry.Caption), &QAction::triggered, this, [this, id] { AddMethodCommand(id); });
+        connect(changeMethodMenu_->addAction(entry.Caption), &QAction::triggered, this,
+                [this, id] { ChangeMethodTo(id); });
+        auto* button = new QToolButton(quickAdd);
+        button->setText(entry.Caption);
+        button->setToolTip(entry.Caption);
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(button, &QToolButton::clicked, this, [this, id] { AddMethodCommand(id); });
+        grid->addWidget(button, buttonIndex / 3, buttonIndex % 3);
+        ++buttonIndex;
+    }
+
+    methodPopup_->addAction(Tr("lang.mnuchangedescription", "Change description..."), this,
+                            &TQorvMain::ChangeMethodDescription);
+    methodPopup_->addAction(Tr("lang.mnumethodhelp", "Help..."), this, [this] {
+        const int selected = methodList_->GetSelectedIndex();
+        if (selected >= 0) TAppGuiHelper::ShowHelpForControl(this, methodList_->At(selected).EditorFrame());
+    });
+    methodPopup_->addSeparator();
+    QMenu* move = methodPopup_->addMenu(Tr("lang.mnumove", "Move"));
+    for (const char* id : {"method_top", "method_up", "method_down", "method_bottom"})
+        move->addAction(methodActions_[id]);
+    methodPopup_->addMenu(changeMethodMenu_);
+    methodPopup_->addMenu(addSubmenu);
+    methodPopup_->addAction(Tr("lang.mnuduplicatemethod", "Duplicate"), this, &TQorvMain::DuplicateMethod);
+    methodPopup_->addSeparator();
+    methodPopup_->addAction(Tr("lang.mnucheckall", "Check all"), this, [this] { SetAllMethodsActive(true); });
+    methodPopup_->addAction(Tr("lang.mnuuncheckall", "Uncheck all"), this, [this] { SetAllMethodsActive(false); });
+    methodPopup_->addSeparator();
+    methodPopup_->addAction(methodActions_["method_delete"]);
+    methodPopup_->addAction(methodActions_["method_clear"]);
+}
+
+QAction* TQorvMain::MethodAction(const QString& id) const {
+    const auto found = methodActions_.find(id);
+    return found == methodActions_.end() ? nullptr : found->second;
+}
+
+void TQorvMain::ShowMethodPopup(TMethodUI& ui, const QPoint& at) {
+    // The popup's commands act on the selected method, so the one under the mouse becomes selected.
+    if (ui.IsCollapsed()) ToggleMethodExpanded(ui);
+    methodPopup_->popup(at);
+}
+
+int TQorvMain::AddMethod(const std::string& methodId, bool select, const nlohmann::ordered_json* settings) {
+    const TBatchMethodKind* kind = TBatchMethodFactory::FindById(methodId);
+    if (!kind) throw std::runtime_error("Cannot resolve batch method from UI component");
+    std::unique_ptr<TBatchMethod> method = kind->Create();
+    if (!settings) settings = Config().GetMethodDefaults(method->GetMethodName());
+    if (settings) {
+        try {
+            method->LoadFromJSON(*settings);
+        } catch (const std::exception&) {
+            // Stored settings an older version wrote and this one refuses: the method keeps its own defaults.
+            method = kind->Create();
+        }
+    }
+    return InsertMethod(std::move(method), select, -1);
+}
+
+int TQorvMain::InsertMethod(std::unique_ptr<TBatchMethod> method, bool select, int index) {
+    BeginMethodUpdate();
+    if (index < 0) {
+        const int selected = methodList_->GetSelectedIndex();
+        index = selected < 0 ? methodList_->Count() : selected + 1;
+    }
+    TMethodUI* ui = nullptr;
+    try {
+        ui = &methodList_->AddMethod(std::move(method), index);
+    } catch (...) {
+        EndMethodUpdate();
+        throw;
+    }
+    ui->HeaderFrame()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->HeaderFrame(), &QWidget::customContextMenuRequested, ui->Panel(),
+            [this, ui](const QPoint& at) { ShowMethodPopup(*ui, ui->HeaderFrame()->mapToGlobal(at)); });
+    index = methodList_->IndexOf(*ui);
+    if (select) {
+        for (int i = 0; i < methodList_->Count(); ++i)
+            methodList_->At(i).SetExpanded(i == index);
+    }
+    EndMethodUpdate();
+    ScrollToMethod(index);
+    return index;
+}
+
+void TQorvMain::AddMethodCommand(const std::string& methodId) {
+    if (const int selected = methodList_->GetSelectedIndex(); selected >= 0) {
+        const TBatchMethod& method = methodList_->At(selected).Method();
+        Config().SetMethodDefaults(method.GetMethodName(), method.SaveToJSON());
+        Config().Save();
+    }
+    AddMethod(methodId, true);
+    MarkChanged();
+}
+
+void TQorvMain::RemoveMethodAt(int index) {
+    if (index < 0 || index >= methodList_->Count()) return;
+    const TBatchMethod& method = methodList_->At(index).Method();
+    Config().SetMethodDefaults(method.GetMethodName(), method.SaveToJSON());
+    Config().Save();
+    methodList_->Take(index);
+    if (!methodList_->Empty()) {
+        const int open = std::min(index, methodList_->Count() - 1);
+        for (int i = 0; i < methodList_->Count(); ++i)
+            methodList_->At(i).SetExpanded(i == open);
+    }
+    LayoutMethodPanel();
+    if (index > 0) ScrollToMethod(index - 1);
+}
+
+void TQorvMain::DeleteMethodUI(TMethodUI& ui) {
+    RemoveMethodAt(methodList_->IndexOf(ui));
+    MarkChanged();
+}
+
+void TQorvMain::DeleteSelectedMethod() {
+    const int selected = methodList_->GetSelectedIndex();
+    if (selected < 0) return;
+    RemoveMethodAt(selected);
+    MarkChanged();
+}
+
+void TQorvMain::MoveMethod(int from, int to) {
+    const int count = methodList_->Count();
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count) return;
+    methodList_->Move(from, to);
+    LayoutMethodPanel();
+    ScrollToMethod(to);
+    MarkChanged();
+}
+
+void TQorvMain::ToggleMethodExpanded(TMethodUI& ui) {
+    if (ui.Expanded()) {
+        ui.SetExpanded(false);
+    } else {
+        for (int i = 0; i < methodList_->Count(); ++i)
+            methodList_->At(i).SetExpanded(false);
+        ui.SetExpanded(true);
+    }
+    LayoutMethodPanel();
+}
+
+void TQorvMain::ChangeMethodTo(const std::string& methodId) {
+    const int selected = methodList_->GetSelectedIndex();
+    if (selected < 0) return;
+    // The replaced method's settings belong to another kind: they are neither carried over nor kept.
+    methodList_->Take(selected);
+    const int added = AddMethod(methodId, true);
+    if (added != selected) methodList_->Move(added, selected);
+    LayoutMethodPanel();
+    MarkChanged();
+}
+
+void TQorvMain::DuplicateMethod() {
+    const int selected = methodList_->GetSelectedIndex();
+    if (selected < 0) return;
+    const TBatchMethod& method = methodList_->At(selected).Method();
+    const nlohmann::ordered_json settings = method.SaveToJSON();
+    const int added = AddMethod(method.GetMethodName(), true, &settings);
+    if (added != selected + 1 && added != methodList_->Count() - 1) methodList_->Move(added, selected + 1);
+    LayoutMethodPanel();
+    MarkChanged();
+}
+
+void TQorvMain::ChangeMethodDescription() {
+    const int selected = methodList_->GetSelectedIndex();
+    if (selected < 0) return;
+    TMethodUI& ui = methodList_->At(selected);
+    const auto text = Prompter().InputText(Tr("lang.txtdescription", "Description"),
+                                           Tr("lang.inputmessagedescription", "Change method description"),
+                                           Q(ui.Method().Description));
+    if (!text) return;
+    ui.Method().Description = S(*text);
+    ui.HeaderFrame()->UpdateCaption();
+}
+
+void TQorvMain::ClearMethods() {
+    try {
+        methodList_->ClearAll();
+    } catch (const std::exception& error) {
+        // The list is empty whether or not the settings could be written.
+        ShowError(Q(error.what()));
+    }
+    LayoutMethodPanel();
+}
+
+void TQorvMain::ClearMethodsCommand() {
+    if (!Confirm(Tr("lang.msg_confirm_clearmethodlist", "Clear method list?"))) return;
+    ClearMethods();
+    MarkChanged();
+}
+
+void TQorvMain::SetAllMethodsActive(bool active) {
+    for (int i = 0; i < methodList_->Count(); ++i) {
+        methodList_->At(i).Method().Active = active;
+        methodList_->At(i).HeaderFrame()->UpdateCaption();
+    }
+    MarkChanged();
+}
+
+void TQorvMain::BeginMethodUpdate() {
+    ++methodUpdateCount_;
+}
+
+void TQorvMain::EndMethodUpdate() {
+    if (methodUpdateCount_ == 0) throw std::logic_error("Update count cannot be decremented.");
+    if (--methodUpdateCount_ == 0) LayoutMethodPanel();
+}
+
+void TQorvMain::LayoutMethodPanel() {
+    if (methodUpdateCount_ > 0) return;
+    const int count = methodList_->Count();
+    noMethodsLabel_->setVisible(count == 0);
+    methodScroll_->setVisible(count > 0);
+    for (int i = 0; i < count; ++i)
+        methodList_->At(i).SetIndex(i);
+    const int selected = methodList_->GetSelectedIndex();
+    MethodAction("method_delete")->setEnabled(selected != -1);
+    MethodAction("method_clear")->setEnabled(count > 0);
+    MethodAction("method_top")->setEnabled(selected > 0);
+    MethodAction("method_up")->setEnabled(selected > 0);
+    MethodAction("method_down")->setEnabled(selected != -1 && selected < count - 1);
+    MethodAction("method_bottom")->setEnabled(selected != -1 && selected < count - 1);
+}
+
+void TQorvMain::ScrollToMethod(int index) {
+    if (index < 0 || index >= methodList_->Count()) return;
+    methodContainer_->adjustSize();
+    methodScroll_->ensureWidgetVisible(methodList_->At(index).HeaderFrame(), 0, 0);
+}
+
+void TQorvMain::MethodChange() {
+    MarkChanged();
+}
+
+TBatchMethodPersist::TMethods TQorvMain::CopyMethods() const {
+    // The file writer takes a list it could own; the panel keeps the methods, so it gets copies.
+    TBatchMethodPersist::TMethods copies;
+    for (const TBatchMethod* method : Methods()) {
+        auto copy = TBatchMethodFactory::CreateMethod(method->GetMethodName());
+        if (!copy) continue;
+        copy->LoadFromJSON(method->SaveToJSON());
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+} // namespace qorv

@@ -1,0 +1,309 @@
+// The method panel: the list of methods with their title bars and editors, the condition dialog, and the main
+// window's method commands.
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "gui/core/GuiText.h"
+#include "gui/dialogs/MethodConditionDialog.h"
+#include "gui/dialogs/MethodFrameFactory.h"
+#include "gui/main/MethodList.h"
+#include "gui/main/QorvMain.h"
+#include "methods/MethodFactory.h"
+#include "methods/OutputFolder.h"
+#include "methods/Replace.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+std::unique_ptr<TBatchMethod> Replace(const char* text) {
+    auto method = TBatchMethodFactory::CreateMethod("replace");
+    dynamic_cast<TBatchMethodReplace&>(*method).ReplaceText = text;
+    return method;
+}
+
+// A container as the main window gives the list: panels one below the other, a stretch at the end.
+struct TPanelFixture {
+    QWidget container;
+    TMethodList list;
+    TPanelFixture() {
+        auto* layout = new QVBoxLayout(&container);
+        layout->addStretch();
+        list.SetContainer(&container);
+    }
+    QStringList Titles() const {
+        QStringList titles;
+        for (int i = 0; i < list.Count(); ++i)
+            titles << list.At(i).HeaderFrame()->Caption();
+        return titles;
+    }
+};
+
+// Answers the next modal dialog from inside its event loop.
+void AnswerNextDialog(std::function<void(TMethodConditionDialog&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<TMethodConditionDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        answer(*dialog);
+    });
+}
+
+std::unique_ptr<TQorvMain> MakeWindow() {
+    return test::MakeMainWindow();
+}
+
+} // namespace
+
+class MethodPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { test::ResetMainWindowSettings(); }
+
+    void listKeepsPanelsInListOrder() {
+        TPanelFixture fixture;
+        auto* layout = static_cast<QVBoxLayout*>(fixture.container.layout());
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, TMethodList().AddMethod(Replace("a"), 0));
+        fixture.list.AddMethod(Replace("a"), 0);
+        fixture.list.AddMethod(Replace("c"), 1);
+        fixture.list.AddMethod(Replace("b"), 1);
+        QCOMPARE(fixture.list.GetSelectedIndex(), -1);
+        const auto panelOrder = [&] {
+            QStringList order;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (layout->indexOf(fixture.list.At(j).Panel()) == i)
+                        order << Q(dynamic_cast<TBatchMethodReplace&>(fixture.list.At(j).Method()).ReplaceText);
+            return order;
+        };
+        QCOMPARE(panelOrder(), QStringList({"a", "b", "c"}));
+
+        fixture.list.Move(0, 2);
+        QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(fixture.list.At(2).Method()).ReplaceText), QString("a"));
+        QCOMPARE(layout->indexOf(fixture.list.At(2).Panel()), 2);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, fixture.list.Move(0, 3));
+        QCOMPARE(layout->indexOf(fixture.list.At(0).Panel()), 0);
+
+        fixture.list.At(2).Expand();
+        QCOMPARE(fixture.list.GetSelectedIndex(), 2);
+        fixture.list.At(2).Method().Active = false;
+        QCOMPARE(fixture.list.ActiveCount(), 2);
+    }
+
+    void unknownKindAddsNothing() {
+        TPanelFixture fixture;
+        try {
+            fixture.list.AddMethod(std::make_unique<TBatchMethodOutputFolder>(), 0);
+            QFAIL("no exception");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString(error.what()), QString("Unknown batch method: outputfolder"));
+        }
+        QCOMPARE(fixture.list.Count(), 0);
+    }
+
+    void titlesNameTheSummaryOnlyWhenTheKindRepeats() {
+        TPanelFixture fixture;
+        fixture.list.AddMethod(Replace("abc"), 0);
+        fixture.list.UpdateHeaders();
+        QCOMPARE(fixture.Titles(), QStringList({"1: Replace"}));
+
+        fixture.list.AddMethod(TBatchMethodFactory::CreateMethod("newname"), 1);
+        fixture.list.AddMethod(Replace("def"), 2);
+        for (int i = 0; i < 3; ++i)
+            fixture.list.At(i).SetIndex(i);
+        fixture.list.UpdateHeaders();
+        QCOMPARE(fixture.Titles(), QStringList({"1: Replace: abc", "2: New Name", "3: Replace: def"}));
+        QCOMPARE(fixture.list.At(2).HeaderFrame()->toolTip(), QString("def"));
+    }
+
+    void clearAllKeepsTheLastSettingsOfEachKind() {
+        const QString file = Q(GetDataPath(TDataPathKind::Config));
+        QFile::remove(file);
+        TPanelFixture fixture;
+        fixture.list.ClearAll();
+        QVERIFY(!QFileInfo::exists(file));
+
+        fixture.list.AddMethod(Replace("first"), 0);
+        fixture.list.AddMethod(Replace("second"), 1);
+        QPointer<QWidget> panel = fixture.list.At(0).Panel();
+        fixture.list.ClearAll();
+        QCOMPARE(fixture.list.Count(), 0);
+        QVERIFY(QFileInfo::exists(file));
+        const auto* defaults = Config().GetMethodDefaults("replace");
+        QVERIFY(defaults);
+        QCOMPARE(Q(defaults->value("replace", std::string())), QString("second"));
+        // The controls go once the current event is over.
+        QVERIFY(panel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!panel);
+    }
+
+    void checkImageSwitchesTheMethodOff() {
+        TPanelFixture fixture;
+        TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
+        QSignalSpy changed(ui.HeaderFrame(), &TMethodHeaderFrame::changed);
+        ui.HeaderFrame()->ClickChecked();
+        QVERIFY(!ui.Method().Active);
+        QCOMPARE(changed.count(), 1);
+        ui.HeaderFrame()->ClickUnchecked();
+        QVERIFY(ui.Method().Active);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void conditionDialogCancelChangesNothing() {
+        TPanelFixture fixture;
+        TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
+        auto* button = ui.EditorFrame()->findChild<QToolButton*>("btnCondition");
+        QVERIFY(button);
+        QSignalSpy changed(ui.EditorFrame(), &TMethodFrame::changed);
+
+        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+            auto* active = dialog.findChild<QCheckBox*>("chkActive");
+            QVERIFY(!active->isChecked());
+            QVERIFY(!dialog.findChild<QLineEdit*>("edtPattern")->isEnabled());
+            active->setChecked(true);
+            QVERIFY(dialog.findChild<QLineEdit*>("edtPattern")->isEnabled());
+            dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
+            dialog.reject();
+        });
+        button->click();
+        QVERIFY(!ui.Method().Condition->Active());
+        QVERIFY(ui.Method().Condition->Pattern().empty());
+        QVERIFY(!button->isChecked());
+        QCOMPARE(changed.count(), 0);
+
+        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+            dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
+            dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
+            dialog.accept();
+        });
+        button->click();
+        QVERIFY(ui.Method().Condition->Active());
+        QCOMPARE(Q(ui.Method().Condition->Pattern()), QString("jpg"));
+        QVERIFY(button->isChecked());
+        QVERIFY(button->font().bold());
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void addingInsertsAfterTheSelectedMethodExpanded() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        TMethodList& list = window->MethodList();
+        auto* empty = window->findChild<QLabel*>("lblNoMethodsFound");
+        QVERIFY(!empty->isHidden());
+        window->AddMethod("newname", false);
+        window->AddMethod("trim", false);
+        window->AddMethod("add", false);
+        QVERIFY(empty->isHidden());
+        window->ToggleMethodExpanded(list.At(1));
+        window->AddMethodCommand("swap");
+        QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("swap"));
+        QCOMPARE(list.GetSelectedIndex(), 2);
+        QVERIFY(list.At(1).IsCollapsed());
+        QCOMPARE(list.At(2).HeaderFrame()->Caption(), QString("3: Swap"));
+        QCOMPARE(window->Methods().size(), std::size_t{4});
+
+        // Changing a method's kind keeps its place.
+        window->ChangeMethodTo("move");
+        QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("move"));
+        QCOMPARE(list.Count(), 4);
+
+        // Removing the last method opens the new last one; removing every method shows the empty label.
+        window->MoveMethod(2, 3);
+        window->RemoveMethodAt(3);
+        QCOMPARE(list.GetSelectedIndex(), 2);
+        while (!list.Empty())
+            window->RemoveMethodAt(0);
+        QVERIFY(!empty->isHidden());
+        for (const char* id : {"method_top", "method_up", "method_down", "method_bottom", "method_delete"})
+            QVERIFY(!window->MethodAction(id)->isEnabled());
+    }
+
+    void secondReplaceStartsFromTheFirstOnesSettings() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        window->AddMethodCommand("replace");
+        TMethodList& list = window->MethodList();
+        dynamic_cast<TBatchMethodReplace&>(list.At(0).Method()).ReplaceText = "abc";
+        window->AddMethodCommand("replace");
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
+        window->RunBatch(true);
+        QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: abc"));
+    }
+
+    void duplicateLandsAfterItsOriginalAndTakesADescription() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        TMethodList& list = window->MethodList();
+        const nlohmann::ordered_json settings{{"replace", "abc"}};
+        window->AddMethod("replace", false, &settings);
+        window->AddMethod("trim", false);
+        window->ToggleMethodExpanded(list.At(0));
+        window->DuplicateMethod();
+        QCOMPARE(list.Count(), 3);
+        QCOMPARE(list.GetSelectedIndex(), 1);
+        QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
+
+        prompter.Inputs.push_back(QString("mine"));
+        window->ChangeMethodDescription();
+        QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: mine"));
+        QCOMPARE(list.At(1).HeaderFrame()->toolTip(), QString("mine"));
+    }
+
+    void tenEditsMakeOneTestRun() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        window->NoSaveOnClose = true;
+        window->AddMethod("replace", true);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(500);
+        const int before = window->RunCount();
+        TMethodHeaderFrame* header = window->MethodList().At(0).HeaderFrame();
+        for (int i = 0; i < 10; ++i) {
+            if (i % 2 == 0)
+                header->ClickChecked();
+            else
+                header->ClickUnchecked();
+            QTest::qWait(10);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->RunCount(), before + 1, 2000);
+        QTest::qWait(600);
+        QCOMPARE(window->RunCount(), before + 1);
+    }
+
+    void deleteButtonRemovesItsOwnMethod() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindow();
+        window->AddMethod("replace", true);
+        window->AddMethod("trim", true);
+        QPointer<TMethodHeaderFrame> header = window->MethodList().At(0).HeaderFrame();
+        header->ClickDelete();
+        QCOMPARE(window->MethodList().Count(), 1);
+        QCOMPARE(Q(window->MethodList().At(0).Method().GetMethodName()), QString("trim"));
+        QVERIFY(header);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!header);
+        QCOMPARE(window->MethodList().At(0).HeaderFrame()->Caption(), QString("1: Trim"));
+    }
+};
+
+QORV_GUI_TEST_MAIN(MethodPanelTest)
+#include "MethodPanelTest.moc"
