@@ -11,6 +11,7 @@ TThemeColors TThemeColors::DarkSet() {
     colors.TitleText = 0xEEF1F1;
     colors.Error = 0xFF3444;
     colors.Notice = 0x60D0FF;
+    colors.Good = 0x5CCB5F;
     return colors;
 }
 

@@ -14,6 +14,7 @@ struct TThemeColors {
     std::uint32_t Notice = 0x0000FF;    // qualified OK statuses (128 to 130)
     std::uint32_t Warning = 0xFF8000;   // other non-error statuses
     std::uint32_t Unchanged = 0x808080; // new values equal to the old ones
+    std::uint32_t Good = 0x008000;      // the status of a row whose file action went well
 
     static TThemeColors Light();
     static TThemeColors DarkSet();

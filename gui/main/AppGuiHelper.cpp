@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -364,12 +365,18 @@ QString TAppGuiHelper::SaveColumnWidths(const QHeaderView* header) {
     return widths.join(QLatin1Char(','));
 }
 
-void TAppGuiHelper::SetButtonGlyph(QAbstractButton* button, int index) {
+QIcon TAppGuiHelper::Glyph(int index, const QWidget* widget) {
     const auto glyph = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
                                     [index](const TGlyph& candidate) { return candidate.Index == index; });
-    if (glyph == std::end(kGlyphs)) return;
-    const QIcon fallback = button->style()->standardIcon(glyph->Fallback, nullptr, button);
-    button->setIcon(QIcon::fromTheme(QLatin1String(glyph->ThemeName), fallback));
+    if (glyph == std::end(kGlyphs)) return {};
+    const QIcon fallback = widget->style()->standardIcon(glyph->Fallback, nullptr, widget);
+    return QIcon::fromTheme(QLatin1String(glyph->ThemeName), fallback);
+}
+
+void TAppGuiHelper::SetButtonGlyph(QAbstractButton* button, int index) {
+    const QIcon icon = Glyph(index, button);
+    if (icon.isNull()) return;
+    button->setIcon(icon);
     const int size = button->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button);
     button->setIconSize(QSize(size, size));
 }

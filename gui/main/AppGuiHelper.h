@@ -8,6 +8,7 @@
 class QAbstractButton;
 class QComboBox;
 class QHeaderView;
+class QIcon;
 class QPalette;
 class QWidget;
 class QsciLexerJavaScript;
@@ -82,6 +83,8 @@ public:
 
     // Image `index` of the program's small image set on a tool button; an unknown index changes nothing.
     static void SetButtonGlyph(QAbstractButton* button, int index);
+    // The same image for a list row, in the style of `widget`; a null icon for an unknown index.
+    static QIcon Glyph(int index, const QWidget* widget);
 };
 
 } // namespace qorv

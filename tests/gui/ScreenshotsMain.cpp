@@ -1,6 +1,11 @@
 // Makes the screenshots of the desktop program's windows into a folder (docs/screenshots by default), each on
 // sample files in a temporary home. Run through scripts/screenshots, under a virtual X server.
+#include "core/BatchList.h"
 #include "core/Config.h"
+#include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
+#include "gui/dialogs/TargetFileActionsDialog.h"
+#include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
@@ -12,8 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdio>
+#include <memory>
 
 using namespace qorv;
 
@@ -84,5 +91,47 @@ int main(int argc, char** argv) {
     window.AddMethod("replace", true, &third);
     window.RunBatch(true);
     Shoot(*window.findChild<QWidget*>("pnlLeft"), out, "method-panel");
+
+    // A real run leaves an undo job; one of its files is then renamed by hand, so that its row reads in error.
+    Config().SetMenuSizing("normal");
+    window.LayoutMenus();
+    window.RunBatch(false);
+    {
+        TUndoBatchForm undo(&window);
+        undo.resize(980, 420);
+        undo.show();
+        undo.SelectJob(0);
+        if (QTreeWidget* entries = undo.EntriesList(); entries->topLevelItemCount() > 2) {
+            const QString renamed = entries->topLevelItem(1)->text(4) + entries->topLevelItem(1)->text(1);
+            QFile::rename(renamed, renamed + ".moved");
+            undo.SelectJob(0);
+            entries->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        }
+        Shoot(undo, out, "undo-window");
+    }
+
+    // Files in the way of a run, one of whose prefixed names is taken as well, another left out.
+    {
+        const QString folder = environment.Root() + "/Holiday 2026/in the way/";
+        QDir().mkpath(folder);
+        TBatchList targets;
+        for (const char* name : {"IMG_0001.jpg", "IMG_0002.jpg", "notes.txt", "old_notes.txt", "clip.mp4"}) {
+            QFile file(folder + name);
+            file.open(QIODevice::WriteOnly);
+            file.write("sample");
+            if (QString(name).startsWith("old_")) continue;
+            targets.Add(std::make_unique<TRenInfo>(S(folder + name), true));
+        }
+        Config().TargetFileActionsRenameOption = "prefix";
+        Config().TargetFileActionsRenamePattern = "old_";
+        TfrmTargetFilesAction actions(&window, targets);
+        actions.SetAction(3);
+        actions.resize(900, 360);
+        actions.show();
+        QTest::qWait(600);
+        actions.FilesList()->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        QTest::qWait(600);
+        Shoot(actions, out, "target-file-actions");
+    }
     return 0;
 }

@@ -1,0 +1,308 @@
+#include "gui/dialogs/UndoWindow.h"
+
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/dialogs/ActionRowColors.h"
+#include "gui/main/AppGuiHelper.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <exception>
+
+namespace qorv {
+
+namespace {
+
+constexpr const char* kFormName = "UndoBatchForm";
+constexpr int kJobGlyph = 59;
+enum TEntryColumn { OriginalItem, RenamedItem, Status, OriginalFolder, RenamedFolder, ColumnCount };
+
+// The hourglass for the length of one undo, whatever way it ends.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(QWidget* window) : window_(window) { window_->setCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { window_->unsetCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+TUndoBatchForm::TUndoBatchForm(QWidget* owner)
+    : QDialog(owner), jobs_(new QTreeWidget(this)), entryPages_(new QStackedWidget(this)),
+      selectLabel_(new QLabel(Tr("lang.lblselectundojob", "Select an undo job in the list to the left"), this)),
+      entries_(new QTreeWidget(this)), undoButton_(new QPushButton(Tr("lang.btnundolist", "Undo this list"), this)),
+      closeButton_(new QPushButton(Tr("lang.btnclose", "Close"), this)), jobsMenu_(new QMenu(this)),
+      deleteJob_(jobsMenu_->addAction(Tr("lang.mnideleteundojob", "Delete..."))), entriesMenu_(new QMenu(this)),
+      checkAll_(entriesMenu_->addAction(Tr("lang.checkall", "Check all"))),
+      uncheckAll_(entriesMenu_->addAction(Tr("lang.uncheckall", "Uncheck all"))),
+      uncheckErroneous_(entriesMenu_->addAction(Tr("lang.mniuncheckerroneousitems", "Uncheck &erroneous items"))) {
+    setObjectName(kFormName);
+    setWindowTitle(Tr("lang.frmundobatch", "Undo"));
+    setProperty(TAppGuiHelper::kHelpKeywordProperty, QStringLiteral("undobatch"));
+    resize(860, 480);
+
+    auto* description = new QLabel(
+        Tr("lang.lblundodescription1", "Choose a batch from within the last 30 days to the left and click the button") +
+            " \"" + undoButton_->text() + "\" " + Tr("lang.lblundodescription2", "to rollback the batch job."),
+        this);
+    description->setWordWrap(true);
+
+    jobs_->setHeaderHidden(true);
+    jobs_->setColumnCount(1);
+    jobs_->setRootIsDecorated(false);
+    jobs_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    jobs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    jobs_->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    entries_->setColumnCount(ColumnCount);
+    entries_->setHeaderLabels({Tr("lang.coloriginalitem", "Original Item"),
+                               Tr("lang.colrenamedfilename", "Renamed Filename"), Tr("lang.colerror", "Error"),
+                               Tr("lang.coloriginalfolder", "Original Folder"),
+                               Tr("lang.colrenamedfolder", "Renamed Folder")});
+    entries_->setRootIsDecorated(false);
+    entries_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    entries_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    entries_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    entries_->setUniformRowHeights(true);
+    entries_->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int column = 0; column < ColumnCount; ++column)
+        entries_->header()->resizeSection(column, column == Status ? 160 : 140);
+
+    selectLabel_->setAlignment(Qt::AlignCenter);
+    entryPages_->addWidget(selectLabel_);
+    entryPages_->addWidget(entries_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(jobs_);
+    splitter->addWidget(entryPages_);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 680});
+    splitter->setChildrenCollapsible(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(undoButton_);
+    buttons->addWidget(closeButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(description);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(jobs_, &QTreeWidget::itemSelectionChanged, this, &TUndoBatchForm::JobSelectionChanged);
+    connect(jobs_, &QWidget::customContextMenuRequested, this, &TUndoBatchForm::ShowJobsMenu);
+    connect(entries_, &QWidget::customContextMenuRequested, this, &TUndoBatchForm::ShowEntriesMenu);
+    connect(deleteJob_, &QAction::triggered, this, &TUndoBatchForm::DeleteSelectedJob);
+    connect(checkAll_, &QAction::triggered, this, &TUndoBatchForm::CheckAll);
+    connect(uncheckAll_, &QAction::triggered, this, &TUndoBatchForm::UncheckAll);
+    connect(uncheckErroneous_, &QAction::triggered, this, &TUndoBatchForm::UncheckErroneous);
+    connect(undoButton_, &QPushButton::clicked, this, &TUndoBatchForm::UndoSelectedJob);
+    connect(closeButton_, &QPushButton::clicked, this, &TUndoBatchForm::reject);
+
+    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    RefreshJobs();
+}
+
+TUndoBatchForm::~TUndoBatchForm() {
+    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    Config().UndoColumnsWidth = S(TAppGuiHelper::SaveColumnWidths(entries_->header()));
+    try {
+        Config().Save();
+    } catch (const std::exception&) {
+        // Only the window's look for next time is lost.
+    }
+}
+
+void TUndoBatchForm::Show(QWidget* owner) {
+    TUndoBatchForm form(owner);
+    form.exec();
+}
+
+void TUndoBatchForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Saved widths wider than the list are refused, so they wait until the list has its real size; the stack
+    // sizes only the page it shows, and the entries are not that page yet.
+    if (!columnsLoaded_) {
+        columnsLoaded_ = true;
+        entries_->resize(entryPages_->size());
+        TAppGuiHelper::LoadColumnWidths(entries_->header(), Q(Config().UndoColumnsWidth));
+    }
+    TAppGuiHelper::AdjustFormButtons(this);
+}
+
+void TUndoBatchForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        TAppGuiHelper::ShowHelpForControl(this, focusWidget());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TUndoBatchForm::EntriesShown() const {
+    return entryPages_->currentWidget() == entries_;
+}
+
+void TUndoBatchForm::ResetEntryView() {
+    entryPages_->setCurrentWidget(selectLabel_);
+    undoButton_->setEnabled(false);
+}
+
+void TUndoBatchForm::RefreshJobs() {
+    ResetEntryView();
+    const QSignalBlocker blocker(jobs_);
+    jobs_->clear();
+    rows_.Clear();
+    entries_->clear();
+    jobList_.Load();
+    const QIcon icon = TAppGuiHelper::Glyph(kJobGlyph, jobs_);
+    for (const auto& job : jobList_.Items()) {
+        auto* row = new QTreeWidgetItem(jobs_, {UndoJobCaption(*job)});
+        row->setIcon(0, icon);
+    }
+}
+
+void TUndoBatchForm::JobSelectionChanged() {
+    const QList<QTreeWidgetItem*> selected = jobs_->selectedItems();
+    if (selected.isEmpty()) return;
+    SelectJob(jobs_->indexOfTopLevelItem(selected.first()));
+}
+
+void TUndoBatchForm::SelectJob(int index) {
+    if (index < 0 || index >= jobList_.Count()) {
+        ResetEntryView();
+        return;
+    }
+    if (QTreeWidgetItem* row = jobs_->topLevelItem(index); row && !row->isSelected()) {
+        // Selecting the row comes back here through the selection signal.
+        jobs_->setCurrentItem(row);
+        return;
+    }
+    entryPages_->setCurrentWidget(entries_);
+    undoButton_->setEnabled(true);
+    try {
+        rows_.Load(jobList_.GetItem(index).FileName);
+    } catch (const std::exception& error) {
+        entries_->clear();
+        ShowError(Q(error.what()));
+        return;
+    }
+    FillEntries();
+}
+
+void TUndoBatchForm::FillEntries() {
+    entries_->setUpdatesEnabled(false);
+    entries_->clear();
+    const std::uint8_t mode = rows_.List().BatchMode;
+    entries_->headerItem()->setText(RenamedItem, UndoItemCaption(mode));
+    entries_->headerItem()->setText(RenamedFolder, UndoItemPathCaption(mode));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows_.Rows().size()));
+    for (std::size_t i = 0; i < rows_.Rows().size(); ++i)
+        items << new QTreeWidgetItem(QStringList(ColumnCount, QString()));
+    entries_->addTopLevelItems(items);
+    ShowRows();
+    entries_->setUpdatesEnabled(true);
+}
+
+void TUndoBatchForm::ReadChecks() {
+    auto& rows = rows_.Rows();
+    for (int i = 0; i < entries_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i)
+        rows[static_cast<std::size_t>(i)].Checked = entries_->topLevelItem(i)->checkState(0) == Qt::Checked;
+}
+
+void TUndoBatchForm::ShowRows() {
+    const auto& rows = rows_.Rows();
+    for (int i = 0; i < entries_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i) {
+        const TUndoRow& row = rows[static_cast<std::size_t>(i)];
+        QTreeWidgetItem* item = entries_->topLevelItem(i);
+        item->setText(OriginalItem, row.OriginalItem);
+        item->setText(RenamedItem, row.RenamedItem);
+        item->setText(Status, row.Status);
+        item->setText(OriginalFolder, row.OriginalFolder);
+        item->setText(RenamedFolder, row.RenamedFolder);
+        item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
+        ColorActionRow(item, IsGoodUndoStatus(row.Status), Status);
+    }
+}
+
+void TUndoBatchForm::UndoSelectedJob() {
+    if (rows_.List().Count() == 0) {
+        ShowError(Tr("lang.msg_error_noundolistselected", "No undo list has been selected."));
+        return;
+    }
+    TUndoJobRows::TRevertOutcome outcome;
+    {
+        const TWaitCursor wait(this);
+        ReadChecks();
+        try {
+            outcome = rows_.RevertChecked();
+        } catch (const std::exception& error) {
+            ShowRows();
+            ShowError(Q(error.what()));
+            return;
+        }
+        ShowRows();
+    }
+    if (outcome.Failed > 0) {
+        ShowInformation(Tr("lang.msg_info_undoendedwitherrors", "Undo batch has ended with %d errors.")
+                            .replace(QLatin1String("%d"), QString::number(outcome.Failed)));
+        return;
+    }
+    ShowInformation(Tr("lang.msg_info_undosuccess", "The batch has been successfully reverted."));
+    RefreshJobs();
+}
+
+void TUndoBatchForm::CheckAll() {
+    ReadChecks();
+    rows_.SetAllChecked(true);
+    ShowRows();
+}
+
+void TUndoBatchForm::UncheckAll() {
+    ReadChecks();
+    rows_.SetAllChecked(false);
+    ShowRows();
+}
+
+void TUndoBatchForm::UncheckErroneous() {
+    ReadChecks();
+    rows_.UncheckErroneous();
+    ShowRows();
+}
+
+void TUndoBatchForm::DeleteSelectedJob() {
+    const QList<QTreeWidgetItem*> selected = jobs_->selectedItems();
+    if (selected.isEmpty()) return;
+    const int index = jobs_->indexOfTopLevelItem(selected.first());
+    if (index < 0 || index >= jobList_.Count()) return;
+    if (std::remove(jobList_.GetItem(index).FileName.c_str()) == 0) RefreshJobs();
+}
+
+void TUndoBatchForm::ShowJobsMenu(const QPoint& at) {
+    deleteJob_->setEnabled(!jobs_->selectedItems().isEmpty());
+    jobsMenu_->popup(jobs_->viewport()->mapToGlobal(at));
+}
+
+void TUndoBatchForm::ShowEntriesMenu(const QPoint& at) {
+    const bool rows = entries_->topLevelItemCount() > 0;
+    checkAll_->setEnabled(rows);
+    uncheckAll_->setEnabled(rows);
+    entriesMenu_->popup(entries_->viewport()->mapToGlobal(at));
+}
+
+} // namespace qorv

@@ -1,0 +1,83 @@
+// The undo window: the undo jobs of the last 30 days on the left, the entries of the chosen job on the right
+// with what is still on disk, and reverting the checked entries. The rows' logic is gui/core/UndoJobRows.
+#pragma once
+
+#include "gui/core/UndoJobRows.h"
+#include "methods/Undo.h"
+
+#include <QDialog>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qorv {
+
+class TUndoBatchForm final : public QDialog {
+    Q_OBJECT
+
+public:
+    // Lists the jobs of the undo folder at once; jobs older than 30 days are deleted on the way.
+    explicit TUndoBatchForm(QWidget* owner);
+    ~TUndoBatchForm() override;
+
+    // Creates the window, shows it modally and frees it: the entry point of the menu and the result panel.
+    static void Show(QWidget* owner);
+
+    // ---- what the buttons and menus do, callable from code
+    // Reloads the job list and empties the entry view.
+    void RefreshJobs();
+    // Shows the entries of job `index` of the list; an index outside the list empties the view.
+    void SelectJob(int index);
+    void UndoSelectedJob();
+    void CheckAll();
+    void UncheckAll();
+    void UncheckErroneous();
+    // Deletes the file of the selected job without asking; the list is reloaded when that worked.
+    void DeleteSelectedJob();
+
+    // ---- for tests and the screenshots
+    QTreeWidget* JobsList() const { return jobs_; }
+    QTreeWidget* EntriesList() const { return entries_; }
+    QPushButton* UndoButton() const { return undoButton_; }
+    bool EntriesShown() const;
+    const TUndoJobList& Jobs() const { return jobList_; }
+    const TUndoJobRows& Rows() const { return rows_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ResetEntryView();
+    void JobSelectionChanged();
+    void FillEntries();
+    // The widgets' check boxes into the rows, and the rows' texts, check boxes and colours into the widgets.
+    void ReadChecks();
+    void ShowRows();
+    void ShowJobsMenu(const QPoint& at);
+    void ShowEntriesMenu(const QPoint& at);
+
+    TUndoJobList jobList_;
+    TUndoJobRows rows_;
+    bool columnsLoaded_ = false;
+
+    QTreeWidget* jobs_;
+    QStackedWidget* entryPages_;
+    QLabel* selectLabel_;
+    QTreeWidget* entries_;
+    QPushButton* undoButton_;
+    QPushButton* closeButton_;
+    QMenu* jobsMenu_;
+    QAction* deleteJob_;
+    QMenu* entriesMenu_;
+    QAction* checkAll_;
+    QAction* uncheckAll_;
+    QAction* uncheckErroneous_;
+};
+
+} // namespace qorv

@@ -1,0 +1,281 @@
+// The undo window on real runs of the engine's runner: reverting, partial failures and a second attempt,
+// the checks of what is on disk, the 30-day expiry and the column widths kept in the settings.
+#include "gui/dialogs/UndoWindow.h"
+
+#include "base/DateTexts.h"
+#include "core/BatchList.h"
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "core/Lang.h"
+#include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/ThemeColors.h"
+#include "gui/core/UndoJobRows.h"
+#include "methods/BatchRunner.h"
+#include "methods/NameCollision.h"
+#include "methods/NewName.h"
+#include "platform/DateTime.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+enum { OriginalColumn = 0, RenamedColumn = 1, StatusColumn = 2, RenamedPathColumn = 4 };
+
+QString UndoFolder() {
+    return Q(GetDataPath(TDataPathKind::UndoFolder));
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The folder's files, each with its content ("a.txt=a").
+QStringList Listing(const QString& folder) {
+    QStringList entries;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        entries << name + "=" + ReadFile(folder + "/" + name);
+    return entries;
+}
+
+// A real run of the engine's runner over files of `folder` that hold their own names: the mask gives the new
+// name (or "" for a copy to the same name in copy mode's output folder).
+void RunRunner(const QString& folder, const QStringList& names, const std::string& mask,
+               TBatchMode mode = BatchModeRename) {
+    TBatchList list;
+    TBatchRunner runner;
+    for (const QString& name : names) {
+        WriteFile(folder + "/" + name, name.toUtf8());
+        list.Add(std::make_unique<TRenInfo>(S(folder + "/" + name), true)).LoadInfo(runner.Context());
+    }
+    TBatchMethodNewName newName;
+    newName.Mask = mask;
+    TNameCollisionRuleFail fail;
+    runner.Items = &list;
+    runner.Methods = {&newName};
+    runner.CollisionRule = &fail;
+    runner.BatchMode = mode;
+    runner.Run(false);
+    QCOMPARE(runner.ErrorCount, 0);
+}
+
+QStringList Column(const QTreeWidget* list, int column) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+QList<bool> Checks(const QTreeWidget* list) {
+    QList<bool> checks;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        checks << (list->topLevelItem(i)->checkState(0) == Qt::Checked);
+    return checks;
+}
+
+QRgb Foreground(const QTreeWidget* list, int row, int column) {
+    return list->topLevelItem(row)->foreground(column).color().rgb() & 0xFFFFFF;
+}
+
+} // namespace
+
+class UndoWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TLang::SetLanguage("en"); }
+
+    void init() {
+        Config().SetDefaults();
+        QDir(UndoFolder()).removeRecursively();
+        QDir().mkpath(UndoFolder());
+        QVERIFY(folder_.isValid());
+        QDir(folder_.path()).removeRecursively();
+        QDir().mkpath(folder_.path());
+    }
+
+    void revertsTheCheckedEntriesOfARunAndKeepsTheRest() {
+        test::TScriptedPrompter prompter;
+        RunRunner(folder_.path(), {"a.txt", "b.txt", "c.txt"}, "<Name>-new");
+        TUndoBatchForm form(nullptr);
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
+        QVERIFY(!form.EntriesShown());
+        QVERIFY(!form.UndoButton()->isEnabled());
+
+        form.SelectJob(0);
+        QVERIFY(form.EntriesShown());
+        QVERIFY(form.UndoButton()->isEnabled());
+        QTreeWidget* entries = form.EntriesList();
+        QCOMPARE(Column(entries, OriginalColumn), QStringList({"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(Column(entries, RenamedColumn), QStringList({"a-new.txt", "b-new.txt", "c-new.txt"}));
+        QCOMPARE(Column(entries, StatusColumn), QStringList({"OK", "OK", "OK"}));
+        QCOMPARE(Column(entries, 3).first(), folder_.path() + "/");
+        QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Renamed item"));
+        QCOMPARE(entries->headerItem()->text(RenamedPathColumn), QString("Renamed item path"));
+        QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
+
+        entries->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c-new.txt=c.txt"}));
+        // The job stays with the unchecked entry only, and the view starts over.
+        QVERIFY(!form.EntriesShown());
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
+        form.SelectJob(0);
+        QCOMPARE(Column(entries, OriginalColumn), QStringList({"c.txt"}));
+
+        form.UndoSelectedJob();
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
+        QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    void pairsEveryRowWithItsOwnEntryAfterAPartialFailure() {
+        test::TScriptedPrompter prompter;
+        RunRunner(folder_.path(), {"a.txt", "b.txt", "c.txt"}, "<Name>-new");
+        // Something new at b's old place: its revert must not replace it.
+        WriteFile(folder_.path() + "/b.txt", "blocker");
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        QTreeWidget* entries = form.EntriesList();
+        QCOMPARE(Column(entries, StatusColumn), QStringList({"OK", "Original file still exists", "OK"}));
+        QCOMPARE(Foreground(entries, 1, OriginalColumn), ThemeColors().Error);
+
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
+        QCOMPARE(Column(entries, StatusColumn),
+                 QStringList({"Item reverted OK", "Could not revert item", "Item reverted OK"}));
+        QCOMPARE(Checks(entries), QList<bool>({false, true, false}));
+        QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
+        QCOMPARE(Foreground(entries, 1, StatusColumn), ThemeColors().Error);
+        TUndoList saved;
+        saved.LoadFromFile(form.Jobs().GetItem(0).FileName);
+        QCOMPARE(saved.Count(), 1);
+        QCOMPARE(Q(saved.GetItem(0).OldFileName), folder_.path() + "/b.txt");
+
+        // Every row checked again: the reverted rows have nothing left, the failed one reverts its own entry.
+        QVERIFY(QFile::remove(folder_.path() + "/b.txt"));
+        form.CheckAll();
+        QCOMPARE(Checks(entries), QList<bool>({true, true, true}));
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
+    }
+
+    void aCopyWhoseOriginalIsGoneIsKept() {
+        test::TScriptedPrompter prompter;
+        RunRunner(folder_.path(), {"a.txt"}, "<Name>-copy", BatchModeCopy);
+        QVERIFY(QFile::remove(folder_.path() + "/a.txt"));
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        QTreeWidget* entries = form.EntriesList();
+        QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Copied item"));
+        QCOMPARE(Column(entries, StatusColumn), QStringList({"Original file not found"}));
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
+        QCOMPARE(Column(entries, StatusColumn), QStringList({"Could not revert item"}));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a-copy.txt=a.txt"}));
+
+        form.UncheckErroneous();
+        QCOMPARE(Checks(entries), QList<bool>({false}));
+    }
+
+    void entryChecksReadTheDisk() {
+        const QString dir = folder_.path() + "/";
+        for (const char* name : {"old.txt", "new.txt", "x.txt", "X.txt"})
+            WriteFile(dir + name, name);
+        QDir(dir).mkpath("oldDir");
+        QDir(dir).mkpath("newDir");
+        struct Case {
+            TBatchMode Mode;
+            std::uint8_t Type;
+            const char *Old, *New, *Expected;
+        };
+        const Case cases[] = {
+            {BatchModeRename, UndoTypeFiles, "gone.txt", "missing.txt", "Renamed file could not be found"},
+            {BatchModeMove, UndoTypeFiles, "old.txt", "missing.txt", "Moved file could not be found"},
+            {BatchModeCopy, UndoTypeFiles, "old.txt", "missing.txt", "Copied file could not be found"},
+            {BatchModeRename, UndoTypeFiles, "gone.txt", "new.txt", "OK"},
+            {BatchModeRename, UndoTypeFiles, "old.txt", "new.txt", "Original file still exists"},
+            {BatchModeRename, UndoTypeFiles, "x.txt", "X.txt", "OK"}, // a change of letter case only
+            {BatchModeRename, UndoTypeFiles, "gone.txt", "newDir", "Renamed file could not be found"},
+            {BatchModeCopy, UndoTypeFiles, "old.txt", "new.txt", "OK"},
+            {BatchModeCopy, UndoTypeFiles, "gone.txt", "new.txt", "Original file not found"},
+            {BatchModeMove, UndoTypeFolders, "oldDir", "missingDir", "Moved folder could not be found"},
+            {BatchModeRename, UndoTypeFolders, "oldDir", "newDir", "Original folder still exists"},
+            {BatchModeRename, UndoTypeFolders, "goneDir", "newDir", "OK"},
+            {BatchModeCopy, UndoTypeFolders, "goneDir", "newDir", "Original folder not found"},
+        };
+        for (const Case& c : cases)
+            QVERIFY2(UndoEntryCheck(c.Mode, c.Type, S(dir + c.Old), S(dir + c.New)) == c.Expected,
+                     qPrintable(QString("%1 -> %2").arg(c.Old, c.New)));
+    }
+
+    void jobsOlderThan30DaysAreDeletedAndAJobCanBeDeleted() {
+        RunRunner(folder_.path(), {"a.txt"}, "<Name>-new");
+        const auto savedDaysAgo = [](const QString& path, double days) {
+            TUndoList list;
+            list.Add("/nowhere/x", "/nowhere/y");
+            list.SaveToFile(S(path));
+            QJsonObject object = QJsonDocument::fromJson(ReadFile(path)).object();
+            object["datetime"] = Q(FormatIsoDateTime(Now() - days));
+            WriteFile(path, QJsonDocument(object).toJson());
+        };
+        savedDaysAgo(UndoFolder() + "recent.json", 29);
+        savedDaysAgo(UndoFolder() + "expired.json", 31);
+
+        TUndoBatchForm form(nullptr);
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 2);
+        QVERIFY(!QFile::exists(UndoFolder() + "expired.json"));
+        QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "recent.json");
+        QCOMPARE(form.JobsList()->topLevelItem(1)->text(0), Q(FormatDisplayDateTime(form.Jobs().GetItem(1).DateTime)));
+
+        form.JobsList()->setCurrentItem(form.JobsList()->topLevelItem(1));
+        QVERIFY(form.EntriesShown());
+        form.DeleteSelectedJob();
+        QVERIFY(!QFile::exists(UndoFolder() + "recent.json"));
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
+        QVERIFY(!form.EntriesShown());
+    }
+
+    void columnWidthsAreKeptInTheSettings() {
+        Config().UndoColumnsWidth = "100,110,120,130,140";
+        {
+            TUndoBatchForm form(nullptr);
+            form.resize(900, 500);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.EntriesList()->header()->sectionSize(2), 120);
+            form.EntriesList()->header()->resizeSection(2, 150);
+        }
+        // The last column stretches to the list's edge.
+        QCOMPARE(Q(Config().UndoColumnsWidth).section(',', 0, 3), QString("100,110,150,130"));
+    }
+
+private:
+    QTemporaryDir folder_;
+};
+
+QORV_GUI_TEST_MAIN(UndoWindowTest)
+#include "UndoWindowTest.moc"
