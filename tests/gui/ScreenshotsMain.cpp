@@ -1,9 +1,13 @@
 // Makes the screenshots of the desktop program's windows into a folder (docs/screenshots by default), each on
 // sample files in a temporary home. Run through scripts/screenshots, under a virtual X server.
 #include "core/Config.h"
+#include "gui/dialogs/ProgressWindows.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
+#include "methods/MethodPersist.h"
+#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
@@ -11,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
@@ -71,5 +76,30 @@ int main(int argc, char** argv) {
         window.LayoutMenus();
         Shoot(window, out, QStringLiteral("main-window-%1").arg(sizing));
     }
+
+    // A real run whose summary stays open, then the result panel under the grid.
+    Config().SetMenuSizing("compact");
+    window.LayoutMenus();
+    Config().AddFilesAfterBatch = 100;
+    window.StartBatch();
+    TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+    if (!progress) return 1;
+    progress->resize(520, 280);
+    Shoot(*progress, out, "progress-window");
+    progress->OkButton()->click();
+    Shoot(window, out, "result-panel");
+
+    // A test run in which one new name is taken by a file that stays: the errors bar.
+    TBatchMethodPersist::TMethods methods;
+    auto replace = std::make_unique<TBatchMethodReplace>();
+    replace->ReplaceText = "0001";
+    replace->ReplaceWith = "0002";
+    methods.push_back(std::move(replace));
+    const QString list = environment.Root() + "/collide.qorv";
+    TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
+    window.LoadMethodListFile(list, true);
+    window.AddFiles(SampleFiles(environment.Root() + "/more"));
+    window.RunBatch(true);
+    Shoot(window, out, "errors-bar");
     return 0;
 }
