@@ -47,10 +47,12 @@ QStringList MakeFiles(const QString& folder, const QStringList& names) {
     return paths;
 }
 
-void AddReplace(TQorvMain& window, const std::string& find, const std::string& with) {
+void AddReplace(TQorvMain& window, const std::string& find, const std::string& with,
+                TApplyTo applyTo = TApplyTo::Name) {
     auto method = std::make_unique<TBatchMethodReplace>();
     method->ReplaceText = find;
     method->ReplaceWith = with;
+    method->ApplyTo = applyTo;
     window.Methods().push_back(std::move(method));
 }
 
@@ -146,6 +148,50 @@ private slots:
         emit window->ResultFrame()->Link("add_successful")->linkActivated("add_successful");
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
+    }
+
+    void summaryWithoutFailuresAddsThePresetChoice() {
+        Config().AddFilesAfterBatch = 3;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"file1.txt", "file2.txt"}));
+        AddReplace(*window, "file", "done");
+        window->StartBatch();
+        QVERIFY(!TBatchRunnerGUI::ProgressWindow()->isVisible());
+        QVERIFY(window->InputEnabled());
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), folder.path() + "/done2.txt");
+    }
+
+    void extensionChangeIsAskedWhenWarned_data() {
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("warning off") << false << int(TAnswer::No) << "file1.md";
+        QTest::newRow("answered yes") << true << int(TAnswer::Yes) << "file1.md";
+        QTest::newRow("answered no") << true << int(TAnswer::No) << "file1.txt";
+    }
+
+    void extensionChangeIsAskedWhenWarned() {
+        QFETCH(bool, warning);
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        Config().ExtensionChangeWarning = warning;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"file1.txt"}));
+        AddReplace(*window, "txt", "md", TApplyTo::Extension);
+        test::TScriptedPrompter prompter;
+        prompter.Answers.push_back(static_cast<TAnswer>(answer));
+        window->StartBatch();
+        QCOMPARE(prompter.Shown.size(), warning ? 1 : 0);
+        QCOMPARE(Entries(folder.path()), QStringList{result});
+        QVERIFY(window->InputEnabled());
+        // A declined run frees its progress window and leaves the list as it was.
+        QCOMPARE(TBatchRunnerGUI::ProgressWindow() == nullptr, result == "file1.txt");
+        QCOMPARE(window->CurrentList().Count(), result == "file1.txt" ? 1 : 0);
     }
 
     void startAsksFirstUnlessSkipped_data() {
@@ -326,6 +372,16 @@ private slots:
         QCOMPARE(Config().AddFilesAfterBatch, int(TProgress::AddFailed));
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), files[0]);
+
+        // "Show errors..." opens the kept window again on its error rows.
+        progress->AddFilesCombo()->setCurrentIndex(TProgress::AddNone);
+        bool errorsShown = false;
+        const auto close = WhenModal<TProgress>([&](TProgress& shown) {
+            errorsShown = shown.ErrorsShown();
+            shown.reject();
+        });
+        emit window->ResultFrame()->Link("show_errors")->linkActivated("show_errors");
+        QVERIFY(errorsShown);
     }
 };
 
