@@ -76,7 +76,7 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
         for (const auto& [linkName, text] : links)
-            panelLayout->addWidget(AddLink(linkName, text, panel));
+            panelLayout->addWidget(MakeLink(linkName, text, panel));
         panelLayout->addStretch();
         layout->addWidget(panel);
     };
@@ -112,10 +112,6 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
     connect(Link("show_errors"), &QLabel::linkActivated, this, &TBatchResultFrame::showErrorsRequested);
 }
 
-QLabel* TBatchResultFrame::AddLink(const QString& name, const QString& text, QWidget* parent) {
-    return MakeLink(name, text, parent);
-}
-
 QLabel* TBatchResultFrame::Link(const QString& name) const {
     return findChild<QLabel*>(name);
 }
@@ -148,15 +144,15 @@ TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
         new QLabel(Tr("lang.lblapplyactiontoexistingtargets", "Apply action to existing target files:"), this);
     apply->setObjectName("apply_action");
     first->addWidget(apply);
-    first->addWidget(AddLink("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), this));
-    first->addWidget(AddLink("move_to_recycle_bin", Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), this));
-    first->addWidget(AddLink("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), this));
+    first->addWidget(MakeLink("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), this));
+    first->addWidget(MakeLink("move_to_recycle_bin", Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), this));
+    first->addWidget(MakeLink("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), this));
     first->addStretch();
     layout->addLayout(first);
     auto* second = new QHBoxLayout;
     second->setSpacing(30);
-    second->addWidget(AddLink("collision_rule", Tr("lang.linknamecollisionrule", "Name collision rule..."), this));
-    second->addWidget(AddLink("refresh", Tr("lang.linkrefresh", "Refresh"), this));
+    second->addWidget(MakeLink("collision_rule", Tr("lang.linknamecollisionrule", "Name collision rule..."), this));
+    second->addWidget(MakeLink("refresh", Tr("lang.linkrefresh", "Refresh"), this));
     second->addStretch();
     layout->addLayout(second);
 
@@ -166,10 +162,6 @@ TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
         connect(Link(name), &QLabel::linkActivated, this, [this, action] { emit targetActionRequested(action); });
     connect(Link("collision_rule"), &QLabel::linkActivated, this, &TErrorsFrame::collisionRuleRequested);
     connect(Link("refresh"), &QLabel::linkActivated, this, &TErrorsFrame::refreshRequested);
-}
-
-QLabel* TErrorsFrame::AddLink(const QString& name, const QString& text, QWidget* parent) {
-    return MakeLink(name, text, parent);
 }
 
 QLabel* TErrorsFrame::Link(const QString& name) const {

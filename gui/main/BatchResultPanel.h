@@ -41,8 +41,6 @@ signals:
     void closeRequested();
 
 private:
-    QLabel* AddLink(const QString& name, const QString& text, QWidget* parent);
-
     QStringList successful_, failed_, allItems_, unchanged_;
     QLabel* totalNumber_;
     QLabel* errorsNumber_;
@@ -68,9 +66,6 @@ signals:
     void targetActionRequested(int action);
     void collisionRuleRequested();
     void refreshRequested();
-
-private:
-    QLabel* AddLink(const QString& name, const QString& text, QWidget* parent);
 };
 
 } // namespace qorv

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     const QString list = environment.Root() + "/collide.qorv";
     TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
     window.LoadMethodListFile(list, true);
-    window.AddFiles(SampleFiles(environment.Root() + "/more"));
+    QStringList more = SampleFiles(environment.Root() + "/more");
+    more.removeAt(1); // IMG_0002.jpg stays out of the list, so the new name of IMG_0001.jpg is taken
+    window.AddFiles(more);
     window.RunBatch(true);
     Shoot(window, out, "errors-bar");
     return 0;
