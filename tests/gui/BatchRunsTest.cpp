@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -143,6 +144,14 @@ private slots:
         QCOMPARE(jobs[0].size(), 3);
         QCOMPARE(jobs[0][0].first, files[0]);
         QCOMPARE(jobs[0][0].second, folder.path() + "/done1.txt");
+
+        // "X" only hides the panel; the status bar's "Last result" brings it back.
+        window->ResultFrame()->findChild<QToolButton*>("btnClose")->click();
+        QVERIFY(!window->LastResultPanelShown());
+        auto* lastResult = window->findChild<QLabel*>("lblStatusLastResult");
+        QVERIFY(lastResult && !lastResult->isHidden());
+        emit lastResult->linkActivated("last");
+        QVERIFY(window->LastResultPanelShown());
 
         // The result panel puts the renamed files back under their new names.
         emit window->ResultFrame()->Link("add_successful")->linkActivated("add_successful");
