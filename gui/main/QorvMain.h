@@ -41,6 +41,8 @@ class QWidget;
 
 namespace qorv {
 
+class TBatchResultFrame;
+class TErrorsFrame;
 class TItemGridView;
 class TProgressAdd;
 
@@ -105,6 +107,25 @@ public:
     void SetFileMode(bool files);
     void UpdateBatchModeControls();
     void UpdateStatusCounts();
+
+    // ---- after a run (the runner's hooks call these)
+    void ShowLastResultPanel(bool show);
+    void ShowErrorsPanel(bool show);
+    // A new result panel for the lists of the last real run, in this order.
+    void ShowBatchResult(const QStringList& successful, const QStringList& failed, const QStringList& allItems,
+                         const QStringList& unchanged);
+    void RemoveCheckedItems();
+    void AutoSizeResultColumns();
+    void SetStatusText(const QString& text);
+    // Everything of the window but its own dialogs takes input or not (a real run's progress and summary).
+    void SetInputEnabled(bool enabled);
+    bool InputEnabled() const;
+    // The last finished run's count per status code (index = code minus 100); empty before the first.
+    std::vector<std::int32_t>& LastStatusCounts() { return lastStatusCounts_; }
+    TBatchResultFrame* ResultFrame() const { return resultFrame_; }
+    TErrorsFrame* ErrorsFrame() const { return errorsFrame_; }
+    bool LastResultPanelShown() const;
+    bool ErrorsPanelShown() const;
 
     // ---- layout and settings ----
     void ApplySettings();
@@ -180,6 +201,8 @@ private:
     void CollisionRuleSelected(int index);
     void StartBatchTimerTimer();
     void AutoTestToggled(bool on);
+    void EnsureRunPanels();
+    std::vector<std::pair<QString, QString>> PreRenamingRows() const;
 
     // The method panel (QorvMainMethods.cpp).
     QWidget* BuildMethodPanel(QWidget* parent);
@@ -262,6 +285,12 @@ private:
     QLabel* statusErrors_ = nullptr;
     QLabel* statusStatus_ = nullptr;
     int errorCount_ = 0;
+    std::vector<std::int32_t> lastStatusCounts_;
+    QWidget* lastResultPanel_ = nullptr; // pnlLastResult
+    QWidget* errorsPanel_ = nullptr;     // pnlErrors
+    QLabel* statusLastResult_ = nullptr;
+    TBatchResultFrame* resultFrame_ = nullptr;
+    TErrorsFrame* errorsFrame_ = nullptr;
 };
 
 // The one main window, or nullptr before it is made and after it is gone.

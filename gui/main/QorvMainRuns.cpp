@@ -1,5 +1,5 @@
-// Runs from the main window: the automatic test after changes, file and folder mode, the batch mode, the
-// collision rule controls and the status bar.
+// Runs from the main window: the automatic test after changes, the summary before a real run, the panels after
+// a run, file and folder mode, the batch mode, the collision rule controls and the status bar.
 #include "gui/main/QorvMain.h"
 
 #include "core/Config.h"
@@ -7,15 +7,21 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/dialogs/ProgressWindows.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/BatchResultPanel.h"
+#include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ItemGridView.h"
-#include "methods/BatchRunner.h"
+#include "methods/BatchMethod.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace qorv {
 
@@ -39,7 +45,7 @@ void TQorvMain::RunBatch(bool testOnly) {
     if (running_) return;
     {
         TFlagGuard running(running_);
-        TBatchRunner runner;
+        TBatchRunnerGUI runner(*this);
         runner.Items = currentList_;
         runner.ItemsAreFiles = fileMode_;
         methodList_->UpdateHeaders();
@@ -52,19 +58,43 @@ void TQorvMain::RunBatch(bool testOnly) {
         runner.CollisionRule = collisionRule_.get();
         ++runCount_;
         runner.Run(testOnly);
-        if (!testOnly) grid_->Helper().DeleteCheckedItems();
     }
     // Some editors' hints depend on what the run found.
     for (int i = 0; i < methodList_->Count(); ++i)
         methodList_->At(i).EditorFrame()->UpdateHints();
     grid_->viewport()->update();
-    UpdateStatusCounts();
     TakePendingPaths();
 }
 
+std::vector<std::pair<QString, QString>> TQorvMain::PreRenamingRows() const {
+    std::vector<std::pair<QString, QString>> rows;
+    int active = 0;
+    for (const auto& method : methods_)
+        if (method->Active) ++active;
+    const QString items = Tr("lang.txtitems", "Items");
+    rows.emplace_back(Tr("lang.txtmethods", "Methods") + ':', QString::number(active));
+    rows.emplace_back(items + ':', QString::number(currentList_->CheckedCount()));
+    rows.emplace_back(Tr("lang.lblbatchmode", "Batch mode:"), batchModeCombo_->currentText());
+    if (batchMode_ != BatchModeRename) rows.emplace_back(outputFolderLabel_->text(), outputFolderEdit_->text());
+    rows.emplace_back(QString(), QString());
+    for (std::size_t i = 0; i < lastStatusCounts_.size(); ++i) {
+        const int code = static_cast<int>(i) + 100;
+        if (code != 100 && lastStatusCounts_[i] <= 0) continue;
+        rows.emplace_back(QString::fromStdString(StatusText(code)),
+                          QStringLiteral("%1 %2").arg(lastStatusCounts_[i]).arg(items.toLower()));
+    }
+    return rows;
+}
+
 void TQorvMain::StartBatch() {
-    // The summary before a real run is its own window; until then the user confirms here.
-    if (!Config().SkipPreRenaming && !Confirm(Tr("lang.msg_confirm_startbatch", "Start the batch now?"))) return;
+    if (!Config().SkipPreRenaming) {
+        TPreRenaming::TFacts facts;
+        facts.ItemCount = currentList_->Count();
+        facts.RenameWithoutMethods = methods_.empty() && batchMode_ == BatchModeRename;
+        facts.CheckedErrors = errorCount_;
+        TPreRenaming summary(this, PreRenamingRows(), facts);
+        if (summary.exec() != QDialog::Accepted) return;
+    }
     RunBatch(false);
     RefreshRows(false, false, -1, -1);
 }
@@ -196,6 +226,106 @@ void TQorvMain::UpdateStatusCounts() {
     }
     statusStatus_->setStyleSheet(style);
     statusErrors_->setStyleSheet(style);
+}
+
+void TQorvMain::SetStatusText(const QString& text) {
+    statusStatus_->setText(text);
+}
+
+// Disabling the window itself would disable its own dialogs too (the progress window is its child), so only
+// its contents are switched.
+void TQorvMain::SetInputEnabled(bool enabled) {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!child->isWindow()) child->setEnabled(enabled);
+}
+
+bool TQorvMain::InputEnabled() const {
+    return centralWidget()->isEnabled();
+}
+
+void TQorvMain::RemoveCheckedItems() {
+    grid_->Helper().DeleteCheckedItems();
+}
+
+void TQorvMain::AutoSizeResultColumns() {
+    grid_->AutoSizeColumnsOfTypes();
+}
+
+// The two panels stand under the grid; they are made when first needed.
+void TQorvMain::EnsureRunPanels() {
+    if (lastResultPanel_) return;
+    errorsPanel_ = new QWidget(listArea_);
+    errorsPanel_->setObjectName("pnlErrors");
+    (new QVBoxLayout(errorsPanel_))->setContentsMargins(0, 0, 0, 0);
+    errorsPanel_->hide();
+    listTop_->addWidget(errorsPanel_);
+    lastResultPanel_ = new QWidget(listArea_);
+    lastResultPanel_->setObjectName("pnlLastResult");
+    (new QVBoxLayout(lastResultPanel_))->setContentsMargins(0, 0, 0, 0);
+    lastResultPanel_->hide();
+    listTop_->addWidget(lastResultPanel_);
+    statusLastResult_ = new QLabel(this);
+    statusLastResult_->setObjectName("lblStatusLastResult");
+    statusLastResult_->setText(QStringLiteral("<a href=\"last\">%1</a>").arg(Tr("lang.lbllastresult", "Last result")));
+    statusLastResult_->setCursor(Qt::PointingHandCursor);
+    statusLastResult_->hide();
+    statusBar()->addPermanentWidget(statusLastResult_);
+    connect(statusLastResult_, &QLabel::linkActivated, this,
+            [this] { ShowLastResultPanel(lastResultPanel_->isHidden()); });
+}
+
+void TQorvMain::ShowLastResultPanel(bool show) {
+    EnsureRunPanels();
+    lastResultPanel_->setVisible(show);
+    if (show) statusLastResult_->show();
+}
+
+void TQorvMain::ShowErrorsPanel(bool show) {
+    EnsureRunPanels();
+    if (show && !errorsFrame_) {
+        errorsFrame_ = new TErrorsFrame(errorsPanel_);
+        errorsPanel_->layout()->addWidget(errorsFrame_);
+        // The program has no target-file actions dialog yet, so the actions that would open it are not offered.
+        for (const char* link : {"apply_action", "move_to_folder", "move_to_recycle_bin", "rename_files"})
+            errorsFrame_->Link(link)->hide();
+        connect(errorsFrame_, &TErrorsFrame::refreshRequested, this, [this] { startBatchTimer_.start(); });
+        connect(errorsFrame_, &TErrorsFrame::collisionRuleRequested, this, [this] {
+            collisionCombo_->setFocus();
+            collisionCombo_->showPopup();
+        });
+    } else if (!show && errorsFrame_) {
+        // The bar may be hidden from one of its own links.
+        errorsFrame_->deleteLater();
+        errorsFrame_ = nullptr;
+    }
+    errorsPanel_->setVisible(show);
+}
+
+void TQorvMain::ShowBatchResult(const QStringList& successful, const QStringList& failed, const QStringList& allItems,
+                                const QStringList& unchanged) {
+    EnsureRunPanels();
+    delete resultFrame_;
+    resultFrame_ = new TBatchResultFrame(lastResultPanel_, successful, failed, allItems, unchanged);
+    lastResultPanel_->layout()->addWidget(resultFrame_);
+    // Nor has it an undo window yet.
+    resultFrame_->Link("undo")->hide();
+    connect(resultFrame_, &TBatchResultFrame::addItemsRequested, this, &TQorvMain::AddFiles);
+    connect(resultFrame_, &TBatchResultFrame::closeRequested, this, [this] { ShowLastResultPanel(false); });
+    connect(resultFrame_, &TBatchResultFrame::showErrorsRequested, this, [] {
+        if (TProgress* progress = TBatchRunnerGUI::ProgressWindow()) {
+            progress->ShowErrors();
+            progress->exec();
+        }
+    });
+    ShowLastResultPanel(true);
+}
+
+bool TQorvMain::LastResultPanelShown() const {
+    return lastResultPanel_ && !lastResultPanel_->isHidden();
+}
+
+bool TQorvMain::ErrorsPanelShown() const {
+    return errorsPanel_ && !errorsPanel_->isHidden();
 }
 
 QStringList TQorvMain::StatusTexts() const {

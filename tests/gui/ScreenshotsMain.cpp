@@ -4,11 +4,15 @@
 #include "core/Config.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
+#include "gui/dialogs/ProgressWindows.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
+#include "methods/MethodPersist.h"
+#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
@@ -16,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -133,5 +138,33 @@ int main(int argc, char** argv) {
         QTest::qWait(600);
         Shoot(actions, out, "target-file-actions");
     }
+
+    // A real run whose summary stays open, then the result panel under the grid.
+    Config().SetMenuSizing("compact");
+    window.LayoutMenus();
+    Config().AddFilesAfterBatch = 100;
+    window.AddFiles(SampleFiles(environment.Root() + "/second"));
+    window.StartBatch();
+    TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+    if (!progress) return 1;
+    progress->resize(520, 280);
+    Shoot(*progress, out, "progress-window");
+    progress->OkButton()->click();
+    Shoot(window, out, "result-panel");
+
+    // A test run in which one new name is taken by a file that stays: the errors bar.
+    TBatchMethodPersist::TMethods methods;
+    auto replace = std::make_unique<TBatchMethodReplace>();
+    replace->ReplaceText = "0001";
+    replace->ReplaceWith = "0002";
+    methods.push_back(std::move(replace));
+    const QString list = environment.Root() + "/collide.qorv";
+    TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
+    window.LoadMethodListFile(list, true);
+    QStringList more = SampleFiles(environment.Root() + "/more");
+    more.removeAt(1); // IMG_0002.jpg stays out of the list, so the new name of IMG_0001.jpg is taken
+    window.AddFiles(more);
+    window.RunBatch(true);
+    Shoot(window, out, "errors-bar");
     return 0;
 }

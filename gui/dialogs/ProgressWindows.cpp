@@ -1,0 +1,373 @@
+#include "gui/dialogs/ProgressWindows.h"
+
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/core/ThemeColors.h"
+#include "gui/main/AppGuiHelper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qorv {
+
+namespace {
+
+QString ErrorStyle() {
+    return QStringLiteral("color: #%1;").arg(ThemeColors().Error, 6, 16, QLatin1Char('0'));
+}
+
+QTreeWidget* ReportList(QWidget* parent, const QStringList& headers) {
+    auto* list = new QTreeWidget(parent);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHeaderLabels(headers);
+    return list;
+}
+
+QStringList RowTexts(const QTreeWidgetItem& row) {
+    QStringList texts;
+    for (int column = 0; column < row.columnCount(); ++column)
+        texts << row.text(column);
+    return texts;
+}
+
+} // namespace
+
+// ---- TProgress
+
+TProgress::TProgress(QWidget* owner)
+    : QDialog(owner), views_(new QStackedWidget(this)), pleaseWait_(new QLabel(this)), totalValue_(new QLabel(this)),
+      errorsLabel_(new QLabel(this)), errorsValue_(new QLabel("0", this)), bar_(new QProgressBar(this)),
+      seeErrors_(new QPushButton(this)), stop_(new QPushButton(this)),
+      errorList_(ReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterrorcode", "ErrorCode"),
+                                   Tr("lang.txterrordesc", "Error Desc")})),
+      bottom_(new QWidget(this)), addFiles_(new QComboBox(this)), neverAsk_(new QCheckBox(this)),
+      ok_(new QPushButton(this)) {
+    setObjectName("Progress");
+    setWindowTitle(Tr("lang.frmprogress", "Progress"));
+    setMinimumSize(450, 250);
+    setSizeGripEnabled(true);
+    setCursor(Qt::WaitCursor);
+
+    auto* progress = new QWidget(views_);
+    auto* progressLayout = new QVBoxLayout(progress);
+    pleaseWait_->setText(Tr("lang.lblpleasewait", "Please wait while performing batch..."));
+    progressLayout->addWidget(pleaseWait_);
+    auto* counts = new QGridLayout;
+    counts->addWidget(new QLabel(Tr("lang.lbltotalfiles", "Total amount of files: "), progress), 0, 0);
+    counts->addWidget(totalValue_, 0, 1, Qt::AlignRight);
+    errorsLabel_->setText(Tr("lang.lblerrorsfound", "Errors found:"));
+    counts->addWidget(errorsLabel_, 1, 0);
+    counts->addWidget(errorsValue_, 1, 1, Qt::AlignRight);
+    counts->setColumnStretch(2, 1);
+    progressLayout->addLayout(counts);
+    progressLayout->addWidget(bar_);
+    auto* progressButtons = new QHBoxLayout;
+    seeErrors_->setText(Tr("lang.btnseeerrors", "See Errors"));
+    seeErrors_->hide();
+    stop_->setText(Tr("lang.btnstopbatch", "Stop batch"));
+    progressButtons->addWidget(seeErrors_);
+    progressButtons->addStretch();
+    progressButtons->addWidget(stop_);
+    progressLayout->addLayout(progressButtons);
+    progressLayout->addStretch();
+    views_->addWidget(progress);
+
+    auto* errors = new QWidget(views_);
+    auto* errorsLayout = new QVBoxLayout(errors);
+    errorsLayout->setContentsMargins(0, 0, 0, 0);
+    errorList_->headerItem()->setTextAlignment(1, Qt::AlignRight);
+    errorsLayout->addWidget(errorList_);
+    auto* statusLine = new QHBoxLayout;
+    const QString panels[] = {Tr("lang.txttotalfiles", "Total files: "), Tr("lang.txtsuccessfull", "Successfull:"),
+                              Tr("lang.txterrorscolon", "Errors:")};
+    for (int i = 0; i < 3; ++i) {
+        countTexts_[i] = new QLabel(panels[i], errors);
+        statusLine->addWidget(countTexts_[i], 1);
+    }
+    errorsLayout->addLayout(statusLine);
+    views_->addWidget(errors);
+
+    auto* bottomLayout = new QHBoxLayout(bottom_);
+    bottomLayout->addWidget(new QLabel(Tr("lang.lbladdfiles", "Add files:"), bottom_));
+    addFiles_->addItems({Tr("lang.txtnone", "None"), Tr("lang.txtallitems", "All items"),
+                         Tr("lang.txtitemswitherrors", "Items with errors"),
+                         Tr("lang.txtitemswithouterrors", "Items without errors"),
+                         Tr("lang.txtunchangeditems", "Unchanged items")});
+    if (Config().AddFilesAfterBatch >= AddAll && Config().AddFilesAfterBatch <= AddUnchanged)
+        addFiles_->setCurrentIndex(Config().AddFilesAfterBatch);
+    bottomLayout->addWidget(addFiles_);
+    neverAsk_->setText(Tr("lang.chkneveraskagain", "Never ask again"));
+    bottomLayout->addWidget(neverAsk_);
+    bottomLayout->addStretch();
+    ok_->setText(Tr("lang.btnok", "OK"));
+    ok_->setDefault(true);
+    bottomLayout->addWidget(ok_);
+    bottom_->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(views_, 1);
+    layout->addWidget(bottom_);
+    resize(450, 250);
+
+    connect(stop_, &QPushButton::clicked, this, &TProgress::stopRequested);
+    connect(seeErrors_, &QPushButton::clicked, this, &TProgress::ShowErrors);
+    connect(ok_, &QPushButton::clicked, this, &TProgress::OkClicked);
+}
+
+void TProgress::SetTotal(int count) {
+    bar_->setRange(0, count);
+    bar_->setValue(0);
+    totalValue_->setText(QString::number(count));
+    // The error rows of a long run are painted once, at its end.
+    errorList_->setUpdatesEnabled(false);
+}
+
+void TProgress::Step() {
+    bar_->setValue(std::min(bar_->value() + 1, bar_->maximum()));
+    emit stepped(bar_->value());
+}
+
+void TProgress::Finish() {
+    errorList_->setUpdatesEnabled(true);
+    bar_->setValue(bar_->maximum());
+    stop_->hide();
+}
+
+void TProgress::AddErrorRow(const QString& path, int code, const QString& text) {
+    auto* row = new QTreeWidgetItem(errorList_, {path, QString::number(code), text});
+    row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    errorsValue_->setText(QString::number(errorList_->topLevelItemCount()));
+}
+
+void TProgress::ShowSummary() {
+    summary_ = true;
+    unsetCursor();
+    bottom_->show();
+    pleaseWait_->hide();
+    stop_->hide();
+    seeErrors_->show();
+    const int counts[] = {static_cast<int>(AllItems.size()), static_cast<int>(Successful.size()),
+                          static_cast<int>(Failed.size())};
+    for (int i = 0; i < 3; ++i)
+        countTexts_[i]->setText(countTexts_[i]->text() + ' ' + QString::number(counts[i]));
+
+    const int chosen = addFiles_->currentIndex();
+    const QStringList* lists[] = {&AllItems, &Failed, &Successful, &Unchanged};
+    for (int i = 0; i < 4; ++i) {
+        const QString text = addFiles_->itemText(i + 1);
+        addFiles_->setItemText(i + 1, QStringLiteral("%1 (%2)").arg(text).arg(lists[i]->size()));
+    }
+    addFiles_->setCurrentIndex(chosen >= AddNone && chosen <= AddUnchanged ? chosen : AddNone);
+
+    errorsValue_->setText(QString::number(Failed.size()));
+    if (!Failed.isEmpty()) {
+        errorsLabel_->setStyleSheet(ErrorStyle());
+        errorsValue_->setStyleSheet(ErrorStyle());
+    }
+    if (Failed.isEmpty() && Config().AddFilesAfterBatch != 100) OkClicked();
+}
+
+void TProgress::ShowErrors() {
+    views_->setCurrentIndex(1);
+    resize(TAppGuiHelper::ScaleForDpi(600, 96), TAppGuiHelper::ScaleForDpi(400, 96));
+}
+
+int TProgress::Position() const {
+    return bar_->value();
+}
+
+int TProgress::Maximum() const {
+    return bar_->maximum();
+}
+
+bool TProgress::ErrorsShown() const {
+    return views_->currentIndex() == 1;
+}
+
+QList<QStringList> TProgress::ErrorRows() const {
+    QList<QStringList> rows;
+    for (int i = 0; i < errorList_->topLevelItemCount(); ++i)
+        rows << RowTexts(*errorList_->topLevelItem(i));
+    return rows;
+}
+
+QStringList TProgress::CountTexts() const {
+    return {countTexts_[0]->text(), countTexts_[1]->text(), countTexts_[2]->text()};
+}
+
+const QStringList* TProgress::ChosenList() const {
+    switch (addFiles_->currentIndex()) {
+    case AddAll:
+        return &AllItems;
+    case AddFailed:
+        return &Failed;
+    case AddSuccessful:
+        return &Successful;
+    case AddUnchanged:
+        return &Unchanged;
+    default:
+        return nullptr;
+    }
+}
+
+void TProgress::OkClicked() {
+    if (neverAsk_->isChecked()) {
+        Config().AddFilesAfterBatch = addFiles_->currentIndex();
+        Config().Save();
+    }
+    accept();
+}
+
+// Every way of closing ends here (OK, the close box, Escape, the hooks), so the add-files choice applies to all.
+void TProgress::done(int result) {
+    if (closing_) return;
+    closing_ = true;
+    if (const QStringList* list = ChosenList(); list && !list->isEmpty()) emit addItemsRequested(*list);
+    QDialog::done(result);
+    closing_ = false;
+    emit windowClosed();
+}
+
+// ---- TProgressError
+
+TProgressError::TProgressError(QWidget* owner)
+    : QDialog(owner), list_(ReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterror", "Error")})),
+      total_(new QLabel(Tr("lang.txttotalfiles", "Total files: "), this)),
+      errors_(new QLabel(Tr("lang.txterrorscolon", "Errors:"), this)), stop_(new QPushButton(this)),
+      skipButton_(new QPushButton(this)) {
+    setObjectName("ProgressError");
+    setWindowTitle(Tr("lang.frmprogresserror", "Errors has been found"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(Tr("lang.msg_errorsfound_batch",
+                                  "Errors has been found in the files selected for the batch. The following files "
+                                  "cannot be renamed. Choose an action below. No files have been renamed yet."),
+                               this);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(total_);
+    buttons->addWidget(errors_);
+    buttons->addStretch();
+    stop_->setText(Tr("lang.btnstopbatch", "Stop batch"));
+    stop_->setDefault(true);
+    skipButton_->setText(Tr("lang.btnskiperroneous", "Skip erroneous files"));
+    buttons->addWidget(stop_);
+    buttons->addWidget(skipButton_);
+    layout->addLayout(buttons);
+    resize(600, 360);
+
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        skip_ = false;
+        emit stopped();
+        accept();
+    });
+    connect(skipButton_, &QPushButton::clicked, this, [this] {
+        skip_ = true;
+        accept();
+    });
+}
+
+void TProgressError::AddRow(const QString& path, const QString& error) {
+    new QTreeWidgetItem(list_, {path, error});
+}
+
+void TProgressError::SetCounts(int total, int errors) {
+    total_->setText(total_->text() + QString::number(total));
+    errors_->setText(errors_->text() + QString::number(errors));
+}
+
+int TProgressError::RowCount() const {
+    return list_->topLevelItemCount();
+}
+
+QStringList TProgressError::CountTexts() const {
+    return {total_->text(), errors_->text()};
+}
+
+// ---- TPreRenaming
+
+TPreRenaming::TPreRenaming(QWidget* owner, TRows rows, TFacts facts)
+    : QDialog(owner), list_(new QTreeWidget(this)), start_(new QPushButton(this)), cancel_(new QPushButton(this)),
+      facts_(facts) {
+    setObjectName("PreRenaming");
+    setWindowTitle(Tr("lang.frmprerenaming", "Start Renaming"));
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(
+        Tr("lang.lblprerenaming", "Make sure your renaming settings are correct before hitting the Start button."),
+        this);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    list_->setColumnCount(2);
+    list_->setHeaderHidden(true);
+    list_->setRootIsDecorated(false);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (const auto& [caption, value] : rows)
+        new QTreeWidgetItem(list_, {caption, value});
+    list_->resizeColumnToContents(0);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    start_->setText(Tr("lang.btnstart", "Start"));
+    QFont bold = start_->font();
+    bold.setBold(true);
+    start_->setFont(bold);
+    start_->setDefault(true);
+    cancel_->setText(Tr("lang.btncancel", "Cancel"));
+    buttons->addWidget(start_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
+    resize(420, 320);
+    TAppGuiHelper::RestoreFormGeometry(this);
+
+    connect(start_, &QPushButton::clicked, this, &TPreRenaming::StartClicked);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TPreRenaming::~TPreRenaming() {
+    TAppGuiHelper::SaveFormGeometry(this);
+}
+
+TPreRenaming::TRows TPreRenaming::Rows() const {
+    TRows rows;
+    for (int i = 0; i < list_->topLevelItemCount(); ++i)
+        rows.emplace_back(list_->topLevelItem(i)->text(0), list_->topLevelItem(i)->text(1));
+    return rows;
+}
+
+void TPreRenaming::StartClicked() {
+    if (facts_.ItemCount == 0) {
+        Prompter().Message(TMessageKind::Error, Tr("lang.msg_nofilesinlist", "No files in the list"),
+                           TMessageButtons::Ok);
+        return;
+    }
+    if (facts_.RenameWithoutMethods) {
+        Prompter().Message(TMessageKind::Error, Tr("lang.msg_nomethods", "No renaming methods"), TMessageButtons::Ok);
+        return;
+    }
+    if (facts_.CheckedErrors > 0 &&
+        Prompter().Message(TMessageKind::Error,
+                           Tr("lang.msg_errorsfound_continue",
+                              "Errors found\n\nPossible errors has been found that makes it impossible to rename "
+                              "the added files.\n\nContinue renaming?"),
+                           TMessageButtons::OkCancel) != TAnswer::Ok)
+        return;
+    accept();
+}
+
+} // namespace qorv

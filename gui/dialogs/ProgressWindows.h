@@ -1,0 +1,151 @@
+// The windows around a real run: the progress window that turns into the end-of-batch summary, the list of
+// erroneous items asked about before any file is touched, and the "Start Renaming" summary shown before a run.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+namespace qorv {
+
+// The progress window of one real run. It keeps the run's four lists of item paths; once the run ends it
+// shows the summary, from which one of the lists can be added back to the main window's list.
+class TProgress final : public QDialog {
+    Q_OBJECT
+
+public:
+    // Choices of the add-files list, by index; each of 1 to 4 stands for one of the lists.
+    enum TAddChoice { AddNone, AddAll, AddFailed, AddSuccessful, AddUnchanged };
+
+    explicit TProgress(QWidget* owner);
+
+    QStringList Successful; // new full paths
+    QStringList Failed;     // old full paths
+    QStringList AllItems;   // new full path of a success, old full path of a failure
+    QStringList Unchanged;  // old full paths
+
+    // Bar maximum and the total shown.
+    void SetTotal(int count);
+    void Step();
+    // The bar at its maximum and the buffered error rows shown.
+    void Finish();
+    void AddErrorRow(const QString& path, int code, const QString& text);
+    // The end-of-batch view; closes at once when nothing failed and the summary is not asked for always.
+    void ShowSummary();
+    // The view of the error rows.
+    void ShowErrors();
+
+    int Position() const;
+    int Maximum() const;
+    bool SummaryShown() const { return summary_; }
+    bool ErrorsShown() const;
+    QComboBox* AddFilesCombo() const { return addFiles_; }
+    QCheckBox* NeverAskAgain() const { return neverAsk_; }
+    QPushButton* StopButton() const { return stop_; }
+    QPushButton* OkButton() const { return ok_; }
+    // The texts of the error rows, one list per row (path, code, text), and of the status line.
+    QList<QStringList> ErrorRows() const;
+    QStringList CountTexts() const;
+
+    void done(int result) override;
+
+signals:
+    // "Stop batch" during the run.
+    void stopRequested();
+    // The bar moved to this position.
+    void stepped(int position);
+    // The window was closed in any way; the main window takes input again.
+    void windowClosed();
+    // The paths of the list chosen for adding, at closing.
+    void addItemsRequested(const QStringList& paths);
+
+private:
+    const QStringList* ChosenList() const;
+    void OkClicked();
+
+    QStackedWidget* views_;
+    QLabel* pleaseWait_;
+    QLabel* totalValue_;
+    QLabel* errorsLabel_;
+    QLabel* errorsValue_;
+    QProgressBar* bar_;
+    QPushButton* seeErrors_;
+    QPushButton* stop_;
+    QTreeWidget* errorList_;
+    QLabel* countTexts_[3];
+    QWidget* bottom_;
+    QComboBox* addFiles_;
+    QCheckBox* neverAsk_;
+    QPushButton* ok_;
+    bool summary_ = false;
+    bool closing_ = false;
+};
+
+// The modal list of the items that validation found in error, before a real run touches any file.
+class TProgressError final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TProgressError(QWidget* owner);
+    void AddRow(const QString& path, const QString& error);
+    // Appended to the status texts "Total files: " and "Errors:".
+    void SetCounts(int total, int errors);
+    // True after "Skip erroneous files", false after "Stop batch" or closing.
+    bool Skip() const { return skip_; }
+    QPushButton* StopButton() const { return stop_; }
+    QPushButton* SkipButton() const { return skipButton_; }
+    int RowCount() const;
+    QStringList CountTexts() const;
+
+signals:
+    void stopped();
+
+private:
+    QTreeWidget* list_;
+    QLabel* total_;
+    QLabel* errors_;
+    QPushButton* stop_;
+    QPushButton* skipButton_;
+    bool skip_ = false;
+};
+
+// "Start Renaming": what the coming real run will do, with Start and Cancel. Start checks the list first.
+class TPreRenaming final : public QDialog {
+    Q_OBJECT
+
+public:
+    // What Start checks before it lets the run go ahead.
+    struct TFacts {
+        int ItemCount = 0;
+        bool RenameWithoutMethods = false;
+        int CheckedErrors = 0;
+    };
+    using TRows = std::vector<std::pair<QString, QString>>;
+
+    TPreRenaming(QWidget* owner, TRows rows, TFacts facts);
+    ~TPreRenaming() override;
+    TRows Rows() const;
+    QPushButton* StartButton() const { return start_; }
+    QPushButton* CancelButton() const { return cancel_; }
+
+private:
+    void StartClicked();
+
+    QTreeWidget* list_;
+    QPushButton* start_;
+    QPushButton* cancel_;
+    TFacts facts_;
+};
+
+} // namespace qorv

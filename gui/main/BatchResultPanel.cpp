@@ -1,0 +1,185 @@
+#include "gui/main/BatchResultPanel.h"
+
+#include "core/BatchList.h"
+#include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/ThemeColors.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qorv {
+
+namespace {
+
+constexpr int kStatusFileExists = 105;
+
+QString ColorStyle(std::uint32_t rgb) {
+    return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
+}
+
+// A label that looks and acts like a hyperlink; white in the dark scheme, where the link blue is unreadable.
+QLabel* MakeLink(const QString& name, const QString& text, QWidget* parent) {
+    auto* link = new QLabel(parent);
+    link->setObjectName(name);
+    const QString color = ThemeColors().Dark ? QStringLiteral("#ffffff") : QStringLiteral("#0000ff");
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>").arg(name, color, text.toHtmlEscaped()));
+    link->setTextFormat(Qt::RichText);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return link;
+}
+
+} // namespace
+
+// ---- TBatchResultFrame
+
+TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QStringList failed, QStringList allItems,
+                                     QStringList unchanged)
+    : QFrame(owner), successful_(std::move(successful)), failed_(std::move(failed)), allItems_(std::move(allItems)),
+      unchanged_(std::move(unchanged)), totalNumber_(new QLabel(this)), errorsNumber_(new QLabel(this)) {
+    setObjectName("BatchResultFrame");
+    setFixedHeight(74);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 4, 4);
+    layout->setSpacing(24);
+
+    auto* left = new QWidget(this);
+    left->setObjectName("pnlLeft");
+    auto* leftLayout = new QGridLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(Tr("lang.lbllastresult", "Last result"), left);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    leftLayout->addWidget(title, 0, 0, 1, 2);
+    leftLayout->addWidget(new QLabel(Tr("lang.lbltotalnumberofitems", "Total number of items: "), left), 1, 0);
+    totalNumber_->setText(QString::number(allItems_.size()));
+    leftLayout->addWidget(totalNumber_, 1, 1, Qt::AlignRight);
+    auto* errorsFound = new QLabel(Tr("lang.lblerrorsfound", "Errors found:"), left);
+    leftLayout->addWidget(errorsFound, 2, 0);
+    errorsNumber_->setText(QString::number(failed_.size()));
+    leftLayout->addWidget(errorsNumber_, 2, 1, Qt::AlignRight);
+    if (!failed_.isEmpty()) {
+        errorsFound->setStyleSheet(ColorStyle(ThemeColors().Error));
+        errorsNumber_->setStyleSheet(ColorStyle(ThemeColors().Error));
+    }
+    layout->addWidget(left);
+
+    const auto column = [&](const char* name, std::initializer_list<std::pair<const char*, QString>> links) {
+        auto* panel = new QWidget(this);
+        panel->setObjectName(name);
+        auto* panelLayout = new QVBoxLayout(panel);
+        panelLayout->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [linkName, text] : links)
+            panelLayout->addWidget(MakeLink(linkName, text, panel));
+        panelLayout->addStretch();
+        layout->addWidget(panel);
+    };
+    column("pnlButtons1", {{"add_all", Tr("lang.linkaddall", "Add all items")},
+                           {"undo", Tr("lang.btnundobatch", "Undo last batch...")}});
+    column("pnlButtons2", {{"add_successful", Tr("lang.linkaddsuccessfulitems", "Add successful items")},
+                           {"add_errors", Tr("lang.linkadderrors", "Add items with errors")}});
+    column("pnlButtons3", {{"add_unchanged", Tr("lang.linkaddunchangeditems", "Add unchanged items")},
+                           {"show_errors", Tr("lang.btnshowerrors", "Show errors...")}});
+    layout->addStretch();
+
+    auto* close = new QToolButton(this);
+    close->setObjectName("btnClose");
+    close->setText("X");
+    close->setAutoRaise(true);
+    layout->addWidget(close, 0, Qt::AlignTop | Qt::AlignRight);
+    connect(close, &QToolButton::clicked, this, &TBatchResultFrame::closeRequested);
+
+    Link("show_errors")->setVisible(!failed_.isEmpty());
+    const QString items = Tr("lang.txtitems", "Items");
+    const std::pair<const char*, const QStringList*> lists[] = {{"add_all", &allItems_},
+                                                                {"add_successful", &successful_},
+                                                                {"add_errors", &failed_},
+                                                                {"add_unchanged", &unchanged_}};
+    for (const auto& [name, list] : lists) {
+        QLabel* link = Link(name);
+        link->setToolTip(QStringLiteral("%1 %2").arg(list->size()).arg(items));
+        connect(link, &QLabel::linkActivated, this, [this, list] {
+            if (!list->isEmpty()) emit addItemsRequested(*list);
+        });
+    }
+    connect(Link("undo"), &QLabel::linkActivated, this, &TBatchResultFrame::undoRequested);
+    connect(Link("show_errors"), &QLabel::linkActivated, this, &TBatchResultFrame::showErrorsRequested);
+}
+
+QLabel* TBatchResultFrame::Link(const QString& name) const {
+    return findChild<QLabel*>(name);
+}
+
+QStringList TBatchResultFrame::CountTexts() const {
+    return {totalNumber_->text(), errorsNumber_->text()};
+}
+
+bool TBatchResultFrame::ErrorsLinkShown() const {
+    return !Link("show_errors")->isHidden();
+}
+
+// ---- TErrorsFrame
+
+TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
+    setObjectName("ErrorsFrame");
+    setFixedHeight(82);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 4, 4, 4);
+    auto* description = new QLabel(
+        Tr("lang.lblexistingfilesdescription", "Some of the target files already exist. Choose an action below."),
+        this);
+    QFont bold = description->font();
+    bold.setBold(true);
+    description->setFont(bold);
+    layout->addWidget(description);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(30);
+    auto* apply =
+        new QLabel(Tr("lang.lblapplyactiontoexistingtargets", "Apply action to existing target files:"), this);
+    apply->setObjectName("apply_action");
+    first->addWidget(apply);
+    first->addWidget(MakeLink("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), this));
+    first->addWidget(MakeLink("move_to_recycle_bin", Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), this));
+    first->addWidget(MakeLink("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), this));
+    first->addStretch();
+    layout->addLayout(first);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(30);
+    second->addWidget(MakeLink("collision_rule", Tr("lang.linknamecollisionrule", "Name collision rule..."), this));
+    second->addWidget(MakeLink("refresh", Tr("lang.linkrefresh", "Refresh"), this));
+    second->addStretch();
+    layout->addLayout(second);
+
+    const std::pair<const char*, int> actions[] = {
+        {"move_to_folder", MoveToFolder}, {"move_to_recycle_bin", MoveToRecycleBin}, {"rename_files", RenameFiles}};
+    for (const auto& [name, action] : actions)
+        connect(Link(name), &QLabel::linkActivated, this, [this, action] { emit targetActionRequested(action); });
+    connect(Link("collision_rule"), &QLabel::linkActivated, this, &TErrorsFrame::collisionRuleRequested);
+    connect(Link("refresh"), &QLabel::linkActivated, this, &TErrorsFrame::refreshRequested);
+}
+
+QLabel* TErrorsFrame::Link(const QString& name) const {
+    return findChild<QLabel*>(name);
+}
+
+std::unique_ptr<TBatchList> TErrorsFrame::CollectExistingTargets(const TBatchList& list) {
+    auto targets = std::make_unique<TBatchList>();
+    for (int i = 0; i < list.Count(); ++i) {
+        const TRenInfo& item = list.GetItem(i);
+        if (item.Status != kStatusFileExists || !item.Checked) continue;
+        // Two items blocked by the same file stand for one target.
+        try {
+            targets->Add(std::make_unique<TRenInfo>(item.GetNewFullPath(), item.IsFile));
+        } catch (const EAlreadyInListException&) {
+        }
+    }
+    return targets;
+}
+
+} // namespace qorv

@@ -1,0 +1,215 @@
+#include "gui/main/BatchRunnerGui.h"
+
+#include "core/BatchList.h"
+#include "core/Config.h"
+#include "core/Lang.h"
+#include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/dialogs/ProgressAddDialog.h"
+#include "gui/dialogs/ProgressWindows.h"
+#include "gui/main/QorvMain.h"
+
+#include <QCoreApplication>
+
+namespace qorv {
+
+namespace {
+
+constexpr int kStatusFileExists = 105;
+// Fewer items are analysed too quickly for a window to be worth showing.
+constexpr int kAnalyzeWindowMinimum = 10;
+
+QPointer<TProgress>& ProgressReference() {
+    static QPointer<TProgress> progress;
+    return progress;
+}
+
+} // namespace
+
+TBatchRunnerGUI::TBatchRunnerGUI(TQorvMain& window) : window_(window) {
+    StopRequested = &stop_;
+}
+
+TBatchRunnerGUI::~TBatchRunnerGUI() {
+    delete analyzing_.data();
+}
+
+TProgress* TBatchRunnerGUI::ProgressWindow() {
+    return ProgressReference().data();
+}
+
+void TBatchRunnerGUI::BatchStarted() {
+    TBatchRunner::BatchStarted();
+    stop_ = false;
+    processed_ = 0;
+    processedItems_.clear();
+    window_.UpdateStatusCounts();
+    if (TestOnly) {
+        window_.SetStatusText(Tr("lang.txtstatustesting", "Status: Testing names..."));
+    } else {
+        QPointer<TProgress>& progress = ProgressReference();
+        delete progress.data();
+        progress = new TProgress(&window_);
+        progress->SetTotal(Items ? Items->Count() : 0);
+        TQorvMain* window = &window_;
+        connect(progress, &TProgress::stopRequested, this, [this] { stop_ = true; });
+        connect(progress, &TProgress::windowClosed, window, [window] { window->SetInputEnabled(true); });
+        connect(progress, &TProgress::addItemsRequested, window, &TQorvMain::AddFiles);
+        progress->show();
+        window_.SetInputEnabled(false);
+        progress->activateWindow();
+    }
+    emit started(TestOnly);
+    QCoreApplication::processEvents();
+}
+
+void TBatchRunnerGUI::ItemProcessed(TRenInfo& item) {
+    TBatchRunner::ItemProcessed(item);
+    if (TestOnly) return;
+    ++processed_;
+    processedItems_.insert(&item);
+    TProgress* progress = ProgressWindow();
+    if (progress) {
+        if (IsNonErrorStatus(item.Status)) {
+            const QString newPath = Q(item.GetNewFullPath());
+            progress->AllItems << newPath;
+            progress->Successful << newPath;
+            if (!item.HasChanged()) progress->Unchanged << Q(item.FullPath);
+        } else {
+            const QString oldPath = Q(item.FullPath);
+            progress->AllItems << oldPath;
+            progress->Failed << oldPath;
+            progress->AddErrorRow(oldPath, item.Status, Q(item.GetStatusText()));
+        }
+        progress->Step();
+    }
+    emit itemProcessed(processed_);
+    QCoreApplication::processEvents();
+}
+
+bool TBatchRunnerGUI::ConfirmExtensionChange() {
+    if (!TBatchRunner::ConfirmExtensionChange()) return false;
+    if (!Config().ExtensionChangeWarning) return true;
+    const TAnswer answer = Prompter().Message(
+        TMessageKind::Confirmation,
+        Tr("lang.msg_confirm_extensionchange",
+           "The extension will be changed on some files. This can in some cases make the files unusable.\n\n"
+           "Do you want to continue to rename anyway?"),
+        TMessageButtons::YesNo);
+    if (answer == TAnswer::Yes) return true;
+    Abandon();
+    return false;
+}
+
+bool TBatchRunnerGUI::ConfirmErrors() {
+    if (!TBatchRunner::ConfirmErrors()) return false;
+    TProgressError errors(&window_);
+    TQorvMain* window = &window_;
+    connect(&errors, &TProgressError::stopped, window, [window] { window->SetInputEnabled(true); });
+    if (Items) {
+        for (int i = 0; i < Items->Count(); ++i) {
+            const TRenInfo& item = Items->GetItem(i);
+            if (IsNonErrorStatus(item.Status)) continue;
+            errors.AddRow(Q(item.FullPath), QStringLiteral("(%1) %2").arg(item.Status).arg(Q(StatusText(item.Status))));
+        }
+    }
+    errors.SetCounts(Items ? Items->Count() : 0, ErrorCount);
+    errors.exec();
+    if (errors.Skip()) return true;
+    Abandon();
+    return false;
+}
+
+void TBatchRunnerGUI::Abandon() {
+    delete ProgressReference().data();
+    window_.SetInputEnabled(true);
+}
+
+void TBatchRunnerGUI::MethodApplied() {
+    TBatchRunner::MethodApplied();
+}
+
+void TBatchRunnerGUI::BatchFinished() {
+    window_.LastStatusCounts() = StatusCounts;
+    if (!TestOnly) {
+        TProgress* progress = ProgressWindow();
+        if (ShowResults) {
+            RemoveProcessedItems();
+            window_.RefreshRows(true, false, -1, -1);
+            window_.ShowErrorsPanel(false);
+            if (progress)
+                window_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
+                                        progress->Unchanged);
+        }
+        if (progress) {
+            progress->Finish();
+            if (ShowResults)
+                progress->ShowSummary();
+            else
+                progress->close();
+        }
+    } else if (ShowResults) {
+        window_.AutoSizeResultColumns();
+        const bool existing =
+            StatusCounts.size() > kStatusFileExists - 100 && StatusCounts[kStatusFileExists - 100] > 0;
+        window_.ShowErrorsPanel(window_.FileMode() && existing);
+    }
+    window_.UpdateStatusCounts();
+    emit finished(TestOnly);
+    TBatchRunner::BatchFinished();
+}
+
+// Every checked item leaves the list after a real run; after a stop only those the run got to, as the others
+// were not renamed and are still to do.
+void TBatchRunnerGUI::RemoveProcessedItems() {
+    if (!Stopped) {
+        window_.RemoveCheckedItems();
+        return;
+    }
+    std::vector<TRenInfo*> kept;
+    for (int i = 0; Items && i < Items->Count(); ++i) {
+        TRenInfo& item = Items->GetItem(i);
+        if (item.Checked && !processedItems_.contains(&item)) {
+            item.Checked = false;
+            kept.push_back(&item);
+        }
+    }
+    window_.RemoveCheckedItems();
+    for (TRenInfo* item : kept)
+        item->Checked = true;
+}
+
+void TBatchRunnerGUI::AnalyzeBegin(std::int32_t count) {
+    TBatchRunner::AnalyzeBegin(count);
+    analyzeCancel_ = false;
+    if (count <= kAnalyzeWindowMinimum) return;
+    if (!analyzing_) {
+        analyzing_ = new TProgressAdd(&window_);
+        connect(analyzing_, &TProgressAdd::cancelled, this, [this] { analyzeCancel_ = true; });
+    }
+    analyzing_->SetMaximum(count);
+    analyzing_->SetPosition(0);
+    analyzing_->SetCaption(Tr("lang.txtanalyzingfiles", "Analyzing files..."));
+    analyzing_->show();
+    analyzing_->activateWindow();
+    window_.SetInputEnabled(false);
+}
+
+void TBatchRunnerGUI::AnalyzeEnd() {
+    TBatchRunner::AnalyzeEnd();
+    if (!analyzing_ || !analyzing_->isVisible()) return;
+    analyzing_->Finish();
+    analyzing_->deleteLater();
+    analyzing_ = nullptr;
+    window_.SetInputEnabled(true);
+}
+
+void TBatchRunnerGUI::AnalyzeProgress(std::int32_t index, bool& cancel) {
+    TBatchRunner::AnalyzeProgress(index, cancel);
+    if (!analyzing_ || !analyzing_->isVisible()) return;
+    analyzing_->SetPosition(index);
+    cancel = analyzeCancel_;
+}
+
+} // namespace qorv

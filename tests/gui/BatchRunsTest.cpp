@@ -1,0 +1,398 @@
+// Runs started from the main window: the summary before a real run, the progress window that becomes the
+// end-of-batch summary, the error list, stopping part-way, the undo job, and the panels under the grid.
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "core/RenInfo.h"
+#include "gui/dialogs/ProgressWindows.h"
+#include "gui/main/BatchResultPanel.h"
+#include "gui/main/BatchRunnerGui.h"
+#include "gui/main/QorvMain.h"
+#include "methods/Replace.h"
+#include "methods/Undo.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+std::unique_ptr<TQorvMain> MakeWindow() {
+    TQorvMain::TStartupDialogs dialogs;
+    dialogs.ChooseLanguage = [](QWidget*) { return true; };
+    auto window = std::make_unique<TQorvMain>(QStringList{}, std::move(dialogs));
+    window->NoSaveOnClose = true;
+    return window;
+}
+
+QStringList MakeFiles(const QString& folder, const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(folder + '/' + name);
+        file.open(QIODevice::WriteOnly);
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+void AddReplace(TQorvMain& window, const std::string& find, const std::string& with,
+                TApplyTo applyTo = TApplyTo::Name) {
+    auto method = std::make_unique<TBatchMethodReplace>();
+    method->ReplaceText = find;
+    method->ReplaceWith = with;
+    method->ApplyTo = applyTo;
+    window.Methods().push_back(std::move(method));
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Acts on the next modal dialog of type D once it is up (polling, as a run may pump events before it opens),
+// as long as the returned timer lives.
+template <typename D> std::unique_ptr<QTimer> WhenModal(std::function<void(D&)> act) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), act] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        act(*dialog);
+    });
+    timer->start(5);
+    return timer;
+}
+
+// The undo jobs the runs left, each as its (old, new) file name pairs.
+QList<QList<std::pair<QString, QString>>> UndoJobs() {
+    TUndoJobList jobs;
+    jobs.Load();
+    QList<QList<std::pair<QString, QString>>> result;
+    for (const auto& job : jobs.Items()) {
+        TUndoList list;
+        list.LoadFromFile(job->FileName);
+        QList<std::pair<QString, QString>> pairs;
+        for (const auto& item : list.Items())
+            pairs.append({QString::fromStdString(item->OldFileName), QString::fromStdString(item->NewFileName)});
+        result << pairs;
+    }
+    return result;
+}
+
+void ClearUndoJobs() {
+    QDir(QString::fromStdString(GetDataPath(TDataPathKind::UndoFolder))).removeRecursively();
+}
+
+} // namespace
+
+class BatchRunsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Config().SetDefaults();
+        Config().Language = "en";
+        Config().SkipPreRenaming = true;
+        Config().Save();
+        ClearUndoJobs();
+    }
+
+    void realRunRenamesAndWritesItsUndoJob() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt", "file3.txt"});
+        auto window = MakeWindow();
+        window->AddFiles(files);
+        AddReplace(*window, "file", "done");
+        window->StartBatch();
+
+        QCOMPARE(Entries(folder.path()), (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
+        QCOMPARE(window->CurrentList().Count(), 0);
+        QVERIFY(window->InputEnabled());
+        QCOMPARE(window->LastStatusCounts().size(), std::size_t{31});
+
+        // Nothing failed and no add-files choice: the summary closed by itself.
+        TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(progress);
+        QVERIFY(progress->SummaryShown());
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->Position(), 3);
+        QCOMPARE(progress->Maximum(), 3);
+        QCOMPARE(progress->Successful.size(), 3);
+        QVERIFY(progress->Failed.isEmpty());
+
+        QVERIFY(window->LastResultPanelShown());
+        QCOMPARE(window->ResultFrame()->CountTexts(), (QStringList{"3", "0"}));
+        QVERIFY(!window->ResultFrame()->ErrorsLinkShown());
+        QCOMPARE(window->ResultFrame()->Link("add_successful")->toolTip(), QString("3 Items"));
+
+        const QString undoFolder = QString::fromStdString(GetDataPath(TDataPathKind::UndoFolder));
+        QVERIFY(undoFolder.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+        const auto jobs = UndoJobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].size(), 3);
+        QCOMPARE(jobs[0][0].first, files[0]);
+        QCOMPARE(jobs[0][0].second, folder.path() + "/done1.txt");
+
+        // "X" only hides the panel; the status bar's "Last result" brings it back.
+        window->ResultFrame()->findChild<QToolButton*>("btnClose")->click();
+        QVERIFY(!window->LastResultPanelShown());
+        auto* lastResult = window->findChild<QLabel*>("lblStatusLastResult");
+        QVERIFY(lastResult && !lastResult->isHidden());
+        emit lastResult->linkActivated("last");
+        QVERIFY(window->LastResultPanelShown());
+
+        // The result panel puts the renamed files back under their new names.
+        emit window->ResultFrame()->Link("add_successful")->linkActivated("add_successful");
+        QCOMPARE(window->CurrentList().Count(), 3);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
+    }
+
+    void summaryWithoutFailuresAddsThePresetChoice() {
+        Config().AddFilesAfterBatch = 3;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"file1.txt", "file2.txt"}));
+        AddReplace(*window, "file", "done");
+        window->StartBatch();
+        QVERIFY(!TBatchRunnerGUI::ProgressWindow()->isVisible());
+        QVERIFY(window->InputEnabled());
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), folder.path() + "/done2.txt");
+    }
+
+    void extensionChangeIsAskedWhenWarned_data() {
+        QTest::addColumn<bool>("warning");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("warning off") << false << int(TAnswer::No) << "file1.md";
+        QTest::newRow("answered yes") << true << int(TAnswer::Yes) << "file1.md";
+        QTest::newRow("answered no") << true << int(TAnswer::No) << "file1.txt";
+    }
+
+    void extensionChangeIsAskedWhenWarned() {
+        QFETCH(bool, warning);
+        QFETCH(int, answer);
+        QFETCH(QString, result);
+        Config().ExtensionChangeWarning = warning;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"file1.txt"}));
+        AddReplace(*window, "txt", "md", TApplyTo::Extension);
+        test::TScriptedPrompter prompter;
+        prompter.Answers.push_back(static_cast<TAnswer>(answer));
+        window->StartBatch();
+        QCOMPARE(prompter.Shown.size(), warning ? 1 : 0);
+        QCOMPARE(Entries(folder.path()), QStringList{result});
+        QVERIFY(window->InputEnabled());
+        // A declined run frees its progress window and leaves the list as it was.
+        QCOMPARE(TBatchRunnerGUI::ProgressWindow() == nullptr, result == "file1.txt");
+        QCOMPARE(window->CurrentList().Count(), result == "file1.txt" ? 1 : 0);
+    }
+
+    void startAsksFirstUnlessSkipped_data() {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("summary cancelled") << false << false << false;
+        QTest::newRow("summary started") << false << true << true;
+        QTest::newRow("summary skipped") << true << false << true;
+    }
+
+    void startAsksFirstUnlessSkipped() {
+        QFETCH(bool, skip);
+        QFETCH(bool, start);
+        QFETCH(bool, renamed);
+        Config().SkipPreRenaming = skip;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"file1.txt", "file2.txt"}));
+        window->CurrentList().GetItem(1).Checked = false;
+        AddReplace(*window, "file", "done");
+        window->RunBatch(true);
+        const int runs = window->RunCount();
+        bool asked = false;
+        TPreRenaming::TRows rows;
+        const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
+            asked = true;
+            rows = summary.Rows();
+            (start ? summary.StartButton() : summary.CancelButton())->click();
+        });
+        window->StartBatch();
+
+        QCOMPARE(asked, !skip);
+        QCOMPARE(window->RunCount() > runs, renamed);
+        QCOMPARE(Entries(folder.path()).contains("done1.txt"), renamed);
+        QVERIFY(Entries(folder.path()).contains("file2.txt"));
+        if (!asked) return;
+        // Methods, checked items, batch mode, a gap, then status 100 with the last test's count.
+        QCOMPARE(rows.size(), std::size_t{5});
+        QCOMPARE(rows[0], std::make_pair(QString("Methods:"), QString("1")));
+        QCOMPARE(rows[1], std::make_pair(QString("Items:"), QString("1")));
+        QCOMPARE(rows[4].second, QString("2 items"));
+    }
+
+    void startRefusesAnEmptyListOrNoMethods() {
+        Config().SkipPreRenaming = false;
+        Config().Save();
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        test::TScriptedPrompter prompter;
+        for (const bool withItems : {false, true}) {
+            if (withItems) window->AddFiles(MakeFiles(folder.path(), {"file1.txt"}));
+            const auto answer = WhenModal<TPreRenaming>([](TPreRenaming& summary) {
+                summary.StartButton()->click();
+                // The summary stays open after the message.
+                QVERIFY(summary.isVisible());
+                summary.CancelButton()->click();
+            });
+            window->StartBatch();
+        }
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown[0].Text, QString("No files in the list"));
+        QCOMPARE(prompter.Shown[1].Text, QString("No renaming methods"));
+        QCOMPARE(Entries(folder.path()), QStringList{"file1.txt"});
+    }
+
+    void testRunShowsErrorsBarForExistingTargets() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        auto window = MakeWindow();
+        window->AddFiles({files[0], files[2]});
+        AddReplace(*window, "a", "b");
+        window->RunBatch(true);
+        QCOMPARE(window->CurrentList().GetItem(0).Status, 105);
+        QVERIFY(window->ErrorsPanelShown());
+        QVERIFY(window->ErrorsFrame());
+
+        auto targets = TErrorsFrame::CollectExistingTargets(window->CurrentList());
+        QCOMPARE(targets->Count(), 1);
+        QCOMPARE(QString::fromStdString(targets->GetItem(0).FullPath), files[1]);
+        window->CurrentList().GetItem(0).Checked = false;
+        QCOMPARE(TErrorsFrame::CollectExistingTargets(window->CurrentList())->Count(), 0);
+
+        // Once nothing collides the bar goes away.
+        window->CurrentList().GetItem(0).Checked = true;
+        window->Methods().clear();
+        window->RunBatch(true);
+        QVERIFY(!window->ErrorsPanelShown());
+        QVERIFY(!window->ErrorsFrame());
+    }
+
+    void stopKeepsTheDoneOperationsInTheUndoJob() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt", "file3.txt", "file4.txt"});
+        auto window = MakeWindow();
+        window->AddFiles(files);
+        AddReplace(*window, "file", "done");
+        // The progress window exists once the run has started; Stop is pressed after the second file.
+        QTimer::singleShot(0, [] {
+            TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+            QVERIFY(progress);
+            QObject::connect(progress, &TProgress::stepped, [progress](int position) {
+                if (position == 2) progress->StopButton()->click();
+            });
+        });
+        window->StartBatch();
+
+        QCOMPARE(Entries(folder.path()), (QStringList{"done1.txt", "done2.txt", "file3.txt", "file4.txt"}));
+        const auto jobs = UndoJobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].size(), 2);
+        QCOMPARE(jobs[0][1].first, files[1]);
+        // The items the run did not get to stay in the list, still checked.
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(window->CurrentList().CheckedCount(), 2);
+        QCOMPARE(window->ResultFrame()->AllItems().size(), 2);
+        QVERIFY(window->InputEnabled());
+    }
+
+    void errorListStopLeavesFilesUntouched() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        auto window = MakeWindow();
+        window->AddFiles({files[0], files[2]});
+        AddReplace(*window, "a", "b");
+        int rows = 0;
+        QStringList counts;
+        const auto answer = WhenModal<TProgressError>([&](TProgressError& errors) {
+            rows = errors.RowCount();
+            counts = errors.CountTexts();
+            errors.StopButton()->click();
+        });
+        window->StartBatch();
+
+        QCOMPARE(rows, 1);
+        QCOMPARE(counts, (QStringList{"Total files: 2", "Errors:1"}));
+        QCOMPARE(Entries(folder.path()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QVERIFY(!TBatchRunnerGUI::ProgressWindow());
+        QVERIFY(window->InputEnabled());
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QVERIFY(UndoJobs().isEmpty());
+    }
+
+    void progressWindowBecomesTheSummary() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+        auto window = MakeWindow();
+        window->AddFiles({files[0], files[2], files[3]});
+        AddReplace(*window, "a", "b");
+        AddReplace(*window, "d", "e");
+        const auto answer = WhenModal<TProgressError>([](TProgressError& errors) { errors.SkipButton()->click(); });
+        window->StartBatch();
+
+        // A failure keeps the summary open, and the main window waits for it.
+        TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(progress);
+        QVERIFY(progress->isVisible());
+        QVERIFY(progress->SummaryShown());
+        QVERIFY(!window->InputEnabled());
+        QCOMPARE(progress->Position(), progress->Maximum());
+        QCOMPARE(progress->CountTexts(), (QStringList{"Total files:  3", "Successfull: 2", "Errors: 1"}));
+        QCOMPARE(progress->Failed, QStringList{files[0]});
+        QCOMPARE(progress->Unchanged, QStringList{files[2]});
+        QCOMPARE(progress->Successful, (QStringList{files[2], folder.path() + "/e.txt"}));
+        QCOMPARE(progress->AddFilesCombo()->itemText(1), QString("All items (3)"));
+        QCOMPARE(progress->AddFilesCombo()->itemText(2), QString("Items with errors (1)"));
+        QCOMPARE(progress->ErrorRows().size(), 1);
+        QCOMPARE(progress->ErrorRows()[0].mid(0, 2), (QStringList{files[0], "105"}));
+        QVERIFY(window->ResultFrame()->ErrorsLinkShown());
+
+        // OK with "Items with errors" and "Never ask again": the failed item comes back, the choice is kept.
+        progress->AddFilesCombo()->setCurrentIndex(TProgress::AddFailed);
+        progress->NeverAskAgain()->setChecked(true);
+        progress->OkButton()->click();
+        QVERIFY(!progress->isVisible());
+        QVERIFY(window->InputEnabled());
+        QCOMPARE(Config().AddFilesAfterBatch, int(TProgress::AddFailed));
+        QCOMPARE(window->CurrentList().Count(), 1);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), files[0]);
+
+        // "Show errors..." opens the kept window again on its error rows.
+        progress->AddFilesCombo()->setCurrentIndex(TProgress::AddNone);
+        bool errorsShown = false;
+        const auto close = WhenModal<TProgress>([&](TProgress& shown) {
+            errorsShown = shown.ErrorsShown();
+            shown.reject();
+        });
+        emit window->ResultFrame()->Link("show_errors")->linkActivated("show_errors");
+        QVERIFY(errorsShown);
+    }
+};
+
+QORV_GUI_TEST_MAIN(BatchRunsTest)
+#include "BatchRunsTest.moc"
