@@ -69,7 +69,7 @@ void TQorvMain::RunBatch(bool testOnly) {
 std::vector<std::pair<QString, QString>> TQorvMain::PreRenamingRows() const {
     std::vector<std::pair<QString, QString>> rows;
     int active = 0;
-    for (const auto& method : methods_)
+    for (const TBatchMethod* method : Methods())
         if (method->Active) ++active;
     const QString items = Tr("lang.txtitems", "Items");
     rows.emplace_back(Tr("lang.txtmethods", "Methods") + ':', QString::number(active));
@@ -90,7 +90,7 @@ void TQorvMain::StartBatch() {
     if (!Config().SkipPreRenaming) {
         TPreRenaming::TFacts facts;
         facts.ItemCount = currentList_->Count();
-        facts.RenameWithoutMethods = methods_.empty() && batchMode_ == BatchModeRename;
+        facts.RenameWithoutMethods = Methods().empty() && batchMode_ == BatchModeRename;
         facts.CheckedErrors = errorCount_;
         TPreRenaming summary(this, PreRenamingRows(), facts);
         if (summary.exec() != QDialog::Accepted) return;

@@ -12,6 +12,8 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -50,11 +52,12 @@ QStringList MakeFiles(const QString& folder, const QStringList& names) {
 
 void AddReplace(TQorvMain& window, const std::string& find, const std::string& with,
                 TApplyTo applyTo = TApplyTo::Name) {
-    auto method = std::make_unique<TBatchMethodReplace>();
-    method->ReplaceText = find;
-    method->ReplaceWith = with;
-    method->ApplyTo = applyTo;
-    window.Methods().push_back(std::move(method));
+    TBatchMethodReplace method;
+    method.ReplaceText = find;
+    method.ReplaceWith = with;
+    method.ApplyTo = applyTo;
+    const nlohmann::ordered_json settings = method.SaveToJSON();
+    window.AddMethod(method.GetMethodName(), false, &settings);
 }
 
 QStringList Entries(const QString& folder) {
@@ -287,7 +290,7 @@ private slots:
 
         // Once nothing collides the bar goes away.
         window->CurrentList().GetItem(0).Checked = true;
-        window->Methods().clear();
+        window->ClearMethods();
         window->RunBatch(true);
         QVERIFY(!window->ErrorsPanelShown());
         QVERIFY(!window->ErrorsFrame());
