@@ -37,6 +37,7 @@ TCommandRegistry MakeMainWindowCommands() {
     add("list_refresh", "lang.mnirefresh", "Refresh", G::List, {}, "view-refresh");
     add("auto_test", "lang.mniautorefresh", "Auto test", G::Options, {}, "media-playlist-repeat", true);
     add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
+    add("undo_batches", "lang.mniundobatch", "&Undo batch...", G::Tools, {}, "edit-undo");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");
     add("help_forum", "lang.mniforum", "Visit the online &forum...", G::Help, {}, "help-faq");

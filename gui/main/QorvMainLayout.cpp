@@ -6,6 +6,7 @@
 #include "gui/core/CommandRegistry.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
 
@@ -324,6 +325,7 @@ void TQorvMain::ConnectActions() {
     connect(Action("list_load"), &QAction::triggered, this, &TQorvMain::LoadListCommand);
     connect(Action("list_clear"), &QAction::triggered, this, &TQorvMain::ClearItems);
     connect(Action("list_export"), &QAction::triggered, this, &TQorvMain::ExportListCommand);
+    connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });
     connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
     connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
     connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });

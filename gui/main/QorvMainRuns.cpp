@@ -8,6 +8,8 @@
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
 #include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/TargetFileActionsDialog.h"
+#include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/BatchResultPanel.h"
 #include "gui/main/BatchRunnerGui.h"
@@ -285,9 +287,12 @@ void TQorvMain::ShowErrorsPanel(bool show) {
     if (show && !errorsFrame_) {
         errorsFrame_ = new TErrorsFrame(errorsPanel_);
         errorsPanel_->layout()->addWidget(errorsFrame_);
-        // The program has no target-file actions dialog yet, so the actions that would open it are not offered.
-        for (const char* link : {"apply_action", "move_to_folder", "move_to_recycle_bin", "rename_files"})
-            errorsFrame_->Link(link)->hide();
+        connect(errorsFrame_, &TErrorsFrame::targetActionRequested, this, [this](int action) {
+            std::unique_ptr<TBatchList> targets = TErrorsFrame::CollectExistingTargets(*currentList_);
+            if (targets->Count() == 0) return;
+            // The files out of the way, the names are tested again.
+            if (TfrmTargetFilesAction::Show(this, *targets, action, &running_)) startBatchTimer_.start();
+        });
         connect(errorsFrame_, &TErrorsFrame::refreshRequested, this, [this] { startBatchTimer_.start(); });
         connect(errorsFrame_, &TErrorsFrame::collisionRuleRequested, this, [this] {
             collisionCombo_->setFocus();
@@ -307,8 +312,7 @@ void TQorvMain::ShowBatchResult(const QStringList& successful, const QStringList
     delete resultFrame_;
     resultFrame_ = new TBatchResultFrame(lastResultPanel_, successful, failed, allItems, unchanged);
     lastResultPanel_->layout()->addWidget(resultFrame_);
-    // Nor has it an undo window yet.
-    resultFrame_->Link("undo")->hide();
+    connect(resultFrame_, &TBatchResultFrame::undoRequested, this, [this] { TUndoBatchForm::Show(this); });
     connect(resultFrame_, &TBatchResultFrame::addItemsRequested, this, &TQorvMain::AddFiles);
     connect(resultFrame_, &TBatchResultFrame::closeRequested, this, [this] { ShowLastResultPanel(false); });
     connect(resultFrame_, &TBatchResultFrame::showErrorsRequested, this, [] {
