@@ -1,5 +1,7 @@
 #include "gui/main/BatchRunnerGui.h"
 
+#include <QTimer>
+
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/Lang.h"
@@ -137,6 +139,8 @@ void TBatchRunnerGUI::BatchFinished() {
         if (ShowResults) {
             RemoveProcessedItems();
             window_.RefreshRows(true, false, -1, -1);
+            // That test is refused while this run still holds the window; it runs once the run is over.
+            QTimer::singleShot(0, &window_, [window = &window_] { window->RefreshRows(true, false, -1, -1); });
             window_.ShowErrorsPanel(false);
             if (progress)
                 window_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -294,6 +295,24 @@ private slots:
         window->RunBatch(true);
         QVERIFY(!window->ErrorsPanelShown());
         QVERIFY(!window->ErrorsFrame());
+    }
+
+    void itemsLeftAfterARealRunAreTestedAgain() {
+        QTemporaryDir folder;
+        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt"});
+        auto window = MakeWindow();
+        window->AddFiles(files);
+        AddReplace(*window, "file", "done");
+        window->CurrentList().GetItem(1).Checked = false;
+        window->Action("auto_test")->setChecked(false);
+        window->RunBatch(true);
+        const int before = window->RunCount();
+        window->StartBatch();
+        QCOMPARE(window->CurrentList().Count(), 1);
+        // The real run, then, once it is over, the test of the item it left.
+        QTRY_COMPARE(window->RunCount(), before + 2);
+        QTest::qWait(50);
+        QCOMPARE(window->RunCount(), before + 2);
     }
 
     void stopKeepsTheDoneOperationsInTheUndoJob() {
