@@ -4,19 +4,16 @@
 #include "metadata/toolkit/StreamText.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 namespace qorv {
 
 QString DecodeCsvBytes(const QByteArray& bytes, int encodingIndex) {
     switch (static_cast<TCsvEncoding>(encodingIndex)) {
     case TCsvEncoding::Utf16Le: {
-        QByteArrayView view(bytes);
-        if (view.startsWith("\xFF\xFE")) view = view.sliced(2);
-        QString text(view.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            text[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(view[2 * i]) |
-                                                  static_cast<unsigned char>(view[2 * i + 1]) << 8));
-        return text;
+        // The decoder skips a byte-order mark at the start.
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder.decode(bytes);
     }
     case TCsvEncoding::Ansi:
         return QString::fromStdString(ConvertCodeSetToUtf8(

@@ -1,11 +1,13 @@
 #include "gui/core/ExportList.h"
 
 #include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
 #include "metadata/MetaData.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <algorithm>
@@ -16,10 +18,6 @@ namespace qorv {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 void WriteFile(const QString& fileName, const QByteArray& bytes) {
     QSaveFile file(fileName);
@@ -143,13 +141,8 @@ QByteArray EncodeExportText(const QString& text, TExportEncoding encoding) {
     case TExportEncoding::Utf8:
         return text.toUtf8();
     case TExportEncoding::Utf16Le: {
-        QByteArray bytes;
-        bytes.reserve(text.size() * 2);
-        for (const QChar unit : text) {
-            bytes.append(static_cast<char>(unit.unicode() & 0xFF));
-            bytes.append(static_cast<char>(unit.unicode() >> 8));
-        }
-        return bytes;
+        QStringEncoder encoder(QStringConverter::Utf16LE); // writes no byte-order mark
+        return encoder.encode(text);
     }
     case TExportEncoding::Ascii: {
         QByteArray bytes;

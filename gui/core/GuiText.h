@@ -14,7 +14,15 @@ namespace qorv {
 inline QString Tr(std::string_view key, std::string_view english) {
     return QString::fromStdString(TranslateText(key, english));
 }
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
-inline std::string S(const QString& text) { return text.toStdString(); }
+// A caption without its accelerator marks ("&Files" -> "Files").
+inline QString WithoutAmpersands(QString text) {
+    return text.remove('&');
+}
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+inline std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 } // namespace qorv

@@ -1,5 +1,7 @@
 #include "gui/core/ItemsListHelper.h"
 
+#include "gui/core/WindowGeometry.h"
+
 #include "base/TextEdits.h"
 #include "core/BatchList.h"
 #include "core/Columns.h"
@@ -357,11 +359,11 @@ bool TItemsListHelper::FindText(const QString& text, int startRow, int column) {
 // ---- Column widths
 
 int TItemsListHelper::Scale(int value, int dpi) {
-    return static_cast<int>(std::lround(static_cast<double>(value) * dpi / 96.0));
+    return ScaleForDpi(value, dpi, 96);
 }
 
 int TItemsListHelper::Unscale(int value, int dpi) {
-    return dpi <= 0 ? value : static_cast<int>(std::lround(static_cast<double>(value) * 96.0 / dpi));
+    return dpi <= 0 ? value : ScaleForDpi(value, 96, dpi);
 }
 
 int TItemsListHelper::ColumnWidth(int column, int dpi) const {

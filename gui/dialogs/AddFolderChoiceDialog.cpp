@@ -15,12 +15,6 @@
 
 namespace qorv {
 
-namespace {
-QString WithoutAmpersands(QString text) {
-    return text.remove('&');
-}
-} // namespace
-
 TfrmAddFolderChoice::TfrmAddFolderChoice(QWidget* owner)
     : QDialog(owner), addFiles_(new QRadioButton(Tr("lang.rbaddfiles", "Add the &files in the folders"), this)),
       addFolders_(new QRadioButton(Tr("lang.rbaddfolders", "Add the f&olders"), this)),

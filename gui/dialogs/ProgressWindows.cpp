@@ -23,7 +23,7 @@ namespace qorv {
 namespace {
 
 QString ErrorStyle() {
-    return QStringLiteral("color: #%1;").arg(ThemeColors().Error, 6, 16, QLatin1Char('0'));
+    return TAppGuiHelper::TextColorStyle(ThemeColors().Error);
 }
 
 QTreeWidget* ReportList(QWidget* parent, const QStringList& headers) {

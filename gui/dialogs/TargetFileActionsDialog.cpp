@@ -32,10 +32,6 @@ constexpr int kFolderGlyph = 26;
 constexpr int kTagsGlyph = 54;
 enum TFileColumn { Name, NewName, Path, NewPath, Error, ColumnCount };
 
-QString WithoutAmpersands(QString text) {
-    return text.remove('&');
-}
-
 } // namespace
 
 TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets)

@@ -40,10 +40,6 @@ constexpr int kMinTabWidth = 1;
 constexpr int kMaxTabWidth = 256;
 const QString kFusion = QStringLiteral("Fusion");
 
-QColor Rgb(std::uint32_t rgb) {
-    return QColor::fromRgb(static_cast<QRgb>(rgb));
-}
-
 QScreen* MainWindowScreen() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == QLatin1String("QorvMain") && widget->screen()) return widget->screen();
@@ -159,6 +155,14 @@ constexpr TGlyph kGlyphs[] = {
 
 } // namespace
 
+QColor TAppGuiHelper::Color(std::uint32_t rgb) {
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+QString TAppGuiHelper::TextColorStyle(std::uint32_t rgb) {
+    return QStringLiteral("color: %1;").arg(Color(rgb).name());
+}
+
 int TAppGuiHelper::ScaleForDpi(int value, int fromDpi) {
     const QScreen* screen = MainWindowScreen();
     const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : kDesignDpi;
@@ -220,9 +224,9 @@ void TAppGuiHelper::ApplyEditorColors(QsciScintilla* editor) {
 
 void TAppGuiHelper::ApplyHighlighterColors(QsciLexerJavaScript* highlighter) {
     const bool dark = ThemeColors().Dark;
-    const QColor comment = Rgb(dark ? 0xC6F0BF : 0x008000);
-    const QColor keyword = Rgb(dark ? 0x96B7DB : 0x0000FF);
-    const QColor string = Rgb(dark ? 0xF0C2C1 : 0x800000);
+    const QColor comment = TAppGuiHelper::Color(dark ? 0xC6F0BF : 0x008000);
+    const QColor keyword = TAppGuiHelper::Color(dark ? 0x96B7DB : 0x0000FF);
+    const QColor string = TAppGuiHelper::Color(dark ? 0xF0C2C1 : 0x800000);
     for (int style : {QsciLexerJavaScript::Comment, QsciLexerJavaScript::CommentLine, QsciLexerJavaScript::CommentDoc,
                       QsciLexerJavaScript::CommentLineDoc, QsciLexerJavaScript::CommentDocKeyword})
         highlighter->setColor(comment, style);

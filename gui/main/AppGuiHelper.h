@@ -3,6 +3,7 @@
 // window's name, context help and the maker's web pages, and the apply-to, batch-mode and text-encoding lists.
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QAbstractButton;
@@ -26,6 +27,9 @@ public:
     // `value` in `fromDpi` units converted to the pixels per inch of the screen that shows the main window
     // (multiplied first, halves rounded away from zero).
     static int ScaleForDpi(int value, int fromDpi);
+    // A theme colour (0xRRGGBB, gui/core/ThemeColors) as a Qt colour, and as the text colour of a style sheet.
+    static QColor Color(std::uint32_t rgb);
+    static QString TextColorStyle(std::uint32_t rgb);
 
     // Chooses light or dark from the "colormode" setting (and the desktop when it follows the system), sets the
     // theme colours and gives the application the Fusion style with the matching palette. Open script editors

@@ -1,5 +1,7 @@
 #include "gui/main/ItemGridView.h"
 
+#include "gui/main/AppGuiHelper.h"
+
 #include "core/Columns.h"
 #include "core/RenInfo.h"
 #include "core/ThumbnailManager.h"
@@ -41,10 +43,6 @@ constexpr int kIconSlot = 18;
 
 constexpr std::array kAutoSizedTypes = {kColumnError,   kColumnFilename,       kColumnNewFilename,
                                         kColumnNewPath, kColumnNewCreatedDate, kColumnNewModifiedDate};
-
-QColor ThemeColor(std::uint32_t rgb) {
-    return QColor::fromRgb(0xFF000000u | rgb);
-}
 
 // Thumbnails are drawn by the engine's manager onto the cell's painter.
 class TPainterCanvas final : public TThumbnailCanvas {
@@ -150,13 +148,13 @@ private:
         const TThemeColors& colors = ThemeColors();
         switch (static_cast<TCellColor>(index.data(TItemsTableModel::CellColorRole).toInt())) {
         case TCellColor::Notice:
-            return ThemeColor(colors.Notice);
+            return TAppGuiHelper::Color(colors.Notice);
         case TCellColor::Warning:
-            return ThemeColor(colors.Warning);
+            return TAppGuiHelper::Color(colors.Warning);
         case TCellColor::Error:
-            return ThemeColor(colors.Error);
+            return TAppGuiHelper::Color(colors.Error);
         case TCellColor::Unchanged:
-            return ThemeColor(colors.Unchanged);
+            return TAppGuiHelper::Color(colors.Unchanged);
         case TCellColor::Default:
             break;
         }

@@ -6,6 +6,7 @@
 #include "core/Lang.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
@@ -197,8 +198,7 @@ void TQorvMain::SaveOnClose() {
     if (NoSaveOnClose) return;
     TAppGuiHelper::SaveFormGeometry(this, "QorvMain");
     const QList<int> sizes = splitter_->sizes();
-    if (!sizes.isEmpty())
-        Config().LeftPanelWidth = sizes[0] * 96 / std::max(1, static_cast<int>(std::lround(logicalDpiX())));
+    if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
     Config().FolderMode = !fileMode_;
     for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());

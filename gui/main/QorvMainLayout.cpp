@@ -453,10 +453,6 @@ void TQorvMain::PlaceMenu() {
         target->insertWidget(0, listMenu_);
 }
 
-void TQorvMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-}
-
 bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
@@ -467,7 +463,7 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
 void TQorvMain::RefreshColors() {
     TAppGuiHelper::InitThemeColors();
     for (QWidget* line : findChildren<QFrame*>("toolSeparator"))
-        line->setStyleSheet(QStringLiteral("color: #%1;").arg(ThemeColors().Line, 6, 16, QLatin1Char('0')));
+        line->setStyleSheet(TAppGuiHelper::TextColorStyle(ThemeColors().Line));
     // Every other row: white less 10 in each channel in the light look, black plus 10 in the dark one.
     QPalette palette = grid_->palette();
     palette.setColor(QPalette::AlternateBase, ThemeColors().Dark ? QColor(10, 10, 10) : QColor(245, 245, 245));

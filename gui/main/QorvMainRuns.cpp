@@ -222,7 +222,7 @@ void TQorvMain::UpdateStatusCounts() {
     QString style;
     if (errors > 0) {
         statusStatus_->setText(status + Tr("lang.txtgoterrors", "Got Errors"));
-        style = QStringLiteral("color: #%1;").arg(ThemeColors().Error, 6, 16, QLatin1Char('0'));
+        style = TAppGuiHelper::TextColorStyle(ThemeColors().Error);
     } else {
         statusStatus_->setText(status + Tr("lang.txtok", "OK"));
     }
