@@ -40,6 +40,21 @@ THeaderColors HeaderColors(bool active, bool dark) {
 
 // ---- TMethodFrame
 
+namespace {
+std::function<TBatchList*()>& CurrentItemsSource() {
+    static std::function<TBatchList*()> source;
+    return source;
+}
+} // namespace
+
+TBatchList* TMethodFrame::CurrentItems() {
+    return CurrentItemsSource() ? CurrentItemsSource()() : nullptr;
+}
+
+void TMethodFrame::SetCurrentItemsSource(std::function<TBatchList*()> source) {
+    CurrentItemsSource() = std::move(source);
+}
+
 TMethodFrame::TMethodFrame(TBatchMethod& method, QWidget* parent) : QFrame(parent), method_(method) {
     setProperty("helpKeyword", Q("method_" + method.GetMethodName()));
 }

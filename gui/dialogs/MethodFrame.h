@@ -3,12 +3,15 @@
 // method's position, name and summary, switches the method on and off, deletes it and opens its editor.
 #pragma once
 
+#include "core/BatchList.h"
 #include "methods/BatchMethod.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QFrame>
 #include <QString>
+
+#include <functional>
 
 class QPlainTextEdit;
 class QToolButton;
@@ -31,6 +34,11 @@ public:
     virtual int GetKindCount() const;
     // Refreshes hint texts that depend on state outside the frame.
     virtual void UpdateHints() {}
+
+    // The main window's current item list, which some frames read (populating a list, the script console);
+    // null when no main window has registered one.
+    static TBatchList* CurrentItems();
+    static void SetCurrentItemsSource(std::function<TBatchList*()> source);
 
 signals:
     // A user edit has been written into the method.

@@ -48,6 +48,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     : arguments_(std::move(arguments)), dialogs_(std::move(dialogs)) {
     static_assert(kProgramVersion >= 4000000, "Wrong version format");
     theMainWindow = this;
+    TMethodFrame::SetCurrentItemsSource([] { return theMainWindow ? &theMainWindow->CurrentList() : nullptr; });
     setObjectName("QorvMain");
     setProperty("helpKeyword", "gettingstarted");
     setAcceptDrops(true);
