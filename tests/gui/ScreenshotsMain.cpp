@@ -4,6 +4,9 @@
 #include "core/Config.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrame.h"
+#include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/dialogs/ProgressWindows.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <memory>
@@ -166,5 +170,27 @@ int main(int argc, char** argv) {
     window.AddFiles(more);
     window.RunBatch(true);
     Shoot(window, out, "errors-bar");
+
+    // Each method kind's editor as the method panel shows it, with its title bar.
+    for (const TMethodIndexEntry& entry : GetMethodIndex()) {
+        if (entry.IsSeparator()) continue;
+        std::unique_ptr<TBatchMethod> method = entry.Create();
+        QWidget host;
+        host.setObjectName("frameHost");
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(0);
+        auto* header = new TMethodHeaderFrame(&host);
+        TMethodFrame* frame = CreateMethodFrame(*method, &host);
+        header->SetEditorFrame(frame);
+        header->SetMethod(method.get());
+        header->SetExpanded(true);
+        layout->addWidget(header);
+        layout->addWidget(frame);
+        host.setFixedWidth(380);
+        host.show();
+        host.adjustSize();
+        Shoot(host, out, QStringLiteral("frame-%1").arg(Q(entry.MethodId)));
+    }
     return 0;
 }
