@@ -19,11 +19,12 @@ public:
     virtual ~TPrompter() = default;
     virtual TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
     // The text typed, or nothing when the box was cancelled.
-    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
-                                             const QString& value) = 0;
-    // Chosen existing files (empty when cancelled). `filter` is in Qt's form ("Text list (*.txt);;All (*)").
-    virtual QStringList OpenFiles(const QString& title, const QString& filter, bool multiple) = 0;
-    // The file to write, or an empty text when cancelled.
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // Chosen existing files (empty when cancelled). `filter` is in Qt's form ("Text list (*.txt);;All (*)");
+    // the dialog opens in `startFolder` when one is given.
+    virtual QStringList OpenFiles(const QString& title, const QString& filter, bool multiple,
+                                  const QString& startFolder = {}) = 0;
+    // The file to write, or an empty text when cancelled. `suggestedName` may name a folder as well.
     virtual QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) = 0;
     // A chosen existing folder, or an empty text when cancelled.
     virtual QString PickFolder(const QString& title, const QString& startFolder) = 0;

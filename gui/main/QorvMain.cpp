@@ -213,48 +213,6 @@ void TQorvMain::SaveOnClose() {
     grid_->Helper().ClearItems();
 }
 
-void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
-    TBatchMethodPersist::TMethods loaded;
-    std::unique_ptr<TNameCollisionRule> rule;
-    TBatchMode mode = static_cast<TBatchMode>(batchMode_);
-    std::string outputFolder = outputFolder_->OutputFolder;
-    bool pairRename = Config().PairRename;
-    try {
-        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
-    } catch (const std::exception& error) {
-        // The window keeps the list and rule it had.
-        if (userFacing) ShowError(Q(error.what()));
-        return;
-    }
-    BeginMethodUpdate();
-    ClearMethods();
-    for (auto& method : loaded)
-        InsertMethod(std::move(method), false, methodList_->Count());
-    EndMethodUpdate();
-    if (rule) {
-        collisionRule_ = std::move(rule);
-        collisionCombo_->setCurrentIndex(ruleManager_->IndexOfRule(*collisionRule_));
-    }
-    batchMode_ = mode;
-    outputFolder_->OutputFolder = outputFolder;
-    outputFolderEdit_->setText(Q(outputFolder));
-    Config().PairRename = pairRename;
-    for (int i = 0; i < batchModeCombo_->count(); ++i)
-        if (batchModeCombo_->itemData(i).toInt() == batchMode_) batchModeCombo_->setCurrentIndex(i);
-    UpdateBatchModeControls();
-    MarkChanged();
-}
-
-void TQorvMain::SaveMethodListFile(const QString& fileName, bool userFacing) {
-    try {
-        TBatchMethodPersist::SaveToFile(S(fileName), CopyMethods(), collisionRule_.get(),
-                                        static_cast<TBatchMode>(batchMode_), outputFolder_->OutputFolder,
-                                        Config().PairRename);
-    } catch (const std::exception& error) {
-        if (userFacing) ShowError(Q(error.what()));
-    }
-}
-
 QAction* TQorvMain::Action(const QString& id) const {
     const auto found = actions_.find(id);
     return found == actions_.end() ? nullptr : found->second;

@@ -60,6 +60,8 @@ public:
         std::function<bool(QWidget* owner)> ChooseLanguage;
         // How dropped or handed-over folders are added; nothing for Cancel.
         std::function<std::optional<TFolderAddChoice>(QWidget* owner)> ChooseFolderAdd;
+        // How a loaded list's Script methods are taken: 1 as stored, 0 inactive, 2 not at all.
+        std::function<int(QWidget* owner)> AskScriptState;
     };
 
     // Runs the window's creation steps. `arguments` are the command-line parameters (without the program).
@@ -132,8 +134,31 @@ public:
     void LayoutMenus();
     void PlaceMenu();
     void ShowLeftPage(int page);
-    void LoadMethodListFile(const QString& fileName, bool userFacing);
-    void SaveMethodListFile(const QString& fileName, bool userFacing);
+
+    // ---- method-list files (QorvMainMethodFiles.cpp) ----
+    // Replaces the methods and the run settings by the file's. `fromUser` (a file the user chose, a recent
+    // entry, the command line) asks how Script methods are loaded and puts the file on the recent list.
+    void LoadMethodListFile(const QString& fileName, bool fromUser);
+    // Inserts the file's methods from `position` on (-1: after the last); the window keeps its run settings.
+    void AppendMethodList(const QString& fileName, int position);
+    void AppendMethodListFile(int position);
+    void SaveMethodListFile(const QString& fileName, bool addToRecent);
+    void AddRecentMethodList(const QString& fileName);
+    // The file named in the method panel's title; empty for none.
+    void SetCurrentMethodListFile(const QString& fileName);
+    const QString& CurrentMethodListFile() const { return currentMethodListFile_; }
+    void OpenRecentMethodList(const QString& fileName);
+    void LoadMethodListCommand();
+    void SaveMethodListCommand();
+    void SaveMethodListOverwriteCommand();
+    // The load button's menu: pressing the button shows at most 6 recent lists and "More".
+    QMenu* LoadMethodsMenu() const { return loadMethodsMenu_; }
+    QMenu* SaveMethodsMenu() const { return saveMethodsMenu_; }
+    void PressLoadMethodsButton();
+    void FillLoadMethodsMenu();
+    void FillSaveMethodsMenu();
+    void ShowAllRecentMethodLists();
+    void ClearRecentMethodListsCommand();
 
     // ---- the method panel (QorvMainMethods.cpp) ----
     // A new method of the kind `methodId` from `settings`, or from its kind's stored defaults when none are
@@ -265,6 +290,24 @@ private:
     QWidget* methodContainer_ = nullptr;  // pnlMethodList
     QWidget* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
     QMenu* addMethodMenu_ = nullptr;
+    QWidget* BuildMethodListTitle(QWidget* parent);
+    // How a file's Script methods are loaded: 1 as stored, 0 inactive, 2 not at all.
+    int AskScriptLoadState();
+    // Selects the collision rule's row, making the rule again also when the row stays.
+    void SelectCollisionRow(int row);
+    QString currentMethodListFile_;
+    QLabel* methodListTitle_ = nullptr;
+    QString methodListTitleCaption_;
+    QToolButton* loadMethodsButton_ = nullptr;
+    QToolButton* saveMethodsButton_ = nullptr;
+    QMenu* loadMethodsMenu_ = nullptr;
+    QMenu* saveMethodsMenu_ = nullptr;
+    QList<QAction*> recentMethodActions_;
+    QAction* moreRecentAction_ = nullptr;
+    QAction* clearRecentAction_ = nullptr;
+    QAction* saveOverwriteAction_ = nullptr;
+    QAction* recentSeparatorTop_ = nullptr;
+    QAction* recentSeparatorBottom_ = nullptr;
     QMenu* methodPopup_ = nullptr;
     QMenu* changeMethodMenu_ = nullptr;
     std::map<QString, QAction*> methodActions_;

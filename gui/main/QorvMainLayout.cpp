@@ -309,6 +309,7 @@ QWidget* TQorvMain::BuildLeftPanel() {
     methodsPage->setObjectName("pnlMethodsOuter");
     auto* methodsLayout = new QVBoxLayout(methodsPage);
     methodsLayout->setContentsMargins(0, 0, 0, 0);
+    methodsLayout->addWidget(BuildMethodListTitle(methodsPage));
     methodsLayout->addWidget(BuildMethodPanel(methodsPage));
     leftPages_->addWidget(methodsPage);
     layout->addWidget(leftPages_, 1);

@@ -223,6 +223,7 @@ void TQorvMain::RemoveMethodAt(int index) {
     Config().SetMethodDefaults(method.GetMethodName(), method.SaveToJSON());
     Config().Save();
     methodList_->Take(index);
+    SetCurrentMethodListFile({});
     if (!methodList_->Empty()) {
         const int open = std::min(index, methodList_->Count() - 1);
         for (int i = 0; i < methodList_->Count(); ++i)
@@ -299,6 +300,7 @@ void TQorvMain::ChangeMethodDescription() {
 }
 
 void TQorvMain::ClearMethods() {
+    SetCurrentMethodListFile({});
     try {
         methodList_->ClearAll();
     } catch (const std::exception& error) {
@@ -341,6 +343,7 @@ void TQorvMain::LayoutMethodPanel() {
     const int selected = methodList_->GetSelectedIndex();
     MethodAction("method_delete")->setEnabled(selected != -1);
     MethodAction("method_clear")->setEnabled(count > 0);
+    if (saveMethodsButton_) saveMethodsButton_->setEnabled(count > 0);
     MethodAction("method_top")->setEnabled(selected > 0);
     MethodAction("method_up")->setEnabled(selected > 0);
     MethodAction("method_down")->setEnabled(selected != -1 && selected < count - 1);

@@ -76,9 +76,10 @@ std::optional<QString> TWidgetPrompter::InputText(const QString& caption, const 
     return text;
 }
 
-QStringList TWidgetPrompter::OpenFiles(const QString& title, const QString& filter, bool multiple) {
-    if (multiple) return QFileDialog::getOpenFileNames(Owner(), title, QString(), filter);
-    const QString file = QFileDialog::getOpenFileName(Owner(), title, QString(), filter);
+QStringList TWidgetPrompter::OpenFiles(const QString& title, const QString& filter, bool multiple,
+                                       const QString& startFolder) {
+    if (multiple) return QFileDialog::getOpenFileNames(Owner(), title, startFolder, filter);
+    const QString file = QFileDialog::getOpenFileName(Owner(), title, startFolder, filter);
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 

@@ -2,9 +2,13 @@
 
 namespace qorv::test {
 
-TScriptedPrompter::TScriptedPrompter() { SetPrompter(this); }
+TScriptedPrompter::TScriptedPrompter() {
+    SetPrompter(this);
+}
 
-TScriptedPrompter::~TScriptedPrompter() { SetPrompter(nullptr); }
+TScriptedPrompter::~TScriptedPrompter() {
+    SetPrompter(nullptr);
+}
 
 TAnswer TScriptedPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
     Shown.append({kind, text});
@@ -23,7 +27,7 @@ std::optional<QString> TScriptedPrompter::InputText(const QString&, const QStrin
     return answer;
 }
 
-QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool) {
+QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool, const QString&) {
     if (Files.empty()) return {};
     QStringList answer = Files.front();
     Files.pop_front();

@@ -30,7 +30,8 @@ public:
 
     TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
-    QStringList OpenFiles(const QString& title, const QString& filter, bool multiple) override;
+    QStringList OpenFiles(const QString& title, const QString& filter, bool multiple,
+                          const QString& startFolder) override;
     QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) override;
     QString PickFolder(const QString& title, const QString& startFolder) override;
 };

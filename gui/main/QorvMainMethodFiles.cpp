@@ -1,0 +1,342 @@
+// Method-list files in the main window: loading, appending and saving ".qorv" files, the recent lists in the
+// load button's menu, and the method panel's title that names the current file.
+#include "gui/main/QorvMain.h"
+
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "methods/Script.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace qorv {
+
+namespace {
+
+constexpr std::size_t kMaxRecentMethodLists = 20;
+constexpr int kRecentShownBeforeMore = 6;
+constexpr std::size_t kMaxLoadedMethods = 500;
+
+QString MethodListFilter() {
+    return Tr("lang.txtmethodlist", "Method list") + " (*.qorv);;" + Tr("lang.txtall", "All") + " (*)";
+}
+
+bool HoldsActiveScript(const TBatchMethodPersist::TMethods& methods) {
+    return std::any_of(methods.begin(), methods.end(), [](const std::unique_ptr<TBatchMethod>& method) {
+        return method->Active && dynamic_cast<const TBatchMethodScript*>(method.get()) != nullptr;
+    });
+}
+
+// Applies the answer of the Script question: 1 keeps a Script method as stored, 0 switches it off, 2 drops it.
+void ApplyScriptLoadState(TBatchMethodPersist::TMethods& methods, int state) {
+    for (auto it = methods.begin(); it != methods.end();) {
+        if (!dynamic_cast<const TBatchMethodScript*>(it->get())) {
+            ++it;
+        } else if (state == 2) {
+            it = methods.erase(it);
+        } else {
+            if (state == 0) (*it)->Active = false;
+            ++it;
+        }
+    }
+}
+
+} // namespace
+
+QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    methodListTitle_ = new QLabel(Tr("lang.lblrenamingmethods", "Renaming methods"), row);
+    methodListTitle_->setObjectName("lblRenamingMethods");
+    layout->addWidget(methodListTitle_, 1);
+
+    loadMethodsButton_ = new QToolButton(row);
+    loadMethodsButton_->setObjectName("mniBatchMethodsLoad");
+    loadMethodsButton_->setText(Tr("lang.mnibatchmethodsload", "Load Method List"));
+    loadMethodsButton_->setToolTip(loadMethodsButton_->text());
+    loadMethodsButton_->setIcon(QIcon::fromTheme("document-open"));
+    loadMethodsButton_->setAutoRaise(true);
+    loadMethodsButton_->setPopupMode(QToolButton::InstantPopup);
+    loadMethodsMenu_ = new QMenu(loadMethodsButton_);
+    loadMethodsMenu_->setObjectName("PopupMethodsLoad");
+    loadMethodsMenu_->addAction(Tr("lang.mnimethodlistload", "Load method list..."), this,
+                                &TQorvMain::LoadMethodListCommand);
+    loadMethodsMenu_->addAction(Tr("lang.mnimethodlistappendtop", "Add methods to top..."), this,
+                                [this] { AppendMethodListFile(0); });
+    loadMethodsMenu_->addAction(Tr("lang.mnimethodlistappendbottom", "Add methods to bottom..."), this,
+                                [this] { AppendMethodListFile(-1); });
+    recentSeparatorTop_ = loadMethodsMenu_->addSeparator();
+    recentSeparatorBottom_ = loadMethodsMenu_->addSeparator();
+    moreRecentAction_ = loadMethodsMenu_->addAction(Tr("lang.mnimethodslistmorerecent", "More"), this,
+                                                    &TQorvMain::ShowAllRecentMethodLists);
+    clearRecentAction_ = loadMethodsMenu_->addAction(Tr("lang.mnimethodsclearrecent", "Clear recently opened..."), this,
+                                                     &TQorvMain::ClearRecentMethodListsCommand);
+    connect(loadMethodsMenu_, &QMenu::aboutToShow, this, &TQorvMain::FillLoadMethodsMenu);
+    connect(loadMethodsButton_, &QToolButton::pressed, this, &TQorvMain::PressLoadMethodsButton);
+    loadMethodsButton_->setMenu(loadMethodsMenu_);
+    layout->addWidget(loadMethodsButton_);
+
+    // A click saves; the arrow offers overwriting the current file.
+    saveMethodsButton_ = new QToolButton(row);
+    saveMethodsButton_->setObjectName("mniBatchMethodsSave");
+    saveMethodsButton_->setText(Tr("lang.mnibatchmethodssave", "Save Method List"));
+    saveMethodsButton_->setToolTip(saveMethodsButton_->text());
+    saveMethodsButton_->setIcon(QIcon::fromTheme("document-save"));
+    saveMethodsButton_->setAutoRaise(true);
+    saveMethodsButton_->setPopupMode(QToolButton::MenuButtonPopup);
+    saveMethodsMenu_ = new QMenu(saveMethodsButton_);
+    saveMethodsMenu_->setObjectName("PopupMethodsSave");
+    saveMethodsMenu_->addAction(Tr("lang.mnimethodlistsave", "Save method list..."), this,
+                                &TQorvMain::SaveMethodListCommand);
+    saveOverwriteAction_ = saveMethodsMenu_->addAction(QString(), this, &TQorvMain::SaveMethodListOverwriteCommand);
+    connect(saveMethodsMenu_, &QMenu::aboutToShow, this, &TQorvMain::FillSaveMethodsMenu);
+    connect(saveMethodsButton_, &QToolButton::clicked, this, &TQorvMain::SaveMethodListCommand);
+    saveMethodsButton_->setMenu(saveMethodsMenu_);
+    layout->addWidget(saveMethodsButton_);
+    PressLoadMethodsButton();
+    return row;
+}
+
+void TQorvMain::SelectCollisionRow(int row) {
+    if (collisionCombo_->currentIndex() == row)
+        CollisionRuleSelected(row);
+    else
+        collisionCombo_->setCurrentIndex(row);
+}
+
+int TQorvMain::AskScriptLoadState() {
+    if (dialogs_.AskScriptState) return dialogs_.AskScriptState(this);
+    if (Config().ScriptLoadState == "active") return 1;
+    if (Config().ScriptLoadState == "skip") return 2;
+    return 0;
+}
+
+void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
+    BeginMethodUpdate();
+    TBatchMethodPersist::TMethods loaded;
+    try {
+        ClearMethods();
+        std::unique_ptr<TNameCollisionRule> rule;
+        TBatchMode mode = static_cast<TBatchMode>(batchMode_);
+        std::string outputFolder = outputFolder_->OutputFolder;
+        bool pairRename = Config().PairRename;
+        try {
+            TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
+        } catch (...) {
+            // The methods are gone by now; the window must still run with a rule, and "fail" changes nothing.
+            SelectCollisionRow(0);
+            throw;
+        }
+
+        outputFolder_->OutputFolder = outputFolder;
+        outputFolderEdit_->setText(Q(outputFolder));
+        for (int i = 0; i < batchModeCombo_->count(); ++i)
+            if (batchModeCombo_->itemData(i).toInt() == mode) batchModeCombo_->setCurrentIndex(i);
+        batchMode_ = mode;
+        UpdateBatchModeControls();
+        Config().PairRename = pairRename;
+        if (rule) {
+            // The edits pass their texts on to the rule manager, from which the selected row makes the rule.
+            collisionSeparator_->setText(Q(rule->Separator));
+            collisionPattern_->setText(Q(rule->Pattern));
+            collisionStart_->setText(Q(rule->StartValue));
+            SelectCollisionRow(ruleManager_->IndexOfRule(*rule));
+        }
+
+        if (loaded.size() > kMaxLoadedMethods) {
+            QString text =
+                Tr("lang.msg_warn_toomanymethods", "The list contains %d methods. Only the first %d will me loaded.");
+            for (const std::size_t number : {loaded.size(), kMaxLoadedMethods})
+                if (const auto at = text.indexOf("%d"); at >= 0) text.replace(at, 2, QString::number(number));
+            Prompter().Message(TMessageKind::Warning, text, TMessageButtons::Ok);
+            loaded.resize(kMaxLoadedMethods);
+        }
+        if (fromUser && HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
+        for (std::size_t i = 0; i < loaded.size(); ++i)
+            InsertMethod(std::move(loaded[i]), i + 1 == loaded.size(), methodList_->Count());
+        if (fromUser) AddRecentMethodList(fileName);
+    } catch (const std::exception& error) {
+        EndMethodUpdate();
+        ShowError(Q(error.what()));
+        MarkChanged();
+        return;
+    }
+    EndMethodUpdate();
+    MarkChanged();
+}
+
+void TQorvMain::AppendMethodList(const QString& fileName, int position) {
+    TBatchMethodPersist::TMethods loaded;
+    std::unique_ptr<TNameCollisionRule> rule;
+    TBatchMode mode = static_cast<TBatchMode>(batchMode_);
+    std::string outputFolder = outputFolder_->OutputFolder;
+    bool pairRename = Config().PairRename;
+    try {
+        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
+    } catch (const std::exception& error) {
+        ShowError(Q(error.what()));
+        return;
+    }
+    // The window keeps its own run settings: only the methods are taken.
+    if (HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
+    if (position < 0 || position > methodList_->Count()) position = methodList_->Count();
+    BeginMethodUpdate();
+    try {
+        for (auto& method : loaded)
+            InsertMethod(std::move(method), false, position++);
+    } catch (const std::exception& error) {
+        EndMethodUpdate();
+        ShowError(Q(error.what()));
+        MarkChanged();
+        return;
+    }
+    EndMethodUpdate();
+    MarkChanged();
+}
+
+void TQorvMain::AppendMethodListFile(int position) {
+    const QStringList files = Prompter().OpenFiles(Tr("lang.mnimethodlistload", "Load method list..."),
+                                                   MethodListFilter(), false, Q(Config().MethodsFolder));
+    if (files.isEmpty() || !QFileInfo(files.front()).isFile()) return;
+    Config().MethodsFolder = S(QFileInfo(files.front()).absolutePath());
+    AppendMethodList(files.front(), position);
+}
+
+void TQorvMain::LoadMethodListCommand() {
+    const QStringList files = Prompter().OpenFiles(Tr("lang.mnimethodlistload", "Load method list..."),
+                                                   MethodListFilter(), false, Q(Config().MethodsFolder));
+    if (files.isEmpty() || !QFileInfo(files.front()).isFile()) return;
+    Config().MethodsFolder = S(QFileInfo(files.front()).absolutePath());
+    LoadMethodListFile(files.front(), true);
+}
+
+void TQorvMain::SaveMethodListFile(const QString& fileName, bool addToRecent) {
+    try {
+        TBatchMethodPersist::SaveToFile(S(fileName), CopyMethods(), collisionRule_.get(),
+                                        static_cast<TBatchMode>(batchMode_), outputFolder_->OutputFolder,
+                                        Config().PairRename);
+    } catch (const std::exception& error) {
+        ShowError(Q(error.what()));
+        return;
+    }
+    if (addToRecent) AddRecentMethodList(fileName);
+}
+
+void TQorvMain::SaveMethodListCommand() {
+    if (methodList_->Empty()) return;
+    const QString suggested =
+        currentMethodListFile_.isEmpty() ? Q(Config().MethodsFolder) + '/' : currentMethodListFile_;
+    QString file =
+        Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(), suggested);
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += ".qorv";
+    Config().MethodsFolder = S(QFileInfo(file).absolutePath());
+    SaveMethodListFile(file, true);
+}
+
+void TQorvMain::FillSaveMethodsMenu() {
+    saveOverwriteAction_->setText(Tr("lang.txtoverwrite", "Overwrite") + ' ' +
+                                  QFileInfo(currentMethodListFile_).fileName() + "...");
+    saveOverwriteAction_->setVisible(!currentMethodListFile_.isEmpty());
+}
+
+void TQorvMain::SaveMethodListOverwriteCommand() {
+    if (currentMethodListFile_.isEmpty()) return;
+    const QString question = Tr("lang.msg_confirm_overwritefile", "Overwrite file?\n\nYou are about to overwrite the "
+                                                                  "file \"%s\". Do you want to continue?")
+                                 .replace("%s", currentMethodListFile_);
+    if (Confirm(question)) SaveMethodListFile(currentMethodListFile_, true);
+}
+
+void TQorvMain::AddRecentMethodList(const QString& fileName) {
+    std::vector<std::string>& recent = Config().RecentMethods;
+    const std::string path = S(fileName);
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kMaxRecentMethodLists) recent.resize(kMaxRecentMethodLists);
+    SetCurrentMethodListFile(fileName);
+}
+
+void TQorvMain::SetCurrentMethodListFile(const QString& fileName) {
+    currentMethodListFile_ = fileName;
+    if (!methodListTitle_) return;
+    if (methodListTitleCaption_.isEmpty()) methodListTitleCaption_ = methodListTitle_->text();
+    if (fileName.isEmpty()) {
+        methodListTitle_->setText(methodListTitleCaption_);
+        methodListTitle_->setToolTip(QString());
+    } else {
+        methodListTitle_->setText(methodListTitleCaption_ + ": " + QFileInfo(fileName).completeBaseName());
+        methodListTitle_->setToolTip(fileName);
+    }
+}
+
+void TQorvMain::OpenRecentMethodList(const QString& fileName) {
+    if (!QFileInfo(fileName).isFile()) {
+        ShowError(Tr("lang.msg_error_filenotfound", "File not found") + ": " + fileName);
+        std::vector<std::string>& recent = Config().RecentMethods;
+        recent.erase(std::remove(recent.begin(), recent.end(), S(fileName)), recent.end());
+        return;
+    }
+    LoadMethodListFile(fileName, true);
+    MarkChanged();
+}
+
+void TQorvMain::PressLoadMethodsButton() {
+    moreRecentAction_->setVisible(!Config().RecentMethods.empty());
+    clearRecentAction_->setVisible(false);
+}
+
+void TQorvMain::FillLoadMethodsMenu() {
+    // An entry may be the one whose click is running: it leaves the menu now and is released later.
+    for (QAction* action : recentMethodActions_) {
+        loadMethodsMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    recentMethodActions_.clear();
+    const std::vector<std::string>& recent = Config().RecentMethods;
+    const bool limited = moreRecentAction_->isVisible() && recent.size() > kRecentShownBeforeMore - 1;
+    const std::size_t shown = limited ? std::min<std::size_t>(recent.size(), kRecentShownBeforeMore) : recent.size();
+    for (std::size_t i = 0; i < shown; ++i) {
+        const QString path = Q(recent[i]);
+        auto* action = new QAction(QFileInfo(path).fileName(), loadMethodsMenu_);
+        action->setData(path);
+        action->setToolTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { OpenRecentMethodList(path); });
+        loadMethodsMenu_->insertAction(recentSeparatorBottom_, action);
+        recentMethodActions_ << action;
+    }
+    recentSeparatorTop_->setVisible(!recentMethodActions_.isEmpty());
+    recentSeparatorBottom_->setVisible(!recentMethodActions_.isEmpty());
+}
+
+void TQorvMain::ShowAllRecentMethodLists() {
+    moreRecentAction_->setVisible(false);
+    clearRecentAction_->setVisible(true);
+    // The menu is closing while this runs; it drops down again once it has closed.
+    QTimer::singleShot(0, loadMethodsButton_, &QToolButton::showMenu);
+}
+
+void TQorvMain::ClearRecentMethodListsCommand() {
+    if (!Confirm(Tr("lang.msg_confirm_clearrecentmethods", "Clear list of recently used method lists?"))) return;
+    Config().RecentMethods.clear();
+    try {
+        Config().Save();
+    } catch (const std::exception& error) {
+        ShowError(Q(error.what()));
+    }
+}
+
+} // namespace qorv

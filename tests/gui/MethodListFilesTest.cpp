@@ -1,0 +1,254 @@
+// Method-list files in the main window: loading with its limits and the Script question, appending, saving,
+// the recent lists of the load button and the title naming the current file.
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "methods/MethodPersist.h"
+#include "methods/NameCollision.h"
+#include "methods/Replace.h"
+#include "methods/Script.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+using namespace qorv;
+
+namespace {
+
+std::unique_ptr<TBatchMethod> ReplaceMethod(const std::string& text) {
+    auto method = std::make_unique<TBatchMethodReplace>();
+    method->ReplaceText = text;
+    return method;
+}
+
+std::unique_ptr<TBatchMethod> ScriptMethod() {
+    auto method = std::make_unique<TBatchMethodScript>();
+    method->Active = true;
+    return method;
+}
+
+QString WriteList(const QString& path, TBatchMethodPersist::TMethods methods, const TNameCollisionRule* rule = nullptr,
+                  TBatchMode mode = BatchModeRename, const std::string& outputFolder = "") {
+    TBatchMethodPersist::SaveToFile(S(path), methods, rule, mode, outputFolder, false);
+    return path;
+}
+
+QStringList ReplaceTexts(TQorvMain& window) {
+    QStringList texts;
+    for (const TBatchMethod* method : window.Methods())
+        if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(method))
+            texts << Q(replace->ReplaceText);
+        else
+            texts << Q(method->GetMethodName());
+    return texts;
+}
+
+QStringList MenuTexts(const QMenu& menu) {
+    QStringList texts;
+    for (const QAction* action : menu.actions())
+        if (action->isVisible() && !action->isSeparator()) texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class MethodListFilesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { test::ResetMainWindowSettings(); }
+
+    void moreThan500MethodsAreCutWithAWarning() {
+        test::TScriptedPrompter prompter;
+        const QString folder = QDir::tempPath();
+        for (const int count : {500, 501}) {
+            TBatchMethodPersist::TMethods methods;
+            for (int i = 0; i < count; ++i)
+                methods.push_back(ReplaceMethod(std::to_string(i)));
+            const QString file = WriteList(folder + QStringLiteral("/many%1.qorv").arg(count), std::move(methods));
+            auto window = test::MakeMainWindow();
+            prompter.Shown.clear();
+            window->LoadMethodListFile(file, true);
+            QCOMPARE(window->Methods().size(), std::size_t{500});
+            QCOMPARE(ReplaceTexts(*window).back(), QString("499"));
+            if (count == 500) {
+                QVERIFY(prompter.Shown.isEmpty());
+            } else {
+                QCOMPARE(prompter.Shown.size(), 1);
+                QCOMPARE(prompter.Shown.front().Kind, TMessageKind::Warning);
+                QCOMPARE(prompter.Shown.front().Text,
+                         QString("The list contains 501 methods. Only the first 500 will me loaded."));
+            }
+        }
+    }
+
+    void loadTakesTheFilesRunSettingsAndNamesItInTheTitle() {
+        test::TScriptedPrompter prompter;
+        TBatchMethodPersist::TMethods methods;
+        methods.push_back(ReplaceMethod("a"));
+        methods.push_back(ReplaceMethod("b"));
+        TNameCollisionRuleAppendNumber rule;
+        rule.Separator = "~";
+        const QString file =
+            WriteList(QDir::tempPath() + "/photos.qorv", std::move(methods), &rule, BatchModeCopy, "/tmp/out");
+        auto window = test::MakeMainWindow();
+        window->LoadMethodListFile(file, true);
+        QCOMPARE(ReplaceTexts(*window), QStringList({"a", "b"}));
+        QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
+        QCOMPARE(Q(window->CollisionRule().Separator), QString("~"));
+        QCOMPARE(window->BatchMode(), int(BatchModeCopy));
+        auto* title = window->findChild<QLabel*>("lblRenamingMethods");
+        QCOMPARE(title->text(), QString("Renaming methods: photos"));
+        QCOMPARE(title->toolTip(), file);
+        QCOMPARE(Q(Config().RecentMethods.front()), file);
+
+        // Removing a method forgets the file; the title shows its caption alone again.
+        window->RemoveMethodAt(0);
+        QCOMPARE(title->text(), QString("Renaming methods"));
+        QVERIFY(title->toolTip().isEmpty());
+        QVERIFY(window->CurrentMethodListFile().isEmpty());
+    }
+
+    void aFileThatCannotBeReadLeavesTheFailRule() {
+        test::TScriptedPrompter prompter;
+        auto window = test::MakeMainWindow();
+        window->AddMethod("replace", true);
+        window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(2);
+        QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
+        const QString broken = QDir::tempPath() + "/broken.qorv";
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"methods\": [");
+        file.close();
+        window->LoadMethodListFile(broken, true);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown.front().Kind, TMessageKind::Error);
+        QVERIFY(dynamic_cast<TNameCollisionRuleFail*>(&window->CollisionRule()));
+        QVERIFY(Config().RecentMethods.empty());
+        // The window still runs.
+        window->AddMethod("replace", true);
+        window->RunBatch(true);
+    }
+
+    void appendingKeepsTheWindowsRunSettingsAndTheFilesOrder() {
+        test::TScriptedPrompter prompter;
+        TBatchMethodPersist::TMethods methods;
+        methods.push_back(ReplaceMethod("x"));
+        methods.push_back(ReplaceMethod("y"));
+        TNameCollisionRuleIgnore rule;
+        const QString file =
+            WriteList(QDir::tempPath() + "/append.qorv", std::move(methods), &rule, BatchModeMove, "/elsewhere");
+        for (const int position : {0, -1}) {
+            auto window = test::MakeMainWindow();
+            const nlohmann::ordered_json first{{"replace", "a"}}, second{{"replace", "b"}};
+            window->AddMethod("replace", false, &first);
+            window->AddMethod("replace", false, &second);
+            window->AppendMethodList(file, position);
+            QCOMPARE(ReplaceTexts(*window),
+                     position == 0 ? QStringList({"x", "y", "a", "b"}) : QStringList({"a", "b", "x", "y"}));
+            QVERIFY(dynamic_cast<TNameCollisionRuleFail*>(&window->CollisionRule()));
+            QCOMPARE(window->BatchMode(), int(BatchModeRename));
+            QVERIFY(window->CurrentMethodListFile().isEmpty());
+            QVERIFY(Config().RecentMethods.empty());
+        }
+    }
+
+    void scriptMethodsFollowTheAnswer() {
+        test::TScriptedPrompter prompter;
+        TBatchMethodPersist::TMethods methods;
+        methods.push_back(ReplaceMethod("a"));
+        methods.push_back(ScriptMethod());
+        methods.push_back(ReplaceMethod("b"));
+        methods.push_back(ScriptMethod());
+        const QString file = WriteList(QDir::tempPath() + "/scripts.qorv", std::move(methods));
+        struct TCase {
+            int Answer;
+            QStringList Names;
+            bool ScriptsActive;
+        };
+        for (const TCase& c : {TCase{2, {"a", "b"}, false}, TCase{0, {"a", "script", "b", "script"}, false},
+                               TCase{1, {"a", "script", "b", "script"}, true}}) {
+            int asked = 0;
+            TQorvMain::TStartupDialogs dialogs;
+            dialogs.AskScriptState = [&asked, &c](QWidget*) {
+                ++asked;
+                return c.Answer;
+            };
+            auto window = test::MakeMainWindow({}, dialogs);
+            window->LoadMethodListFile(file, true);
+            QCOMPARE(asked, 1);
+            QCOMPARE(ReplaceTexts(*window), c.Names);
+            for (const TBatchMethod* method : window->Methods())
+                if (method->GetMethodName() == "script") QCOMPARE(method->Active, c.ScriptsActive);
+            // The last-used list at start-up is taken as stored, without asking.
+            window->LoadMethodListFile(file, false);
+            QCOMPARE(asked, 1);
+            QCOMPARE(window->Methods().size(), std::size_t{4});
+        }
+    }
+
+    void recentListsInTheLoadMenu() {
+        test::TScriptedPrompter prompter;
+        auto window = test::MakeMainWindow();
+        window->AddMethod("replace", true);
+        for (int i = 1; i <= 8; ++i) {
+            prompter.SaveNames.push_back(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i));
+            window->SaveMethodListCommand();
+        }
+        QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
+        QMenu& menu = *window->LoadMethodsMenu();
+        window->PressLoadMethodsButton();
+        window->FillLoadMethodsMenu();
+        QCOMPARE(
+            MenuTexts(menu),
+            QStringList({"Load method list...", "Add methods to top...", "Add methods to bottom...", "recent8.qorv",
+                         "recent7.qorv", "recent6.qorv", "recent5.qorv", "recent4.qorv", "recent3.qorv", "More"}));
+        window->ShowAllRecentMethodLists();
+        window->FillLoadMethodsMenu();
+        QStringList all = MenuTexts(menu);
+        QCOMPARE(all.size(), 3 + 8 + 1);
+        QCOMPARE(all.back(), QString("Clear recently opened..."));
+        QCOMPARE(all[10], QString("recent1.qorv"));
+        // "More" drops the menu down again, with every entry.
+        QTimer::singleShot(100, &menu, [&menu, &all] {
+            all = MenuTexts(menu);
+            menu.hide();
+        });
+        all.clear();
+        QTest::qWait(300);
+        QCOMPARE(all.size(), 3 + 8 + 1);
+
+        // Saving a listed file again moves it to the top without a copy; a 21st file pushes out the oldest.
+        prompter.SaveNames.push_back(QDir::tempPath() + "/recent3.qorv");
+        window->SaveMethodListCommand();
+        QCOMPARE(Q(Config().RecentMethods.front()), QDir::tempPath() + "/recent3.qorv");
+        QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
+        for (int i = 9; i <= 21; ++i)
+            window->SaveMethodListFile(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i), true);
+        QCOMPARE(Config().RecentMethods.size(), std::size_t{20});
+        QCOMPARE(Q(Config().RecentMethods.back()), QDir::tempPath() + "/recent2.qorv");
+
+        // A recent file that is gone is reported and leaves the list.
+        const QString gone = QDir::tempPath() + "/recent21.qorv";
+        QFile::remove(gone);
+        prompter.Shown.clear();
+        window->OpenRecentMethodList(gone);
+        QCOMPARE(prompter.Shown.front().Text, "File not found: " + gone);
+        QCOMPARE(Config().RecentMethods.size(), std::size_t{19});
+
+        prompter.Answers.push_back(TAnswer::Yes);
+        window->ClearRecentMethodListsCommand();
+        QVERIFY(Config().RecentMethods.empty());
+    }
+};
+
+QORV_GUI_TEST_MAIN(MethodListFilesTest)
+#include "MethodListFilesTest.moc"
