@@ -309,29 +309,50 @@ void TBatchList::Exchange(int i, int j) {
     std::swap(items_[static_cast<std::size_t>(i)], items_[static_cast<std::size_t>(j)]);
 }
 
-void TBatchList::MarkByMask(bool unmark, bool invert, std::string_view mask, bool regularExpression) {
-    RegExpr expression;
-    std::string fileMask;
-    if (regularExpression) {
-        expression.SetExpression(mask);
-        expression.Compile();
-    } else {
-        fileMask = mask.find('*') == std::string_view::npos ? "*" + std::string(mask) + "*" : std::string(mask);
+namespace {
+
+// The name test of marking and removing by pattern: an expression searched anywhere in the file name, or a file
+// mask with letter case ignored, wrapped as "*mask*" when it holds no "*", against which a name without "." is
+// tested with "." appended (so that "*.*" takes names without an extension too).
+class TNamePatternMatcher {
+public:
+    TNamePatternMatcher(std::string_view mask, bool regularExpression) : regularExpression_(regularExpression) {
+        if (regularExpression_) {
+            expression_.SetExpression(mask);
+            expression_.Compile();
+        } else {
+            fileMask_ = mask.find('*') == std::string_view::npos ? "*" + std::string(mask) + "*" : std::string(mask);
+        }
     }
 
+    bool Matches(const TRenInfo& item) {
+        std::string name(FileNameOf(item));
+        if (regularExpression_) return expression_.Exec(name);
+        if (name.find('.') == std::string::npos) name += '.';
+        return MatchesMask(name, fileMask_);
+    }
+
+private:
+    bool regularExpression_;
+    RegExpr expression_;
+    std::string fileMask_;
+};
+
+} // namespace
+
+void TBatchList::MarkByMask(bool unmark, bool invert, std::string_view mask, bool regularExpression) {
+    TNamePatternMatcher matcher(mask, regularExpression);
     for (const auto& item : items_) {
         if (!unmark && item->Checked) continue;
-        std::string name(FileNameOf(*item));
-        bool matches;
-        if (regularExpression) {
-            matches = expression.Exec(name);
-        } else {
-            if (name.find('.') == std::string::npos) name += '.';
-            matches = MatchesMask(name, fileMask);
-        }
+        bool matches = matcher.Matches(*item);
         if (invert) matches = !matches;
         item->Checked = unmark ? !matches : matches;
     }
+}
+
+int TBatchList::DeleteByMask(std::string_view mask, bool regularExpression) {
+    TNamePatternMatcher matcher(mask, regularExpression);
+    return DeleteWhere([&matcher](int, const TRenInfo& item) { return matcher.Matches(item); });
 }
 
 } // namespace qorv

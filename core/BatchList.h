@@ -141,6 +141,9 @@ public:
     // changes); otherwise it is a file mask, letter case ignored, wrapped as "*mask*" when it holds no "*",
     // and a name without "." is tested with "." appended.
     void MarkByMask(bool unmark, bool invert, std::string_view mask, bool regularExpression);
+    // Frees every item whose file name matches, by the same test as MarkByMask (a bad expression raises before
+    // any item goes); returns how many went.
+    int DeleteByMask(std::string_view mask, bool regularExpression);
 
     // The items in list order. Reorder them freely (sorting, exchanging); add and remove only through the
     // list's own operations, which keep the groups and the path index in step.

@@ -372,5 +372,33 @@ TEST_F(BatchListMarkTest, BadExpressionChangesNothing) {
     EXPECT_EQ(Checked(), (std::vector<bool>{false, true, false, true}));
 }
 
+TEST_F(BatchListMarkTest, DeletesByMaskAndExpression) {
+    list_.Add(MakeItem("/d/archive.TXT.gz", Kind::Other));
+    struct Case {
+        std::string Mask;
+        bool Regex;
+        std::vector<std::string> Left;
+    };
+    const std::vector<Case> cases = {
+        {"OTE", false, {"photo.jpg", "README", "jpgs", "archive.TXT.gz"}},   // plain text, any letter case
+        {"*.txt", false, {"photo.jpg", "README", "jpgs", "archive.TXT.gz"}}, // not when another extension follows
+        {"*.*", false, {}},                                                  // names without extension too
+        {"^[n-p]", true, {"README", "jpgs", "archive.TXT.gz"}},              // expressions keep letter case
+        {"*.png", false, {"photo.jpg", "README", "notes.txt", "jpgs", "archive.TXT.gz"}},
+    };
+    for (const Case& c : cases) {
+        TBatchList list;
+        for (const auto& item : list_.Items())
+            list.Add(MakeItem(item->FullPath, item->IsFile ? Kind::Other : Kind::Folder));
+        list.DeleteByMask(c.Mask, c.Regex);
+        std::vector<std::string> left;
+        for (const auto& item : list.Items())
+            left.push_back(item->FullPath.substr(3));
+        EXPECT_EQ(left, c.Left) << c.Mask;
+    }
+    EXPECT_THROW(list_.DeleteByMask("(unclosed", true), ERegExprError);
+    EXPECT_EQ(list_.Count(), 5);
+}
+
 } // namespace
 } // namespace qorv
