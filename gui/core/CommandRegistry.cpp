@@ -36,8 +36,11 @@ TCommandRegistry MakeMainWindowCommands() {
     add("list_bottom", "lang.mnilistbottom", "Move Bottom", G::List, {}, "go-bottom");
     add("list_refresh", "lang.mnirefresh", "Refresh", G::List, {}, "view-refresh");
     add("auto_test", "lang.mniautorefresh", "Auto test", G::Options, {}, "media-playlist-repeat", true);
+    add("pair_renaming", "lang.mnipairrenaming", "Pair renaming", G::Options, {}, "insert-link", true);
+    add("thumbnails", "lang.mnithumbnails", "Thumbnails", G::Options, {}, "view-preview", true);
     add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
     add("undo_batches", "lang.mniundobatch", "&Undo batch...", G::Tools, {}, "edit-undo");
+    add("list_find", "lang.mnisearch", "Find", G::Hidden, "Ctrl+F", "edit-find");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");
     add("help_forum", "lang.mniforum", "Visit the online &forum...", G::Help, {}, "help-faq");

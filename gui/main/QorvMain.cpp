@@ -76,6 +76,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     setWindowTitle(ProgramTitle());
 
     ConnectActions();
+    BuildListCommands();
     ImportOldSettings();
     TAppGuiHelper::RestoreFormGeometry(this, "QorvMain");
     SetFileMode(!Config().FolderMode);

@@ -135,6 +135,33 @@ public:
     void PlaceMenu();
     void ShowLeftPage(int page);
 
+    // ---- item list commands (QorvMainListCommands.cpp) ----
+    QMenu* ListPopup() const { return listPopup_; }
+    QMenu* ColumnPopup() const { return columnPopup_; }
+    // A command of the list popups by its object name ("mniMarkAll"); null when there is none.
+    QAction* ListAction(const QString& name) const;
+    void SelectionChanged();
+    void InverseMarks();
+    void MarkByPattern(bool unmark, bool notMatching, const QString& caption);
+    void RemoveByPatternCommand();
+    void SortByPatternCommand();
+    void RandomizeSorting();
+    void FillSortByColumnMenu();
+    void FillColumnPopup();
+    void ToggleColumn(const TColumn& column, bool add);
+    void OpenContainingFolder();
+    void OverrideNewNameCommand();
+    void TogglePairRenaming();
+    void ShowPairRenaming();
+    void ToggleSearchBar();
+    void CloseSearchBar();
+    // Finds the next match below the last one; false (and "No more results") when there is none.
+    bool SearchNext();
+    QWidget* SearchBar() const { return searchBar_; }
+    QLineEdit* SearchEdit() const { return searchEdit_; }
+    // Shows an item's folder in the file manager; tests replace it.
+    static std::function<void(const QString& path)> FolderOpener;
+
     // ---- method-list files (QorvMainMethodFiles.cpp) ----
     // Replaces the methods and the run settings by the file's. `fromUser` (a file the user chose, a recent
     // entry, the command line) asks how Script methods are loaded and puts the file on the recent list.
@@ -291,6 +318,20 @@ private:
     QWidget* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
     QMenu* addMethodMenu_ = nullptr;
     QWidget* BuildMethodListTitle(QWidget* parent);
+    void BuildListCommands();
+    QWidget* BuildSearchBar(QWidget* parent);
+    bool SearchEditKey(QKeyEvent* key);
+    // Asks for a pattern in the text field value dialog; with `regularExpression` the dialog offers the switch.
+    std::optional<QString> AskPattern(const QString& caption, const QString& value, bool* regularExpression);
+    QMenu* listPopup_ = nullptr;
+    QMenu* columnPopup_ = nullptr;
+    QMenu* sortByColumnMenu_ = nullptr;
+    std::map<QString, QAction*> listActions_;
+    QWidget* searchBar_ = nullptr;
+    QLineEdit* searchEdit_ = nullptr;
+    QComboBox* searchColumn_ = nullptr;
+    QLabel* searchNoResults_ = nullptr;
+    int searchPosition_ = -1;
     // How a file's Script methods are loaded: 1 as stored, 0 inactive, 2 not at all.
     int AskScriptLoadState();
     // Selects the collision rule's row, making the rule again also when the row stays.

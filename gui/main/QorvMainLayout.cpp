@@ -138,6 +138,7 @@ void TQorvMain::BuildWidgets() {
     grid_ = new TItemGridView(listArea_);
     grid_->setObjectName("lstItems");
     listTop_->addWidget(grid_, 1);
+    listTop_->addWidget(BuildSearchBar(listArea_));
     splitter_->addWidget(listArea_);
     splitter_->setStretchFactor(1, 1);
     windowTop_->addWidget(splitter_, 1);
@@ -458,6 +459,8 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
+    if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,0 +1,150 @@
+// The main window's commands on the item list: searching, marking, sorting, removing by pattern, the column
+// popup, overriding a new name (F2 only in the grid) and opening an item's folder.
+#include "core/Config.h"
+#include "gui/core/GuiText.h"
+#include "gui/main/ItemGridView.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace qorv;
+
+namespace {
+
+QStringList MakeFiles(const QString& folder, const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(folder + "/" + name);
+        file.open(QIODevice::WriteOnly);
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+QStringList Names(const TBatchList& list) {
+    QStringList names;
+    for (const auto& item : list.Items())
+        names << QFileInfo(Q(item->FullPath)).fileName();
+    return names;
+}
+
+} // namespace
+
+class ListCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { test::ResetMainWindowSettings(); }
+
+    void searchContinuesBelowTheLastMatchUntilTheUserTypes() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        auto window = test::MakeMainWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"cat.txt", "dog.txt", "cat2.txt", "bird.txt"}));
+        TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
+        window->ToggleSearchBar();
+        QVERIFY(!window->SearchBar()->isHidden());
+        window->SearchEdit()->setText("CAT");
+        QVERIFY(window->SearchNext());
+        const int first = grid->Helper().CurrentRow();
+        QVERIFY(window->SearchNext());
+        const int second = grid->Helper().CurrentRow();
+        QVERIFY(second > first);
+        QVERIFY(!window->SearchNext());
+        QVERIFY(window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
+        // A letter typed in the search edit starts over from the top.
+        QTest::keyClick(window->SearchEdit(), Qt::Key_S);
+        QTest::keyClick(window->SearchEdit(), Qt::Key_Backspace);
+        QVERIFY(!window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
+        QVERIFY(window->SearchNext());
+        QCOMPARE(grid->Helper().CurrentRow(), first);
+        QTest::keyClick(window->SearchEdit(), Qt::Key_Escape);
+        QVERIFY(window->SearchBar()->isHidden());
+    }
+
+    void marksAndRandomOrder() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        auto window = test::MakeMainWindow();
+        QStringList names;
+        for (int i = 0; i < 50; ++i)
+            names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        window->AddFiles(MakeFiles(folder.path(), names));
+        TBatchList& list = window->CurrentList();
+        list.GetItem(0).Checked = false;
+        window->InverseMarks();
+        QVERIFY(list.GetItem(0).Checked);
+        QVERIFY(!list.GetItem(1).Checked);
+        window->ListAction("mniMarkAll")->trigger();
+        QCOMPARE(list.CheckedCount(), 50);
+
+        window->RandomizeSorting();
+        QStringList shuffled = Names(list);
+        QVERIFY(shuffled != names); // 1 in 50! to fail by chance
+        std::sort(shuffled.begin(), shuffled.end());
+        QCOMPARE(shuffled, names);
+    }
+
+    void columnFromTheHeaderPopupIsKept() {
+        test::TScriptedPrompter prompter;
+        auto window = test::MakeMainWindow();
+        QMenu* popup = window->ColumnPopup();
+        window->FillColumnPopup();
+        QAction* size = nullptr;
+        for (QAction* action : popup->actions())
+            if (action->text() == "Size") size = action;
+        QVERIFY(size);
+        const bool had = size->isChecked();
+        const int before = Config().FileColumns.Count();
+        size->trigger();
+        QCOMPARE(Config().FileColumns.Count(), before + (had ? -1 : 1));
+        window->FillColumnPopup();
+        int sizeEntries = 0;
+        for (QAction* action : popup->actions())
+            if (action->text() == "Size") {
+                ++sizeEntries;
+                QCOMPARE(action->isChecked(), !had);
+            }
+        QCOMPARE(sizeEntries, 1);
+    }
+
+    void openContainingFolderNamesTheCurrentItem() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        auto window = test::MakeMainWindow();
+        QString opened;
+        const auto keep = TQorvMain::FolderOpener;
+        TQorvMain::FolderOpener = [&opened](const QString& path) { opened = path; };
+        window->OpenContainingFolder(); // no current item: nothing
+        QVERIFY(opened.isEmpty());
+        window->AddFiles(MakeFiles(folder.path(), {"a.txt"}));
+        TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        window->OpenContainingFolder();
+        TQorvMain::FolderOpener = keep;
+        QCOMPARE(opened, folder.path() + "/a.txt");
+    }
+
+    void pairRenamingToggles() {
+        test::TScriptedPrompter prompter;
+        auto window = test::MakeMainWindow();
+        const bool before = Config().PairRename;
+        window->TogglePairRenaming();
+        QCOMPARE(Config().PairRename, !before);
+        QCOMPARE(window->Action("pair_renaming")->isChecked(), !before);
+    }
+};
+
+QORV_GUI_TEST_MAIN(ListCommandsTest)
+#include "ListCommandsTest.moc"
