@@ -34,6 +34,8 @@ public:
     virtual int GetKindCount() const;
     // Refreshes hint texts that depend on state outside the frame.
     virtual void UpdateHints() {}
+    // Re-applies colours that the frame chose itself, after a theme change.
+    virtual void RefreshColors() { update(); }
 
     // The main window's current item list, which some frames read (populating a list, the script console);
     // null when no main window has registered one.

@@ -67,7 +67,7 @@ void TMethodUI::SetIndex(int value) {
 
 void TMethodUI::RefreshColors() {
     header_->update();
-    editor_->update();
+    editor_->RefreshColors();
 }
 
 // ---- TMethodList

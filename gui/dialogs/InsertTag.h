@@ -1,0 +1,116 @@
+// The tag picker: the tags of the tag language as clickable entries on pages, a click inserting the entry at
+// the caret of one target field, with a page of the user's favourite entries.
+#pragma once
+
+#include "gui/core/TagCatalogue.h"
+
+#include <QLabel>
+#include <QWidget>
+
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+
+namespace qorv {
+
+// One clickable entry of the picker.
+class TBLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    TBLabel(const QString& caption, QString insertText, QWidget* parent);
+    const QString& InsertText() const { return insertText_; }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString insertText_;
+};
+
+class TInsertTag final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TInsertTag(QWidget* parent);
+
+    // The field that clicks insert into; none (or a hidden one) makes clicks do nothing.
+    void SetTargetEdit(QLineEdit* edit) { targetEdit_ = edit; }
+    QLineEdit* TargetEdit() const { return targetEdit_; }
+
+    QTabWidget* Pages() const { return pages_; }
+    int ActivePageIndex() const;
+    // Makes a page active without storing it as the last used page.
+    void SetActivePageIndex(int index);
+    // The help keyword of the active page.
+    QString ActiveHelpKeyword() const;
+
+    // Link and page colours from the current theme, on every page and entry.
+    void ApplyColors();
+
+    // Inserts the entry's text at the caret of the target field, as if typed there.
+    void InsertTagClick(const TBLabel* entry);
+    // Opens or closes the "More" list whose toggle is `toggle`.
+    void ToggleMore(QLabel* toggle);
+    // Rebuilds the favourites page from "fav_tags" and shows its tab only when it holds entries.
+    void LoadFavorites();
+
+    // The popup menu as it would open on `entry` (null: not opened on an entry), its items shown or hidden.
+    QMenu* PreparePopup(TBLabel* entry);
+    void AddToFavorites(const TBLabel* entry);
+    void RemoveFromFavorites(const TBLabel* entry);
+    void MoveFavorite(const TBLabel* entry, TFavouriteMove move);
+
+    // The entries on a page's own scroll box, "More" lists not included.
+    std::vector<TBLabel*> PageEntries(int page) const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    struct TPageBox;
+
+    QWidget* PageContent(int page) const;
+    TBLabel* AddTag(const TTagEntry& entry, int page, QWidget* box);
+    void AddGap();
+    void AddMoreToggle(int page);
+    void SetFillPage(int page, QWidget* box, int top);
+    void GrowContent(QWidget* box);
+    void OpenMore(QFrame* panel, QLabel* toggle);
+    void RestoreLastPage();
+    void PageChanged(int index);
+    void ShowHelp();
+
+    std::vector<TTagPage> catalogue_;
+    QTabWidget* pages_ = nullptr;
+    std::vector<QScrollArea*> scrollBoxes_;
+    QLabel* helpLink_ = nullptr;
+    QMenu* popup_ = nullptr;
+    QAction* help_ = nullptr;
+    QAction* addToFav_ = nullptr;
+    QAction* removeFromFav_ = nullptr;
+    QMenu* move_ = nullptr;
+    TBLabel* popupEntry_ = nullptr;
+    QTimer* restoreTimer_ = nullptr;
+    QLineEdit* targetEdit_ = nullptr;
+    QColor linkColor_;
+    bool defaultColors_ = true;
+    // Set while the picker itself switches pages, so that only the user's choice is remembered.
+    bool switching_ = false;
+    // Where entries are being added: the page, the box that holds them and the top of the next one. Each
+    // picker fills its own pages, so this lives with the picker.
+    int fillPage_ = -1;
+    QWidget* fillBox_ = nullptr;
+    int fillTop_ = 0;
+};
+
+} // namespace qorv
