@@ -1,6 +1,8 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFramesAddMoveSwap.h"
+#include "gui/dialogs/MethodFramesReplace.h"
 
 #include <map>
 #include <stdexcept>
@@ -12,9 +14,20 @@ namespace {
 
 using TFrameCreator = TMethodFrame* (*)(TBatchMethod& method, QWidget* parent);
 
+template <class Frame> TMethodFrame* CreateFrame(TBatchMethod& method, QWidget* parent) {
+    return new Frame(method, parent);
+}
+
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
-    static const std::map<std::string, TFrameCreator> creators;
+    static const std::map<std::string, TFrameCreator> creators = {
+        {"add", &CreateFrame<TMethodFrameAdd>},
+        {"move", &CreateFrame<TMethodFrameMove>},
+        {"swap", &CreateFrame<TMethodFrameSwap>},
+        {"replace", &CreateFrame<TMethodFrameReplace>},
+        {"removepattern", &CreateFrame<TMethodFrameRemovePattern>},
+        {"trim", &CreateFrame<TMethodFrameTrim>},
+    };
     return creators;
 }
 
