@@ -2,6 +2,8 @@
 
 #include "gui/core/MethodCatalogue.h"
 #include "gui/dialogs/MethodFrameNewName.h"
+#include "gui/dialogs/MethodFramesAddMoveSwap.h"
+#include "gui/dialogs/MethodFramesReplace.h"
 
 #include <map>
 #include <stdexcept>
@@ -13,13 +15,20 @@ namespace {
 
 using TFrameCreator = TMethodFrame* (*)(TBatchMethod& method, QWidget* parent);
 
+template <class Frame> TMethodFrame* CreateFrame(TBatchMethod& method, QWidget* parent) {
+    return new Frame(method, parent);
+}
+
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
-    static const std::map<std::string, TFrameCreator> creators{
-        {"newname",
-         [](TBatchMethod& method, QWidget* parent) -> TMethodFrame* {
-             return new TMethodFrameNewName(method, parent);
-         }},
+    static const std::map<std::string, TFrameCreator> creators = {
+        {"newname", &CreateFrame<TMethodFrameNewName>},
+        {"add", &CreateFrame<TMethodFrameAdd>},
+        {"move", &CreateFrame<TMethodFrameMove>},
+        {"swap", &CreateFrame<TMethodFrameSwap>},
+        {"replace", &CreateFrame<TMethodFrameReplace>},
+        {"removepattern", &CreateFrame<TMethodFrameRemovePattern>},
+        {"trim", &CreateFrame<TMethodFrameTrim>},
     };
     return creators;
 }
