@@ -1,6 +1,9 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrameRemove.h"
+#include "gui/dialogs/MethodFrameTimestamp.h"
+#include "gui/dialogs/MethodFramesCaseNumber.h"
 
 #include <map>
 #include <stdexcept>
@@ -12,9 +15,18 @@ namespace {
 
 using TFrameCreator = TMethodFrame* (*)(TBatchMethod& method, QWidget* parent);
 
+template <class Frame> TMethodFrame* MakeFrame(TBatchMethod& method, QWidget* parent) {
+    return new Frame(method, parent);
+}
+
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
-    static const std::map<std::string, TFrameCreator> creators;
+    static const std::map<std::string, TFrameCreator> creators = {
+        {"newcase", &MakeFrame<TMethodFrameNewCase>},
+        {"remove", &MakeFrame<TMethodFrameRemove>},
+        {"renumber", &MakeFrame<TMethodFrameRenumber>},
+        {"timestamp", &MakeFrame<TMethodFrameTimestamp>},
+    };
     return creators;
 }
 
