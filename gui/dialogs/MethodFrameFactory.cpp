@@ -1,6 +1,7 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrameScript.h"
 
 #include <map>
 #include <stdexcept>
@@ -14,7 +15,12 @@ using TFrameCreator = TMethodFrame* (*)(TBatchMethod& method, QWidget* parent);
 
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
-    static const std::map<std::string, TFrameCreator> creators;
+    static const std::map<std::string, TFrameCreator> creators = {
+        {"script",
+         [](TBatchMethod& method, QWidget* parent) -> TMethodFrame* {
+             return new TMethodFrameScript(dynamic_cast<TBatchMethodScript&>(method), parent);
+         }},
+    };
     return creators;
 }
 

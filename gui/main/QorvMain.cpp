@@ -7,6 +7,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/WindowGeometry.h"
+#include "gui/dialogs/ScriptWindows.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
@@ -26,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qorv {
@@ -226,6 +228,7 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
         if (userFacing) ShowError(Q(error.what()));
         return;
     }
+    if (userFacing) TakeScriptsAsAnswered(loaded);
     BeginMethodUpdate();
     ClearMethods();
     for (auto& method : loaded)
@@ -243,6 +246,24 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool userFacing) {
         if (batchModeCombo_->itemData(i).toInt() == batchMode_) batchModeCombo_->setCurrentIndex(i);
     UpdateBatchModeControls();
     MarkChanged();
+}
+
+void TQorvMain::TakeScriptsAsAnswered(TBatchMethodPersist::TMethods& methods) {
+    const auto isScript = [](const std::unique_ptr<TBatchMethod>& method) {
+        return method->GetMethodName() == "script";
+    };
+    // A list from elsewhere runs its scripts on the next test, so an active one is loaded only as the user says.
+    if (std::none_of(methods.begin(), methods.end(),
+                     [&](const std::unique_ptr<TBatchMethod>& method) { return isScript(method) && method->Active; }))
+        return;
+    const TScriptLoadAnswer answer = TfrmLoadScript::AskScriptState(this);
+    if (answer == TScriptLoadAnswer::Skip) {
+        std::erase_if(methods, isScript);
+        return;
+    }
+    if (answer == TScriptLoadAnswer::Inactive)
+        for (auto& method : methods)
+            if (isScript(method)) method->Active = false;
 }
 
 void TQorvMain::SaveMethodListFile(const QString& fileName, bool userFacing) {

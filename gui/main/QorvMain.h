@@ -209,6 +209,9 @@ private:
     void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
     void ScrollToMethod(int index);
     TBatchMethodPersist::TMethods CopyMethods() const;
+    // Keeps, switches off or drops the Script methods of a list the user loads, as the load-script question
+    // answers (asked only when one of them is active).
+    void TakeScriptsAsAnswered(TBatchMethodPersist::TMethods& methods);
 
     // Adding (QorvMainItems.cpp).
     void AddFilesCommand();
