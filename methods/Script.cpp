@@ -52,6 +52,7 @@ const TMethodFields<T> kFields = {
 
 // The outcome of the last run; the desktop program's script windows read it between runs.
 struct TScriptState {
+    bool HasRun = false;
     std::string Error;
     std::vector<std::string> LogLines;
 };
@@ -98,6 +99,10 @@ const std::string& ScriptError() {
 
 const std::vector<std::string>& ScriptLogLines() {
     return State().LogLines;
+}
+
+bool ScriptHasRun() {
+    return State().HasRun;
 }
 
 void AddScriptLogLine(std::string line) {
@@ -150,6 +155,7 @@ void TBatchMethodScript::ApplyItem(TRenInfo&, int, TRunContext&) {}
 
 void TScriptRun::Run() {
     TScriptState& state = State();
+    state.HasRun = true;
     state.Error.clear();
     state.LogLines.clear();
     const auto start = std::chrono::steady_clock::now();

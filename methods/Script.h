@@ -72,6 +72,8 @@ public:
 const std::string& ScriptError();
 // The log lines of the last run, in the order written; emptied when a run starts.
 const std::vector<std::string>& ScriptLogLines();
+// False until the first run of this process starts: before it there is no log, not an empty one.
+bool ScriptHasRun();
 // For the script functions that log.
 void AddScriptLogLine(std::string line);
 

@@ -3,6 +3,7 @@
 #include "gui/core/MethodCatalogue.h"
 #include "gui/dialogs/MethodFrameNewName.h"
 #include "gui/dialogs/MethodFrameRemove.h"
+#include "gui/dialogs/MethodFrameScript.h"
 #include "gui/dialogs/MethodFrameTimestamp.h"
 #include "gui/dialogs/MethodFramesAddMoveSwap.h"
 #include "gui/dialogs/MethodFramesCaseNumber.h"
@@ -25,12 +26,21 @@ template <class Frame> TMethodFrame* CreateFrame(TBatchMethod& method, QWidget* 
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
     static const std::map<std::string, TFrameCreator> creators = {
-        {"newname", &CreateFrame<TMethodFrameNewName>},     {"add", &CreateFrame<TMethodFrameAdd>},
-        {"move", &CreateFrame<TMethodFrameMove>},           {"swap", &CreateFrame<TMethodFrameSwap>},
-        {"replace", &CreateFrame<TMethodFrameReplace>},     {"removepattern", &CreateFrame<TMethodFrameRemovePattern>},
-        {"trim", &CreateFrame<TMethodFrameTrim>},           {"newcase", &CreateFrame<TMethodFrameNewCase>},
-        {"remove", &CreateFrame<TMethodFrameRemove>},       {"renumber", &CreateFrame<TMethodFrameRenumber>},
+        {"newname", &CreateFrame<TMethodFrameNewName>},
+        {"add", &CreateFrame<TMethodFrameAdd>},
+        {"move", &CreateFrame<TMethodFrameMove>},
+        {"swap", &CreateFrame<TMethodFrameSwap>},
+        {"replace", &CreateFrame<TMethodFrameReplace>},
+        {"removepattern", &CreateFrame<TMethodFrameRemovePattern>},
+        {"trim", &CreateFrame<TMethodFrameTrim>},
+        {"newcase", &CreateFrame<TMethodFrameNewCase>},
+        {"remove", &CreateFrame<TMethodFrameRemove>},
+        {"renumber", &CreateFrame<TMethodFrameRenumber>},
         {"timestamp", &CreateFrame<TMethodFrameTimestamp>},
+        {"script",
+         [](TBatchMethod& method, QWidget* parent) -> TMethodFrame* {
+             return new TMethodFrameScript(dynamic_cast<TBatchMethodScript&>(method), parent);
+         }},
     };
     return creators;
 }

@@ -85,19 +85,6 @@ void CentreOnOwner(QWidget* form) {
     form->move(ownerFrame.center() - QPoint(form->width() / 2, form->height() / 2));
 }
 
-QFont ScriptEditorFont() {
-    const QStringList installed = QFontDatabase::families();
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    for (const char* family : {"Menlo", "Andale Mono", "Consolas"}) {
-        if (installed.contains(QLatin1String(family))) {
-            font = QFont(QLatin1String(family));
-            break;
-        }
-    }
-    font.setPointSize(std::max(1, Config().ScriptEditorFontSize));
-    return font;
-}
-
 // Bindings that clash with what scripts are typed with or that delete more than the user expects: column
 // selection and the word and line deletions under Ctrl, and anything on a bare digit key.
 bool IsUnwantedBinding(QsciCommand::Command command, int key) {
@@ -239,6 +226,19 @@ void TAppGuiHelper::ApplyHighlighterColors(QsciLexerJavaScript* highlighter) {
     highlighter->setFont(plain, QsciLexerJavaScript::Keyword);
 }
 
+QFont TAppGuiHelper::ScriptEditorFont() {
+    const QStringList installed = QFontDatabase::families();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const char* family : {"Menlo", "Andale Mono", "Consolas"}) {
+        if (installed.contains(QLatin1String(family))) {
+            font = QFont(QLatin1String(family));
+            break;
+        }
+    }
+    font.setPointSize(std::max(1, Config().ScriptEditorFontSize));
+    return font;
+}
+
 void TAppGuiHelper::SetupScriptEditor(QsciScintilla* editor) {
     if (!editor->lexer()) editor->setLexer(new QsciLexerJavaScript(editor));
     // No bookmarks: the symbol margin that would show them is closed.
@@ -260,6 +260,9 @@ void TAppGuiHelper::SetupScriptEditor(QsciScintilla* editor) {
                                                                              ? QsciScintillaBase::SCVS_USERACCESSIBLE
                                                                              : QsciScintillaBase::SCVS_NONE);
     editor->setTabWidth(std::clamp(Config().ScriptEditorTabSize, kMinTabWidth, kMaxTabWidth));
+    // Scripts are short lines: a horizontal scroll bar only once a line is wider than the editor.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, true);
     RemoveUnwantedBindings(editor);
     ApplyEditorColors(editor);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QAbstractButton;
@@ -46,6 +47,8 @@ public:
     // Configures an editor for scripts from the "script.editor.*" settings (giving it a JavaScript highlighter
     // when it has none), then themes it.
     static void SetupScriptEditor(QsciScintilla* editor);
+    // The font SetupScriptEditor gives, for the labels around an editor's text.
+    static QFont ScriptEditorFont();
 
     // Hook for every dialog when it is shown; the platform's buttons need no adjusting here.
     static void AdjustFormButtons(QWidget* form);

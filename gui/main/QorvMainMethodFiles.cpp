@@ -6,6 +6,7 @@
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/dialogs/ScriptWindows.h"
 #include "methods/Script.h"
 
 #include <QAction>
@@ -119,9 +120,7 @@ void TQorvMain::SelectCollisionRow(int row) {
 
 int TQorvMain::AskScriptLoadState() {
     if (dialogs_.AskScriptState) return dialogs_.AskScriptState(this);
-    if (Config().ScriptLoadState == "active") return 1;
-    if (Config().ScriptLoadState == "skip") return 2;
-    return 0;
+    return static_cast<int>(TfrmLoadScript::AskScriptState(this));
 }
 
 void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
