@@ -1,6 +1,8 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrameList.h"
+#include "gui/dialogs/MethodFrameListReplace.h"
 
 #include <map>
 #include <stdexcept>
@@ -12,9 +14,16 @@ namespace {
 
 using TFrameCreator = TMethodFrame* (*)(TBatchMethod& method, QWidget* parent);
 
+template <class TFrame> TMethodFrame* MakeFrame(TBatchMethod& method, QWidget* parent) {
+    return new TFrame(method, parent);
+}
+
 // Frames written for one kind, by method id.
 const std::map<std::string, TFrameCreator>& FrameCreators() {
-    static const std::map<std::string, TFrameCreator> creators;
+    static const std::map<std::string, TFrameCreator> creators{
+        {"list", &MakeFrame<TMethodFrameList>},
+        {"listreplace", &MakeFrame<TMethodFrameListReplace>},
+    };
     return creators;
 }
 
