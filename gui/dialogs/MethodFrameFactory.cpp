@@ -1,6 +1,8 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrameList.h"
+#include "gui/dialogs/MethodFrameListReplace.h"
 #include "gui/dialogs/MethodFrameNewName.h"
 #include "gui/dialogs/MethodFrameRemove.h"
 #include "gui/dialogs/MethodFrameScript.h"
@@ -41,6 +43,8 @@ const std::map<std::string, TFrameCreator>& FrameCreators() {
          [](TBatchMethod& method, QWidget* parent) -> TMethodFrame* {
              return new TMethodFrameScript(dynamic_cast<TBatchMethodScript&>(method), parent);
          }},
+        {"list", &CreateFrame<TMethodFrameList>},
+        {"listreplace", &CreateFrame<TMethodFrameListReplace>},
     };
     return creators;
 }
