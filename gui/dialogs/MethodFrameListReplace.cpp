@@ -102,8 +102,12 @@ TMethodFrameListReplace::TMethodFrameListReplace(TBatchMethod& method, QWidget* 
     addMoveButton("mniListBottom", Tr("frame.listreplace.bottom", "Bottom"), u'\u21CA', TMove::Bottom);
     pnlMoveControls_->hide();
 
-    controlsLayout->addWidget(chkRegularExpressions_);
-    controlsLayout->addWidget(chkCaseSensitive_);
+    // The check boxes get a row of their own: beside the buttons they would be cut in the narrow panel.
+    auto* options = new QHBoxLayout;
+    options->addWidget(chkRegularExpressions_);
+    options->addWidget(chkCaseSensitive_);
+    options->addStretch();
+    layout->addLayout(options);
     controlsLayout->addWidget(btnAdd_);
     controlsLayout->addSpacing(8);
     controlsLayout->addWidget(btnRemove_);

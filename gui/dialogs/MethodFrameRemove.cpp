@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -46,19 +47,27 @@ TMethodFrameRemove::TMethodFrameRemove(TBatchMethod& method, QWidget* parent) : 
     chkRegularExpressions_ =
         new QCheckBox(Tr("frame.remove.regularexpressions", "Use regular expressions"), pnlPatternOptions_);
 
+    // The two number fields share a row; Backwards goes below them, so the narrow panel fits them all.
     pnlPosition_ = AddPanel(layout, this, "pnlPosition");
-    edtStartingAt_ = new TStepEdit(0, 100, pnlPosition_);
+    delete pnlPosition_->layout();
+    auto* positionRows = new QVBoxLayout(pnlPosition_);
+    positionRows->setContentsMargins(0, 0, 0, 0);
+    auto* positionFields = new QWidget(pnlPosition_);
+    auto* fieldsRow = new QHBoxLayout(positionFields);
+    fieldsRow->setContentsMargins(0, 0, 0, 0);
+    positionRows->addWidget(positionFields);
+    edtStartingAt_ = new TStepEdit(0, 100, positionFields);
     edtStartingAt_->setObjectName("edtStartingAt");
-    AddLabelled(pnlPosition_, "lblStartingAt", Tr("frame.remove.lblstartingat", "Starting at:"), edtStartingAt_);
-    auto* insertStart = MakeInsertTagButton(edtStartingAt_->Edit(), true, chkRegularExpressions_, pnlPosition_);
+    AddLabelled(positionFields, "lblStartingAt", Tr("frame.remove.lblstartingat", "Starting at:"), edtStartingAt_, 1);
+    auto* insertStart = MakeInsertTagButton(edtStartingAt_->Edit(), true, chkRegularExpressions_, positionFields);
     insertStart->setObjectName("btnInsertTagStartingAt");
-    pnlPosition_->layout()->addWidget(insertStart);
-    edtRemoveCount_ = new TStepEdit(0, 100, pnlPosition_);
+    fieldsRow->addWidget(insertStart);
+    edtRemoveCount_ = new TStepEdit(0, 100, positionFields);
     edtRemoveCount_->setObjectName("edtRemoveCount");
-    AddLabelled(pnlPosition_, "lblRemoveCount", Tr("frame.remove.lblremovecount", "Count:"), edtRemoveCount_);
-    auto* insertCount = MakeInsertTagButton(edtRemoveCount_->Edit(), true, chkRegularExpressions_, pnlPosition_);
+    AddLabelled(positionFields, "lblRemoveCount", Tr("frame.remove.lblremovecount", "Count:"), edtRemoveCount_, 1);
+    auto* insertCount = MakeInsertTagButton(edtRemoveCount_->Edit(), true, chkRegularExpressions_, positionFields);
     insertCount->setObjectName("btnInsertTagRemoveCount");
-    pnlPosition_->layout()->addWidget(insertCount);
+    fieldsRow->addWidget(insertCount);
     chkBackwards_ = makeCheckBox(pnlPosition_, "chkBackwards", Tr("frame.remove.backwards", "Backwards"));
 
     pnlPattern_ = AddPanel(layout, this, "pnlPattern");

@@ -206,20 +206,26 @@ void TQorvMain::AppendMethodList(const QString& fileName, int position) {
     MarkChanged();
 }
 
-void TQorvMain::AppendMethodListFile(int position) {
+namespace {
+
+// The method-list file chosen in the open dialog, which starts in the method-list folder and keeps the chosen
+// file's folder as the next start; empty when cancelled or not an existing file.
+QString ChooseMethodListFile() {
     const QStringList files = Prompter().OpenFiles(Tr("lang.mnimethodlistload", "Load method list..."),
                                                    MethodListFilter(), false, Q(Config().MethodsFolder));
-    if (files.isEmpty() || !QFileInfo(files.front()).isFile()) return;
+    if (files.isEmpty() || !QFileInfo(files.front()).isFile()) return {};
     Config().MethodsFolder = S(QFileInfo(files.front()).absolutePath());
-    AppendMethodList(files.front(), position);
+    return files.front();
+}
+
+} // namespace
+
+void TQorvMain::AppendMethodListFile(int position) {
+    if (const QString file = ChooseMethodListFile(); !file.isEmpty()) AppendMethodList(file, position);
 }
 
 void TQorvMain::LoadMethodListCommand() {
-    const QStringList files = Prompter().OpenFiles(Tr("lang.mnimethodlistload", "Load method list..."),
-                                                   MethodListFilter(), false, Q(Config().MethodsFolder));
-    if (files.isEmpty() || !QFileInfo(files.front()).isFile()) return;
-    Config().MethodsFolder = S(QFileInfo(files.front()).absolutePath());
-    LoadMethodListFile(files.front(), true);
+    if (const QString file = ChooseMethodListFile(); !file.isEmpty()) LoadMethodListFile(file, true);
 }
 
 void TQorvMain::SaveMethodListFile(const QString& fileName, bool addToRecent) {
