@@ -4,6 +4,7 @@
 #include "core/DataPaths.h"
 #include "core/ExifToolUtil.h"
 #include "core/Lang.h"
+#include "gui/core/CommandPalette.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/WindowGeometry.h"
@@ -119,6 +120,9 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
     startBatchTimer_.setInterval(400);
     connect(&startBatchTimer_, &QTimer::timeout, this, &TQorvMain::StartBatchTimerTimer);
+
+    // Last, once every menu and caption exists; captions keep the language of start-up.
+    BuildCommandPalette();
 }
 
 TQorvMain::~TQorvMain() {
@@ -205,6 +209,7 @@ void TQorvMain::SaveOnClose() {
     for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
+    Config().CommandPaletteRecent = palette_->SaveRecent();
     try {
         Config().Save();
     } catch (const std::exception& error) {

@@ -30,6 +30,7 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QListWidget;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
@@ -40,6 +41,8 @@ class QVBoxLayout;
 class QWidget;
 
 namespace qorv {
+
+class TCommandPalette;
 
 class TBatchResultFrame;
 class TErrorsFrame;
@@ -161,6 +164,16 @@ public:
     QLineEdit* SearchEdit() const { return searchEdit_; }
     // Shows an item's folder in the file manager; tests replace it.
     static std::function<void(const QString& path)> FolderOpener;
+
+    // ---- the command palette (QorvMainPalette.cpp) ----
+    TCommandPalette& CommandPalette() const { return *palette_; }
+    QLineEdit* CommandPaletteEdit() const { return paletteEdit_; }
+    QListWidget* CommandPaletteList() const { return paletteList_; }
+    void OpenCommandPalette();
+    void FillCommandPalette();
+    // Runs the command of the selected line; false when the line names none.
+    bool RunCommandPaletteLine();
+    void CollapseCommandPalette();
 
     // ---- method-list files (QorvMainMethodFiles.cpp) ----
     // Replaces the methods and the run settings by the file's. `fromUser` (a file the user chose, a recent
@@ -319,6 +332,15 @@ private:
     QMenu* addMethodMenu_ = nullptr;
     QWidget* BuildMethodListTitle(QWidget* parent);
     void BuildListCommands();
+    QWidget* BuildCommandPaletteRow(QWidget* parent);
+    void BuildCommandPalette();
+    void AddMenuToPalette(const QString& prefix, const QMenu& menu, const QList<const QAction*>& excluded);
+    bool CommandPaletteEvent(QObject* watched, QEvent* event);
+    std::unique_ptr<TCommandPalette> palette_;
+    QToolButton* paletteButton_ = nullptr;
+    QLineEdit* paletteEdit_ = nullptr;
+    QListWidget* paletteList_ = nullptr;
+    QTimer paletteExitTimer_;
     QWidget* BuildSearchBar(QWidget* parent);
     bool SearchEditKey(QKeyEvent* key);
     // Asks for a pattern in the text field value dialog; with `regularExpression` the dialog offers the switch.

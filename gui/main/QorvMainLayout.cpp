@@ -133,6 +133,7 @@ void TQorvMain::BuildWidgets() {
         }
         gettingStarted_->hide();
     });
+    listTop_->addWidget(BuildCommandPaletteRow(listArea_));
     listTop_->addWidget(gettingStarted_);
 
     grid_ = new TItemGridView(listArea_);
@@ -459,6 +460,7 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
+    if (CommandPaletteEvent(watched, event)) return true;
     if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
         return true;
     return QMainWindow::eventFilter(watched, event);

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
     }
     Config().SetMenuSizing("compact");
     window.LayoutMenus();
+
+    // The command palette open on a few typed letters.
+    window.OpenCommandPalette();
+    window.CommandPaletteEdit()->setText("mark");
+    Shoot(window, out, "command-palette");
+    window.CollapseCommandPalette();
 
     // Three methods, the second switched off and the third open.
     window.ClearMethods();
