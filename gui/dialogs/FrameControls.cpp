@@ -9,7 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolButton>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <memory>
 
 #include <algorithm>
 
@@ -77,6 +82,39 @@ QToolButton* MakeInsertTagButton(QLineEdit* target, bool allowNumericValue, QChe
     QObject::connect(button, &QToolButton::clicked, button,
                      [=] { TInsertTagWnd::Execute(target, allowNumericValue, regexCheckBox, button->window()); });
     return button;
+}
+
+void AddInsertTagToEditMenus(QWidget* root) {
+    const QString insertTag = Tr("lang.mniinserttag", "Insert &Tag");
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+        // Combo boxes' own edits and read-only fields have nothing a tag could go into.
+        if (edit->isReadOnly() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, insertTag](const QPoint& at) {
+            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+            QAction* tag = new QAction(insertTag, menu.get());
+            menu->insertAction(menu->actions().value(0), tag);
+            menu->insertSeparator(menu->actions().value(1));
+            if (menu->exec(edit->mapToGlobal(at)) == tag) {
+                TInsertTagWnd::Execute(edit, false, nullptr, edit->window());
+                edit->setFocus();
+            }
+        });
+    }
+    for (QsciScintilla* editor : root->findChildren<QsciScintilla*>()) {
+        if (editor->isReadOnly()) continue;
+        editor->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(editor, &QWidget::customContextMenuRequested, editor, [editor, insertTag](const QPoint& at) {
+            std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
+            QAction* tag = new QAction(insertTag, menu.get());
+            menu->insertAction(menu->actions().value(0), tag);
+            menu->insertSeparator(menu->actions().value(1));
+            if (menu->exec(editor->mapToGlobal(at)) == tag) {
+                TInsertTagWnd::ExecuteOnEditor(editor, false, editor->window());
+                editor->setFocus();
+            }
+        });
+    }
 }
 
 QComboBox* AddApplyToRow(QBoxLayout* layout, QWidget* parent, QToolButton* conditionButton) {

@@ -49,6 +49,11 @@ private:
 // writes it into the method.
 QToolButton* MakeInsertTagButton(QLineEdit* target, bool allowNumericValue, QCheckBox* regexCheckBox, QWidget* parent);
 
+// Gives every one-line edit and code editor under `root` the edit menu with "Insert &Tag" at its top, which
+// opens the text field value dialog on that field; the rest is the field's own menu (undo, cut, copy, paste,
+// select all, enabled from its state).
+void AddInsertTagToEditMenus(QWidget* root);
+
 // The "Apply to:" label and list (filled with the apply-to items) in a row of their own, appended to `layout`;
 // the condition button, when given, ends the row. Returns the list.
 QComboBox* AddApplyToRow(QBoxLayout* layout, QWidget* parent, QToolButton* conditionButton);

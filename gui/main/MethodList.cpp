@@ -1,6 +1,7 @@
 #include "gui/main/MethodList.h"
 
 #include "core/Config.h"
+#include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ TMethodUI::TMethodUI(QWidget* container, std::unique_ptr<TBatchMethod> method, c
     layout->addWidget(header_);
     layout->addWidget(editor_);
     editor_->hide();
+    AddInsertTagToEditMenus(editor_);
     panel_ = panel.release();
 
     QObject::connect(header_, &TMethodHeaderFrame::titleClicked, panel_, [this, events] {

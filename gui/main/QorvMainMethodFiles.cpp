@@ -70,6 +70,8 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
     loadMethodsButton_->setToolTip(loadMethodsButton_->text());
     loadMethodsButton_->setIcon(QIcon::fromTheme("document-open"));
     loadMethodsButton_->setAutoRaise(true);
+    // Images only where the desktop has them: the title beside them needs the narrow panel's room.
+    if (!loadMethodsButton_->icon().isNull()) loadMethodsButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     loadMethodsButton_->setPopupMode(QToolButton::InstantPopup);
     loadMethodsMenu_ = new QMenu(loadMethodsButton_);
     loadMethodsMenu_->setObjectName("PopupMethodsLoad");
@@ -97,6 +99,7 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
     saveMethodsButton_->setToolTip(saveMethodsButton_->text());
     saveMethodsButton_->setIcon(QIcon::fromTheme("document-save"));
     saveMethodsButton_->setAutoRaise(true);
+    if (!saveMethodsButton_->icon().isNull()) saveMethodsButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     saveMethodsButton_->setPopupMode(QToolButton::MenuButtonPopup);
     saveMethodsMenu_ = new QMenu(saveMethodsButton_);
     saveMethodsMenu_->setObjectName("PopupMethodsSave");

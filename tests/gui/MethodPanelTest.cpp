@@ -15,11 +15,14 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -302,6 +305,34 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!header);
         QCOMPARE(window->MethodList().At(0).HeaderFrame()->Caption(), QString("1: Trim"));
+    }
+
+    void editMenuInsertsATagIntoTheField() {
+        test::TScriptedPrompter prompter;
+        TPanelFixture fixture;
+        TMethodUI& ui = fixture.list.AddMethod(Replace("old"), 0);
+        QSignalSpy changes(ui.EditorFrame(), &TMethodFrame::changed);
+        auto* edit = ui.EditorFrame()->findChild<QLineEdit*>("edtReplace");
+        QVERIFY(edit);
+        QString firstEntry;
+        QTimer::singleShot(50, [&firstEntry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            firstEntry = menu->actions().first()->text();
+            menu->setActiveAction(menu->actions().first());
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTimer::singleShot(150, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>("edtPattern")->setText("<Name>");
+            dialog->findChild<QPushButton*>("btnOK")->click();
+        });
+        emit edit->customContextMenuRequested(QPoint(2, 2));
+        QCOMPARE(firstEntry, QString("Insert &Tag"));
+        QCOMPARE(edit->text(), QString("<Name>"));
+        QCOMPARE(dynamic_cast<TBatchMethodReplace&>(ui.Method()).ReplaceText, std::string("<Name>"));
+        QVERIFY(changes.count() >= 1);
     }
 };
 
