@@ -117,6 +117,13 @@ void AddInsertTagToEditMenus(QWidget* root) {
     }
 }
 
+void LetListsShrink(QWidget* root) {
+    for (QComboBox* combo : root->findChildren<QComboBox*>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
+    }
+}
+
 QComboBox* AddApplyToRow(QBoxLayout* layout, QWidget* parent, QToolButton* conditionButton) {
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(Tr("lang.lblapplyto", "Apply to:"), parent);

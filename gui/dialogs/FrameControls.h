@@ -54,6 +54,10 @@ QToolButton* MakeInsertTagButton(QLineEdit* target, bool allowNumericValue, QChe
 // select all, enabled from its state).
 void AddInsertTagToEditMenus(QWidget* root);
 
+// Lets every drop-down list under `root` become narrower than its longest entry, so that a frame fits the
+// method panel however narrow the user made it (the open list still shows whole entries).
+void LetListsShrink(QWidget* root);
+
 // The "Apply to:" label and list (filled with the apply-to items) in a row of their own, appended to `layout`;
 // the condition button, when given, ends the row. Returns the list.
 QComboBox* AddApplyToRow(QBoxLayout* layout, QWidget* parent, QToolButton* conditionButton);

@@ -27,6 +27,7 @@ TMethodUI::TMethodUI(QWidget* container, std::unique_ptr<TBatchMethod> method, c
     layout->addWidget(editor_);
     editor_->hide();
     AddInsertTagToEditMenus(editor_);
+    LetListsShrink(editor_);
     panel_ = panel.release();
 
     QObject::connect(header_, &TMethodHeaderFrame::titleClicked, panel_, [this, events] {

@@ -5,6 +5,7 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/dialogs/ProgressWindows.h"
@@ -189,12 +190,13 @@ int main(int argc, char** argv) {
         layout->setSpacing(0);
         auto* header = new TMethodHeaderFrame(&host);
         TMethodFrame* frame = CreateMethodFrame(*method, &host);
+        LetListsShrink(frame);
         header->SetEditorFrame(frame);
         header->SetMethod(method.get());
         header->SetExpanded(true);
         layout->addWidget(header);
         layout->addWidget(frame);
-        host.setFixedWidth(380);
+        host.setFixedWidth(340); // a narrow method panel
         host.show();
         host.adjustSize();
         Shoot(host, out, QStringLiteral("frame-%1").arg(Q(entry.MethodId)));
