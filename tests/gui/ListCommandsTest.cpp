@@ -8,13 +8,16 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -143,6 +146,46 @@ private slots:
         window->TogglePairRenaming();
         QCOMPARE(Config().PairRename, !before);
         QCOMPARE(window->Action("pair_renaming")->isChecked(), !before);
+    }
+
+    // F2 opens the override dialog from the grid only; "Remove by pattern" takes "*.*" as every name, those
+    // without an extension too. Both ask through the text field value dialog, answered here.
+    void patternCommandsAskThroughTheValueDialog() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        auto window = test::MakeMainWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"a.txt", "b.jpg", "README"}));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        grid->selectRow(0);
+
+        int asked = 0;
+        const auto answerWith = [&asked](const QString& value) {
+            QTimer::singleShot(100, [&asked, value] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                ++asked;
+                dialog->findChild<QLineEdit*>("edtPattern")->setText(value);
+                dialog->findChild<QPushButton*>("btnOK")->click();
+            });
+        };
+        // F2 in an edit of the window is the edit's own key.
+        window->SearchEdit()->show();
+        window->ToggleSearchBar();
+        QTest::keyClick(window->SearchEdit(), Qt::Key_F2);
+        QCOMPARE(asked, 0);
+        answerWith("x-<Name>");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        QCOMPARE(asked, 1);
+        QCOMPARE(Q(window->CurrentList().GetItem(0).Details().NameOverride), QString("x-a"));
+
+        answerWith("*.*");
+        window->RemoveByPatternCommand();
+        QCOMPARE(asked, 2);
+        QCOMPARE(window->CurrentList().Count(), 0);
     }
 };
 

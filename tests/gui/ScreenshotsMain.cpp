@@ -6,6 +6,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/MethodCatalogue.h"
 #include "gui/dialogs/FrameControls.h"
+#include "gui/dialogs/InsertTagWindow.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/dialogs/ProgressWindows.h"
@@ -200,6 +201,17 @@ int main(int argc, char** argv) {
         host.show();
         host.adjustSize();
         Shoot(host, out, QStringLiteral("frame-%1").arg(Q(entry.MethodId)));
+    }
+
+    // The text field value dialog on a field holding a pattern with a tag left open.
+    {
+        QLineEdit field("<Img Year>-<Name");
+        TInsertTagWnd dialog(nullptr);
+        dialog.SetTargetEdit(&field);
+        dialog.resize(520, 560);
+        dialog.show();
+        QTest::qWait(400);
+        Shoot(dialog, out, "text-field-value");
     }
     return 0;
 }
