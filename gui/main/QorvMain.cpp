@@ -9,6 +9,7 @@
 #include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 
 #include <QAction>
@@ -151,6 +152,7 @@ void TQorvMain::ApplySettings() {
     LayoutMenus();
     UpdateBatchModeControls();
     methodQuickAdd_->setVisible(Config().MethodQuickAdd);
+    folderPanel_->LoadFavourites();
 }
 
 void TQorvMain::showEvent(QShowEvent* event) {
@@ -171,6 +173,7 @@ void TQorvMain::FirstShow() {
         splitter_->setSizes(sizes);
     }
     UpdateBatchModeControls();
+    folderPanel_->ApplyStartSettings();
     startupTimer_.start();
 }
 
@@ -202,6 +205,7 @@ void TQorvMain::SaveOnClose() {
     const QList<int> sizes = splitter_->sizes();
     if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
     Config().FolderMode = !fileMode_;
+    folderPanel_->StoreSettings();
     for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());

@@ -43,6 +43,7 @@ namespace qorv {
 
 class TBatchResultFrame;
 class TErrorsFrame;
+class TFolderPanel;
 class TItemGridView;
 class TProgressAdd;
 
@@ -133,7 +134,9 @@ public:
     void ApplySettings();
     void LayoutMenus();
     void PlaceMenu();
+    // 0 the renaming methods, 1 the folder panel.
     void ShowLeftPage(int page);
+    TFolderPanel& FolderPanel() { return *folderPanel_; }
 
     // ---- item list commands (QorvMainListCommands.cpp) ----
     QMenu* ListPopup() const { return listPopup_; }
@@ -286,6 +289,7 @@ private:
     // Set while an add or an analysis pumps events: hand-overs arriving then wait in pendingPaths_.
     bool adding_ = false;
     bool addCancel_ = false;
+    bool addDirOpen_ = false;
     QList<QStringList> pendingPaths_;
     bool methodListFromCommandLine_ = false;
     bool firstShowDone_ = false;
@@ -312,6 +316,7 @@ private:
     QSplitter* splitter_ = nullptr;
     QWidget* leftPanel_ = nullptr;
     QStackedWidget* leftPages_ = nullptr;
+    TFolderPanel* folderPanel_ = nullptr;
     QLabel* noMethodsLabel_ = nullptr;
     QScrollArea* methodScroll_ = nullptr; // pnlMethods
     QWidget* methodContainer_ = nullptr;  // pnlMethodList
