@@ -196,9 +196,12 @@ TFolderPanel::TFolderPanel(QWidget* parent) : QWidget(parent) {
 
 void TFolderPanel::MakeModel() {
     // A fresh model reads the disk again; the old one goes with its cached nodes.
+    // The view makes a selection model for each model it is given but does not free the old one.
     QFileSystemModel* old = model_;
+    QItemSelectionModel* oldSelection = tree_->selectionModel();
     model_ = AttachFolderModel(tree_, this, showFiles_->isChecked());
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFolderPanel::TreeCurrentChanged);
+    delete oldSelection;
     delete old;
 }
 
@@ -271,7 +274,12 @@ void TFolderPanel::SetShowFavourites(bool show) {
 void TFolderPanel::Refresh() {
     const QString path = CurrentPath();
     MakeModel();
-    GoTo(path);
+    // The node itself when it is still there (a file as well), else its nearest folder.
+    const QModelIndex index = path.isEmpty() ? QModelIndex() : model_->index(path);
+    if (index.isValid())
+        tree_->setCurrentIndex(index);
+    else
+        GoTo(path);
 }
 
 void TFolderPanel::LoadFavourites() {

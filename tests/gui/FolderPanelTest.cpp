@@ -105,6 +105,9 @@ private slots:
         panel.SetShowFiles(true);
         SelectNode(panel, root.path() + "/photo.jpg");
         QCOMPARE(panel.PathEdit()->text(), root.path() + "/");
+        // Refresh reads the disk into a new model and stays at the same node.
+        panel.Refresh();
+        QCOMPARE(panel.CurrentPath(), root.path() + "/photo.jpg");
         panel.StoreSettings();
         QCOMPARE(Q(Config().FolderPanelPath), root.path() + "/");
         QVERIFY(Config().FolderPanelShowFiles);
