@@ -49,6 +49,7 @@ TCommandRegistry MakeMainWindowCommands() {
     add("menu_sizing_supercompact", "lang.txtsupercompact", "Super compact", G::Layout, {}, {}, true);
     add("menu_group_names", "lang.mnimenugroupnames", "Show menu group names", G::Layout, {}, {}, true);
     add("left_methods", "lang.btnleftpanelmethods", "Renaming methods", G::Hidden, {}, {}, true);
+    add("left_folders", "lang.btnleftpanelfolders", "Folder panel", G::Hidden, {}, {}, true);
     add("file_mode", "lang.btnfilemode", "Rename Files", G::Hidden, {}, {}, true);
     add("folder_mode", "lang.btnfoldermode", "Rename Folders", G::Hidden, {}, {}, true);
     return registry;

@@ -10,6 +10,7 @@
 #include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 
 #include <QAction>
@@ -155,6 +156,7 @@ void TQorvMain::ApplySettings() {
     LayoutMenus();
     UpdateBatchModeControls();
     methodQuickAdd_->setVisible(Config().MethodQuickAdd);
+    folderPanel_->LoadFavourites();
 }
 
 void TQorvMain::showEvent(QShowEvent* event) {
@@ -175,6 +177,7 @@ void TQorvMain::FirstShow() {
         splitter_->setSizes(sizes);
     }
     UpdateBatchModeControls();
+    folderPanel_->ApplyStartSettings();
     startupTimer_.start();
 }
 
@@ -206,6 +209,7 @@ void TQorvMain::SaveOnClose() {
     const QList<int> sizes = splitter_->sizes();
     if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
     Config().FolderMode = !fileMode_;
+    folderPanel_->StoreSettings();
     for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());

@@ -46,6 +46,7 @@ class TCommandPalette;
 
 class TBatchResultFrame;
 class TErrorsFrame;
+class TFolderPanel;
 class TItemGridView;
 class TProgressAdd;
 
@@ -136,7 +137,9 @@ public:
     void ApplySettings();
     void LayoutMenus();
     void PlaceMenu();
+    // 0 the renaming methods, 1 the folder panel.
     void ShowLeftPage(int page);
+    TFolderPanel& FolderPanel() { return *folderPanel_; }
 
     // ---- item list commands (QorvMainListCommands.cpp) ----
     QMenu* ListPopup() const { return listPopup_; }
@@ -299,6 +302,7 @@ private:
     // Set while an add or an analysis pumps events: hand-overs arriving then wait in pendingPaths_.
     bool adding_ = false;
     bool addCancel_ = false;
+    bool addDirOpen_ = false;
     QList<QStringList> pendingPaths_;
     bool methodListFromCommandLine_ = false;
     bool firstShowDone_ = false;
@@ -325,6 +329,7 @@ private:
     QSplitter* splitter_ = nullptr;
     QWidget* leftPanel_ = nullptr;
     QStackedWidget* leftPages_ = nullptr;
+    TFolderPanel* folderPanel_ = nullptr;
     QLabel* noMethodsLabel_ = nullptr;
     QScrollArea* methodScroll_ = nullptr; // pnlMethods
     QWidget* methodContainer_ = nullptr;  // pnlMethodList

@@ -7,6 +7,7 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
@@ -267,9 +268,28 @@ void TQorvMain::AddFilesCommand() {
 }
 
 void TQorvMain::AddFoldersCommand() {
-    const QString folder = Prompter().PickFolder(Tr("lang.txtaddfolders", "Add folders"), QDir::homePath());
-    if (folder.isEmpty()) return;
-    AddDroppedPaths({}, {folder});
+    // One add-folder dialog at a time: a second command while it is open (from the palette) does nothing.
+    if (addDirOpen_) return;
+    addDirOpen_ = true;
+    TAddDir dialog(this);
+    dialog.SetMultiSelect(true);
+    if (!fileMode_) {
+        dialog.SetMaskVisible(false);
+        dialog.SetFilterVisible(false);
+        dialog.SetNewFolderVisible(false);
+    }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    addDirOpen_ = false;
+    if (!accepted) return;
+    QStringList folders;
+    dialog.GetSelectedFolders(folders);
+    if (folders.isEmpty() && !dialog.CurrentFolder().isEmpty()) folders << dialog.CurrentFolder();
+    if (folders.isEmpty()) return;
+    // In folder mode "Include subfolders" adds the subfolders in place of the chosen folders.
+    if (fileMode_)
+        AddFolderFiles(folders, dialog.IncludeSubfolders(), dialog.Mask(), dialog.Regex(), dialog.NotMatching());
+    else
+        AddFolderItems(folders, !dialog.IncludeSubfolders(), dialog.IncludeSubfolders());
 }
 
 void TQorvMain::ExportListCommand() {

@@ -8,6 +8,7 @@
 #include "gui/core/ThemeColors.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 
 #include <QAction>
@@ -304,6 +305,10 @@ QWidget* TQorvMain::BuildLeftPanel() {
     methods->setDefaultAction(Action("left_methods"));
     Action("left_methods")->setChecked(true);
     buttons->addWidget(methods);
+    auto* folders = new QToolButton(leftPanel_);
+    folders->setObjectName("btnLeftPanelFolders");
+    folders->setDefaultAction(Action("left_folders"));
+    buttons->addWidget(folders);
     buttons->addStretch();
     layout->addLayout(buttons);
     leftPages_ = new QStackedWidget(leftPanel_);
@@ -314,12 +319,18 @@ QWidget* TQorvMain::BuildLeftPanel() {
     methodsLayout->addWidget(BuildMethodListTitle(methodsPage));
     methodsLayout->addWidget(BuildMethodPanel(methodsPage));
     leftPages_->addWidget(methodsPage);
+    folderPanel_ = new TFolderPanel(leftPages_);
+    connect(folderPanel_, &TFolderPanel::addPaths, this, &TQorvMain::AddDroppedPaths);
+    leftPages_->addWidget(folderPanel_);
     layout->addWidget(leftPages_, 1);
     return leftPanel_;
 }
 
 void TQorvMain::ShowLeftPage(int page) {
-    if (page >= 0 && page < leftPages_->count()) leftPages_->setCurrentIndex(page);
+    if (page < 0 || page >= leftPages_->count()) return;
+    leftPages_->setCurrentIndex(page);
+    Action("left_methods")->setChecked(page == 0);
+    Action("left_folders")->setChecked(page == 1);
 }
 
 void TQorvMain::ConnectActions() {
@@ -351,6 +362,7 @@ void TQorvMain::ConnectActions() {
         LayoutMenus();
     });
     connect(Action("left_methods"), &QAction::triggered, this, [this] { ShowLeftPage(0); });
+    connect(Action("left_folders"), &QAction::triggered, this, [this] { ShowLeftPage(1); });
     connect(Action("file_mode"), &QAction::triggered, this, [this] { SetFileMode(true); });
     connect(Action("folder_mode"), &QAction::triggered, this, [this] { SetFileMode(false); });
     connect(batchModeCombo_, &QComboBox::activated, this, &TQorvMain::BatchModeSelected);

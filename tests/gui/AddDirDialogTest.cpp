@@ -1,0 +1,192 @@
+// The "Add Folder" dialog, its folder-browser form, and what the window's "Add folders" makes of its choices.
+#include "gui/dialogs/AddDirDialog.h"
+#include "core/Config.h"
+#include "core/RenInfo.h"
+#include "gui/core/GuiText.h"
+#include "gui/main/QorvMain.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+using namespace qorv;
+
+namespace {
+
+void Touch(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Acts on the add-folder dialog once its modal loop runs.
+void WhenOpen(const std::function<void(TAddDir&)>& act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<TAddDir*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(*dialog);
+    });
+}
+
+QStringList ItemNames(TQorvMain& window) {
+    QStringList names;
+    for (int i = 0; i < window.CurrentList().Count(); ++i)
+        names << QFileInfo(Q(window.CurrentList().GetItem(i).FullPath)).fileName();
+    return names;
+}
+
+} // namespace
+
+class AddDirDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { test::ResetMainWindowSettings(); }
+
+    void okNeedsAFolderAndNotMatchingAFilter() {
+        TAddDir dialog(nullptr);
+        auto* ok = dialog.findChild<QPushButton*>("btnOK");
+        auto* newFolder = dialog.findChild<QPushButton*>("btnNewFolder");
+        auto* notMatching = dialog.findChild<QCheckBox*>("chkNotMatching");
+        QVERIFY(!ok->isEnabled() && !newFolder->isEnabled());
+        QVERIFY(!notMatching->isEnabled());
+        dialog.findChild<QLineEdit*>("edtRegExMatch")->setText("x");
+        QVERIFY(notMatching->isEnabled());
+        dialog.findChild<QLineEdit*>("edtRegExMatch")->clear();
+        QVERIFY(!notMatching->isEnabled());
+
+        QTemporaryDir root;
+        dialog.ShowFolder(root.path());
+        QCOMPARE(dialog.CurrentFolder(), root.path());
+        QVERIFY(ok->isEnabled() && newFolder->isEnabled());
+    }
+
+    void cancelStillKeepsTheChoices() {
+        QTemporaryDir root;
+        {
+            TAddDir dialog(nullptr);
+            dialog.ShowFolder(root.path());
+            dialog.findChild<QLineEdit*>("edtMask")->setText("*.jpg");
+            dialog.findChild<QLineEdit*>("edtRegExMatch")->setText("^IMG");
+            dialog.findChild<QCheckBox*>("chkNotMatching")->setChecked(true);
+            dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->setChecked(false);
+            dialog.reject();
+        }
+        Config().SetDefaults();
+        Config().Open();
+        QCOMPARE(Q(Config().AddDirPath), root.path());
+        QCOMPARE(Config().AddDirMask, std::string("*.jpg"));
+        QCOMPARE(Config().AddDirRegex, std::string("^IMG"));
+        QVERIFY(Config().AddDirNotMatching);
+        QVERIFY(!Config().AddDirSubfolders);
+
+        TAddDir again(nullptr);
+        QCOMPARE(again.CurrentFolder(), root.path());
+        QCOMPARE(again.Mask(), QString("*.jpg"));
+        QVERIFY(again.NotMatching() && !again.IncludeSubfolders());
+    }
+
+    void browserOpensAtTheLastFolderWhenTheGivenOneIsGone() {
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("last");
+        QDir(root.path()).mkpath("given");
+        Config().AddDirPath = S(root.path() + "/last");
+        WhenOpen([](TAddDir& dialog) {
+            QVERIFY(dialog.findChild<QLineEdit*>("edtMask")->isHidden());
+            QVERIFY(dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->isHidden());
+            QVERIFY(!dialog.findChild<QPushButton*>("btnNewFolder")->isHidden());
+            dialog.accept();
+        });
+        QCOMPARE(TAddDir::SelectFolder(root.path() + "/gone", nullptr), root.path() + "/last");
+
+        WhenOpen([](TAddDir& dialog) {
+            QVERIFY(dialog.findChild<QPushButton*>("btnNewFolder")->isHidden());
+            dialog.accept();
+        });
+        QCOMPARE(TAddDir::SelectFolder(root.path() + "/given", nullptr, false), root.path() + "/given");
+
+        WhenOpen([](TAddDir& dialog) { dialog.reject(); });
+        QCOMPARE(TAddDir::SelectFolder(root.path() + "/given", nullptr), QString());
+    }
+
+    void newFolderIsCreatedAndShown() {
+        QTemporaryDir root;
+        Touch(root.path() + "/file");
+        test::TScriptedPrompter prompter;
+        TAddDir dialog(nullptr);
+        dialog.ShowFolder(root.path());
+        prompter.Inputs = {QString("made/deeper"), QString("file/below"), std::nullopt};
+        dialog.NewFolderCommand();
+        QCOMPARE(dialog.CurrentFolder(), root.path() + "/made/deeper");
+
+        dialog.ShowFolder(root.path());
+        dialog.NewFolderCommand();
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text, QString("Could not create folder"));
+        QCOMPARE(dialog.CurrentFolder(), root.path());
+        dialog.NewFolderCommand(); // cancelled
+        QCOMPARE(dialog.CurrentFolder(), root.path());
+    }
+
+    void addFoldersTakesTheDialogsChoices() {
+        QTemporaryDir root;
+        const QString r = root.path() + "/";
+        for (const char* folder : {"one/deep", "two/inner"})
+            QDir(root.path()).mkpath(folder);
+        for (const char* file : {"one/a.txt", "one/skip.jpg", "one/deep/b.txt", "two/c.txt", "two/inner/d.txt"})
+            Touch(r + file);
+        auto window = test::MakeMainWindow();
+
+        // Files: two folders, a mask, subfolders on, and an expression filter turned round.
+        WhenOpen([&](TAddDir& dialog) {
+            dialog.ShowFolder(r + "one");
+            dialog.SelectAlso(r + "two");
+            dialog.findChild<QLineEdit*>("edtMask")->setText("*.txt");
+            dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->setChecked(true);
+            dialog.findChild<QLineEdit*>("edtRegExMatch")->setText("^c");
+            dialog.findChild<QCheckBox*>("chkNotMatching")->setChecked(true);
+            dialog.accept();
+        });
+        window->Action("add_folders")->trigger();
+        QStringList names = ItemNames(*window);
+        names.sort();
+        QCOMPARE(names, QStringList({"a.txt", "b.txt", "d.txt"}));
+
+        // Folders: "Include subfolders" adds the subfolders in place of the chosen folders.
+        window->SetFileMode(false);
+        WhenOpen([&](TAddDir& dialog) {
+            QVERIFY(dialog.findChild<QLineEdit*>("edtMask")->isHidden());
+            dialog.ShowFolder(r + "one");
+            dialog.SelectAlso(r + "two");
+            dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->setChecked(true);
+            dialog.accept();
+        });
+        window->Action("add_folders")->trigger();
+        QCOMPARE(ItemNames(*window), QStringList({"deep", "inner"}));
+        WhenOpen([&](TAddDir& dialog) {
+            dialog.ShowFolder(r + "two");
+            dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->setChecked(false);
+            dialog.accept();
+        });
+        window->Action("add_folders")->trigger();
+        QCOMPARE(ItemNames(*window), QStringList({"deep", "inner", "two"}));
+
+        // Cancel adds nothing.
+        WhenOpen([](TAddDir& dialog) { dialog.reject(); });
+        window->Action("add_folders")->trigger();
+        QCOMPARE(window->CurrentList().Count(), 3);
+    }
+};
+
+QORV_GUI_TEST_MAIN(AddDirDialogTest)
+#include "AddDirDialogTest.moc"
