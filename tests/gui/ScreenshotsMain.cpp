@@ -14,6 +14,7 @@
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/BatchRunnerGui.h"
+#include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
 #include "methods/MethodPersist.h"
@@ -98,6 +99,16 @@ int main(int argc, char** argv) {
     window.CommandPaletteEdit()->setText("mark");
     Shoot(window, out, "command-palette");
     window.CollapseCommandPalette();
+
+    // The folder panel on the sample folder, with two favourites.
+    Config().FavouriteFolders = {{"Holiday", S(environment.Root() + "/Holiday 2026")}, {"Home", S(environment.Root())}};
+    window.FolderPanel().LoadFavourites();
+    window.FolderPanel().SetShowFavourites(true);
+    window.ShowLeftPage(1);
+    window.FolderPanel().GoTo(environment.Root() + "/Holiday 2026");
+    QTest::qWait(600);
+    Shoot(window, out, "folder-panel");
+    window.ShowLeftPage(0);
 
     // Three methods, the second switched off and the third open.
     window.ClearMethods();
