@@ -6,6 +6,8 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/ActionRowColors.h"
+#include "gui/dialogs/AddDirDialog.h"
+#include "gui/dialogs/InsertTagWindow.h"
 #include "gui/main/AppGuiHelper.h"
 
 #include <QButtonGroup>
@@ -277,20 +279,14 @@ void TfrmTargetFilesAction::RefreshList() {
 }
 
 void TfrmTargetFilesAction::SelectFolder() {
-    const QString folder = Prompter().PickFolder(Tr("lang.txtselectfolder", "Select folder"), folder_->text());
+    const QString folder = TAddDir::SelectFolder(folder_->text(), this);
     if (folder.isEmpty()) return;
     folder_->setText(folder);
     RestartTest();
 }
 
 void TfrmTargetFilesAction::EditFolderPattern() {
-    // The full tag picker is a dialog of its own; until it exists the pattern is edited as plain text.
-    const std::optional<QString> pattern =
-        Prompter().InputText(Tr("lang.frminserttagwnd", "Text field value"),
-                             Tr("lang.lblmovetofolder", "Move files to this folder:"), folder_->text());
-    if (!pattern) return;
-    folder_->setText(*pattern);
-    RestartTest();
+    if (TInsertTagWnd::Execute(folder_, false, nullptr, this)) RestartTest();
 }
 
 } // namespace qorv

@@ -258,7 +258,7 @@ void TQorvMain::AddFilesCommand() {
         if (!names.isEmpty()) AddFiles(names);
         return;
     }
-    const QString folder = Prompter().PickFolder(Tr("lang.txtselectfolder", "Select folder"), QDir::homePath());
+    const QString folder = TAddDir::SelectFolder(QDir::homePath(), this, false);
     if (folder.isEmpty()) return;
     if (!QFileInfo(folder).isDir()) {
         ShowError(Tr("lang.msg_error_invalidfolder", "Error\n\nNot a valid folder."));
