@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <optional>
 
 namespace qorv {
 
