@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +218,14 @@ QString TAddDir::SelectFolder(const QString& initialFolder, QWidget* owner, bool
     dialog.SetNewFolderVisible(withNewFolder);
     dialog.ShowFolder(initialFolder);
     return dialog.exec() == QDialog::Accepted ? dialog.CurrentFolder() : QString();
+}
+
+void TAddDir::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        TAppGuiHelper::ShowHelpForControl(this, focusWidget());
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace qorv

@@ -50,6 +50,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // F1 opens the user-guide page of the control with the focus.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void UpdateButtons();
