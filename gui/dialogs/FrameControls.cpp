@@ -84,37 +84,35 @@ QToolButton* MakeInsertTagButton(QLineEdit* target, bool allowNumericValue, QChe
     return button;
 }
 
+namespace {
+
+// Puts "Insert &Tag" at the top of `field`'s own edit menu; choosing it runs `insert`.
+template <class Field, class Insert> void AddInsertTagEntry(Field* field, const QString& caption, Insert insert) {
+    field->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(field, &QWidget::customContextMenuRequested, field, [field, caption, insert](const QPoint& at) {
+        std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+        QAction* tag = new QAction(caption, menu.get());
+        menu->insertAction(menu->actions().value(0), tag);
+        menu->insertSeparator(menu->actions().value(1));
+        if (menu->exec(field->mapToGlobal(at)) != tag) return;
+        insert();
+        field->setFocus();
+    });
+}
+
+} // namespace
+
 void AddInsertTagToEditMenus(QWidget* root) {
     const QString insertTag = Tr("lang.mniinserttag", "Insert &Tag");
     for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
         // Combo boxes' own edits and read-only fields have nothing a tag could go into.
         if (edit->isReadOnly() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
-        edit->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(edit, &QWidget::customContextMenuRequested, edit, [edit, insertTag](const QPoint& at) {
-            std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
-            QAction* tag = new QAction(insertTag, menu.get());
-            menu->insertAction(menu->actions().value(0), tag);
-            menu->insertSeparator(menu->actions().value(1));
-            if (menu->exec(edit->mapToGlobal(at)) == tag) {
-                TInsertTagWnd::Execute(edit, false, nullptr, edit->window());
-                edit->setFocus();
-            }
-        });
+        AddInsertTagEntry(edit, insertTag, [edit] { TInsertTagWnd::Execute(edit, false, nullptr, edit->window()); });
     }
-    for (QsciScintilla* editor : root->findChildren<QsciScintilla*>()) {
-        if (editor->isReadOnly()) continue;
-        editor->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(editor, &QWidget::customContextMenuRequested, editor, [editor, insertTag](const QPoint& at) {
-            std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
-            QAction* tag = new QAction(insertTag, menu.get());
-            menu->insertAction(menu->actions().value(0), tag);
-            menu->insertSeparator(menu->actions().value(1));
-            if (menu->exec(editor->mapToGlobal(at)) == tag) {
-                TInsertTagWnd::ExecuteOnEditor(editor, false, editor->window());
-                editor->setFocus();
-            }
-        });
-    }
+    for (QsciScintilla* editor : root->findChildren<QsciScintilla*>())
+        if (!editor->isReadOnly())
+            AddInsertTagEntry(editor, insertTag,
+                              [editor] { TInsertTagWnd::ExecuteOnEditor(editor, false, editor->window()); });
 }
 
 void LetListsShrink(QWidget* root) {

@@ -53,6 +53,25 @@ void ApplyScriptLoadState(TBatchMethodPersist::TMethods& methods, int state) {
     }
 }
 
+// A method-list button of the panel's title row with its drop-down menu. Images only where the desktop has
+// them: the title beside the buttons needs the narrow panel's room.
+QToolButton* MakeMethodListButton(QWidget* row, const char* name, const QString& text, const char* icon,
+                                  QToolButton::ToolButtonPopupMode mode, const char* menuName) {
+    auto* button = new QToolButton(row);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setToolTip(text);
+    button->setIcon(QIcon::fromTheme(icon));
+    button->setAutoRaise(true);
+    if (!button->icon().isNull()) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setPopupMode(mode);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(menuName);
+    button->setMenu(menu);
+    row->layout()->addWidget(button);
+    return button;
+}
+
 } // namespace
 
 QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
@@ -64,17 +83,10 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
     methodListTitle_->setObjectName("lblRenamingMethods");
     layout->addWidget(methodListTitle_, 1);
 
-    loadMethodsButton_ = new QToolButton(row);
-    loadMethodsButton_->setObjectName("mniBatchMethodsLoad");
-    loadMethodsButton_->setText(Tr("lang.mnibatchmethodsload", "Load Method List"));
-    loadMethodsButton_->setToolTip(loadMethodsButton_->text());
-    loadMethodsButton_->setIcon(QIcon::fromTheme("document-open"));
-    loadMethodsButton_->setAutoRaise(true);
-    // Images only where the desktop has them: the title beside them needs the narrow panel's room.
-    if (!loadMethodsButton_->icon().isNull()) loadMethodsButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    loadMethodsButton_->setPopupMode(QToolButton::InstantPopup);
-    loadMethodsMenu_ = new QMenu(loadMethodsButton_);
-    loadMethodsMenu_->setObjectName("PopupMethodsLoad");
+    loadMethodsButton_ =
+        MakeMethodListButton(row, "mniBatchMethodsLoad", Tr("lang.mnibatchmethodsload", "Load Method List"),
+                             "document-open", QToolButton::InstantPopup, "PopupMethodsLoad");
+    loadMethodsMenu_ = loadMethodsButton_->menu();
     loadMethodsMenu_->addAction(Tr("lang.mnimethodlistload", "Load method list..."), this,
                                 &TQorvMain::LoadMethodListCommand);
     loadMethodsMenu_->addAction(Tr("lang.mnimethodlistappendtop", "Add methods to top..."), this,
@@ -89,27 +101,17 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
                                                      &TQorvMain::ClearRecentMethodListsCommand);
     connect(loadMethodsMenu_, &QMenu::aboutToShow, this, &TQorvMain::FillLoadMethodsMenu);
     connect(loadMethodsButton_, &QToolButton::pressed, this, &TQorvMain::PressLoadMethodsButton);
-    loadMethodsButton_->setMenu(loadMethodsMenu_);
-    layout->addWidget(loadMethodsButton_);
 
     // A click saves; the arrow offers overwriting the current file.
-    saveMethodsButton_ = new QToolButton(row);
-    saveMethodsButton_->setObjectName("mniBatchMethodsSave");
-    saveMethodsButton_->setText(Tr("lang.mnibatchmethodssave", "Save Method List"));
-    saveMethodsButton_->setToolTip(saveMethodsButton_->text());
-    saveMethodsButton_->setIcon(QIcon::fromTheme("document-save"));
-    saveMethodsButton_->setAutoRaise(true);
-    if (!saveMethodsButton_->icon().isNull()) saveMethodsButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    saveMethodsButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    saveMethodsMenu_ = new QMenu(saveMethodsButton_);
-    saveMethodsMenu_->setObjectName("PopupMethodsSave");
+    saveMethodsButton_ =
+        MakeMethodListButton(row, "mniBatchMethodsSave", Tr("lang.mnibatchmethodssave", "Save Method List"),
+                             "document-save", QToolButton::MenuButtonPopup, "PopupMethodsSave");
+    saveMethodsMenu_ = saveMethodsButton_->menu();
     saveMethodsMenu_->addAction(Tr("lang.mnimethodlistsave", "Save method list..."), this,
                                 &TQorvMain::SaveMethodListCommand);
     saveOverwriteAction_ = saveMethodsMenu_->addAction(QString(), this, &TQorvMain::SaveMethodListOverwriteCommand);
     connect(saveMethodsMenu_, &QMenu::aboutToShow, this, &TQorvMain::FillSaveMethodsMenu);
     connect(saveMethodsButton_, &QToolButton::clicked, this, &TQorvMain::SaveMethodListCommand);
-    saveMethodsButton_->setMenu(saveMethodsMenu_);
-    layout->addWidget(saveMethodsButton_);
     PressLoadMethodsButton();
     return row;
 }
