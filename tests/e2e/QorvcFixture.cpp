@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,12 @@ RunResult QorvcTest::Wait(pid_t child) const {
     result.ExitCode = WaitFor(child);
     result.Out = ReadFile(root_ + "/stdout");
     result.Err = ReadFile(root_ + "/stderr");
+    // A SIGKILL that lands while the leak checker of a sanitizer build is stopping the threads at the program's
+    // end leaves the checker's helper to report threads it could no longer stop; that is the kill's doing.
+    if (result.ExitCode == 128 + SIGKILL) {
+        static const std::regex checkerNote(R"(==\d+==Running thread \d+ was not suspended\. False leaks are possible\.\n)");
+        result.Err = std::regex_replace(result.Err, checkerNote, "");
+    }
     EXPECT_EQ(result.Err, "") << "standard error of qorvc";
     return result;
 }
