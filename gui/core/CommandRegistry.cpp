@@ -40,6 +40,10 @@ TCommandRegistry MakeMainWindowCommands() {
     add("thumbnails", "lang.mnithumbnails", "Thumbnails", G::Options, {}, "view-preview", true);
     add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
     add("undo_batches", "lang.mniundobatch", "&Undo batch...", G::Tools, {}, "edit-undo");
+    // The Import button drops down the two CSV imports.
+    add("import", "lang.mniimport", "Import", G::Tools, {}, "document-import");
+    add("import_files_csv", "lang.mniimportfilescsvfile", "Files from CSV", G::Hidden);
+    add("import_data_csv", "lang.mniimportcsvdata", "Data from CSV", G::Hidden);
     add("list_find", "lang.mnisearch", "Find", G::Hidden, "Ctrl+F", "edit-find");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");

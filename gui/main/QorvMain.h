@@ -203,6 +203,12 @@ public:
     void ShowAllRecentMethodLists();
     void ClearRecentMethodListsCommand();
 
+    // ---- CSV imports (QorvMainImports.cpp) ----
+    // Adds the checked files of a names CSV and a List method that gives them the new names.
+    void ImportFilesCsvCommand();
+    // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
+    void ImportCsvDataCommand();
+
     // ---- the method panel (QorvMainMethods.cpp) ----
     // A new method of the kind `methodId` from `settings`, or from its kind's stored defaults when none are
     // given, inserted after the selected method (or at the end). Returns its index.
@@ -262,6 +268,7 @@ private:
     void SetMenuSizing(const QString& sizing);
     void RefreshColors();
     void ConnectActions();
+    void ConnectImportCommands();
 
     // Runs (QorvMainRuns.cpp).
     void BatchModeSelected(int index);

@@ -11,6 +11,7 @@
 #include "methods/Undo.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,7 @@
 #include <memory>
 
 using namespace qorv;
+using qorv::test::WhenModal;
 
 namespace {
 
@@ -63,20 +65,6 @@ void AddReplace(TQorvMain& window, const std::string& find, const std::string& w
 
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-// Acts on the next modal dialog of type D once it is up (polling, as a run may pump events before it opens),
-// as long as the returned timer lives.
-template <typename D> std::unique_ptr<QTimer> WhenModal(std::function<void(D&)> act) {
-    auto timer = std::make_unique<QTimer>();
-    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), act] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        act(*dialog);
-    });
-    timer->start(5);
-    return timer;
 }
 
 // The undo jobs the runs left, each as its (old, new) file name pairs.

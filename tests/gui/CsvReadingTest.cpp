@@ -1,5 +1,6 @@
 // The CSV reading rules the imports share: cells and quoting, lines, encodings.
 #include "gui/core/CsvReading.h"
+#include "metadata/toolkit/StreamText.h"
 #include "support/GuiTestEnvironment.h"
 
 #include <QFile>
@@ -55,7 +56,10 @@ private slots:
                               1),
                  QStringList{QString::fromUtf8("a;é")});
         QCOMPARE(ReadCsvLines(write("a\xE9"), 3), QStringList{QString("a") + QChar(QChar::ReplacementCharacter)});
-        QVERIFY(!ReadCsvLines(write("caf\xE9"), 2).isEmpty());
+        // "ANSI" is the locale's code set, read as the metadata readers read their ANSI texts.
+        const std::string ansi = "caf\xE9;\x80";
+        QCOMPARE(ReadCsvLines(write(QByteArray::fromStdString(ansi)), 2),
+                 QStringList{QString::fromStdString(DecodeText(ansi, TTextEncoding::Ansi))});
         QCOMPARE(ReadCsvLines(folder.path() + "/missing.csv", 0), QStringList{});
     }
 };

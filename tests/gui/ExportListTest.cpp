@@ -141,6 +141,29 @@ private slots:
         QVERIFY(details.contains("<h2>plain.txt</h2><table><tr><th>Filename</th><td>plain.txt</td></tr>\r\n"));
     }
 
+    void htmlDropsEmptyColumnsAndKeepsAnEmptyTable() {
+        TFixture f;
+        f.Add("/d/readme");
+        f.List.Add(std::make_unique<TRenInfo>("/d/photos", false));
+        TExportListHtmlOptions options;
+        options.Columns = {&f.Filename, &f.Extension, &f.Metadata};
+        options.IncludeImages = true;
+        // No item has an extension or metadata, and neither is an image.
+        QVERIFY(QString::fromUtf8(TExportList(f.List).HtmlText(options))
+                    .endsWith("<table><thead><tr><th></th><th>Filename</th></tr></thead><tbody>"
+                              "<tr><td></td><td>readme</td></tr>\r\n<tr><td></td><td>photos</td></tr>\r\n"
+                              "</tbody></table></body>\r\n</html>\r\n"));
+
+        // With nothing checked the header stays whole over an empty table.
+        for (const auto& item : f.List.Items())
+            item->Checked = false;
+        options.Columns = {&f.Filename, &f.Extension};
+        options.IncludeImages = false;
+        QVERIFY(QString::fromUtf8(TExportList(f.List).HtmlText(options))
+                    .endsWith("<body>\r\n<table><thead><tr><th>Filename</th><th>Extension</th></tr></thead><tbody>"
+                              "</tbody></table></body>\r\n</html>\r\n"));
+    }
+
     void storedFieldNames() {
         const QStringList names{"Filename", "a;b", "it's", ""};
         QCOMPARE(JoinFieldNames(names), QString("Filename;'a;b';'it''s';"));

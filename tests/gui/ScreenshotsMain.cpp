@@ -5,6 +5,9 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/CsvImportDataDialog.h"
+#include "gui/dialogs/CsvImportNamesDialog.h"
+#include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/dialogs/MethodFrame.h"
@@ -223,6 +226,43 @@ int main(int argc, char** argv) {
         dialog.show();
         QTest::qWait(400);
         Shoot(dialog, out, "text-field-value");
+    }
+
+    // The export dialog, and both CSV imports on small CSV files of the sample names.
+    {
+        const TColumnList* columns = window.Grid().Helper().Columns();
+        if (!columns) return 1;
+        TfrmExport exportDialog(nullptr, *columns, window.CurrentList());
+        exportDialog.FileNameEdit()->setText(environment.Root() + "/list.csv");
+        exportDialog.resize(480, 500);
+        exportDialog.show();
+        Shoot(exportDialog, out, "export-dialog");
+
+        const QString folder = environment.Root() + "/Holiday 2026";
+        const auto writeCsv = [&](const QString& name, const QByteArray& text) {
+            QFile file(environment.Root() + "/" + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(text);
+            return file.fileName();
+        };
+        TfrmCSVImport names(nullptr, false);
+        names.SeparatorEdit()->setText(";");
+        names.BaseFolderEdit()->setText(folder);
+        names.FileNameEdit()->setText(writeCsv("names.csv", "IMG_0001.jpg;Beach.jpg\nIMG_0002.jpg;Harbour.jpg\n"
+                                                            "IMG_0009.jpg;Sunset.jpg\nnotes.txt;Packing list.txt\n"));
+        names.LoadFile();
+        names.resize(640, 480);
+        names.show();
+        Shoot(names, out, "csv-import");
+
+        TfrmCSVImportData data(nullptr, window.CurrentList().Items());
+        data.HeaderBox()->setChecked(true);
+        data.FileNameEdit()->setText(
+            writeCsv("data.csv", "Title;Place;Year\nBeach;Lagos;2026\nHarbour;Porto;2026\nSunset;Sagres;2025\n"));
+        data.LoadFile();
+        data.resize(640, 420);
+        data.show();
+        Shoot(data, out, "csv-import-data");
     }
     return 0;
 }
