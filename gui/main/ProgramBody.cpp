@@ -3,19 +3,26 @@
 #include "core/Config.h"
 #include "gui/core/DesktopRegistration.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/MaintenanceVerbs.h"
 #include "gui/core/MoTranslator.h"
 #include "gui/core/Prompter.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/SingleInstance.h"
 #include "gui/main/WidgetPrompter.h"
+#include "platform/Process.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace qorv {
 
@@ -36,19 +43,74 @@ public:
     }
 };
 
-} // namespace
-
-QStringList CommandLinePaths(int argc, char** argv) {
-    QStringList paths;
-    const QDir current = QDir::current();
-    for (int i = 1; i < argc; ++i) {
-        const QString parameter = QFile::decodeName(argv[i]);
-        if (!parameter.isEmpty()) paths.append(QDir::cleanPath(current.absoluteFilePath(parameter)));
-    }
-    return paths;
+// A display can show a box only when the platform is a real one.
+bool DisplayAtHand() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal") return false;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The verbs run before the program decides on a window, possibly from a terminal without a display: what they
+// report goes to standard error, and into a message box when a display is at hand. The application object for
+// the box is made only then, and is gone before a window's application object is made.
+class TMaintenancePrompter final : public TPrompter {
+public:
+    TMaintenancePrompter(int argc, char** argv) : argc_(argc), argv_(argv) {}
+
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override {
+        std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace('\r', '\n')));
+        if (DisplayAtHand()) {
+            if (!application_) application_ = std::make_unique<QApplication>(argc_, argv_);
+            return boxes_.Message(kind, text, buttons);
+        }
+        switch (buttons) {
+        case TMessageButtons::Ok:
+            return TAnswer::Ok;
+        case TMessageButtons::YesNo:
+            return TAnswer::No;
+        default:
+            return TAnswer::Cancel;
+        }
+    }
+    std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
+    QStringList OpenFiles(const QString&, const QString&, bool, const QString&) override { return {}; }
+    QString SaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString PickFolder(const QString&, const QString&) override { return {}; }
+
+private:
+    int argc_;
+    char** argv_;
+    std::unique_ptr<QApplication> application_;
+    TWidgetPrompter boxes_;
+};
+
+// Runs the maintenance verbs among the parameters: the program's exit code when it ends with them (every
+// parameter was a verb, or a verb failed), nothing when it goes on to its window.
+std::optional<int> RunMaintenanceVerbs(int argc, char** argv) {
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i)
+        parameters.append(QFile::decodeName(argv[i]));
+    if (std::none_of(parameters.cbegin(), parameters.cend(), TCommandLineController::IsVerb)) return std::nullopt;
+
+    TMaintenancePrompter prompter(argc, argv);
+    SetPrompter(&prompter);
+    std::optional<int> exitCode;
+    try {
+        const QString program = QFile::decodeName(QByteArray::fromStdString(OwnExecutablePath()));
+        if (TCommandLineController(program).Run(parameters)) exitCode = 0;
+    } catch (const std::exception& error) {
+        ShowError("Error\r\r" + Q(error.what()));
+        exitCode = 1;
+    }
+    SetPrompter(nullptr);
+    return exitCode;
+}
+
+} // namespace
+
 int RunDesktopProgram(int argc, char** argv) {
+    if (const std::optional<int> exitCode = RunMaintenanceVerbs(argc, argv)) return *exitCode;
+
     // Before the application object: a start that only hands over must work without a display.
     const QStringList paths = CommandLinePaths(argc, argv);
     if (!paths.isEmpty() && TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
@@ -68,6 +130,24 @@ int RunDesktopProgram(int argc, char** argv) {
     // When another window keeps the socket (it did not answer in time), this one still opens; only later
     // hand-overs keep going to the other.
     instance.Listen();
+    // Paths can arrive while the window is still being made (its language question runs an event loop of its
+    // own): they wait for the window instead of being acknowledged and lost.
+    TQorvMain* target = nullptr;
+    QStringList early;
+    const auto take = [&target](const QStringList& handed) {
+        target->TakeHandedOverPaths(handed);
+        target->raise();
+        target->activateWindow();
+    };
+    // The sender waits for the answer until this returns: the paths are taken once the event loop is free.
+    QObject::connect(&instance, &TSingleInstance::pathsArrived, &instance, [&](const QStringList& handed) {
+        QTimer::singleShot(0, &instance, [&, handed] {
+            if (target)
+                take(handed);
+            else
+                early.append(handed);
+        });
+    });
     std::unique_ptr<TQorvMain> window;
     try {
         window = std::make_unique<TQorvMain>(CommandLinePaths(argc, argv));
@@ -77,16 +157,11 @@ int RunDesktopProgram(int argc, char** argv) {
         return 1;
     }
     InstallTranslators();
-    // The sender waits for the answer until this returns: the paths are taken once the event loop is free.
-    QObject::connect(&instance, &TSingleInstance::pathsArrived, window.get(), [&window](const QStringList& handed) {
-        QTimer::singleShot(0, window.get(), [&window, handed] {
-            window->TakeHandedOverPaths(handed);
-            window->raise();
-            window->activateWindow();
-        });
-    });
+    target = window.get();
+    if (!early.isEmpty()) QTimer::singleShot(0, window.get(), [&] { take(std::exchange(early, {})); });
     window->show();
     const int result = application.exec();
+    target = nullptr;
     window.reset();
     SetFileAssociationProvider(nullptr);
     SetPrompter(nullptr);

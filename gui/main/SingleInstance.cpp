@@ -72,6 +72,16 @@ struct TSingleInstance::TIncoming : QObject {
     bool Done = false;
 };
 
+QStringList CommandLinePaths(int argc, char** argv) {
+    QStringList paths;
+    const QDir current = QDir::current();
+    for (int i = 1; i < argc; ++i) {
+        const QString parameter = QFile::decodeName(argv[i]);
+        if (!parameter.isEmpty()) paths.append(QDir::cleanPath(current.absoluteFilePath(parameter)));
+    }
+    return paths;
+}
+
 TSingleInstance::TSingleInstance(QObject* parent) : QObject(parent) {}
 
 TSingleInstance::~TSingleInstance() = default;

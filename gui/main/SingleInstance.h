@@ -13,6 +13,13 @@ class QLocalSocket;
 
 namespace qorv {
 
+// How long a start with paths waits for the open window to take them before it gives up on it.
+inline constexpr int HandOverTimeoutMs = 10000;
+
+// The command line's parameters as absolute paths (relative ones taken from the current folder), in order;
+// empty parameters are skipped. Reads argv directly: it runs before any application object exists.
+QStringList CommandLinePaths(int argc, char** argv);
+
 class TSingleInstance final : public QObject {
     Q_OBJECT
 

@@ -1,0 +1,131 @@
+// The file managers' helper: the selected paths reach the open window intact, through the registered action
+// as well as directly; with no window open it starts the program beside it, and says so when there is none.
+#include "gui/core/FileManagerActions.h"
+#include "gui/main/SingleInstance.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace qorv;
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QByteArray Errors;
+};
+
+TRun RunProgram(const QString& program, const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(program, arguments);
+    // The listener in this thread answers only while the event loop runs.
+    QSignalSpy finished(&process, &QProcess::finished);
+    if (!finished.wait(60000)) return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+}
+
+// The process that listens on the program's socket, as the system knows the peer of a local connection.
+pid_t ListenerProcess() {
+    QLocalSocket socket;
+    socket.connectToServer(TSingleInstance::SocketPath());
+    if (!socket.waitForConnected(5000)) return 0;
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    const bool known =
+        ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    socket.abort();
+    return known ? peer.pid : 0;
+}
+
+} // namespace
+
+class HandOverHelperTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        work_ = QDir(temp_.path()).canonicalPath();
+        nonAscii_ = QString::fromUtf8("Grüße ñ €.txt");
+        // 200 + 1 + 100 bytes, each part within the 255 a file system allows.
+        longRelative_ = QString(200, u'd') + '/' + QString::fromUtf8("é") + QString(94, u'f') + ".txt";
+        QCOMPARE(longRelative_.toUtf8().size(), 301);
+        QVERIFY(QDir(work_).mkdir(QString(200, u'd')));
+        for (const QString& name : {nonAscii_, longRelative_}) {
+            QFile file(work_ + '/' + name);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
+        }
+    }
+
+    void pathsArriveIntactInTheOpenWindow() {
+        TSingleInstance window;
+        QVERIFY(window.Listen());
+        QSignalSpy arrived(&window, &TSingleInstance::pathsArrived);
+        const QStringList expected{work_ + '/' + nonAscii_, work_ + '/' + longRelative_};
+
+        // Directly, relative names from the current folder.
+        const TRun direct = RunProgram(QORV_SEND_PROGRAM, {nonAscii_, longRelative_}, work_);
+        QVERIFY2(direct.ExitCode == 0, direct.Errors.constData());
+        QCOMPARE(arrived.count(), 1);
+        QCOMPARE(arrived.at(0).at(0).toStringList(), expected);
+
+        // Through the registered file-manager script, as Nautilus and Nemo run it.
+        TFileManagerActions(QFileInfo(QORV_SEND_PROGRAM).absoluteFilePath()).Register();
+        const TRun script = RunProgram(TFileManagerActions::NautilusScriptPath(), {nonAscii_, longRelative_}, work_);
+        QVERIFY2(script.ExitCode == 0, script.Errors.constData());
+        QCOMPARE(arrived.count(), 2);
+        QCOMPARE(arrived.at(1).at(0).toStringList(), expected);
+    }
+
+    void withoutTheProgramBesideItTheHelperSaysSo() {
+        const QString alone = work_ + "/alone";
+        QVERIFY(QDir().mkpath(alone));
+        QVERIFY(QFile::copy(QORV_SEND_PROGRAM, alone + "/qorv-send"));
+        const TRun run = RunProgram(alone + "/qorv-send", {nonAscii_}, work_);
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Errors.contains("Quorvane not found"), run.Errors.constData());
+
+        const TRun usage = RunProgram(QORV_SEND_PROGRAM, {}, work_);
+        QCOMPARE(usage.ExitCode, 2);
+    }
+
+    void withNoWindowOpenTheHelperStartsTheProgram() {
+        test::ResetMainWindowSettings();
+        // The started window must not reach out to the network.
+        Config().CheckForUpdates = false;
+        Config().Save();
+        const TRun run = RunProgram(QORV_SEND_PROGRAM, {nonAscii_}, work_);
+        // The exit code 0 means the started window acknowledged the paths.
+        QVERIFY2(run.ExitCode == 0, run.Errors.constData());
+        const pid_t started = ListenerProcess();
+        QVERIFY(started > 0);
+        QVERIFY(::kill(started, SIGTERM) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(ListenerProcess(), pid_t(0), 30000);
+    }
+
+    void cleanup() {
+        // A program the helper started must not outlive a failed test.
+        if (const pid_t started = ListenerProcess(); started > 0 && started != ::getpid()) ::kill(started, SIGTERM);
+    }
+
+private:
+    QTemporaryDir temp_;
+    QString work_;
+    QString nonAscii_;
+    QString longRelative_;
+};
+
+QORV_GUI_TEST_MAIN(HandOverHelperTest)
+#include "HandOverHelperTest.moc"
