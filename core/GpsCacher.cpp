@@ -13,7 +13,6 @@ namespace qorv {
 
 namespace {
 
-constexpr std::size_t kBatchSize = 70;
 // Positions further down a list are not sent: the first 10000 already take 143 requests.
 constexpr std::size_t kMaxPosition = 10000;
 constexpr int kMaxFailures = 10;
@@ -77,24 +76,32 @@ std::vector<TGPSCacher::TPending> TGPSCacher::CollectPending() {
     return pending;
 }
 
-void TGPSCacher::SendBatch(const std::vector<TPending>& batch) {
-    try {
-        std::vector<std::string> fields;
-        const int population = Config().GpsPopulationMin;
-        if (population > 1000) fields.push_back("population=" + std::to_string(population - 1));
-        std::string positions;
-        for (const TPending& entry : batch) {
-            if (!positions.empty()) positions += ';';
-            positions += entry.Position;
-        }
-        fields.push_back("xy=" + positions);
+std::vector<std::string> TGPSCacher::RequestFields(const std::vector<TPending>& batch) {
+    std::vector<std::string> fields;
+    const int population = Config().GpsPopulationMin;
+    if (population > 1000) fields.push_back("population=" + std::to_string(population - 1));
+    std::string positions;
+    for (const TPending& entry : batch) {
+        if (!positions.empty()) positions += ';';
+        positions += entry.Position;
+    }
+    fields.push_back("xy=" + positions);
+    return fields;
+}
 
-        const std::string answer = PostFormFields(WebServiceUrl("/geo"), fields);
-        // Nothing came back (the network failed): the items stay pending for a later lookup.
-        if (answer.empty()) {
-            NoAnswer = true;
-            return;
-        }
+void TGPSCacher::ApplyFailure(const std::vector<TPending>& batch) {
+    ++geoFailures;
+    for (const TPending& entry : batch)
+        MarkLookedUp(*entry.Item, kStatusNoGeoResult);
+}
+
+void TGPSCacher::ApplyAnswer(const std::vector<TPending>& batch, const std::string& answer) {
+    // Nothing came back (the network failed): the items stay pending for a later lookup.
+    if (answer.empty()) {
+        NoAnswer = true;
+        return;
+    }
+    try {
         const nlohmann::json results = nlohmann::json::parse(answer);
         if (!results.is_array()) throw std::runtime_error("The geo answer is not an array");
         if (results.size() != batch.size()) {
@@ -107,10 +114,19 @@ void TGPSCacher::SendBatch(const std::vector<TPending>& batch) {
             ApplyResult(*batch[n].Item, results[n]);
         }
     } catch (const std::exception&) {
-        ++geoFailures;
-        for (const TPending& entry : batch)
-            MarkLookedUp(*entry.Item, kStatusNoGeoResult);
+        ApplyFailure(batch);
     }
+}
+
+void TGPSCacher::SendBatch(const std::vector<TPending>& batch) {
+    std::string answer;
+    try {
+        answer = PostFormFields(WebServiceUrl("/geo"), RequestFields(batch));
+    } catch (const std::exception&) {
+        ApplyFailure(batch);
+        return;
+    }
+    ApplyAnswer(batch, answer);
 }
 
 void TGPSCacher::FillLocations() {
@@ -118,7 +134,7 @@ void TGPSCacher::FillLocations() {
     std::vector<TPending> batch;
     for (const TPending& entry : pending) {
         batch.push_back(entry);
-        if (batch.size() == kBatchSize) {
+        if (batch.size() == BatchSize) {
             SendBatch(batch);
             if (NoAnswer) return;
             batch.clear();

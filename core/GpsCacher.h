@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ public:
         TRenInfo* Item = nullptr;
     };
 
+    // Positions per request.
+    static constexpr std::size_t BatchSize = 70;
+
     explicit TGPSCacher(const TRenInfoList& items) : Items(&items) {}
 
     const TRenInfoList* Items; // not owned
@@ -37,6 +41,13 @@ public:
     std::vector<TPending> CollectPending();
     // One request for the batch and what its answer does to the batch's items (see GpsCacher.cpp).
     void SendBatch(const std::vector<TPending>& batch);
+    // The two halves of SendBatch, for a caller that sends the request elsewhere (off the GUI thread): the form
+    // fields of the batch's request, and what its answer does to the batch's items. An empty answer (nothing
+    // came back) leaves them pending and sets NoAnswer.
+    static std::vector<std::string> RequestFields(const std::vector<TPending>& batch);
+    void ApplyAnswer(const std::vector<TPending>& batch, const std::string& answer);
+    // A request that raised: one more failure of the process, and the batch's items looked up without result.
+    static void ApplyFailure(const std::vector<TPending>& batch);
     // One answer object into its item: marked looked up; a non-empty "error" gives status 120 with that text as
     // detail, otherwise the five place names are set (the status stays).
     static void ApplyResult(TRenInfo& item, const nlohmann::json& object);

@@ -44,6 +44,9 @@ TCommandRegistry MakeMainWindowCommands() {
     add("import", "lang.mniimport", "Import", G::Tools, {}, "document-import");
     add("import_files_csv", "lang.mniimportfilescsvfile", "Files from CSV", G::Hidden);
     add("import_data_csv", "lang.mniimportcsvdata", "Data from CSV", G::Hidden);
+    // Metadata of the listed files: one field written into many, place names overridden.
+    add("metadata_write", "lang.mnimetadata", "Write &metadata...", G::Tools, {}, "document-edit");
+    add("gps_values", "lang.mnigpsvalues", "&GPS values...", G::Tools, {}, "mark-location");
     add("list_find", "lang.mnisearch", "Find", G::Hidden, "Ctrl+F", "edit-find");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");

@@ -168,6 +168,12 @@ public:
     // Shows an item's folder in the file manager; tests replace it.
     static std::function<void(const QString& path)> FolderOpener;
 
+    // ---- metadata commands (QorvMainMetadata.cpp) ----
+    // The metadata batch writer on the current list.
+    void OpenMetadataWriter();
+    // The GPS values dialog on the current list; after OK the items are read again and tested.
+    void OpenGpsValues();
+
     // ---- the command palette (QorvMainPalette.cpp) ----
     TCommandPalette& CommandPalette() const { return *palette_; }
     QLineEdit* CommandPaletteEdit() const { return paletteEdit_; }
@@ -269,6 +275,9 @@ private:
     void RefreshColors();
     void ConnectActions();
     void ConnectImportCommands();
+
+    // Metadata commands (QorvMainMetadata.cpp).
+    void ConnectMetadataCommands();
 
     // Runs (QorvMainRuns.cpp).
     void BatchModeSelected(int index);

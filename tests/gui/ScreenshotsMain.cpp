@@ -3,13 +3,16 @@
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/RenInfo.h"
+#include "core/RunContext.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/MetadataBatchModel.h"
 #include "gui/core/MethodCatalogue.h"
 #include "gui/dialogs/CsvImportDataDialog.h"
 #include "gui/dialogs/CsvImportNamesDialog.h"
 #include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/InsertTagWindow.h"
+#include "gui/dialogs/MetadataWriter.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/dialogs/ProgressWindows.h"
@@ -263,6 +266,40 @@ int main(int argc, char** argv) {
         data.resize(640, 420);
         data.show();
         Shoot(data, out, "csv-import-data");
+    }
+
+    // The metadata batch writer with a pattern and a cleared value previewed (ExifTool answered in code).
+    {
+        struct TSampleExifTool final : TMetadataTool {
+            std::vector<std::string> WritableFields() override { return {"Artist", "Copyright", "Title"}; }
+            bool IsWritableExtension(std::string_view extension) override {
+                return extension == ".jpg" || extension == ".png";
+            }
+            void ReadValues(const std::vector<TRenInfo*>& items) override {
+                int number = 0;
+                for (TRenInfo* item : items) {
+                    TRenInfoDetails& details = item->EditDetails();
+                    details.ExifToolLoaded = true;
+                    details.ExifToolValues.AddValue("Artist", ++number % 2 ? "Ann Example" : "B. Sample");
+                    details.ExifToolValues.AddValue("Title", "Holiday");
+                }
+            }
+            TFieldWrite WriteField(const std::string&, const std::string&, const std::string& value) override {
+                return {true, value};
+            }
+        };
+        TBatchList photos;
+        for (const QString& name : SampleFiles(environment.Root() + "/writer"))
+            photos.Add(std::make_unique<TRenInfo>(S(name), true));
+        TRunContext context;
+        TMetaDataBatchForm writer(&window, photos, context, std::make_shared<TSampleExifTool>());
+        writer.resize(1020, 400);
+        writer.show();
+        writer.ChooseField("Artist");
+        writer.Model()->setData(writer.Model()->index(0, TMetadataBatchModel::NewValue), "<Name> by Ann Example");
+        writer.Model()->setData(writer.Model()->index(2, TMetadataBatchModel::NewValue), "");
+        writer.UpdatePreview();
+        Shoot(writer, out, "metadata-writer");
     }
     return 0;
 }

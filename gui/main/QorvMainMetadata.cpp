@@ -1,0 +1,26 @@
+// The main window's metadata commands: the batch writer and the GPS values dialog on the current list.
+#include "gui/dialogs/GpsValuesDialog.h"
+#include "gui/dialogs/MetadataWriter.h"
+#include "gui/main/QorvMain.h"
+
+#include <QAction>
+
+namespace qorv {
+
+void TQorvMain::ConnectMetadataCommands() {
+    connect(Action("metadata_write"), &QAction::triggered, this, &TQorvMain::OpenMetadataWriter);
+    connect(Action("gps_values"), &QAction::triggered, this, &TQorvMain::OpenGpsValues);
+}
+
+void TQorvMain::OpenMetadataWriter() {
+    TMetaDataBatchForm::Show(this, *currentList_, context_);
+}
+
+void TQorvMain::OpenGpsValues() {
+    if (!TGPSValuesForm::Show(this, *currentList_)) return;
+    // The place-name tags and columns give the replaced names from the next test on.
+    AnalyzeItems(0, currentList_->Count() - 1);
+    RunBatch(true);
+}
+
+} // namespace qorv
