@@ -40,6 +40,7 @@ TCommandRegistry MakeMainWindowCommands() {
     add("thumbnails", "lang.mnithumbnails", "Thumbnails", G::Options, {}, "view-preview", true);
     add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
     add("undo_batches", "lang.mniundobatch", "&Undo batch...", G::Tools, {}, "edit-undo");
+    add("command_line", "lang.mnicommandlineconfig", "&Command line...", G::Tools, {}, "utilities-terminal");
     add("list_find", "lang.mnisearch", "Find", G::Hidden, "Ctrl+F", "edit-find");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");

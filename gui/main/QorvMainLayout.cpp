@@ -340,6 +340,7 @@ void TQorvMain::ConnectActions() {
     connect(Action("list_clear"), &QAction::triggered, this, &TQorvMain::ClearItems);
     connect(Action("list_export"), &QAction::triggered, this, &TQorvMain::ExportListCommand);
     connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });
+    connect(Action("command_line"), &QAction::triggered, this, &TQorvMain::CommandLineCommand);
     connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
     connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
     connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });
