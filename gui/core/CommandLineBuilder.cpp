@@ -6,9 +6,10 @@ namespace qorv {
 
 namespace {
 
+// No "=": a first word holding one would be read as a variable assignment, not as the program to run.
 bool IsPlainShellCharacter(QChar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           QStringLiteral("_-./:=@%+,").contains(c);
+           QStringLiteral("_-./:@%+,").contains(c);
 }
 
 void AddOption(QStringList& arguments, const QString& option, const QString& value) {

@@ -28,7 +28,7 @@ struct TCommandLineOptions {
     QString LogFile;         // -l
 };
 
-// `text` as one word of a POSIX shell: unchanged when it holds only letters, digits and "_-./:=@%+,",
+// `text` as one word of a POSIX shell: unchanged when it holds only letters, digits and "_-./:@%+,",
 // else between single quotes with each single quote written as '\''. An empty text is ''.
 QString ShellQuote(const QString& text);
 

@@ -47,6 +47,7 @@ TCommandRegistry MakeMainWindowCommands() {
     // Metadata of the listed files: one field written into many, place names overridden.
     add("metadata_write", "lang.mnimetadata", "Write &metadata...", G::Tools, {}, "document-edit");
     add("gps_values", "lang.mnigpsvalues", "&GPS values...", G::Tools, {}, "mark-location");
+    add("command_line", "lang.mnicommandlineconfig", "&Command line...", G::Tools, {}, "utilities-terminal");
     add("list_find", "lang.mnisearch", "Find", G::Hidden, "Ctrl+F", "edit-find");
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");

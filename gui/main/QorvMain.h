@@ -155,6 +155,10 @@ public:
     void FillSortByColumnMenu();
     void FillColumnPopup();
     void ToggleColumn(const TColumn& column, bool add);
+    // The column chooser for the grid's columns of the current mode (QorvMainToolDialogs.cpp).
+    void MoreColumnsCommand();
+    // The command-line builder (QorvMainToolDialogs.cpp).
+    void CommandLineCommand();
     void OpenContainingFolder();
     void OverrideNewNameCommand();
     void TogglePairRenaming();

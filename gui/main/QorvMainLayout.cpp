@@ -342,6 +342,7 @@ void TQorvMain::ConnectActions() {
     connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });
     ConnectImportCommands();
     ConnectMetadataCommands();
+    connect(Action("command_line"), &QAction::triggered, this, &TQorvMain::CommandLineCommand);
     connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
     connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
     connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });

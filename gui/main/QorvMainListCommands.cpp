@@ -160,8 +160,7 @@ void TQorvMain::BuildListCommands() {
     columnPopup_->setObjectName("PopupColumns");
     add(columnPopup_, "mniFitColumns", Tr("lang.mnifitcolumns", "Fit Columns"), [this] { grid_->FitColumns(); });
     columnPopup_->addSeparator();
-    // The column chooser is not built yet: the entry keeps its place for it.
-    add(columnPopup_, "mniMoreColumns", Tr("lang.mnimorecolumns", "More..."), [] {})->setVisible(false);
+    add(columnPopup_, "mniMoreColumns", Tr("lang.mnimorecolumns", "More..."), &TQorvMain::MoreColumnsCommand);
     connect(columnPopup_, &QMenu::aboutToShow, this, &TQorvMain::FillColumnPopup);
     connect(grid_, &TItemGridView::columnMenuRequested, this, [this](QPoint at) { columnPopup_->popup(at); });
 

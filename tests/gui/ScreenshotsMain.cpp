@@ -10,6 +10,8 @@
 #include "gui/dialogs/CsvImportDataDialog.h"
 #include "gui/dialogs/CsvImportNamesDialog.h"
 #include "gui/dialogs/ExportDialog.h"
+#include "gui/dialogs/ColumnChooserDialog.h"
+#include "gui/dialogs/CommandLineDialog.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/dialogs/MetadataWriter.h"
@@ -31,9 +33,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -301,6 +305,26 @@ int main(int argc, char** argv) {
         writer.Model()->setData(writer.Model()->index(2, TMetadataBatchModel::NewValue), "");
         writer.UpdatePreview();
         Shoot(writer, out, "metadata-writer");
+    }
+
+    // The column chooser on the grid's file columns with one entry selected, and the command-line builder for
+    // the example list on a folder, sorted by size in reverse.
+    {
+        TColumnChooserDialog columns(&window, Config().FileColumns, true,
+                                     {"Artist", "DateTimeOriginal", "ImageWidth", "Model"});
+        columns.SelectedList()->setCurrentRow(1);
+        columns.show();
+        Shoot(columns, out, "column-chooser");
+
+        TCommandLineDialog command(&window, "/usr/bin/qorvc");
+        command.findChild<QLineEdit*>("edtMethodListFile")->setText("/home/me/methods/photos.qorv");
+        command.findChild<QLineEdit*>("edtPath")->setText("/home/me/Pictures/Holiday 2026");
+        command.findChild<QCheckBox*>("chkAlsoAddSubs")->setChecked(true);
+        command.findChild<QLineEdit*>("edtItemMask")->setText("*.jpg");
+        command.findChild<QComboBox*>("cbItemOrder")->setCurrentText("size");
+        command.findChild<QCheckBox*>("chkItemOrderReverse")->setChecked(true);
+        command.show();
+        Shoot(command, out, "command-line");
     }
     return 0;
 }
