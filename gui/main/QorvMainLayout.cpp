@@ -340,6 +340,7 @@ void TQorvMain::ConnectActions() {
     connect(Action("list_clear"), &QAction::triggered, this, &TQorvMain::ClearItems);
     connect(Action("list_export"), &QAction::triggered, this, &TQorvMain::ExportListCommand);
     connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });
+    connect(Action("settings"), &QAction::triggered, this, &TQorvMain::OpenSettings);
     connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
     connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
     connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });
@@ -398,6 +399,8 @@ void TQorvMain::ConnectActions() {
         QMenu* sizing = menu.addMenu(Tr("lang.lblmenusizing", "Menu sizing"));
         for (const char* id : {"menu_sizing_supercompact", "menu_sizing_compact", "menu_sizing_normal"})
             sizing->addAction(Action(id));
+        menu.addSeparator();
+        menu.addAction(WithoutAmpersands(Action("settings")->text()) + "...", this, &TQorvMain::OpenSettings);
         menu.exec(listMenu_->mapToGlobal(at));
     });
 }
