@@ -39,6 +39,7 @@ TCommandRegistry MakeMainWindowCommands() {
     add("pair_renaming", "lang.mnipairrenaming", "Pair renaming", G::Options, {}, "insert-link", true);
     add("thumbnails", "lang.mnithumbnails", "Thumbnails", G::Options, {}, "view-preview", true);
     add("test_names", "lang.mnitestnames", "Refresh", G::Options, {}, "view-refresh");
+    add("settings", "lang.mnisettings", "Settings", G::Options, {}, "preferences-system");
     add("undo_batches", "lang.mniundobatch", "&Undo batch...", G::Tools, {}, "edit-undo");
     // The Import button drops down the two CSV imports.
     add("import", "lang.mniimport", "Import", G::Tools, {}, "document-import");

@@ -135,6 +135,9 @@ public:
 
     // ---- layout and settings ----
     void ApplySettings();
+    // The settings dialog; after its OK the window takes the new settings and analyses the items again
+    // (QorvMainSettings.cpp).
+    void OpenSettings();
     void LayoutMenus();
     void PlaceMenu();
     // 0 the renaming methods, 1 the folder panel.

@@ -343,6 +343,7 @@ void TQorvMain::ConnectActions() {
     ConnectImportCommands();
     ConnectMetadataCommands();
     connect(Action("command_line"), &QAction::triggered, this, &TQorvMain::CommandLineCommand);
+    connect(Action("settings"), &QAction::triggered, this, &TQorvMain::OpenSettings);
     connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
     connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
     connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });
@@ -401,6 +402,8 @@ void TQorvMain::ConnectActions() {
         QMenu* sizing = menu.addMenu(Tr("lang.lblmenusizing", "Menu sizing"));
         for (const char* id : {"menu_sizing_supercompact", "menu_sizing_compact", "menu_sizing_normal"})
             sizing->addAction(Action(id));
+        menu.addSeparator();
+        menu.addAction(WithoutAmpersands(Action("settings")->text()) + "...", this, &TQorvMain::OpenSettings);
         menu.exec(listMenu_->mapToGlobal(at));
     });
 }

@@ -18,6 +18,7 @@
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -325,6 +327,18 @@ int main(int argc, char** argv) {
         command.findChild<QCheckBox*>("chkItemOrderReverse")->setChecked(true);
         command.show();
         Shoot(command, out, "command-line");
+    }
+
+    // The settings dialog, one shot per page.
+    {
+        Config().Language = "en";
+        TSettingsDialog settings(&window);
+        settings.show();
+        const char* pages[] = {"environment", "program", "renaming", "media-files", "script-editor"};
+        for (int page = 0; page < settings.Pages()->count() && page < int(std::size(pages)); ++page) {
+            settings.Pages()->setCurrentIndex(page);
+            Shoot(settings, out, QStringLiteral("settings-%1").arg(pages[page]));
+        }
     }
     return 0;
 }

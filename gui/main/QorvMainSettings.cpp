@@ -1,0 +1,20 @@
+// The window's side of the settings dialog.
+#include "gui/main/QorvMain.h"
+
+#include "gui/dialogs/SettingsDialog.h"
+#include "gui/main/AppGuiHelper.h"
+
+#include <QAction>
+
+namespace qorv {
+
+void TQorvMain::OpenSettings() {
+    TSettingsDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The switches for metadata analysis and the Inc Nr rules act on every item, so all are analysed again.
+    TAppGuiHelper::FillBatchModeCombo(batchModeCombo_);
+    ApplySettings();
+    Action("list_refresh")->trigger();
+}
+
+} // namespace qorv
