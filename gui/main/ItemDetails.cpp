@@ -117,8 +117,8 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent) : QWidget(parent) {
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(TAppGuiHelper::ScaleForDpi(kRowHeight, 96));
     table_->setColumnWidth(0, TAppGuiHelper::ScaleForDpi(130, 96));
-    table_->setColumnWidth(1, TAppGuiHelper::ScaleForDpi(396, 96));
-    // The left panel is mostly narrower than both columns: the values fill what is left rather than scroll.
+    // The left panel is mostly narrower than the 130 + 396 pixels of both columns: the values take what is
+    // left rather than make the table scroll sideways.
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectItems);
