@@ -11,6 +11,7 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qorv {
 
@@ -25,11 +26,17 @@ std::string NameOf(std::string_view path, std::size_t extensionLength) {
     return std::string(fileName.substr(0, fileName.size() - extensionLength));
 }
 
+// Items may be made on several threads at once (MakeLoadedItems).
+std::uint64_t NextItemId() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 TRenInfo::TRenInfo(std::string path, bool isFile)
     : FullPath(std::move(path)), Folder(FolderPartOf(FullPath)), Extension(ExtensionOf(FullPath)),
-      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile),
+      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile), Id(NextItemId()),
       asciiPath_(
           std::all_of(FullPath.begin(), FullPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     if (!IsFile) EditDetails().FolderMetadataPath = FirstFileInFolder(FullPath);

@@ -86,6 +86,9 @@ public:
     const std::string Extension; // from the last "." of the file name, with its dot; none for ".profile"
     const std::string Name;      // files: the file name without Extension; folders: the whole last element
     const bool IsFile;
+    // Unique among every item this process ever made, never reused: windows that show an item keep this rather
+    // than a pointer, so an item freed in the meantime is noticed instead of read.
+    const std::uint64_t Id;
 
     // ---- Status (beside the path: every pass of a run reads both) ----
     bool Checked = true;

@@ -59,6 +59,8 @@ TCommandRegistry MakeMainWindowCommands() {
     add("menu_group_names", "lang.mnimenugroupnames", "Show menu group names", G::Layout, {}, {}, true);
     add("left_methods", "lang.btnleftpanelmethods", "Renaming methods", G::Hidden, {}, {}, true);
     add("left_folders", "lang.btnleftpanelfolders", "Folder panel", G::Hidden, {}, {}, true);
+    add("left_details", "lang.btnleftpanelitemdetails", "Item details", G::Hidden, {}, {}, true);
+    add("left_preview", "lang.btnleftpanelpreview", "Preview", G::Hidden, {}, {}, true);
     add("file_mode", "lang.btnfilemode", "Rename Files", G::Hidden, {}, {}, true);
     add("folder_mode", "lang.btnfoldermode", "Rename Folders", G::Hidden, {}, {}, true);
     return registry;

@@ -47,6 +47,8 @@ class TCommandPalette;
 class TBatchResultFrame;
 class TErrorsFrame;
 class TFolderPanel;
+class TfrmItemDetails;
+class TfrmItemPreview;
 class TItemGridView;
 class TProgressAdd;
 
@@ -140,9 +142,19 @@ public:
     void OpenSettings();
     void LayoutMenus();
     void PlaceMenu();
-    // 0 the renaming methods, 1 the folder panel.
+    // 0 the renaming methods, 1 the folder panel, kLeftPageDetails, kLeftPagePreview.
+    static constexpr int kLeftPageDetails = 2;
+    static constexpr int kLeftPagePreview = 3;
     void ShowLeftPage(int page);
     TFolderPanel& FolderPanel() { return *folderPanel_; }
+
+    // ---- the item details and preview pages (QorvMainItemPanels.cpp) ----
+    TfrmItemDetails& ItemDetails() const { return *itemDetails_; }
+    TfrmItemPreview& ItemPreview() const { return *itemPreview_; }
+    // Restarted by every change of the selection; when it fires the shown page takes the grid's current item.
+    QTimer& FileInfoTimer() { return fileInfoTimer_; }
+    // The item of the current list with that id; null when it is not there (any more).
+    TRenInfo* ItemById(std::uint64_t id) const;
 
     // ---- item list commands (QorvMainListCommands.cpp) ----
     QMenu* ListPopup() const { return listPopup_; }
@@ -286,6 +298,12 @@ private:
     // Metadata commands (QorvMainMetadata.cpp).
     void ConnectMetadataCommands();
 
+    // The item details and preview pages (QorvMainItemPanels.cpp).
+    void BuildItemPanels();
+    void ConnectItemPanels();
+    void GiveCurrentItemToPanels();
+    void ClearPanelsOfGoneItems();
+
     // Runs (QorvMainRuns.cpp).
     void BatchModeSelected(int index);
     void CollisionRuleSelected(int index);
@@ -353,6 +371,9 @@ private:
     QWidget* leftPanel_ = nullptr;
     QStackedWidget* leftPages_ = nullptr;
     TFolderPanel* folderPanel_ = nullptr;
+    TfrmItemDetails* itemDetails_ = nullptr;
+    TfrmItemPreview* itemPreview_ = nullptr;
+    QTimer fileInfoTimer_;
     QLabel* noMethodsLabel_ = nullptr;
     QScrollArea* methodScroll_ = nullptr; // pnlMethods
     QWidget* methodContainer_ = nullptr;  // pnlMethodList

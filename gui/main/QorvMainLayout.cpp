@@ -305,10 +305,18 @@ QWidget* TQorvMain::BuildLeftPanel() {
     methods->setDefaultAction(Action("left_methods"));
     Action("left_methods")->setChecked(true);
     buttons->addWidget(methods);
+    auto* details = new QToolButton(leftPanel_);
+    details->setObjectName("btnLeftPanelItemDetails");
+    details->setDefaultAction(Action("left_details"));
+    buttons->addWidget(details);
     auto* folders = new QToolButton(leftPanel_);
     folders->setObjectName("btnLeftPanelFolders");
     folders->setDefaultAction(Action("left_folders"));
     buttons->addWidget(folders);
+    auto* preview = new QToolButton(leftPanel_);
+    preview->setObjectName("btnLeftPanelPreview");
+    preview->setDefaultAction(Action("left_preview"));
+    buttons->addWidget(preview);
     buttons->addStretch();
     layout->addLayout(buttons);
     leftPages_ = new QStackedWidget(leftPanel_);
@@ -322,6 +330,7 @@ QWidget* TQorvMain::BuildLeftPanel() {
     folderPanel_ = new TFolderPanel(leftPages_);
     connect(folderPanel_, &TFolderPanel::addPaths, this, &TQorvMain::AddDroppedPaths);
     leftPages_->addWidget(folderPanel_);
+    BuildItemPanels();
     layout->addWidget(leftPages_, 1);
     return leftPanel_;
 }
@@ -331,6 +340,9 @@ void TQorvMain::ShowLeftPage(int page) {
     leftPages_->setCurrentIndex(page);
     Action("left_methods")->setChecked(page == 0);
     Action("left_folders")->setChecked(page == 1);
+    Action("left_details")->setChecked(page == kLeftPageDetails);
+    Action("left_preview")->setChecked(page == kLeftPagePreview);
+    if (page == kLeftPageDetails || page == kLeftPagePreview) GiveCurrentItemToPanels();
 }
 
 void TQorvMain::ConnectActions() {
@@ -367,6 +379,7 @@ void TQorvMain::ConnectActions() {
     });
     connect(Action("left_methods"), &QAction::triggered, this, [this] { ShowLeftPage(0); });
     connect(Action("left_folders"), &QAction::triggered, this, [this] { ShowLeftPage(1); });
+    ConnectItemPanels();
     connect(Action("file_mode"), &QAction::triggered, this, [this] { SetFileMode(true); });
     connect(Action("folder_mode"), &QAction::triggered, this, [this] { SetFileMode(false); });
     connect(batchModeCombo_, &QComboBox::activated, this, &TQorvMain::BatchModeSelected);

@@ -251,6 +251,7 @@ bool TQorvMain::SearchNext() {
 }
 
 void TQorvMain::SelectionChanged() {
+    fileInfoTimer_.start();
     const bool current = grid_->Helper().CurrentItem() != nullptr;
     for (const char* id : {"list_top", "list_up", "list_down", "list_bottom"})
         Action(id)->setEnabled(current);

@@ -37,8 +37,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -339,6 +342,53 @@ int main(int argc, char** argv) {
             settings.Pages()->setCurrentIndex(page);
             Shoot(settings, out, QStringLiteral("settings-%1").arg(pages[page]));
         }
+    }
+
+    // The item details and the preview page of a photo with camera data in its EXIF, XMP and IPTC blocks.
+    {
+        const QString folder = environment.Root() + "/Photos";
+        QDir().mkpath(folder);
+        const QString photo = folder + "/Harbour at dusk.jpg";
+        QImage picture(960, 640, QImage::Format_RGB32);
+        {
+            QPainter painter(&picture);
+            QLinearGradient sky(0, 0, 0, 400);
+            sky.setColorAt(0, QColor(40, 60, 120));
+            sky.setColorAt(1, QColor(250, 150, 90));
+            painter.fillRect(0, 0, 960, 400, sky);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(255, 210, 120));
+            painter.drawEllipse(QPoint(620, 390), 60, 60);
+            QLinearGradient sea(0, 400, 0, 640);
+            sea.setColorAt(0, QColor(30, 70, 110));
+            sea.setColorAt(1, QColor(10, 30, 60));
+            painter.fillRect(0, 400, 960, 240, sea);
+            painter.setBrush(QColor(45, 35, 35));
+            painter.drawRect(0, 370, 320, 50);
+            painter.drawRect(260, 300, 14, 70);
+        }
+        picture.save(photo, "JPEG", 90);
+        QProcess exifTool;
+        exifTool.start("exiftool",
+                       {"-q", "-overwrite_original", "-Make=Qorv Optics", "-Model=QX-100",
+                        "-DateTimeOriginal=2026:07:14 21:05:33", "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200",
+                        "-FocalLength=35", "-XMP-dc:Title=Harbour at dusk", "-IPTC:City=Porto", photo});
+        exifTool.waitForFinished(30000);
+        window.AddFiles({photo});
+        TItemGridView& grid = window.Grid();
+        for (int row = 0; row < window.CurrentList().Count(); ++row)
+            if (Q(window.CurrentList().GetItem(row).FullPath) == photo) {
+                grid.setCurrentIndex(grid.model()->index(row, 1));
+                grid.selectRow(row);
+            }
+        QWidget& left = *window.findChild<QWidget*>("pnlLeft");
+        window.ShowLeftPage(TQorvMain::kLeftPageDetails);
+        QTest::qWait(400);
+        Shoot(left, out, "item-details");
+        window.ShowLeftPage(TQorvMain::kLeftPagePreview);
+        QTest::qWait(400);
+        Shoot(left, out, "item-preview");
+        window.ShowLeftPage(0);
     }
     return 0;
 }
