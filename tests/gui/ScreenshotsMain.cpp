@@ -251,7 +251,8 @@ int main(int argc, char** argv) {
         exportDialog.show();
         Shoot(exportDialog, out, "export-dialog");
 
-        const QString folder = environment.Root() + "/Holiday 2026";
+        SampleFiles(environment.Root() + "/csv"); // fresh files: the runs above renamed the first ones
+        const QString folder = environment.Root() + "/csv/Holiday 2026";
         const auto writeCsv = [&](const QString& name, const QByteArray& text) {
             QFile file(environment.Root() + "/" + name);
             file.open(QIODevice::WriteOnly);
