@@ -53,6 +53,10 @@ TCommandRegistry MakeMainWindowCommands() {
     add("start_batch", "lang.btnstartbatch", "Start batch", G::Hidden, "F9", "media-playback-start");
     add("help_user_guide", "lang.mniuserguide", "&User guide...", G::Help, {}, "help-contents");
     add("help_forum", "lang.mniforum", "Visit the online &forum...", G::Help, {}, "help-faq");
+    add("help_check_version", "lang.mnichecknewversion", "Check for &new version...", G::Help, {},
+        "system-software-update");
+    add("help_about", "lang.mniabout", "&About...", G::Help, {}, "help-about");
+    add("name_collision_rule", "lang.lbltoolbarnamecollisionrule", "Name collision rule", G::Hidden);
     add("menu_sizing_normal", "lang.txtnormal", "Normal", G::Layout, {}, {}, true);
     add("menu_sizing_compact", "lang.txtcompact", "Compact", G::Layout, {}, {}, true);
     add("menu_sizing_supercompact", "lang.txtsupercompact", "Super compact", G::Layout, {}, {}, true);

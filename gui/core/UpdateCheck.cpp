@@ -2,15 +2,32 @@
 
 #include "base/ValueTexts.h"
 
+#include <QEventLoop>
+#include <QSettings>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <memory>
 
 namespace qorv {
 
 namespace {
 constexpr int kProductNumber = 16;
+constexpr int kCheckStackSize = 4 * 1024 * 1024;
+// Local time, to the second; "0" (as a first start would find it) reads as never checked.
+constexpr Qt::DateFormat kTimeFormat = Qt::ISODate;
+
+// The worker writes the answer; it is read only after the thread has ended.
+QThread* MakeCheckThread(TUpdateFetcher fetch, const QString& url, std::shared_ptr<TUpdateAnswer> answer) {
+    QThread* thread =
+        QThread::create([fetch = std::move(fetch), url, answer] { *answer = CheckForUpdate(fetch, url); });
+    thread->setObjectName("UpdateCheck");
+    thread->setStackSize(kCheckStackSize);
+    return thread;
 }
+} // namespace
 
 TUpdateAnswer ParseUpdateAnswer(const QString& answer) {
     TUpdateAnswer result;
@@ -68,6 +85,63 @@ QString UpdateOptionsText(const QString& newVersion) {
 
 QString NewClientId() {
     return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+TStoredUpdateState ReadUpdateFile(const QString& path, int programVersion) {
+    const QSettings file(path, QSettings::IniFormat);
+    TStoredUpdateState stored;
+    stored.Time = QDateTime::fromString(file.value("update/time").toString(), kTimeFormat);
+    bool isNumber = false;
+    stored.CurrentVersion = file.value("update/currentversion").toInt(&isNumber);
+    if (!isNumber) stored.CurrentVersion = programVersion;
+    stored.HasUpdate = file.value("update/has_update", false).toBool();
+    stored.NewVersion = file.value("update/newversion").toString();
+    stored.Client = file.value("update/client").toString();
+    return stored;
+}
+
+QString EnsureUpdateClientId(const QString& path) {
+    QSettings file(path, QSettings::IniFormat);
+    QString client = file.value("update/client").toString();
+    if (client.isEmpty()) {
+        client = NewClientId();
+        file.setValue("update/client", client);
+        file.sync();
+    }
+    return client;
+}
+
+void StoreUpdateAnswer(const QString& path, const TUpdateAnswer& answer, int programVersion, const QDateTime& now) {
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue("update/time", now.toString(kTimeFormat));
+    file.setValue("update/currentversion", programVersion);
+    file.setValue("update/has_update", answer.HasUpdate);
+    file.setValue("update/newversion", answer.NewVersion);
+    file.setValue("update/options", UpdateOptionsText(answer.NewVersion));
+    file.sync();
+}
+
+QThread* StartUpdateCheckThread(TUpdateFetcher fetch, const QString& url, QObject* receiver,
+                                std::function<void(const TUpdateAnswer&)> done) {
+    if (url.isEmpty()) return nullptr;
+    auto answer = std::make_shared<TUpdateAnswer>();
+    QThread* thread = MakeCheckThread(std::move(fetch), url, answer);
+    QObject::connect(thread, &QThread::finished, receiver, [answer, done = std::move(done)] { done(*answer); });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return thread;
+}
+
+TUpdateAnswer CheckForUpdateWaiting(TUpdateFetcher fetch, const QString& url) {
+    if (url.isEmpty()) return {};
+    auto answer = std::make_shared<TUpdateAnswer>();
+    const std::unique_ptr<QThread> thread(MakeCheckThread(std::move(fetch), url, answer));
+    QEventLoop waiting;
+    QObject::connect(thread.get(), &QThread::finished, &waiting, &QEventLoop::quit);
+    thread->start();
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return *answer;
 }
 
 } // namespace qorv

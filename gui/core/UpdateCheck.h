@@ -1,6 +1,7 @@
 // Whether a newer version of the program exists: one request to the web service named by the setting
-// "webservice.host" (none at all while it is empty), its answer read, and the rule for when the check at start
-// is due. The request itself is made by a fetcher the caller gives, so the rules are tested without a network.
+// "webservice.host" (none at all while it is empty), its answer read, the rule for when the check at start
+// is due, the data file "update" that remembers the last answer, and the worker thread the check runs on. The
+// request itself is made by a fetcher the caller gives, so the rules are tested without a network.
 #pragma once
 
 #include <QDateTime>
@@ -8,6 +9,9 @@
 
 #include <functional>
 #include <string>
+
+class QObject;
+class QThread;
 
 namespace qorv {
 
@@ -39,6 +43,7 @@ struct TStoredUpdateState {
     int CurrentVersion = 0;
     bool HasUpdate = false;
     QString NewVersion;
+    QString Client; // empty until the first start made one
 };
 TStartCheck DecideStartCheck(bool checksOn, const TStoredUpdateState& stored, int programVersion, const QDateTime& now);
 
@@ -46,5 +51,22 @@ TStartCheck DecideStartCheck(bool checksOn, const TStoredUpdateState& stored, in
 QString UpdateOptionsText(const QString& newVersion);
 // A new client id: 32 hexadecimal digits.
 QString NewClientId();
+
+// The section "update" of the data file at `path`; a missing file or key reads as never checked, the program's
+// own version, no update.
+TStoredUpdateState ReadUpdateFile(const QString& path, int programVersion);
+// The client id of the file, made and written first when it has none.
+QString EnsureUpdateClientId(const QString& path);
+// Records a finished check, whatever its answer: a failed request counts as a check too.
+void StoreUpdateAnswer(const QString& path, const TUpdateAnswer& answer, int programVersion, const QDateTime& now);
+
+// Runs one check on a thread of its own (4 MB stack) that frees itself when done; `done` then runs with the
+// answer in the thread of `receiver`, unless the receiver is gone by then. The thread is handed back only so
+// that an owner can wait for it before it goes; it is null when no request is needed (no address).
+QThread* StartUpdateCheckThread(TUpdateFetcher fetch, const QString& url, QObject* receiver,
+                                std::function<void(const TUpdateAnswer&)> done);
+// One check on such a thread, waited for: events keep being handled meanwhile (the windows are painted), user
+// input aside. No update, and no thread, without an address.
+TUpdateAnswer CheckForUpdateWaiting(TUpdateFetcher fetch, const QString& url);
 
 } // namespace qorv

@@ -3,10 +3,12 @@
 #include "core/Config.h"
 #include "core/Lang.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/AppGuiHelper.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -15,10 +17,14 @@ namespace qorv {
 TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(new QComboBox(this)) {
     setObjectName("SelectLanguage");
     setWindowTitle(Tr("lang.selectlanguage", "Select Language"));
+    languages_->setObjectName("cbLanguage");
     auto* layout = new QFormLayout(this);
     layout->addRow(Tr("lang.lbllanguage", "Language:"), languages_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addRow(buttons);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &TSelectLanguage::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TSelectLanguage::reject);
     int english = -1, stored = -1;
@@ -32,6 +38,11 @@ TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(ne
         languages_->addItem(Q(language.Name), Q(language.Code));
     }
     languages_->setCurrentIndex(stored >= 0 ? stored : english);
+    TAppGuiHelper::RestoreFormGeometry(this, "SelectLanguage");
+}
+
+TSelectLanguage::~TSelectLanguage() {
+    TAppGuiHelper::SaveFormGeometry(this, "SelectLanguage");
 }
 
 void TSelectLanguage::accept() {

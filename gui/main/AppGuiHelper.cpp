@@ -21,6 +21,7 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -335,6 +336,19 @@ void TAppGuiHelper::OpenWebPage(const QString& path) {
 void TAppGuiHelper::OpenUserGuide(const QString& topic) {
     const QString url = UserGuideUrl(topic);
     if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+}
+
+QLabel* TAppGuiHelper::LinkLabel(const QString& name, const QString& text, QWidget* parent, const QString& darkColor) {
+    auto* link = new QLabel(parent);
+    link->setObjectName(name);
+    QString color = QStringLiteral("#0000ff");
+    if (ThemeColors().Dark)
+        color = darkColor.isEmpty() ? QApplication::palette().color(QPalette::WindowText).name() : darkColor;
+    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>").arg(name, color, text.toHtmlEscaped()));
+    link->setTextFormat(Qt::RichText);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    return link;
 }
 
 QString TAppGuiHelper::HelpKeywordFor(const QWidget* form, const QWidget* control) {

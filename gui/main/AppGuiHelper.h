@@ -11,6 +11,7 @@ class QAbstractButton;
 class QComboBox;
 class QHeaderView;
 class QIcon;
+class QLabel;
 class QPalette;
 class QWidget;
 class QsciLexerJavaScript;
@@ -87,6 +88,11 @@ public:
     // width, leaves its column as it is.
     static void LoadColumnWidths(QHeaderView* header, const QString& text);
     static QString SaveColumnWidths(const QHeaderView* header);
+
+    // A label showing `text` as a link (hand cursor, underlined, blue in the light look) named `name`, which its
+    // linkActivated signal carries. In the dark look the link is drawn in `darkColor` ("#rrggbb"), or in the
+    // normal text colour when that is empty.
+    static QLabel* LinkLabel(const QString& name, const QString& text, QWidget* parent, const QString& darkColor = {});
 
     // Image `index` of the program's small image set on a tool button; an unknown index changes nothing.
     static void SetButtonGlyph(QAbstractButton* button, int index);

@@ -4,6 +4,7 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/main/AppGuiHelper.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -22,16 +23,9 @@ QString ColorStyle(std::uint32_t rgb) {
     return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
 }
 
-// A label that looks and acts like a hyperlink; white in the dark scheme, where the link blue is unreadable.
+// White in the dark scheme, where the link blue is unreadable.
 QLabel* MakeLink(const QString& name, const QString& text, QWidget* parent) {
-    auto* link = new QLabel(parent);
-    link->setObjectName(name);
-    const QString color = ThemeColors().Dark ? QStringLiteral("#ffffff") : QStringLiteral("#0000ff");
-    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>").arg(name, color, text.toHtmlEscaped()));
-    link->setTextFormat(Qt::RichText);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return link;
+    return TAppGuiHelper::LinkLabel(name, text, parent, QStringLiteral("#ffffff"));
 }
 
 } // namespace

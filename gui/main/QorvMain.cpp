@@ -78,6 +78,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     setWindowTitle(ProgramTitle());
 
     ConnectActions();
+    ConnectSmallDialogs();
     BuildListCommands();
     ImportOldSettings();
     TAppGuiHelper::RestoreFormGeometry(this, "QorvMain");
@@ -127,6 +128,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 }
 
 TQorvMain::~TQorvMain() {
+    WaitForUpdateCheck();
     if (theMainWindow == this) theMainWindow = nullptr;
 }
 
@@ -178,6 +180,7 @@ void TQorvMain::FirstShow() {
     }
     UpdateBatchModeControls();
     folderPanel_->ApplyStartSettings();
+    CheckForUpdateAtStart();
     startupTimer_.start();
 }
 

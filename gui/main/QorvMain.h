@@ -6,6 +6,7 @@
 
 #include "core/BatchList.h"
 #include "core/RunContext.h"
+#include "gui/core/UpdateCheck.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
 #include "gui/main/MethodList.h"
 #include "methods/MethodPersist.h"
@@ -36,6 +37,7 @@ class QMenu;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
+class QThread;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -263,6 +265,23 @@ public:
     // "method_bottom"); nullptr for an unknown id.
     QAction* MethodAction(const QString& id) const;
 
+    // ---- small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp) ----
+    // Edits the collision rule in its dialog; OK sets the tool panel's controls, which then make the rule.
+    void NameCollisionRuleCommand();
+    void AboutCommand();
+    // The check at the first showing: the banner from the last answer, or a request on a worker thread, when
+    // either is due.
+    void CheckForUpdateAtStart();
+    // The menu command: one request, waited for, and its answer told.
+    void CheckNewVersionCommand();
+    // The new-version banner below the method panel; the version's text shows in its link's tooltip.
+    void ShowUpgradeBanner(const QString& newVersion);
+    QWidget* UpgradeBanner() const { return upgradeBanner_; }
+    // The check at start that is still running, or nullptr.
+    QThread* UpdateCheckThread() const;
+    // Downloads the update request's answer; tests replace it.
+    static TUpdateFetcher UpdateFetcher;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -318,6 +337,16 @@ private:
     void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
     void ScrollToMethod(int index);
     TBatchMethodPersist::TMethods CopyMethods() const;
+
+    // Small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp).
+    void ConnectSmallDialogs();
+    // The tool panel's rule row and values, as a loaded list or the rule dialog gives them.
+    void SetCollisionControls(int row, const QString& separator, const QString& pattern, const QString& start);
+    void UpdateCheckDone(const TUpdateAnswer& answer);
+    void WaitForUpdateCheck();
+    QString updateClientId_;
+    QWidget* upgradeBanner_ = nullptr;
+    QPointer<QThread> updateThread_;
 
     // Adding (QorvMainItems.cpp).
     void AddFilesCommand();

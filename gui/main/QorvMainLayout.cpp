@@ -244,6 +244,14 @@ void TQorvMain::BuildSmallMenu() {
     auto* layout = new QHBoxLayout(smallMenu_);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const TGroupTitle& title : kGroups) {
+        if (title.Group == TCommandGroup::NameCollisionRule) {
+            // The rule has no menu of its own: its button opens the rule dialog.
+            auto* button = new QToolButton(smallMenu_);
+            button->setObjectName("tbSmallMenuNameCollision");
+            button->setDefaultAction(Action("name_collision_rule"));
+            layout->addWidget(button);
+            continue;
+        }
         auto* menu = new QMenu(smallMenu_);
         for (const TCommandInfo& command : MainWindowCommands().All())
             if (command.Group == title.Group) menu->addAction(Action(command.Id));

@@ -152,13 +152,9 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
         batchMode_ = mode;
         UpdateBatchModeControls();
         Config().PairRename = pairRename;
-        if (rule) {
-            // The edits pass their texts on to the rule manager, from which the selected row makes the rule.
-            collisionSeparator_->setText(Q(rule->Separator));
-            collisionPattern_->setText(Q(rule->Pattern));
-            collisionStart_->setText(Q(rule->StartValue));
-            SelectCollisionRow(ruleManager_->IndexOfRule(*rule));
-        }
+        if (rule)
+            SetCollisionControls(ruleManager_->IndexOfRule(*rule), Q(rule->Separator), Q(rule->Pattern),
+                                 Q(rule->StartValue));
 
         if (loaded.size() > kMaxLoadedMethods) {
             QString text =

@@ -4,6 +4,7 @@
 
 #include "core/Config.h"
 #include "core/Lang.h"
+#include "gui/core/CollisionRuleFields.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
@@ -192,16 +193,13 @@ void TQorvMain::CollisionRuleSelected(int index) {
     if (index < 0) return;
     const TNameCollisionRuleInfo info = ruleManager_->GetRuleInfo(index);
     collisionRule_ = ruleManager_->CreateRule(info);
-    const std::string& keyword = info.Keyword;
-    const bool separator = keyword != "fail" && keyword != "ignore" && keyword != "newname";
-    const bool pattern = keyword == "append_pattern" || keyword == "newname";
-    const bool start = keyword == "append_number" || keyword == "append_character";
+    const TCollisionRuleFields fields = CollisionRuleFields(info.Keyword);
     for (QWidget* widget : collisionSeparatorRow_)
-        widget->setVisible(separator);
+        widget->setVisible(fields.Separator);
     for (QWidget* widget : collisionPatternRow_)
-        widget->setVisible(pattern);
+        widget->setVisible(fields.Pattern);
     for (QWidget* widget : collisionStartRow_)
-        widget->setVisible(start);
+        widget->setVisible(fields.Start);
     MarkChanged();
 }
 
@@ -294,10 +292,7 @@ void TQorvMain::ShowErrorsPanel(bool show) {
             if (TfrmTargetFilesAction::Show(this, *targets, action, &running_)) startBatchTimer_.start();
         });
         connect(errorsFrame_, &TErrorsFrame::refreshRequested, this, [this] { startBatchTimer_.start(); });
-        connect(errorsFrame_, &TErrorsFrame::collisionRuleRequested, this, [this] {
-            collisionCombo_->setFocus();
-            collisionCombo_->showPopup();
-        });
+        connect(errorsFrame_, &TErrorsFrame::collisionRuleRequested, this, &TQorvMain::NameCollisionRuleCommand);
     } else if (!show && errorsFrame_) {
         // The bar may be hidden from one of its own links.
         errorsFrame_->deleteLater();

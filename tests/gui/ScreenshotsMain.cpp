@@ -12,13 +12,16 @@
 #include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/ColumnChooserDialog.h"
 #include "gui/dialogs/CommandLineDialog.h"
+#include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/dialogs/MetadataWriter.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
+#include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/ProgressWindows.h"
 #include "gui/dialogs/SettingsDialog.h"
+#include "gui/dialogs/ScriptWindows.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
@@ -28,6 +31,7 @@
 #include "gui/main/QorvMain.h"
 #include "methods/MethodPersist.h"
 #include "methods/Replace.h"
+#include "methods/Script.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
@@ -47,6 +51,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <cstdio>
 #include <memory>
@@ -390,6 +396,57 @@ int main(int argc, char** argv) {
         QTest::qWait(400);
         Shoot(left, out, "item-preview");
         window.ShowLeftPage(0);
+    }
+
+    // The about box (with a site configured, so that its links show), the name-collision rule dialog, and the
+    // script window with the completion list open after "item.".
+    {
+        Config().WebServiceHost = "www.mossgate.example";
+        {
+            TAbout about(&window);
+            about.show();
+            Shoot(about, out, "about");
+        }
+        Config().WebServiceHost.clear();
+        {
+            QStringList rules;
+            for (const std::string& name : TNameCollisionRuleManager().GetDisplayNames())
+                rules << Q(name);
+            TfrmNameCollisionRule dialog(&window);
+            dialog.SetRules(rules, 2);
+            dialog.SetValues("_", "", "1");
+            dialog.show();
+            Shoot(dialog, out, "name-collision-rule");
+        }
+        {
+            TfrmJSScript script(&window);
+            script.ShowDescription(TfrmJSScript::TDescription::Script);
+            script.SetScriptLabels("function(index, item) {", "}");
+            script.SetScript("// The name, a dash and another of the item's values\nreturn item.name + ' - ' + item.");
+            script.resize(720, 460);
+            script.show();
+            QTest::qWait(200);
+            QsciScintilla* editor = script.Editor();
+            editor->setFocus();
+            const int last = editor->lines() - 1;
+            editor->setCursorPosition(last, static_cast<int>(editor->text(last).length()));
+            QStringList entries;
+            for (const std::string& entry : TScriptRun::GetCompletionItems("item"))
+                entries << Q(entry);
+            editor->SendScintilla(QsciScintillaBase::SCI_AUTOCSETMAXHEIGHT, 12);
+            editor->showUserList(1, entries);
+            QTest::qWait(200);
+            // The list is a window of its own: painted into the shot where it stands.
+            QPixmap shot = script.grab();
+            QPainter painter(&shot);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != &script && top->isVisible() && qobject_cast<QListWidget*>(top))
+                    painter.drawPixmap(script.mapFromGlobal(top->mapToGlobal(QPoint())), top->grab());
+            painter.end();
+            const QString path = out + "/script-window.png";
+            shot.save(path);
+            std::printf("%s\n", qPrintable(path));
+        }
     }
     return 0;
 }

@@ -1,0 +1,67 @@
+#include "gui/dialogs/FirstUseDialog.h"
+
+#include "core/DataPaths.h"
+#include "gui/core/GuiText.h"
+#include "gui/main/AppGuiHelper.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qorv {
+
+TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
+    setObjectName("frmFirstUse");
+    setWindowTitle(Q(std::string(ProductName)));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* message = new QLabel(Tr("lang.lblfirstusemessage",
+                                  "If this is your first use of Quorvane you might want to checkout the \"Help "
+                                  "getting started\" page from the user guide. It will quickly help you learn the "
+                                  "basic features of the program."),
+                               this);
+    message->setObjectName("lblMessage");
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    // White in the dark look, where the link blue is hard to read.
+    auto* help = TAppGuiHelper::LinkLabel("lblHelpGettingStarted",
+                                          Tr("lang.lblhelpgettingstarted", "Help getting started"), this, "#ffffff");
+    connect(help, &QLabel::linkActivated, this, [] { TAppGuiHelper::OpenUserGuide("gettingstarted"); });
+    layout->addWidget(help);
+    layout->addSpacing(8);
+
+    layout->addWidget(new QLabel(Tr("lang.lbllicenseterms", "License terms:"), this));
+    edtLicense_ = new QPlainTextEdit(this);
+    edtLicense_->setObjectName("edtLicense");
+    edtLicense_->setReadOnly(true);
+    edtLicense_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFile license(Q(GetDataPath(TDataPathKind::License)));
+    if (license.open(QIODevice::ReadOnly | QIODevice::Text))
+        edtLicense_->setPlainText(QString::fromUtf8(license.readAll()));
+    layout->addWidget(edtLicense_, 1);
+    chkAcceptLicense_ = new QCheckBox(Tr("lang.chkacceptlicense", "Accept license terms"), this);
+    chkAcceptLicense_->setObjectName("chkAcceptLicense");
+    layout->addWidget(chkAcceptLicense_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    btnOK_ = buttons->button(QDialogButtonBox::Ok);
+    btnOK_->setObjectName("btnOK");
+    btnOK_->setDefault(true);
+    btnOK_->setEnabled(false);
+    layout->addWidget(buttons);
+    connect(chkAcceptLicense_, &QCheckBox::toggled, btnOK_, &QPushButton::setEnabled);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmFirstUse::accept);
+    resize(520, 420);
+    TAppGuiHelper::RestoreFormGeometry(this, "frmFirstUse");
+}
+
+TfrmFirstUse::~TfrmFirstUse() {
+    TAppGuiHelper::SaveFormGeometry(this, "frmFirstUse");
+}
+
+} // namespace qorv

@@ -1,0 +1,131 @@
+// The main window's side of the update check: when the check at start is due, the worker thread that makes
+// its request, the record of its answer, the menu command, and the new-version banner. Nothing is asked of
+// any server while no web service is configured.
+#include "gui/main/QorvMain.h"
+
+#include "base/ValueTexts.h"
+#include "core/Config.h"
+#include "core/DataPaths.h"
+#include "core/Lang.h"
+#include "core/WebService.h"
+#include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/main/AppGuiHelper.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QThread>
+
+namespace qorv {
+
+TUpdateFetcher TQorvMain::UpdateFetcher = [](const std::string& url) { return DownloadText(url); };
+
+namespace {
+
+QString UpdateFilePath() {
+    return Q(GetDataPath(TDataPathKind::UpdateFile));
+}
+
+QString RequestUrl(const QString& clientId, bool sendClientId) {
+    return UpdateRequestUrl(Q(Config().WebServiceHost), kProgramVersion, clientId, sendClientId,
+                            Q(TLang::CurrentLanguage()));
+}
+
+QString VersionText() {
+    return Q(VersionToText(kProgramVersion));
+}
+
+} // namespace
+
+void TQorvMain::CheckForUpdateAtStart() {
+    try {
+        const QString path = UpdateFilePath();
+        updateClientId_ = EnsureUpdateClientId(path);
+        const TStoredUpdateState stored = ReadUpdateFile(path, kProgramVersion);
+        switch (DecideStartCheck(Config().CheckForUpdates, stored, kProgramVersion, QDateTime::currentDateTime())) {
+        case TStartCheck::ShowStoredBanner:
+            ShowUpgradeBanner(stored.NewVersion);
+            break;
+        case TStartCheck::StartRequest:
+            // The check runs only while the user has the checks on, so it may carry the client id.
+            updateThread_ = StartUpdateCheckThread(UpdateFetcher, RequestUrl(updateClientId_, true), this,
+                                                   [this](const TUpdateAnswer& answer) { UpdateCheckDone(answer); });
+            break;
+        case TStartCheck::Nothing:
+            break;
+        }
+    } catch (const std::exception&) {
+        // A data folder that cannot be used costs this start its check, nothing more.
+    }
+}
+
+void TQorvMain::UpdateCheckDone(const TUpdateAnswer& answer) {
+    if (answer.HasUpdate) ShowUpgradeBanner(answer.NewVersion);
+    try {
+        StoreUpdateAnswer(UpdateFilePath(), answer, kProgramVersion, QDateTime::currentDateTime());
+    } catch (const std::exception&) {
+        // Unrecorded, the check is simply due again at the next start.
+    }
+}
+
+void TQorvMain::WaitForUpdateCheck() {
+    // The request is bounded by the web requests' time-outs; the thread must not outlive what it reports to.
+    if (QThread* thread = updateThread_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+QThread* TQorvMain::UpdateCheckThread() const {
+    return updateThread_;
+}
+
+void TQorvMain::CheckNewVersionCommand() {
+    try {
+        // The client id goes out only while the user has the checks on.
+        const TUpdateAnswer answer =
+            CheckForUpdateWaiting(UpdateFetcher, RequestUrl(updateClientId_, Config().CheckForUpdates));
+        if (answer.HasUpdate) {
+            QString text = Tr("lang.msg_info_newversion", "A new version of Quorvane is available.\n%s -> %s\n\nWould "
+                                                          "you like to download the new version?");
+            for (const QString& version : {VersionText(), answer.NewVersion})
+                if (const auto at = text.indexOf("%s"); at >= 0) text.replace(at, 2, version);
+            if (Prompter().Message(TMessageKind::Information, text, TMessageButtons::YesNo) == TAnswer::Yes)
+                TAppGuiHelper::OpenWebPage("/download");
+        } else {
+            ShowInformation(Tr("lang.msg_info_nonewversion", "There are no new version of Quorvane at this time."));
+        }
+    } catch (const std::exception&) {
+        ShowError(Tr("lang.txterror", "Error") + "\n\n" +
+                  Tr("lang.msg_error_checkforupdates", "Could not check for updates."));
+    }
+}
+
+void TQorvMain::ShowUpgradeBanner(const QString& newVersion) {
+    if (!upgradeBanner_) {
+        upgradeBanner_ = new QFrame(leftPanel_);
+        upgradeBanner_->setObjectName("pnlUpgrade");
+        auto* layout = new QHBoxLayout(upgradeBanner_);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* text = new QLabel(Tr("lang.lblupgrade", "A new version of Quorvane is available. "), upgradeBanner_);
+        text->setWordWrap(true);
+        auto* upgrade =
+            TAppGuiHelper::LinkLabel("lblUpgradeNow", Tr("lang.lblupgradenow", "Upgrade now!"), upgradeBanner_);
+        auto* close =
+            TAppGuiHelper::LinkLabel("lblUpdateCloseBtn", Tr("lang.lblupdateclosebtn", "close"), upgradeBanner_);
+        layout->addWidget(text, 1);
+        layout->addWidget(upgrade);
+        layout->addWidget(close);
+        connect(upgrade, &QLabel::linkActivated, this, [] { TAppGuiHelper::OpenWebPage("/download"); });
+        connect(close, &QLabel::linkActivated, upgradeBanner_, &QWidget::hide);
+        // At the foot of the left panel, below the method panel's quick-add buttons.
+        leftPanel_->layout()->addWidget(upgradeBanner_);
+    }
+    if (!newVersion.isEmpty())
+        upgradeBanner_->findChild<QLabel*>("lblUpgradeNow")->setToolTip(VersionText() + " -> " + newVersion);
+    upgradeBanner_->show();
+}
+
+} // namespace qorv
