@@ -30,6 +30,7 @@
 class QAction;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QListWidget;
 class QLineEdit;
@@ -148,6 +149,7 @@ public:
     static constexpr int kLeftPageDetails = 2;
     static constexpr int kLeftPagePreview = 3;
     void ShowLeftPage(int page);
+    void ArrangeLeftPageButtons();
     TFolderPanel& FolderPanel() { return *folderPanel_; }
 
     // ---- the item details and preview pages (QorvMainItemPanels.cpp) ----
@@ -399,6 +401,9 @@ private:
     QSplitter* splitter_ = nullptr;
     QWidget* leftPanel_ = nullptr;
     QStackedWidget* leftPages_ = nullptr;
+    QGridLayout* leftPageButtons_ = nullptr;
+    std::vector<QToolButton*> leftPageButtonList_;
+    bool leftPageButtonsInTwoRows_ = false;
     TFolderPanel* folderPanel_ = nullptr;
     TfrmItemDetails* itemDetails_ = nullptr;
     TfrmItemPreview* itemPreview_ = nullptr;

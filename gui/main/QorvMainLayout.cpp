@@ -308,25 +308,22 @@ QWidget* TQorvMain::BuildLeftPanel() {
     leftPanel_->setMinimumWidth(150);
     auto* layout = new QVBoxLayout(leftPanel_);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* buttons = new QHBoxLayout;
-    auto* methods = new QToolButton(leftPanel_);
-    methods->setDefaultAction(Action("left_methods"));
+    leftPageButtons_ = new QGridLayout;
+    leftPageButtons_->setColumnStretch(4, 1);
+    const auto addPageButton = [&](const char* name, const char* command) {
+        auto* button = new QToolButton(leftPanel_);
+        if (*name) button->setObjectName(name);
+        button->setDefaultAction(Action(command));
+        leftPageButtonList_.push_back(button);
+    };
+    addPageButton("", "left_methods");
     Action("left_methods")->setChecked(true);
-    buttons->addWidget(methods);
-    auto* details = new QToolButton(leftPanel_);
-    details->setObjectName("btnLeftPanelItemDetails");
-    details->setDefaultAction(Action("left_details"));
-    buttons->addWidget(details);
-    auto* folders = new QToolButton(leftPanel_);
-    folders->setObjectName("btnLeftPanelFolders");
-    folders->setDefaultAction(Action("left_folders"));
-    buttons->addWidget(folders);
-    auto* preview = new QToolButton(leftPanel_);
-    preview->setObjectName("btnLeftPanelPreview");
-    preview->setDefaultAction(Action("left_preview"));
-    buttons->addWidget(preview);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    addPageButton("btnLeftPanelItemDetails", "left_details");
+    addPageButton("btnLeftPanelFolders", "left_folders");
+    addPageButton("btnLeftPanelPreview", "left_preview");
+    ArrangeLeftPageButtons();
+    leftPanel_->installEventFilter(this);
+    layout->addLayout(leftPageButtons_);
     leftPages_ = new QStackedWidget(leftPanel_);
     auto* methodsPage = new QWidget(leftPages_);
     methodsPage->setObjectName("pnlMethodsOuter");
@@ -341,6 +338,21 @@ QWidget* TQorvMain::BuildLeftPanel() {
     BuildItemPanels();
     layout->addWidget(leftPages_, 1);
     return leftPanel_;
+}
+
+// The four page buttons stand in one row while the panel is wide enough for them, else in two rows of two, so
+// that no caption is cut off in a narrow panel.
+void TQorvMain::ArrangeLeftPageButtons() {
+    int needed = leftPageButtons_->contentsMargins().left() + leftPageButtons_->contentsMargins().right();
+    for (const QToolButton* button : leftPageButtonList_)
+        needed += button->sizeHint().width() + leftPageButtons_->horizontalSpacing();
+    const bool twoRows = leftPanel_->width() < needed;
+    if (leftPageButtons_->count() == int(leftPageButtonList_.size()) && twoRows == leftPageButtonsInTwoRows_) return;
+    leftPageButtonsInTwoRows_ = twoRows;
+    for (int i = 0; i < int(leftPageButtonList_.size()); ++i) {
+        leftPageButtons_->removeWidget(leftPageButtonList_[i]);
+        leftPageButtons_->addWidget(leftPageButtonList_[i], twoRows ? i / 2 : 0, twoRows ? i % 2 : i);
+    }
 }
 
 void TQorvMain::ShowLeftPage(int page) {
@@ -499,6 +511,7 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
+    if (watched == leftPanel_ && event->type() == QEvent::Resize) ArrangeLeftPageButtons();
     if (CommandPaletteEvent(watched, event)) return true;
     if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
         return true;
