@@ -25,12 +25,23 @@ private:
 
 } // namespace qorv::test
 
-// The main function of a GUI test program: the temporary environment, the application, the test class.
+namespace qorv::test {
+
+// Runs one test class inside the application that the GUI test program's main has made.
+using TGuiTestRun = int (*)(int argc, char** argv);
+
+// Registers a test file's class under the file's base name ("SettingsDialogTest"). All GUI tests link into one
+// program, as each program of its own linked the whole engine; the program runs the test its first argument
+// names, one per process, so every test still starts with a fresh application and temporary home.
+bool RegisterGuiTest(const char* sourceFile, TGuiTestRun run);
+
+} // namespace qorv::test
+
+// Makes a test file's class runnable by the GUI test program (support/GuiTestMain.cpp).
 #define QORV_GUI_TEST_MAIN(TestClass)                                                                          \
-    int main(int argc, char** argv) {                                                                          \
-        qorv::test::TGuiTestEnvironment environment;                                                          \
-        QApplication application(argc, argv);                                                                  \
-        application.setAttribute(Qt::AA_Use96Dpi, true);                                                       \
+    namespace {                                                                                                \
+    const bool qorvGuiTestRegistered = ::qorv::test::RegisterGuiTest(__FILE__, [](int argc, char** argv) {    \
         TestClass tests;                                                                                       \
         return QTest::qExec(&tests, argc, argv);                                                               \
+    });                                                                                                        \
     }
