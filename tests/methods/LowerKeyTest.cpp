@@ -1,0 +1,36 @@
+#include "methods/RunIndexes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qorv {
+namespace {
+
+// Keys are lowered eight bytes at a time: each row puts its interesting bytes on both sides of a word's edge.
+TEST(LowerKey, LowersEveryLetterAndNothingElse) {
+    struct TCase {
+        std::string path, key;
+    };
+    const TCase cases[] = {
+        {"", ""},
+        {"A", "a"},
+        {"/PHOTOS/IMG_0001.JPG", "/photos/img_0001.jpg"},
+        // The neighbours of both letter ranges stay as they are.
+        {"@AZ[`az{@AZ[`az{@", "@az[`az{@az[`az{@"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"},
+        // Another script anywhere, in the first word, a later word or the tail, lowers the whole path.
+        {"\xC3\x84PFEL/BIRNE.TXT", "\xC3\xA4pfel/birne.txt"},
+        {"/FOLDER/\xC3\x84PFEL.TXT", "/folder/\xC3\xA4pfel.txt"},
+        {"/FOLDER/ABCDEFG.T\xC3\x84", "/folder/abcdefg.t\xC3\xA4"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(LowerKey(c.path), c.key) << c.path;
+        std::string reused = "a longer key left from the path before this one";
+        LowerKeyInto(c.path, reused);
+        EXPECT_EQ(reused, c.key) << c.path;
+    }
+}
+
+} // namespace
+} // namespace qorv
