@@ -38,10 +38,10 @@ bool RegisterGuiTest(const char* sourceFile, TGuiTestRun run);
 } // namespace qorv::test
 
 // Makes a test file's class runnable by the GUI test program (support/GuiTestMain.cpp).
-#define QORV_GUI_TEST_MAIN(TestClass)                                                                          \
-    namespace {                                                                                                \
-    const bool qorvGuiTestRegistered = ::qorv::test::RegisterGuiTest(__FILE__, [](int argc, char** argv) {    \
-        TestClass tests;                                                                                       \
-        return QTest::qExec(&tests, argc, argv);                                                               \
-    });                                                                                                        \
+#define QORV_GUI_TEST_MAIN(TestClass)                                                                                  \
+    namespace {                                                                                                        \
+    const bool qorvGuiTestRegistered = ::qorv::test::RegisterGuiTest(__FILE__, [](int argc, char** argv) {             \
+        TestClass tests;                                                                                               \
+        return QTest::qExec(&tests, argc, argv);                                                                       \
+    });                                                                                                                \
     }

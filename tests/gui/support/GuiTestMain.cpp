@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     const auto test = argc > 1 ? tests.find(argv[1]) : tests.end();
     if (test == tests.end()) {
         std::fprintf(stderr, "usage: %s <test> [QtTest options]\ntests:\n", argv[0]);
-        for (const auto& [name, run] : tests) std::fprintf(stderr, "  %s\n", name.c_str());
+        for (const auto& [name, run] : tests)
+            std::fprintf(stderr, "  %s\n", name.c_str());
         return 2;
     }
     // QtTest reads what follows the test's name as its own options.
