@@ -133,6 +133,18 @@ constexpr auto kPlainAscii = [] {
     return plain;
 }();
 
+// True when all eight bytes of a word are in kPlainAscii. Paths are long and nearly always plain, and taking
+// them a byte at a time was most of the undo record's instructions.
+bool IsPlainWord(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    // With no high bit set, a borrow out of a byte marks a byte below 0x20.
+    const bool hasControl = ((word - 0x20 * kOnes) & ~word & kHighBits) != 0;
+    return (word & kHighBits) == 0 && !hasControl && !hasZeroByte(word ^ ('"' * kOnes)) &&
+           !hasZeroByte(word ^ ('\\' * kOnes));
+}
+
 // A text as a JSON string, byte for byte as the JSON library's dump with error_handler replace writes it (the
 // undo file and the journal must read back alike): '"', '\\' and control characters escaped, everything
 // else, DEL and '/' included, as it stands; each ill-formed UTF-8 piece becomes U+FFFD. True when the string
@@ -146,6 +158,13 @@ bool AppendJsonString(std::string& out, std::string_view text) {
         // What stands for itself goes in one piece: most names are nothing else.
         std::size_t plainEnd = i;
         while (plainEnd < text.size()) {
+            if (std::uint64_t word; text.size() - plainEnd >= 8) {
+                std::memcpy(&word, text.data() + plainEnd, 8);
+                if (IsPlainWord(word)) {
+                    plainEnd += 8;
+                    continue;
+                }
+            }
             const auto byte = static_cast<unsigned char>(text[plainEnd]);
             if (kPlainAscii[byte]) {
                 ++plainEnd;

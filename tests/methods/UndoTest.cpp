@@ -104,6 +104,15 @@ std::vector<std::string> TrickyNames() {
             c = static_cast<char>(edges[random() % std::size(edges)]);
         names.push_back(name);
     }
+    // Plain text long enough to be read eight bytes at a time, an edge byte or two anywhere in it.
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(8 + random() % 17, 'a');
+        for (char& c : name)
+            c = static_cast<char>('a' + random() % 26);
+        for (int edge = 0; edge < 1 + i % 2; ++edge)
+            name[random() % name.size()] = static_cast<char>(edges[random() % std::size(edges)]);
+        names.push_back(name);
+    }
     return names;
 }
 
