@@ -32,5 +32,25 @@ TEST(LowerKey, LowersEveryLetterAndNothingElse) {
     }
 }
 
+// Paths of different byte lengths match only when another script makes the difference, in a whole word of
+// the path or in its tail.
+TEST(LowerKey, ComparesPathsOfDifferentLengths) {
+    const std::string capitalSharpS = "\xE1\xBA\x9E", sharpS = "\xC3\x9F";
+    struct TCase {
+        std::string a, b;
+        bool same;
+    };
+    const TCase cases[] = {
+        {"/PHOTOS/IMG_0001.JPG", "/photos/img_0001.jp", false},
+        {"/FOTOS/STRA" + capitalSharpS + "E/GROSS.TXT", "/fotos/stra" + sharpS + "e/gross.txt", true},
+        {"/FOTOS/STRASSE/GROSS.TXT", "/fotos/stra" + sharpS + "e/gross.txt", false},
+        {"/FOTOS/A.TXT" + capitalSharpS, "/fotos/a.txt" + sharpS, true},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(SameLowerKey(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(IsLowerKeyOf(LowerKey(c.b), c.a), c.same) << c.a << " " << c.b;
+    }
+}
+
 } // namespace
 } // namespace qorv
