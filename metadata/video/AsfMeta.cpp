@@ -138,9 +138,10 @@ void TAsfMeta::ReadFileProperties(TReaderStream& object) {
     const std::uint64_t prerollTicks =
         prerollMs > playDuration / kTicksPerMillisecond ? playDuration : prerollMs * kTicksPerMillisecond;
     AddValue("Duration", std::to_string(DivideHalfEven(playDuration - prerollTicks, kTicksPerSecond)));
-    // A zero time is what writers leave when they know no date (ffmpeg does): no date, not 1601-01-01.
+    // Writers that know no date leave zero, or the start of Unix time (ffmpeg does): no date, not 1601 or 1970.
     if (creationTime == 0) return;
     const auto seconds = static_cast<std::int64_t>(DivideHalfEven(creationTime, kTicksPerSecond));
+    if (seconds == kSecondsFrom1601To1970) return;
     AddValue("CreationDate", FormatEpochSeconds(seconds - kSecondsFrom1601To1970));
 }
 

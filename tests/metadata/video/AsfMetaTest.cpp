@@ -130,6 +130,9 @@ TEST(AsfMeta, DurationAndCreationDateRoundHalvesToEven) {
         {0, 1'805'000'000, "180", ""},
         {0, 0, "0", ""},
         {1, 0, "0", "1601-01-01 00:00:00"},
+        // ... and so is the start of Unix time, which ffmpeg writes for a file without a date.
+        {116'444'736'000'000'000, 0, "0", ""},
+        {116'444'736'010'000'000, 0, "0", "1970-01-01 00:00:01"},
         // 2020-01-02 03:04:05 UTC is second 13 222 407 845 since 1601; halves go to the even second.
         {132'224'078'450'000'000, 4'999'999, "0", "2020-01-02 03:04:05"},
         {132'224'078'445'000'000, 5'000'000, "0", "2020-01-02 03:04:04"},
