@@ -206,7 +206,7 @@ TEST_F(QorvcRealFileTest, FortyPhotosOfManyMakesAreNamedAsExifToolReadsThem) {
             arguments += std::string("-DateTimeOriginal=") + date + "\n";
         // The camera's size, as every photo resized after it was taken still names it.
         if (i % 3 == 0) arguments += "-ExifImageWidth=4000\n-ExifImageHeight=3000\n";
-        if (i % 6 == 2) arguments += "-XMP-exif:PixelXDimension=1600\n-XMP-exif:PixelYDimension=1200\n";
+        if (i % 6 == 2) arguments += "-XMP-exif:ExifImageWidth=1600\n-XMP-exif:ExifImageHeight=1200\n";
         if (i % 4 == 0)
             arguments += "-GPSLatitude=" + std::to_string(10 + i) + ".25\n-GPSLatitudeRef=" + (i % 8 ? "N" : "S") +
                          "\n-GPSLongitude=3.5\n-GPSLongitudeRef=E\n";
