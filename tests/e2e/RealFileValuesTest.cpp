@@ -104,7 +104,7 @@ TEST_F(QorvcRealFileTest, MatroskaAndWmvDatesAndTheWmaDurationWithoutPreroll) {
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2020-01-02T12:04:05Z a.mkv"));
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -c:v libvpx -metadata creation_time=2019-03-04T12:00:00Z a.webm"));
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2018-05-06T12:00:00Z a.wmv"));
-    // ffmpeg gives a WMV without a creation time a zero time: no date, not the year 1601.
+    // ffmpeg gives a WMV without a creation time the start of Unix time: no date, not 1970.
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " none.wmv"));
     ASSERT_TRUE(Shell("mkvmerge -q -o merged.mkv a.mkv && rm a.mkv"));
     ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i sine=d=7 seven.wma"));
