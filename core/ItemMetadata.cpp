@@ -41,6 +41,21 @@ std::string StoreFirstValue(TMetaData* reader, std::string_view name, std::initi
     return value;
 }
 
+// The picture's size as its own header gives it (JPEG frame header, PNG header, TIFF first directory …: the
+// reader's own values) wins over the EXIF and XMP fields of its child readers, which still name the camera's size
+// after a photo was resized. Those fields are the fall-back for readers that have no header size.
+std::int32_t StoreImageSize(TMetaData* reader, std::string_view name, std::initializer_list<std::string_view> ownNames,
+                            std::initializer_list<std::string_view> sources) {
+    if (!reader) return 0;
+    for (const std::string_view own : ownNames)
+        if (const std::string* value = reader->Values.Find(own))
+            if (const std::int32_t size = MetaTextToInteger(*value); size > 0) {
+                reader->AddInteger(name, size);
+                return size;
+            }
+    return StoreFirstInteger(reader, name, sources);
+}
+
 void StoreChannelFacts(TMetaData* reader) {
     if (!reader) return;
     StoreFirstInteger(reader, "Channels", {"audiochannels", "channels"});
@@ -118,8 +133,9 @@ void TRenInfo::ReloadMetadata() {
 void TRenInfo::LoadImageInfo() {
     TMetaData* reader = Reader.get();
     TRenInfoDetails& details = EditDetails();
-    details.Width = StoreFirstInteger(reader, "Width", {"width", "pixelxdimension", "imagewidth"});
-    details.Height = StoreFirstInteger(reader, "Height", {"height", "pixelydimension", "imageheight", "imagelength"});
+    details.Width = StoreImageSize(reader, "Width", {"imagewidth"}, {"width", "pixelxdimension", "imagewidth"});
+    details.Height = StoreImageSize(reader, "Height", {"imageheight", "imagelength"},
+                                    {"height", "pixelydimension", "imageheight", "imagelength"});
     StoreFirstValue(reader, "Author", {"artist", "author", "creator"});
     StoreFirstValue(reader, "Copyright", {"copyright", "copyrightnotice", "rights"});
     StoreFirstValue(reader, "Subject", {"subject", "imagedescription"});
@@ -144,7 +160,10 @@ void TRenInfo::LoadAudioInfo() {
     TMetaData* reader = Reader.get();
     if (!reader) return;
     TRenInfoDetails& details = EditDetails();
-    details.Year = reader->GetValue("Year");
+    // A year written as a whole date ("2019-05-04", as some taggers put in YEAR) is its year.
+    const std::string year = reader->GetValue("Year");
+    const std::string leadingYear = MetaYearText(year);
+    details.Year = leadingYear.empty() ? year : leadingYear;
 
     const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
     if (track.Present) {
@@ -173,8 +192,11 @@ void TRenInfo::LoadVideoInfo() {
     details.Width = StoreFirstInteger(reader, "Width", {"imagewidth", "sourceimagewidth", "width"});
     details.Height = StoreFirstInteger(reader, "Height", {"imageheight", "sourceimageheight", "height"});
     details.FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
-    StoreFirstValue(reader, "DateTaken",
-                    {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"});
+    // Matroska and WebM keep their date as "DateUTC", WMV as "CreationDate"; both come after the fields that
+    // MP4 and QuickTime files hold, so those keep the date they had.
+    StoreFirstValue(
+        reader, "DateTaken",
+        {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime", "dateutc", "creationdate"});
     details.MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
     StoreChannelFacts(reader);
     LoadGpsInfo();

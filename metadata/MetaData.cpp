@@ -42,6 +42,17 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 // Utf8Next hands back a byte that starts no valid sequence as this base plus the byte.
 constexpr char32_t kInvalidByteBase = 0xDC00;
 
+// C0 and C1 control characters: never part of a name, each becomes a blank.
+bool IsControlCharacter(char32_t cp) {
+    return cp < 32 || (cp >= 0x80 && cp <= 0x9F);
+}
+
+// Direction marks, embeddings, overrides and isolates: invisible, yet they reorder what a name shows, so a value
+// could make "photo" + U+202E + "gpj.exe" look like a picture. They are dropped.
+bool IsDirectionControl(char32_t cp) {
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 } // namespace
 
 std::string CleanMetaText(std::string_view text) {
@@ -52,14 +63,29 @@ std::string CleanMetaText(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char32_t cp = Utf8Next(text, pos);
-        if (cp < 32)
+        if (IsControlCharacter(cp))
             clean += ' ';
+        else if (IsDirectionControl(cp))
+            continue;
         else if (cp >= kInvalidByteBase + 0x80 && cp <= kInvalidByteBase + 0xFF)
             Utf8Append(clean, kReplacementCharacter);
         else
             Utf8Append(clean, cp);
     }
     return clean;
+}
+
+std::string MetaYearText(std::string_view dateText) {
+    constexpr std::size_t kYearDigits = 4;
+    const std::size_t start = dateText.find_first_not_of(' ');
+    if (start == std::string_view::npos || dateText.size() - start < kYearDigits) return {};
+    const std::string_view year = dateText.substr(start, kYearDigits);
+    if (!std::all_of(year.begin(), year.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+    // A fifth digit means a number, not a year at the start of a date.
+    if (dateText.size() - start > kYearDigits && dateText[start + kYearDigits] >= '0' &&
+        dateText[start + kYearDigits] <= '9')
+        return {};
+    return std::string(year);
 }
 
 std::int32_t MetaTextToInteger(std::string_view text) {

@@ -28,8 +28,14 @@ inline constexpr std::uint8_t kCategoryDocument = 32;
 inline constexpr std::uint8_t kCategoryExifTool = 64; // only the ExifTool dictionary of an item
 
 // A value as it may be stored: valid UTF-8 (invalid sequences become U+FFFD), cut at its first NUL byte, with
-// every other byte below 32 turned into a blank. Values read from files end up in file names.
+// every other control character (below 32, and U+0080 to U+009F) turned into a blank and the invisible
+// direction controls (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) removed. Values read from files end up
+// in file names.
 std::string CleanMetaText(std::string_view text);
+
+// The year at the start of a date text ("2019", "2019-05-04", "2019-05-04T10:00:00Z" give "2019"): its first
+// four characters when they are digits and no fifth digit follows; empty otherwise.
+std::string MetaYearText(std::string_view dateText);
 
 // Field name -> text value. Keys are stored with A to Z lowered (other bytes kept); the first value stored under
 // a key stays, so a value the file itself holds is never overwritten by a derived one. Every key new to a

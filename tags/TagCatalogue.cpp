@@ -234,9 +234,12 @@ std::string FixedText(double value, int decimals) {
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-// A GPS tag still gives its value without a position, but the item learns that it has none.
-void NoteMissingGps(TRenInfo& item) {
-    if (!item.Details().HasGps && item.Status == 100) item.SetStatus(122);
+// Without a position a GPS tag gives nothing (not 0, which is a real place), so a default after "|" can stand in;
+// the item learns that it has none. True when there is a position.
+bool NoteMissingGps(TRenInfo& item) {
+    if (item.Details().HasGps) return true;
+    if (item.Status == 100) item.SetStatus(122);
+    return false;
 }
 
 // ---- Duration
@@ -372,7 +375,9 @@ std::string TTagParser::TagRandStr(const TTagParams& params, int, TRenInfo&, TRu
 // ---- Audio values
 
 std::string TTagParser::TagId3Year(const TTagParams& params, int, TRenInfo& item, TRunContext&) {
-    return FormatYear(TagIntDef(item.Details().Year, 0), params);
+    // A file without a year gives nothing, so a default after "|" can stand in.
+    const std::int32_t year = TagIntDef(item.Details().Year, 0);
+    return year == 0 ? std::string() : FormatYear(year, params);
 }
 
 std::string TTagParser::TagId3Track(const TTagParams& params, int, TRenInfo& item, TRunContext& context) {
@@ -464,82 +469,82 @@ std::string TTagParser::TagImgTimeCreate(const TTagParams& params, int, TRenInfo
 // ---- GPS position and place
 
 std::string TTagParser::TagGpsLat(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetLatitudeText();
 }
 
 std::string TTagParser::TagGpsLatDeg(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LatDegrees, 0);
 }
 
 std::string TTagParser::TagGpsLatMin(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LatMinutes, 0);
 }
 
 std::string TTagParser::TagGpsLatSec(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LatSeconds, 2);
 }
 
 std::string TTagParser::TagGpsLatDir(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.Details().LatRef;
 }
 
 std::string TTagParser::TagGpsLng(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetLongitudeText();
 }
 
 std::string TTagParser::TagGpsLngDeg(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LonDegrees, 0);
 }
 
 std::string TTagParser::TagGpsLngMin(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LonMinutes, 0);
 }
 
 std::string TTagParser::TagGpsLngSec(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().LonSeconds, 2);
 }
 
 std::string TTagParser::TagGpsLngDir(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.Details().LonRef;
 }
 
 std::string TTagParser::TagGpsAlt(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return FixedText(item.Details().Altitude, 0);
 }
 
 std::string TTagParser::TagGpsCity(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetCity();
 }
 
 std::string TTagParser::TagGpsState(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetState();
 }
 
 std::string TTagParser::TagGpsStateShort(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetStateShort();
 }
 
 std::string TTagParser::TagGpsCountry(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetCountry();
 }
 
 std::string TTagParser::TagGpsCountryShort(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    NoteMissingGps(item);
+    if (!NoteMissingGps(item)) return {};
     return item.GetCountryShort();
 }
 

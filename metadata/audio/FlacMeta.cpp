@@ -64,6 +64,7 @@ void TFlacMeta::ReadStreamInfo(TReaderStream& stream) {
 void TFlacMeta::ReadVorbisComment(TReaderStream& stream, std::int64_t end) {
     ReadVorbisComments(stream, end, [this](std::string_view name, std::string_view value) {
         AddValue(NormalizeVorbisKey(name), value);
+        if (IsVorbisDateName(name)) AddValue("Year", MetaYearText(value));
     });
 }
 

@@ -163,6 +163,8 @@ bool TID3::ReadFrame(TReaderStream& frames) {
         // A frame that runs past the tag gives the text that is there.
         std::string text = FrameText(id, frames.ReadAtMost(std::min(size, kMaxFrameText)));
         if (id == "TCON") text = ResolveGenre(std::move(text));
+        // Version 2.4 has no year frame: its year is the start of the recording time ("2019-05-04T10:00").
+        if (id == "TDRC") AddValue("Year", MetaYearText(text));
         AddValue(fieldName, text);
     }
     frames.Seek(bodyStart + size);

@@ -58,6 +58,8 @@ constexpr TFrameName kFrameNames[] = {
     {"TPE4", "Interpreted by"},
     {"TPOS", "Part of a set"},
     {"TPRO", "Produced notice"},
+    // Version 2.3's year frame: the key version 2.2's "TYE" has, so every version answers "Year".
+    {"TYER", "Year"},
     {"TPUB", "Publisher"},
     {"TRCK", "Track number"},
     {"TRSN", "Internet radio station name"},

@@ -142,6 +142,7 @@ void TOggMeta::ReadComments(TReaderStream& packet) {
         std::string fieldName = FormatOggFieldName(name);
         // Cover art held as text: never a value for a name.
         if (!fieldName.starts_with("Coverart")) AddValue(fieldName, value);
+        if (IsVorbisDateName(name)) AddValue("Year", MetaYearText(value));
     });
 }
 

@@ -40,4 +40,11 @@ void ReadVorbisComments(TReaderStream& stream, std::int64_t end, const TVorbisCo
     }
 }
 
+bool IsVorbisDateName(std::string_view name) {
+    constexpr std::string_view kDate = "date";
+    return name.size() == kDate.size() && std::equal(name.begin(), name.end(), kDate.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+           });
+}
+
 } // namespace qorv::audio

@@ -16,4 +16,8 @@ using TVorbisCommentHandler = std::function<void(std::string_view name, std::str
 // has an "=", split at the first one. Reading stops quietly where the count or the bytes run out.
 void ReadVorbisComments(TReaderStream& stream, std::int64_t end, const TVorbisCommentHandler& onComment);
 
+// True for the comment name that holds the date of the recording ("DATE", in any letter case), whose first four
+// digits are also the file's year.
+bool IsVorbisDateName(std::string_view name);
+
 } // namespace qorv::audio

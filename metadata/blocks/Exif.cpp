@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // Layout of a TIFF block (every integer in the byte order of the mark, offsets from the mark's first byte):
@@ -63,6 +64,8 @@ constexpr std::uint16_t kTagIptc = 33723;
 constexpr std::uint16_t kTagExifPointer = 34665;
 constexpr std::uint16_t kTagGpsPointer = 34853;
 constexpr std::uint16_t kTagMakerNote = 37500;
+constexpr std::uint16_t kTagExposureTime = 33434;
+constexpr std::uint16_t kTagUserComment = 37510;
 constexpr std::uint16_t kTagShutterSpeed = 37377;
 constexpr std::uint16_t kTagAperture = 37378;
 constexpr std::uint16_t kGpsLatitude = 2;
@@ -110,6 +113,36 @@ std::string ShutterSpeedText(double apex) {
     constexpr double kMaxApex = 62;
     if (!std::isfinite(apex) || apex > kMaxApex) return {};
     return "1/" + std::to_string(static_cast<std::int64_t>(std::nearbyint(std::exp2(apex))));
+}
+
+// Exposure times under a second are named as photographers say them, "1/250"; longer ones as decimals.
+std::optional<std::string> ExposureTimeText(double seconds) {
+    if (!(seconds > 0 && seconds < 1)) return std::nullopt;
+    // 1/2^62 s is far below any shutter; a denominator beyond it would not fit the integer it is written as.
+    constexpr double kMaxDenominator = 4.6e18;
+    const double denominator = std::nearbyint(1 / seconds);
+    if (!(denominator <= kMaxDenominator)) return std::nullopt;
+    return "1/" + std::to_string(static_cast<std::int64_t>(denominator));
+}
+
+// A user comment starts with an 8-byte character code: "ASCII", "UNICODE" (UTF-16 in the block's byte order),
+// "JIS", or eight zero bytes for an undefined one. The code is never part of the text.
+std::string UserCommentText(std::string_view bytes, bool bigEndian) {
+    constexpr std::size_t kCodeSize = 8;
+    if (bytes.size() < kCodeSize) return AsciiFieldText(std::string(bytes));
+    const std::string_view code = bytes.substr(0, kCodeSize);
+    const std::string_view text = bytes.substr(kCodeSize);
+    if (code == std::string_view("UNICODE\0", kCodeSize)) {
+        // A byte-order mark, where a writer put one, overrides the block's order.
+        if (text.starts_with("\xFE\xFF")) return DecodeText(text.substr(2), TTextEncoding::Utf16BE);
+        if (text.starts_with("\xFF\xFE")) return DecodeText(text.substr(2), TTextEncoding::Utf16LE);
+        return DecodeText(text, bigEndian ? TTextEncoding::Utf16BE : TTextEncoding::Utf16LE);
+    }
+    const bool knownCode = code == std::string_view("ASCII\0\0\0", kCodeSize) ||
+                           code == std::string_view("JIS\0\0\0\0\0", kCodeSize) ||
+                           code == std::string_view("\0\0\0\0\0\0\0\0", kCodeSize);
+    // A comment without any known code is taken whole: some writers leave the code out.
+    return AsciiFieldText(std::string(knownCode ? text : bytes));
 }
 
 // APEX aperture: the f-number is sqrt(2)^value.
@@ -193,11 +226,15 @@ void TExif::ReadEntry(TReaderStream& stream, std::uint8_t kind) {
     if (kind != kKindMain || !FollowPointer(stream, entry)) {
         const std::string_view name = ExifTagName(static_cast<TExifTable>(kind), entry.Tag);
         // Unnamed entries are never stored, so their data is not read either.
-        if (!name.empty())
+        if (!name.empty() && kind == kKindMain && entry.Tag == kTagUserComment && entry.Type == kTypeUndefined)
+            AddValue(name, UserCommentText(ReadText(stream, entry), BigEndian));
+        else if (!name.empty())
             if (std::optional<TEntryValue> value = ReadValue(stream, entry, kind)) {
                 if (kind == kKindMain) {
                     if (IsEnumeratedExifTag(entry.Tag) && value->Number)
                         value->Text = ExifValueText(entry.Tag, *value->Number);
+                    else if (entry.Tag == kTagExposureTime && value->Quotient && ExposureTimeText(*value->Quotient))
+                        value->Text = *ExposureTimeText(*value->Quotient);
                     else if (entry.Tag == kTagShutterSpeed && value->Quotient)
                         value->Text = ShutterSpeedText(*value->Quotient);
                     else if (entry.Tag == kTagAperture && value->Quotient)

@@ -8,7 +8,8 @@
 //           count (16, v2 32); per item: id (16, v2 32), v1/v2 construction method word, data reference index 16,
 //           base offset, extent count 16; per extent: index (v1/v2), offset, length.
 //   "iprp" > "ipco" > "ispe": version, flags, width 32, height 32.
-//   An Exif item: 4-byte offset to the TIFF header, "Exif", zero bytes, the TIFF block.
+//   An Exif item: 4-byte offset to the TIFF header (counted from the end of those 4 bytes), then either
+//   "Exif", zero bytes and the TIFF block, or whatever bytes the offset steps over and the TIFF block.
 
 #include "metadata/isomedia/HeifItems.h"
 #include "metadata/blocks/Exif.h"
@@ -175,11 +176,22 @@ void TQtffMeta::ReadItems(TReaderStream& stream, const std::vector<TItemInformat
 }
 
 void TQtffMeta::ReadExifItem(TReaderStream& block) {
-    SkipBytes(block, 4);
-    if (block.ReadAtMost(4) != "Exif") return;
-    while (block.ReadByte() == 0) {
+    constexpr std::int64_t kOffsetFieldSize = 4;
+    if (block.Size() < kOffsetFieldSize) return;
+    const std::uint32_t tiffOffset = block.ReadU32BE();
+    if (block.ReadAtMost(4) == "Exif") {
+        while (block.ReadByte() == 0) {
+        }
+        block.SeekRelative(-1);
+    } else {
+        // Most phones write no marker an item reader could rely on: the offset field alone says where the
+        // TIFF header starts, counted from the end of the field.
+        if (tiffOffset > block.Size() - kOffsetFieldSize) return;
+        block.Seek(kOffsetFieldSize + tiffOffset);
+        const std::string mark = block.ReadAtMost(2);
+        if (mark != "II" && mark != "MM") return;
+        block.SeekRelative(-2);
     }
-    block.SeekRelative(-1);
     Children.GetOrAddReader<blocks::TExif>(kExifReaderPriority).LoadFromStream(block);
 }
 

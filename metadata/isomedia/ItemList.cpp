@@ -89,10 +89,26 @@ const std::unordered_map<std::string, std::string_view>& BoxTypeFieldNames() {
     return names;
 }
 
+// "©day" holds the date of the recording or release ("2019", "2019-05-04T10:00:00Z"); the year is kept of it.
+constexpr std::string_view kDayType = "\xA9"
+                                      "day";
+
 std::string_view FieldNameOf(const std::string& type) {
     const auto& names = BoxTypeFieldNames();
     const auto found = names.find(type);
     return found == names.end() ? std::string_view() : found->second;
+}
+
+// A user-data text item: length (16-bit), language code (16-bit), text. Codes below 0x400 are the old Macintosh
+// language codes, whose texts are Mac Roman; from 0x400 on the code packs an ISO 639 language into three 5-bit
+// letters, and the text is UTF-8 (what current cameras, phones and muxers write).
+std::string ReadUserDataText(TReaderStream& stream, std::int64_t end) {
+    constexpr std::uint16_t kFirstPackedLanguage = 0x400;
+    const std::uint16_t length = stream.ReadU16BE();
+    const std::uint16_t language = stream.ReadU16BE();
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(length, end - stream.Position()));
+    if (language < kFirstPackedLanguage) return ReadMacRomanText(stream, count);
+    return ReadRawText(stream, count);
 }
 
 bool SameUuid(const std::string& bytes, const std::array<unsigned char, 16>& uuid) {
@@ -141,13 +157,14 @@ void TQtffMeta::ReadUserData(TReaderStream& stream, const TBoxHeader& box) {
     TBoxHeader child;
     while (ReadBoxHeader(stream, box.End(), child)) {
         const std::string_view field = FieldNameOf(child.Type);
-        if (!field.empty()) {
+        const bool isDay = child.Type == kDayType;
+        if (!field.empty() || isDay) {
             if (child.PayloadSize >= 4) {
-                const std::uint16_t length = stream.ReadU16BE();
-                SkipBytes(stream, 2);
-                const std::int64_t available = child.End() - stream.Position();
-                AddValue(field, ReadMacRomanText(
-                                    stream, static_cast<std::uint32_t>(std::min<std::int64_t>(length, available))));
+                const std::string text = ReadUserDataText(stream, child.End());
+                if (isDay)
+                    AddValue("Year", MetaYearText(text));
+                else
+                    AddValue(field, text);
             }
         } else if (child.Type == "meta") {
             ReadMeta(stream, child);
@@ -230,6 +247,7 @@ void TQtffMeta::AddItemListValues(const std::vector<std::string>& keys,
         if (name.size() == 4) {
             const std::string_view field = FieldNameOf(name);
             if (!field.empty()) AddValue(field, value);
+            if (name == kDayType) AddValue("Year", MetaYearText(value));
             continue;
         }
         const std::int32_t index = MetaTextToInteger(name);

@@ -128,11 +128,20 @@ void TAsfMeta::ReadFileProperties(TReaderStream& object) {
     const std::uint64_t creationTime = object.ReadU64LE();
     SkipBytes(object, 8); // data packet count
     const std::uint64_t playDuration = object.ReadU64LE();
-    SkipBytes(object, 32);
+    SkipBytes(object, 8); // send duration
+    const std::uint64_t prerollMs = object.ReadU64LE();
+    SkipBytes(object, 16);
 
-    // The preroll is part of the play duration and stays in it.
-    AddValue("Duration", std::to_string(DivideHalfEven(playDuration, kTicksPerSecond)));
+    // The play duration counts the preroll (milliseconds of buffering before the first sample) as well: what a
+    // player shows is the difference.
+    constexpr std::uint64_t kTicksPerMillisecond = kTicksPerSecond / 1000;
+    const std::uint64_t prerollTicks =
+        prerollMs > playDuration / kTicksPerMillisecond ? playDuration : prerollMs * kTicksPerMillisecond;
+    AddValue("Duration", std::to_string(DivideHalfEven(playDuration - prerollTicks, kTicksPerSecond)));
+    // Writers that know no date leave zero, or the start of Unix time (ffmpeg does): no date, not 1601 or 1970.
+    if (creationTime == 0) return;
     const auto seconds = static_cast<std::int64_t>(DivideHalfEven(creationTime, kTicksPerSecond));
+    if (seconds == kSecondsFrom1601To1970) return;
     AddValue("CreationDate", FormatEpochSeconds(seconds - kSecondsFrom1601To1970));
 }
 

@@ -295,7 +295,10 @@ void TMatroskaMeta::ReadSimpleTag(TReaderStream& stream, std::int64_t size) {
         else
             stream.SeekRelative(childSize); // nested simple tags, language, binary values
     }
-    if (!name.empty()) AddValue(SimpleTagKey(std::move(name)), value);
+    if (name.empty()) return;
+    // The release or recording date is where a file's year lives ("2019", "2019-05-04").
+    if (name == "DATE_RELEASED" || name == "DATE_RECORDED") AddValue("Year", MetaYearText(value));
+    AddValue(SimpleTagKey(std::move(name)), value);
 }
 
 void TMatroskaMeta::ReadCodecId(std::string_view codecId) {

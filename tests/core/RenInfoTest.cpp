@@ -490,6 +490,24 @@ TEST(RenInfoKindTest, ImageValues) {
     EXPECT_EQ(item.Details().MediaDateSubSecond, "250") << "DateTakenSubSecond falls back to subsectimeoriginal";
     EXPECT_TRUE(item.Details().GpsRead);
 
+    // The size the image's own header gives (the reader's own values) wins over the camera's size that the EXIF
+    // block of a resized photo still names; the EXIF fields stand in where the header gave none.
+    TRenInfo resized("/a/r.jpg", true);
+    resized.Reader = FilledReader({{"ImageWidth", "800"}, {"ImageHeight", "600"}});
+    TMetaData& exif = resized.Reader->Children.AddReader<TMetaData>(1);
+    exif.AddValue("PixelXDimension", "1600");
+    exif.AddValue("PixelYDimension", "1200");
+    exif.AddValue("Width", "1600");
+    resized.LoadImageInfo();
+    EXPECT_EQ(resized.Details().Width, 800);
+    EXPECT_EQ(resized.Details().Height, 600);
+    TRenInfo tiff("/a/t.tif", true);
+    tiff.Reader = FilledReader({{"ImageWidth", "0"}, {"ImageLength", "48"}});
+    tiff.Reader->Children.AddReader<TMetaData>(1).AddValue("PixelXDimension", "64");
+    tiff.LoadImageInfo();
+    EXPECT_EQ(tiff.Details().Width, 64);
+    EXPECT_EQ(tiff.Details().Height, 48);
+
     Config().ImageDateField = TImageDateField::DateTimeOriginal;
     TRenInfo original("/a/q.jpg", true);
     original.Reader = FilledReader(
@@ -558,6 +576,27 @@ TEST(RenInfoKindTest, AudioAndVideoValues) {
     EXPECT_EQ(clip.Reader->GetValue("Channels"), "2");
     EXPECT_EQ(clip.Reader->GetValue("AudioChannelsText"), "") << "only the audiochannels field names the layout";
     EXPECT_TRUE(clip.Details().GpsRead);
+
+    // A year given as a whole date is its year. Matroska's and ASF's dates come after the fields MP4 holds.
+    TRenInfo dated("/a/s.ogg", true);
+    dated.Reader = FilledReader({{"year", "2019-05-04"}});
+    dated.LoadAudioInfo();
+    EXPECT_EQ(dated.Details().Year, "2019");
+    const struct {
+        std::map<std::string, std::string> Fields;
+        TDateTime Expected;
+    } videos[] = {
+        {{{"dateutc", "2020-01-02 12:04:05"}}, EncodeDateTime({2020, 1, 2, 12, 4, 5})},
+        {{{"creationdate", "2018-05-06 12:00:00"}}, EncodeDateTime({2018, 5, 6, 12, 0, 0})},
+        {{{"creationdate", "2018-05-06 12:00:00"}, {"modifytime", "2017-01-01 00:00:00"}},
+         EncodeDateTime({2017, 1, 1, 0, 0, 0})},
+    };
+    for (const auto& video : videos) {
+        TRenInfo movie("/a/m.mkv", true);
+        movie.Reader = FilledReader(video.Fields);
+        movie.LoadVideoInfo();
+        EXPECT_EQ(movie.Details().MediaDate, video.Expected);
+    }
 
     TRenInfo document("/a/d.pdf", true);
     document.Reader = FilledReader({{"slides", "14"}});

@@ -102,6 +102,23 @@ TEST(MetaDataTest, ValuesAreValidUtf8WithoutControlCharacters) {
         {"bad\xFF", "bad\xEF\xBF\xBD"},
         {"half\xE2\x82", "half\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"\x01lead", " lead"},
+        // C1 controls are blanked like C0 ones; U+00A0 just above them is text.
+        {"a\xC2\x80"
+         "b\xC2\x9F"
+         "c\xC2\xA0",
+         "a b c\xC2\xA0"},
+        // Direction marks, embeddings, overrides and isolates go; their neighbours U+200D and U+202F stay.
+        {"photo\xE2\x80\xAEgpj.exe", "photogpj.exe"},
+        {"\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD"
+         "x"
+         "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9",
+         "x"},
+        {"a\xE2\x80\x8D"
+         "b\xE2\x80\xAF"
+         "c\xE2\x81\xAA",
+         "a\xE2\x80\x8D"
+         "b\xE2\x80\xAF"
+         "c\xE2\x81\xAA"},
     };
     for (const auto& row : rows) {
         TMetaDataDictionary values;
@@ -113,6 +130,23 @@ TEST(MetaDataTest, ValuesAreValidUtf8WithoutControlCharacters) {
     TMetaData reader;
     reader.AddValue("Comment", std::string("text  \0rest", 11));
     EXPECT_EQ(reader.GetValue("comment"), "text");
+}
+
+TEST(MetaDataTest, YearAtTheStartOfADateText) {
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"2019", "2019"},
+        {"2019-05-04", "2019"},
+        {"2019-05-04T10:00:00Z", "2019"},
+        {"2019:05:04", "2019"},
+        {" 2019", "2019"},
+        {"", ""},
+        {"201", ""},
+        {"20190504", ""},
+        {"May 2019", ""},
+        {"19-05-04", ""},
+    };
+    for (const auto& [text, year] : rows)
+        EXPECT_EQ(MetaYearText(text), year) << text;
 }
 
 TEST(MetaDataTest, OwnValuesWinThenChildrenByPriority) {

@@ -490,8 +490,8 @@ TEST_F(TagCatalogueTest, ItemWithoutExtensionMediaDateOrAudioValues) {
                           {"<Video Date>", ""},
                           {"<Video Time>", ""},
                           {"<Video Date Sec>", ""},
-                          {"<ID3 Year>", "0"},
-                          {"<ID3 Year|none>", "0"},
+                          {"<ID3 Year>", ""},
+                          {"<ID3 Year|none>", "none"},
                           {"<ID3 Track>", ""},
                           {"<Audio Trackcount>", "0"},
                           {"<Width>", ""},
@@ -707,9 +707,9 @@ TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
         EXPECT_NO_THROW(Eval(pattern, *item));
         EXPECT_EQ(item->Status, 122);
     }
-    EXPECT_EQ(Eval("<GPS City|unknown>", *item), "unknown");
-    // The value is computed all the same.
-    EXPECT_EQ(Eval("<GPS Lat Deg>", *item), "0");
+    // No value (0 would be a real place), so a default stands in.
+    for (const char* tag : {"GPS Lat", "GPS Lng", "GPS Lat Deg", "GPS Lat Sec", "GPS Lng Dir", "GPS Alt", "GPS City"})
+        EXPECT_EQ(Eval(std::string("<") + tag + "|nogps>", *item), "nogps") << tag;
     EXPECT_EQ(lookups, 0);
 
     // An item already marked otherwise keeps its status.

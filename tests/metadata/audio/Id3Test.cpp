@@ -24,7 +24,7 @@ TEST(Id3FrameNames, IdsAreComparedExactlyAndBothVersionsShareSomeKeys) {
     EXPECT_EQ(FindId3FieldName("TSRC"), "ISRC (international standard recording code)");
     EXPECT_EQ(FindId3FieldName("WPB"), "PublisherURL");
     for (const char* unread :
-         {"TYER", "TDAT", "TIME", "TORY", "TRDA", "TSIZ", "IPLS", "TXXX", "WXXX", "APIC", "PIC", "TXX", "WXX"})
+         {"TDAT", "TIME", "TORY", "TRDA", "TSIZ", "IPLS", "TXXX", "WXXX", "APIC", "PIC", "TXX", "WXX"})
         EXPECT_EQ(FindId3FieldName(unread), "") << unread;
 }
 
@@ -145,7 +145,7 @@ TEST(Id3, FrameSizesFollowTheVersion) {
 }
 
 TEST(Id3, UnreadFramesAreSkippedAndTheFirstValueWins) {
-    const std::string frames = Id3Text(3, "TYER", "1999") + Id3Frame(3, "APIC", std::string(300, '\xFF')) +
+    const std::string frames = Id3Text(3, "TDAT", "0105") + Id3Frame(3, "APIC", std::string(300, '\xFF')) +
                                Id3Text(3, "TXXX", "x") + Id3Text(3, "TIT2", "A") + Id3Text(3, "TIT2", "B");
     const auto id3 = LoadFromBytes<TID3>(Id3Tag(3, frames));
     EXPECT_EQ(id3->GetValue("Title"), "A");

@@ -90,9 +90,9 @@ struct KeyCase {
     std::uint16_t Tag = 0; // for Enumerated
 };
 
-// Keys whose text here is a plain number, a listed text, a text or a GPS position. ExposureTime is left out on
-// purpose: its text here is the quotient with two decimals ("0" for 1/250), which exiftool's 0.004 does not
-// match by design; ShutterSpeedValue and ApertureValue are not written by exiftool's tag set above.
+// Keys whose text here is a plain number, a listed text, a text or a GPS position. ExposureTime has a test of
+// its own (its text is a fraction); ShutterSpeedValue and ApertureValue are not written by exiftool's tag set
+// above.
 const KeyCase kKeys[] = {
     {"imagewidth", "ImageWidth", Compare::Number},
     {"imagelength", "ImageHeight", Compare::Number},
@@ -208,4 +208,65 @@ TEST_F(ExifFiles, TiffFileAgreesWithExifTool) {
     TExif exif;
     exif.LoadFromStream(stream);
     EXPECT_GE(CompareWithExifTool(exif, ExifToolValues(path)), 25);
+}
+
+// The EXIF block of a JPEG made by ImageMagick and tagged by exiftool with the given arguments, read by TExif.
+std::unique_ptr<TExif> ReadTaggedJpeg(const std::string& path, const std::string& arguments) {
+    if (Run("convert -size 8x8 xc:red " + Quoted(path) + " 2>/dev/null").first != 0 ||
+        Run("exiftool -q -overwrite_original " + arguments + " " + Quoted(path)).first != 0)
+        return nullptr;
+    const std::string segment = ExifSegment(ReadWholeFile(path));
+    if (segment.empty()) return nullptr;
+    TMemoryReaderStream stream(segment);
+    stream.Seek(6);
+    auto exif = std::make_unique<TExif>();
+    exif->LoadFromStream(stream);
+    return exif;
+}
+
+// Exiftool's printed value of one tag (not -n: the form a person reads).
+std::string ExifToolPrinted(const std::string& path, const std::string& tag) {
+    const auto [status, output] = Run("exiftool -j -" + tag + " " + Quoted(path));
+    if (status != 0) return {};
+    const nlohmann::json value = nlohmann::json::parse(output).at(0).value(tag, nlohmann::json());
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+TEST_F(ExifFiles, ExposureTimesUnderASecondAreFractions) {
+    // Exiftool prints 1/N only up to a quarter second; beyond that the fraction here is the same exposure.
+    const struct {
+        std::string Written;
+        std::string Expected;
+        bool ExifToolAgrees;
+    } cases[] = {
+        {"1/250", "1/250", true}, {"1/8000", "1/8000", true}, {"1/4", "1/4", true}, {"0.5", "1/2", false},
+        {"1/3", "1/3", false},    {"1", "1", true},           {"2.5", "2.5", true}, {"30", "30", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Written);
+        const std::string path = dir / "exposure.jpg";
+        const auto exif = ReadTaggedJpeg(path, "-ExposureTime=" + c.Written);
+        ASSERT_NE(exif, nullptr);
+        EXPECT_EQ(exif->GetValue("ExposureTime"), c.Expected);
+        if (c.ExifToolAgrees) {
+            EXPECT_EQ(ExifToolPrinted(path, "ExposureTime"), c.Expected);
+        }
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(ExifFiles, UserCommentWithoutItsCharacterCodeInBothByteOrders) {
+    // Exiftool writes "ASCII" for plain text and "UNICODE" (UTF-16 in the block's byte order) for any other.
+    for (const char* order : {"II", "MM"}) {
+        for (const std::string comment : {"At the beach", "Zo\xC3\xAB at the beach", "\xE6\x97\xA5\xE6\x9C\xAC"}) {
+            SCOPED_TRACE(std::string(order) + " " + comment);
+            const std::string path = dir / "comment.jpg";
+            const auto exif =
+                ReadTaggedJpeg(path, std::string("-ExifByteOrder=") + order + " '-UserComment=" + comment + "'");
+            ASSERT_NE(exif, nullptr);
+            EXPECT_EQ(exif->GetValue("UserComment"), comment);
+            EXPECT_EQ(ExifToolPrinted(path, "UserComment"), comment);
+            std::remove(path.c_str());
+        }
+    }
 }

@@ -131,7 +131,7 @@ TEST(Exif, BothByteOrdersGiveTheSameValues) {
         {"xresolution", "72"}, // IFD0 keeps its value over IFD1's 180
         {"resolutionunit", "inches"},
         {"datetime", "2021:06:30 14:05:09"},
-        {"exposuretime", "0"},
+        {"exposuretime", "1/250"},
         {"fnumber", "2.8"},
         {"photographicsensitivity", "200"},
         {"datetimeoriginal", "2021:06:30 14:05:09"},
@@ -182,6 +182,37 @@ TEST(Exif, LoadingASecondBlockKeepsTheFirstValuesAndJoinsTheReferenceOnce) {
     Load(exif, second.Build());
     EXPECT_EQ(exif.GetValue("make"), "Canon");
     EXPECT_EQ(exif.GetValue("gpslatitude"), "52 deg 22' 12.34\" N");
+}
+
+TEST(Exif, UserCommentDropsItsCharacterCode) {
+    const std::string le16("Z\0o\0\xEB\0", 6);
+    const std::string be16("\0Z\0o\0\xEB", 6);
+    const struct {
+        ByteOrder Order;
+        std::string Bytes;
+        std::string Expected;
+    } cases[] = {
+        {kLE, std::string("ASCII\0\0\0At the beach   ", 23), "At the beach"},
+        {kLE, std::string("ASCII\0\0\0Zo\xC3\xAB\0rest", 17), "Zo\xC3\xAB"},
+        {kLE, std::string("UNICODE\0", 8) + le16, "Zo\xC3\xAB"},
+        {kBE, std::string("UNICODE\0", 8) + be16, "Zo\xC3\xAB"},
+        {kLE, std::string("UNICODE\0\xFE\xFF", 10) + be16, "Zo\xC3\xAB"}, // a mark overrides the order
+        {kBE, std::string("UNICODE\0", 8) + be16 + std::string("\0\0junk", 6), "Zo\xC3\xAB"},
+        {kLE, std::string(8, '\0') + "plain", "plain"},
+        {kLE, std::string("JIS\0\0\0\0\0abc", 11), "abc"},
+        {kLE, std::string(8, '\0') + std::string(8, ' '), ""},
+        {kLE, "No code at all", "No code at all"},
+        {kLE, "short", "short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        Block block;
+        block.Order = c.Order;
+        block.Ifd0 = {IfdAscii(271, "X")};
+        block.Exif = {IfdUndefined(37510, c.Bytes)};
+        const ValueMap values = Parse(block.Build());
+        EXPECT_EQ(values.contains("usercomment") ? values.at("usercomment") : "", c.Expected);
+    }
 }
 
 struct EnumerationCase {

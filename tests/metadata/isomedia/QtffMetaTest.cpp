@@ -216,9 +216,9 @@ TEST(QtffMovie, FrameRateComesFromTheFirstElevenTimeEntries) {
     }
 }
 
-std::string TextItem(std::string_view type, std::string_view text) {
+std::string TextItem(std::string_view type, std::string_view text, std::uint16_t language = 0) {
     return ByteWriter()
-        .Box(type, ByteWriter().U16BE(static_cast<std::uint16_t>(text.size())).U16BE(0).Append(text).Str())
+        .Box(type, ByteWriter().U16BE(static_cast<std::uint16_t>(text.size())).U16BE(language).Append(text).Str())
         .Str();
 }
 
@@ -241,10 +241,33 @@ TEST(QtffUserData, TextItemsAndLocation) {
     EXPECT_EQ(reader->Values.Find("\xA9"
                                   "day"),
               nullptr);
+    EXPECT_EQ(reader->GetValue("Year"), "2020");
     EXPECT_EQ(reader->GetValue("GPSLatitude"), "37 deg 20' 5.64\" N");
     EXPECT_EQ(reader->GetValue("GPSLongitude"), "122 deg 0' 32.40\" W");
     EXPECT_EQ(reader->Values.Find("GPSAltitude"), nullptr);
     EXPECT_EQ(reader->Values.Find("GPSCoordinates"), nullptr);
+}
+
+TEST(QtffUserData, TextsOfPackedIsoLanguagesAreUtf8AndOfMacintoshLanguagesMacRoman) {
+    // "und" and "eng" packed into 5-bit letters (what ffmpeg and phones write) against Macintosh codes 0 and 0x3FF.
+    const struct {
+        std::uint16_t Language;
+        std::string Bytes;
+        std::string Title;
+    } cases[] = {
+        {0x55C4, "Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {0x15C7, "Zo\xC3\xAB", "Zo\xC3\xAB"},
+        {0x0400, "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {0x55C4, "bad\xFF", "bad\xEF\xBF\xBD"}, // not UTF-8 after all: stored as valid text
+        {0x0000, "Zo\xC3\xAB", "Zo\xE2\x88\x9A\xC2\xB4"},
+        {0x03FF, "Zo\x89", "Zo\xC3\xA4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        const std::string item = TextItem("\xA9nam", c.Bytes, c.Language);
+        const auto reader = Read(Movie([&](ByteWriter& m) { m.Box("udta", item); }));
+        EXPECT_EQ(reader->GetValue("Title"), c.Title);
+    }
 }
 
 TEST(QtffUserData, Iso6709Angles) {
@@ -485,10 +508,22 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
     const auto v3 = Read(Heif(mdat, 3, iloc(1), properties));
     EXPECT_EQ(v3->GetValue("ImageWidth"), "4032");
     EXPECT_EQ(v3->Children.Count(), 0u);
-    // An Exif item without "Exif" after its first 4 bytes gives nothing.
-    const std::string notExif = ByteWriter().U32BE(6).Append("Tiff").Fill(2).Append(TiffWithMake("Apple")).Str();
-    const auto bad = Read(Heif(notExif + xmp, 0, iloc(0), properties));
-    EXPECT_EQ(bad->GetValue("Make"), "");
+    // Without the "Exif" marker the offset field finds the TIFF header; an offset to anything else gives nothing.
+    // Each item keeps the length of the one above, so the same locations fit.
+    const std::string tiff = TiffWithMake("Apple");
+    const struct {
+        std::string Item;
+        std::string Make;
+    } unmarked[] = {
+        {ByteWriter().U32BE(6).Append("Tiff").Fill(2).Append(tiff).Str(), "Apple"},
+        {ByteWriter().U32BE(0).Append(tiff).Fill(6).Str(), "Apple"},
+        {ByteWriter().U32BE(2).Fill(8).Append(tiff).Str(), ""},
+        {ByteWriter().U32BE(0xFFFFFFF0u).Fill(6).Append(tiff).Str(), ""},
+    };
+    for (const auto& c : unmarked) {
+        ASSERT_EQ(c.Item.size(), exif.size());
+        EXPECT_EQ(Read(Heif(c.Item + xmp, 0, iloc(0), properties))->GetValue("Make"), c.Make);
+    }
 }
 
 TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {

@@ -44,10 +44,10 @@ std::string Header(const std::vector<std::string>& objects) {
     return file.Append(body).Append(Object(GuidBytes("75B22636-668E-11CF-A6D9-00AA0062CE6C"), "media")).Str();
 }
 
-std::string FileProperties(std::uint64_t creationTime, std::uint64_t playDuration) {
+std::string FileProperties(std::uint64_t creationTime, std::uint64_t playDuration, std::uint64_t prerollMs = 0) {
     ByteWriter data;
     data.Fill(16, 0xAA).U64LE(123456).U64LE(creationTime).U64LE(7).U64LE(playDuration);
-    data.U64LE(1).U64LE(30'000'000).U32LE(2).U32LE(3200).U32LE(3200).U32LE(128000);
+    data.U64LE(1).U64LE(prerollMs).U32LE(2).U32LE(3200).U32LE(3200).U32LE(128000);
     return Object(kFilePropertiesGuid, data.Str());
 }
 
@@ -125,22 +125,44 @@ TEST(AsfMeta, DurationAndCreationDateRoundHalvesToEven) {
         std::string CreationDate;
     };
     const Case cases[] = {
-        {0, 1'815'000'000, "182", "1601-01-01 00:00:00"},
-        {0, 1'805'000'000, "180", "1601-01-01 00:00:00"},
-        {0, 0, "0", "1601-01-01 00:00:00"},
+        // A zero creation time is no date.
+        {0, 1'815'000'000, "182", ""},
+        {0, 1'805'000'000, "180", ""},
+        {0, 0, "0", ""},
+        {1, 0, "0", "1601-01-01 00:00:00"},
+        // ... and so is the start of Unix time, which ffmpeg writes for a file without a date.
+        {116'444'736'000'000'000, 0, "0", ""},
+        {116'444'736'010'000'000, 0, "0", "1970-01-01 00:00:01"},
         // 2020-01-02 03:04:05 UTC is second 13 222 407 845 since 1601; halves go to the even second.
         {132'224'078'450'000'000, 4'999'999, "0", "2020-01-02 03:04:05"},
         {132'224'078'445'000'000, 5'000'000, "0", "2020-01-02 03:04:04"},
         {132'224'078'455'000'000, 5'000'001, "1", "2020-01-02 03:04:06"},
         {132'224'078'449'999'999, 15'000'000, "2", "2020-01-02 03:04:05"},
-        {0, 25'000'000, "2", "1601-01-01 00:00:00"},
+        {0, 25'000'000, "2", ""},
         {UINT64_MAX, 1, "0", "60056-05-28 05:36:11"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.CreationTime);
         const auto values = Load(Header({FileProperties(c.CreationTime, c.PlayDuration)}));
         EXPECT_EQ(values.at("duration"), c.Duration);
-        EXPECT_EQ(values.at("creationdate"), c.CreationDate);
+        EXPECT_EQ(values.contains("creationdate") ? values.at("creationdate") : "", c.CreationDate);
+    }
+}
+
+TEST(AsfMeta, DurationLeavesOutThePreroll) {
+    const struct {
+        std::uint64_t PlayDuration;
+        std::uint64_t PrerollMs;
+        std::string Duration;
+    } cases[] = {
+        {100'000'000, 3'000, "7"}, // what ffmpeg writes for 7 seconds of sound
+        {100'000'000, 0, "10"},         {100'000'000, 10'000, "0"},
+        {100'000'000, 20'000, "0"}, // a preroll longer than the play: nothing is left, not a wrapped count
+        {100'000'000, UINT64_MAX, "0"}, {35'000'000, 1'000, "2"}, // 2.5 seconds, the half to the even second
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.PrerollMs);
+        EXPECT_EQ(Load(Header({FileProperties(0, c.PlayDuration, c.PrerollMs)})).at("duration"), c.Duration);
     }
 }
 

@@ -1,0 +1,256 @@
+// The values users rename by, read from files made by the tools a user has (lame, ffmpeg, flac, oggenc,
+// mkvmerge, ImageMagick, exiftool) and named through the whole program; exiftool or ffprobe read the same values
+// as the oracle where they report them. A case is skipped when its tool is missing.
+#include "QorvcFixture.h"
+
+#include "tests/support/MediaTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace qorv::e2e {
+namespace {
+
+class QorvcRealFileTest : public QorvcTest {
+protected:
+    // Runs a shell command in Work(), its output dropped; true when it succeeded.
+    bool Shell(const std::string& command) const {
+        const std::string line = "cd '" + Work() + "' && (" + command + ") >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+    static bool HaveTools(std::initializer_list<const char*> tools) {
+        for (const char* tool : tools)
+            if (!test::HasTool(tool)) return false;
+        return true;
+    }
+
+    // Renames the files (names under Work(), ";"-separated) by one New Name pattern.
+    void Rename(const std::string& pattern, const std::string& files) {
+        Write("list.qorv", NewNameList(pattern));
+        const RunResult result = Run({"-e", "list.qorv", "-f", files});
+        EXPECT_EQ(result.ExitCode, 0) << result.Out;
+        out_ = result.Out;
+    }
+
+    std::string out_;
+};
+
+// `exiftool -j -G1 -n` of a file under Work(); an empty object when it fails.
+nlohmann::json ExifToolGroups(const std::string& path) {
+    const test::ToolResult run = test::RunTool("exiftool", {"-j", "-G1", "-n", path});
+    const nlohmann::json parsed = nlohmann::json::parse(run.Output, nullptr, false);
+    return parsed.is_array() && !parsed.empty() ? parsed[0] : nlohmann::json::object();
+}
+
+// The first value exiftool gives under any of the names, as text; empty when none is there.
+std::string ExifToolText(const nlohmann::json& values, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (const auto found = values.find(name); found != values.end())
+            return found->is_string() ? found->get<std::string>() : found->dump();
+    return {};
+}
+
+TEST_F(QorvcRealFileTest, AudioYearOfEveryTagKind) {
+    if (!HaveTools({"sox", "lame", "ffmpeg", "flac", "oggenc", "exiftool"})) GTEST_SKIP() << "an audio tool is missing";
+    ASSERT_TRUE(Shell("sox -q -n -r 44100 -c 1 -b 16 tone.wav synth 0.5 sine 440"));
+    const struct {
+        std::string Name;
+        std::string Command;
+        std::string Year;
+        std::vector<const char*> ExifToolNames;
+    } files[] = {
+        {"v23.mp3", "lame --quiet --id3v2-only --ty 2019 tone.wav v23.mp3", "2019", {"ID3v2_3:Year"}},
+        {"v24.mp3",
+         "ffmpeg -y -i tone.wav -id3v2_version 4 -metadata date=2018-05-04 v24.mp3",
+         "2018",
+         {"ID3v2_4:RecordingTime"}},
+        {"none.mp3", "ffmpeg -y -i tone.wav -id3v2_version 4 -metadata title=Song none.mp3", "noyear", {}},
+        {"a.flac", "flac -s -f -T DATE=2016-02-03 tone.wav -o a.flac", "2016", {"Vorbis:Date"}},
+        {"a.ogg", "oggenc -Q -d 2015 tone.wav -o a.ogg", "2015", {"Vorbis:Date"}},
+        {"a.m4a",
+         "ffmpeg -y -i tone.wav -c:a aac -metadata date=2014-06-07 a.m4a",
+         "2014",
+         {"ItemList:ContentCreateDate"}},
+        {"a.mka",
+         "ffmpeg -y -i tone.wav -c:a libvorbis -metadata DATE_RELEASED=2013-01-01 a.mka",
+         "2013",
+         {"Matroska:DateReleased"}},
+    };
+    std::string names;
+    for (const auto& file : files) {
+        ASSERT_TRUE(Shell(file.Command)) << file.Command;
+        names += (names.empty() ? "" : ";") + file.Name;
+        if (!file.ExifToolNames.empty()) {
+            const std::string theirs = ExifToolText(ExifToolGroups(WorkPath(file.Name)), {file.ExifToolNames.front()});
+            EXPECT_EQ(theirs.substr(0, 4), file.Year) << file.Name << ": " << theirs;
+        }
+    }
+    Rename("<ID3 Year|noyear>", names);
+    for (const auto& file : files) {
+        const std::string expected = file.Year + file.Name.substr(file.Name.find('.'));
+        EXPECT_TRUE(Exists(expected)) << file.Name << " -> " << expected << "\n" << out_;
+    }
+}
+
+TEST_F(QorvcRealFileTest, MatroskaAndWmvDatesAndTheWmaDurationWithoutPreroll) {
+    if (!HaveTools({"ffmpeg", "ffprobe", "mkvmerge", "exiftool"})) GTEST_SKIP() << "ffmpeg or mkvmerge missing";
+    const std::string clip = "-f lavfi -i testsrc=size=64x48:rate=5 -t 1";
+    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2020-01-02T12:04:05Z a.mkv"));
+    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -c:v libvpx -metadata creation_time=2019-03-04T12:00:00Z a.webm"));
+    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2018-05-06T12:00:00Z a.wmv"));
+    // ffmpeg gives a WMV without a creation time the start of Unix time: no date, not 1970.
+    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " none.wmv"));
+    ASSERT_TRUE(Shell("mkvmerge -q -o merged.mkv a.mkv && rm a.mkv"));
+    ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i sine=d=7 seven.wma"));
+
+    // exiftool reports the Matroska date as DateTimeOriginal and the WMV one as CreationDate, both UTC.
+    const std::string merged = ExifToolText(ExifToolGroups(WorkPath("merged.mkv")), {"Matroska:DateTimeOriginal"});
+    const std::string webm = ExifToolText(ExifToolGroups(WorkPath("a.webm")), {"Matroska:DateTimeOriginal"});
+    const std::string wmv = ExifToolText(ExifToolGroups(WorkPath("a.wmv")), {"ASF:CreationDate"});
+    ASSERT_GE(merged.size(), 10u);
+    EXPECT_EQ(webm.substr(0, 10), "2019:03:04");
+    EXPECT_EQ(wmv.substr(0, 10), "2018:05:06");
+
+    Rename("<Video Date|nodate>", "merged.mkv;a.webm;a.wmv;none.wmv");
+    std::string mergedDate = merged.substr(0, 10);
+    std::replace(mergedDate.begin(), mergedDate.end(), ':', '-');
+    EXPECT_TRUE(Exists(mergedDate + ".mkv")) << out_;
+    EXPECT_TRUE(Exists("2019-03-04.webm")) << out_;
+    EXPECT_TRUE(Exists("2018-05-06.wmv")) << out_;
+    EXPECT_TRUE(Exists("nodate.wmv")) << out_;
+
+    const test::ToolResult probe = test::RunTool(
+        "ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", WorkPath("seven.wma")});
+    const long seconds = std::lround(std::stod(probe.Output));
+    EXPECT_EQ(seconds, 7);
+    Rename("<Duration:s>", "seven.wma");
+    EXPECT_TRUE(Exists(std::to_string(seconds) + ".wma")) << out_;
+}
+
+TEST_F(QorvcRealFileTest, QuickTimeTextsOfIsoLanguagesAreUtf8) {
+    if (!HaveTools({"ffmpeg", "exiftool"})) GTEST_SKIP() << "ffmpeg or exiftool missing";
+    // ffmpeg's QuickTime writer puts the title in the user data, language "und" packed as an ISO code.
+    ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i testsrc=size=64x48:rate=5 -t 1 -metadata 'title=Zo\xC3\xAB' a.mov"));
+    EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath("a.mov")), {"UserData:Title"}), "Zo\xC3\xAB");
+    Rename("<Title|none>", "a.mov");
+    EXPECT_TRUE(Exists("Zo\xC3\xAB.mov")) << out_;
+}
+
+TEST_F(QorvcRealFileTest, HeifExifItemFoundByItsOffsetWithoutTheMarker) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    if (!Shell("convert -size 64x48 xc:blue a.heic")) GTEST_SKIP() << "ImageMagick writes no HEIF here";
+    ASSERT_TRUE(Shell("exiftool -q -overwrite_original '-DateTimeOriginal=2021:06:30 14:05:09' -GPSLatitude=52.5 "
+                      "-GPSLatitudeRef=N -GPSLongitude=4.25 -GPSLongitudeRef=E a.heic"));
+    // exiftool writes the item as offset 6, "Exif", two zero bytes, TIFF header. A phone writes other bytes
+    // before the header (or none, with offset 0): the marker is blanked in place, so every offset still holds.
+    std::string bytes = Read("a.heic");
+    const std::string marked("\0\0\0\x06"
+                             "Exif\0\0",
+                             10);
+    const std::size_t at = bytes.find(marked);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 4, 6, std::string(6, '\0'));
+    Write("phone.heic", bytes);
+    std::filesystem::remove(WorkPath("a.heic"));
+    const nlohmann::json theirs = ExifToolGroups(WorkPath("phone.heic"));
+    EXPECT_EQ(ExifToolText(theirs, {"ExifIFD:DateTimeOriginal"}), "2021:06:30 14:05:09");
+
+    Rename("<Img Year><Img Month><Img Day> <GPS Lat|nogps> <GPS Lng|nogps>", "phone.heic");
+    EXPECT_TRUE(Exists("20210630 52.5000 4.2500.heic")) << out_;
+}
+
+TEST_F(QorvcRealFileTest, NoPositionGivesNoGpsValue) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    ASSERT_TRUE(Shell("convert -size 64x48 xc:red a.jpg && exiftool -q -overwrite_original -Make=Cam a.jpg"));
+    EXPECT_FALSE(ExifToolGroups(WorkPath("a.jpg")).contains("GPS:GPSLatitude"));
+    Rename("<GPS Lat|nogps> <GPS Lng|nogps> <GPS Alt|noalt>", "a.jpg");
+    EXPECT_TRUE(Exists("nogps nogps noalt.jpg")) << out_;
+}
+
+TEST_F(QorvcRealFileTest, DirectionControlsAndC1ControlsNeverReachAName) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    // U+202E makes "photo" + "gpj.exe" show as "photoexe.jpg"; U+0085 is a C1 control (next line).
+    ASSERT_TRUE(Shell("convert -size 8x8 xc:red a.jpg && exiftool -q -overwrite_original "
+                      "'-XMP-dc:Title=photo\xE2\x80\xAEgpj.exe' '-Model=A\xC2\x85Z \xE2\x81\xA6x\xE2\x81\xA9' a.jpg"));
+    Rename("<Title> <Model>", "a.jpg");
+    EXPECT_TRUE(Exists("photogpj.exe A Z x.jpg")) << out_;
+}
+
+// A photo set as a user has it: 40 JPEGs of many makes, a third resized after the camera wrote its size, some
+// dated only in XMP, some not at all, some with a position. Each name must agree with what exiftool reads.
+TEST_F(QorvcRealFileTest, FortyPhotosOfManyMakesAreNamedAsExifToolReadsThem) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const char* makes[] = {"Canon", "NIKON CORPORATION", "SONY",   "FUJIFILM", "OLYMPUS CORPORATION", "Panasonic",
+                           "Apple", "samsung",           "Google", "PENTAX"};
+    ASSERT_TRUE(Shell("convert -size 80x60 gradient:red-blue small.jpg && convert -size 120x90 xc:green big.jpg"));
+    std::string arguments;
+    std::string names;
+    constexpr int kPhotos = 40;
+    for (int i = 0; i < kPhotos; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        ASSERT_TRUE(Shell(std::string("cp ") + (i % 2 ? "big.jpg " : "small.jpg ") + name));
+        arguments +=
+            "-q\n-overwrite_original\n-Make=" + std::string(makes[i % 10]) + "\n-Model=M" + std::to_string(i) + "\n";
+        char date[32];
+        std::snprintf(date, sizeof date, "20%02d:%02d:%02d %02d:%02d:%02d", 10 + i % 13, 1 + i % 12, 1 + i % 28, i % 24,
+                      (i * 7) % 60, (i * 13) % 60);
+        if (i % 5 == 1)
+            arguments += std::string("-XMP-xmp:CreateDate=") + date + "\n";
+        else if (i % 5 != 3)
+            arguments += std::string("-DateTimeOriginal=") + date + "\n";
+        // The camera's size, as every photo resized after it was taken still names it.
+        if (i % 3 == 0) arguments += "-ExifImageWidth=4000\n-ExifImageHeight=3000\n";
+        if (i % 6 == 2) arguments += "-XMP-exif:ExifImageWidth=1600\n-XMP-exif:ExifImageHeight=1200\n";
+        if (i % 4 == 0)
+            arguments += "-GPSLatitude=" + std::to_string(10 + i) + ".25\n-GPSLatitudeRef=" + (i % 8 ? "N" : "S") +
+                         "\n-GPSLongitude=3.5\n-GPSLongitudeRef=E\n";
+        arguments += name + "\n-execute\n";
+        names += (names.empty() ? "" : ";") + name;
+    }
+    Write("exiftool.args", arguments);
+    ASSERT_TRUE(Shell("exiftool -@ exiftool.args"));
+
+    // What exiftool reads, taken before the run renames the files.
+    std::set<std::string> expected;
+    for (int i = 0; i < kPhotos; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        const nlohmann::json theirs = ExifToolGroups(WorkPath(name + ".jpg"));
+        std::string date = ExifToolText(theirs, {"ExifIFD:DateTimeOriginal", "XMP-xmp:CreateDate"});
+        std::string dateText = "nodate";
+        if (!date.empty()) {
+            std::replace(date.begin(), date.end(), ':', '-');
+            dateText = date.substr(0, 10) + "_" + date.substr(11, 2) + date.substr(14, 2) + date.substr(17, 2);
+        }
+        std::string position = "nogps";
+        if (theirs.contains("Composite:GPSLatitude")) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4f", theirs["Composite:GPSLatitude"].get<double>());
+            position = text;
+        }
+        expected.insert(name + " " + dateText + " " + ExifToolText(theirs, {"File:ImageWidth"}) + "x" +
+                        ExifToolText(theirs, {"File:ImageHeight"}) + " " + position + ".jpg");
+    }
+    Rename("<Name> <Img Year|nodate>-<Img Month|>-<Img Day|>_<Img Hour|><Img Min|><Img Sec|> <Width>x<Height> "
+           "<GPS Lat|nogps>",
+           names);
+    std::set<std::string> actual;
+    for (const auto& entry : std::filesystem::directory_iterator(Work()))
+        if (entry.path().extension() == ".jpg" && entry.path().filename().string().starts_with("p"))
+            actual.insert(entry.path().filename().string());
+    // Both sides spell a missing date the same way only after the dashes of the pattern: bring them together.
+    std::set<std::string> normalized;
+    for (std::string name : actual) {
+        if (const std::size_t at = name.find(" nodate--_ "); at != std::string::npos) name.replace(at, 11, " nodate ");
+        normalized.insert(name);
+    }
+    EXPECT_EQ(normalized, expected) << out_;
+}
+
+} // namespace
+} // namespace qorv::e2e
