@@ -71,14 +71,14 @@ TEST_F(QorvcRealFileTest, AudioYearOfEveryTagKind) {
          "2018",
          {"ID3v2_4:RecordingTime"}},
         {"none.mp3", "ffmpeg -y -i tone.wav -id3v2_version 4 -metadata title=Song none.mp3", "noyear", {}},
-        {"a.flac", "flac -s -f -T DATE=2016-02-03 tone.wav -o a.flac", "2016", {"Vorbis:Date"}},
-        {"a.ogg", "oggenc -Q -d 2015 tone.wav -o a.ogg", "2015", {"Vorbis:Date"}},
-        {"a.m4a",
-         "ffmpeg -y -i tone.wav -c:a aac -metadata date=2014-06-07 a.m4a",
+        {"f.flac", "flac -s -f -T DATE=2016-02-03 tone.wav -o f.flac", "2016", {"Vorbis:Date"}},
+        {"o.ogg", "oggenc -Q -d 2015 tone.wav -o o.ogg", "2015", {"Vorbis:Date"}},
+        {"m.m4a",
+         "ffmpeg -y -i tone.wav -c:a aac -metadata date=2014-06-07 m.m4a",
          "2014",
          {"ItemList:ContentCreateDate"}},
-        {"a.mka",
-         "ffmpeg -y -i tone.wav -c:a libvorbis -metadata DATE_RELEASED=2013-01-01 a.mka",
+        {"k.mka",
+         "ffmpeg -y -i tone.wav -c:a libvorbis -metadata DATE_RELEASED=2013-01-01 k.mka",
          "2013",
          {"Matroska:DateReleased"}},
     };
@@ -91,6 +91,7 @@ TEST_F(QorvcRealFileTest, AudioYearOfEveryTagKind) {
             EXPECT_EQ(theirs.substr(0, 4), file.Year) << file.Name << ": " << theirs;
         }
     }
+    // Every file has a base name of its own, so none is renamed as the companion of another.
     Rename("<ID3 Year|noyear>", names);
     for (const auto& file : files) {
         const std::string expected = file.Year + file.Name.substr(file.Name.find('.'));
@@ -102,7 +103,7 @@ TEST_F(QorvcRealFileTest, MatroskaAndWmvDatesAndTheWmaDurationWithoutPreroll) {
     if (!HaveTools({"ffmpeg", "ffprobe", "mkvmerge", "exiftool"})) GTEST_SKIP() << "ffmpeg or mkvmerge missing";
     const std::string clip = "-f lavfi -i testsrc=size=64x48:rate=5 -t 1";
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2020-01-02T12:04:05Z a.mkv"));
-    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -c:v libvpx -metadata creation_time=2019-03-04T12:00:00Z a.webm"));
+    ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -c:v libvpx -metadata creation_time=2019-03-04T12:00:00Z web.webm"));
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " -metadata creation_time=2018-05-06T12:00:00Z a.wmv"));
     // ffmpeg gives a WMV without a creation time the start of Unix time: no date, not 1970.
     ASSERT_TRUE(Shell("ffmpeg -y " + clip + " none.wmv"));
@@ -111,13 +112,13 @@ TEST_F(QorvcRealFileTest, MatroskaAndWmvDatesAndTheWmaDurationWithoutPreroll) {
 
     // exiftool reports the Matroska date as DateTimeOriginal and the WMV one as CreationDate, both UTC.
     const std::string merged = ExifToolText(ExifToolGroups(WorkPath("merged.mkv")), {"Matroska:DateTimeOriginal"});
-    const std::string webm = ExifToolText(ExifToolGroups(WorkPath("a.webm")), {"Matroska:DateTimeOriginal"});
+    const std::string webm = ExifToolText(ExifToolGroups(WorkPath("web.webm")), {"Matroska:DateTimeOriginal"});
     const std::string wmv = ExifToolText(ExifToolGroups(WorkPath("a.wmv")), {"ASF:CreationDate"});
     ASSERT_GE(merged.size(), 10u);
     EXPECT_EQ(webm.substr(0, 10), "2019:03:04");
     EXPECT_EQ(wmv.substr(0, 10), "2018:05:06");
 
-    Rename("<Video Date|nodate>", "merged.mkv;a.webm;a.wmv;none.wmv");
+    Rename("<Video Date|nodate>", "merged.mkv;web.webm;a.wmv;none.wmv");
     std::string mergedDate = merged.substr(0, 10);
     std::replace(mergedDate.begin(), mergedDate.end(), ':', '-');
     EXPECT_TRUE(Exists(mergedDate + ".mkv")) << out_;

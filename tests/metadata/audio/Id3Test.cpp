@@ -116,8 +116,28 @@ TEST(Id3, FrameTexts) {
     for (const FrameCase& c : cases) {
         const auto id3 = LoadFromBytes<TID3>(Id3Tag(c.Version, c.Frame));
         EXPECT_EQ(id3->GetValue(c.Key), c.Expected) << c.Label;
-        EXPECT_EQ(id3->Values.Count(), c.Expected.empty() ? 0u : 1u) << c.Label;
+        // The recording time also gives the year.
+        const std::size_t derived = id3->Values.Find("year") && c.Key != "Year" ? 1 : 0;
+        EXPECT_EQ(id3->Values.Count() - derived, c.Expected.empty() ? 0u : 1u) << c.Label;
         EXPECT_EQ(id3->MajorVersion, c.Version) << c.Label;
+    }
+}
+
+TEST(Id3, EveryVersionGivesTheYear) {
+    const struct {
+        int Version;
+        std::string Frames;
+        std::string Year;
+    } cases[] = {
+        {2, Id3Text(2, "TYE", "1999"), "1999"},
+        {3, Id3Text(3, "TYER", "2019"), "2019"},
+        {4, Id3Text(4, "TDRC", "2018-05-04T10:00"), "2018"},
+        {4, Id3Text(4, "TDRC", "20180504"), ""}, // not a date that starts with a year
+        {3, Id3Text(3, "TDAT", "0405"), ""},
+    };
+    for (const auto& c : cases) {
+        const auto id3 = LoadFromBytes<TID3>(Id3Tag(c.Version, c.Frames));
+        EXPECT_EQ(id3->GetValue("Year"), c.Year) << c.Frames;
     }
 }
 

@@ -397,7 +397,7 @@ TEST(Exif, TextFieldsKeepUtf8AndReplaceOtherHighBytes) {
     EXPECT_EQ(Parse(block.Build()), (ValueMap{{"artist", "Zo\xC3\xAB"},
                                               {"imagedescription", "caf\xEF\xBF\xBD au lait"},
                                               {"software", "Gr\xC3\xBC"},
-                                              {"usercomment", "ASCII"}}));
+                                              {"usercomment", "hello"}}));
 }
 
 TEST(Exif, TextAtAnOffsetNearTheEndGivesTheBytesThatAreThere) {

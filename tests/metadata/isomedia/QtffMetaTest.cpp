@@ -260,7 +260,7 @@ TEST(QtffUserData, TextsOfPackedIsoLanguagesAreUtf8AndOfMacintoshLanguagesMacRom
         {0x0400, "\xE2\x82\xAC", "\xE2\x82\xAC"},
         {0x55C4, "bad\xFF", "bad\xEF\xBF\xBD"}, // not UTF-8 after all: stored as valid text
         {0x0000, "Zo\xC3\xAB", "Zo\xE2\x88\x9A\xC2\xB4"},
-        {0x03FF, "Zo\x89", "Zo\xC3\xA4"},
+        {0x03FF, "Zo\x8A", "Zo\xC3\xA4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
@@ -517,7 +517,7 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
     } unmarked[] = {
         {ByteWriter().U32BE(6).Append("Tiff").Fill(2).Append(tiff).Str(), "Apple"},
         {ByteWriter().U32BE(0).Append(tiff).Fill(6).Str(), "Apple"},
-        {ByteWriter().U32BE(2).Fill(8).Append(tiff).Str(), ""},
+        {ByteWriter().U32BE(2).Fill(6).Append(tiff).Str(), ""},
         {ByteWriter().U32BE(0xFFFFFFF0u).Fill(6).Append(tiff).Str(), ""},
     };
     for (const auto& c : unmarked) {

@@ -176,7 +176,7 @@ TEST(AsfMeta, StreamKindsAndTheFirstVideoSize) {
     });
     const std::map<std::string, std::string> expected = {
         {"hasaudio", "1"},      {"hasvideo", "1"}, {"imagewidth", "1280"},
-        {"imageheight", "720"}, {"duration", "1"}, {"creationdate", "1601-01-01 00:00:00"},
+        {"imageheight", "720"}, {"duration", "1"},
     };
     EXPECT_EQ(Load(file), expected);
 }

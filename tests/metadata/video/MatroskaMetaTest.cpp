@@ -115,6 +115,7 @@ TEST(MatroskaMeta, ReadsHeaderInfoTracksAndTagsUpToTheFirstCluster) {
         {"audiobitdepth", "16"},
         {"artist", "Someone"},
         {"date_released", "2020"},
+        {"year", "2020"},
     };
     EXPECT_EQ(Load(file), expected);
 }

@@ -47,7 +47,9 @@ void ExpectAgreement(const TMetaData& reader, const nlohmann::json& exif, const 
         SCOPED_TRACE(key.Ours + " / " + key.ExifTool);
         const std::string ours = reader.GetValue(key.Ours);
         ASSERT_FALSE(ours.empty());
-        const double expected = ExifNumber(exif[key.ExifTool]);
+        double expected = ExifNumber(exif[key.ExifTool]);
+        // exiftool's ASF duration still counts the preroll (milliseconds), which is never played.
+        if (key.Ours == "Duration" && exif.contains("Preroll")) expected -= ExifNumber(exif["Preroll"]) / 1000;
         if (key.Ours == "Duration")
             EXPECT_EQ(ours, std::to_string(static_cast<long long>(std::nearbyint(expected))));
         else if (key.Ours == "FrameRate")
