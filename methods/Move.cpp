@@ -29,7 +29,7 @@ constexpr const char* kKeyBackwards = "backwards";
 constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyRegularExpressions = "regularexpressions";
 
-// What an empty position setting stands for.
+// What an empty position setting stands for in an old key=value list.
 constexpr const char* kDefaultPosition = "1";
 
 const TBatchMethodRegistration registration{
@@ -37,9 +37,9 @@ const TBatchMethodRegistration registration{
 
 using T = TBatchMethodMove;
 const TMethodFields<T> kFields = {
-    TextField(kKeyMoveFrom, kKeyMoveFrom, &T::MoveFrom, kDefaultPosition),
-    TextField(kKeyMoveCount, kKeyMoveCount, &T::MoveCount, kDefaultPosition),
-    TextField(kKeyMoveTo, kKeyMoveTo, &T::MoveTo, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyMoveFrom, kKeyMoveFrom, &T::MoveFrom, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyMoveCount, kKeyMoveCount, &T::MoveCount, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyMoveTo, kKeyMoveTo, &T::MoveTo, kDefaultPosition),
     BoolField(kKeyRelative, kKeyRelative, &T::Relative),
     BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
     ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),

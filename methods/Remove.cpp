@@ -38,7 +38,7 @@ constexpr TRemoveType kAllRemoveTypes[] = {TRemoveType::Position,  TRemoveType::
                                            TRemoveType::NotNumbers};
 constexpr TRemoveLocation kAllLocations[] = {TRemoveLocation::Anywhere, TRemoveLocation::Start, TRemoveLocation::End};
 
-// A start or count left empty means one character.
+// An old key=value list never held an empty start or count: there, empty means one character.
 constexpr const char* kDefaultPosition = "1";
 
 const TBatchMethodRegistration registration{
@@ -48,8 +48,8 @@ const TBatchMethodRegistration registration{
 using T = TBatchMethodRemove;
 const TMethodFields<T> kFields = {
     WordField(kKeyRemoveType, kNotStored, &T::RemoveType, &T::RemoveTypeToStr, &T::StrToRemoveType, "position"),
-    TextField(kKeyStart, kKeyStart, &T::Start, kDefaultPosition),
-    TextField(kKeyCount, kKeyCount, &T::Count, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyStart, kKeyStart, &T::Start, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyCount, kKeyCount, &T::Count, kDefaultPosition),
     TextField(kKeyPattern, kNotStored, &T::Pattern),
     BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
     ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),

@@ -519,7 +519,13 @@ bool TUndoList::RevertItem(int index, std::string& reason) const {
     }
     errno = 0;
     if (RevertFileOperation(BatchMode, item.NewFileName, item.OldFileName)) return true;
-    reason = errno != 0 ? std::strerror(errno) : "Could not be undone";
+    // The two usual causes in words a user reads in the undo window; the system's text for the rest.
+    if (errno == EEXIST || errno == ENOTEMPTY)
+        reason = "a newer file has that name";
+    else if (errno == ENOENT)
+        reason = "file not found";
+    else
+        reason = errno != 0 ? std::strerror(errno) : "Could not be undone";
     return false;
 }
 

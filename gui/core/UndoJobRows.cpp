@@ -130,8 +130,8 @@ void TUndoJobRows::UncheckErroneous() {
 TUndoJobRows::TRevertOutcome TUndoJobRows::RevertChecked() {
     TRevertOutcome outcome;
     // Rows that still hold an entry hold them in list order, so one pass with a cursor finds each row's own.
+    std::vector<std::pair<TUndoRow*, int>> pending;
     int cursor = 0;
-    std::string reason;
     for (TUndoRow& row : rows_) {
         if (!row.Entry) {
             row.Checked = false;
@@ -139,14 +139,19 @@ TUndoJobRows::TRevertOutcome TUndoJobRows::RevertChecked() {
         }
         while (list_->Items()[static_cast<std::size_t>(cursor)].get() != row.Entry)
             ++cursor;
-        if (!row.Checked) continue;
-        if (list_->RevertItem(cursor, reason)) {
+        if (row.Checked) pending.emplace_back(&row, cursor);
+    }
+    // Last first: where the run renamed a to b and then c to a, a must be free again before c can go back.
+    std::string reason;
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+        TUndoRow& row = *it->first;
+        if (list_->RevertItem(it->second, reason)) {
             row.Status = UndoRevertedText();
             row.Entry = nullptr;
             row.Checked = false;
             ++outcome.Reverted;
         } else {
-            row.Status = UndoFailedText();
+            row.Status = reason.empty() ? UndoFailedText() : UndoFailedText() + ": " + Q(reason);
             ++outcome.Failed;
         }
     }

@@ -71,8 +71,9 @@ public:
         int Failed = 0;
         bool FileDeleted = false; // nothing was left to undo, so the job's file is gone
     };
-    // Reverts the entry of every checked row in row order. A reverted row reads UndoRevertedText, is unchecked
-    // and leaves its entry; a failed one reads UndoFailedText and keeps it for a later attempt. A checked row
+    // Reverts the entry of every checked row, from the last row to the first (the reverse of the run's order,
+    // so that a chain of names comes undone). A reverted row reads UndoRevertedText, is unchecked and leaves its
+    // entry; a failed one reads UndoFailedText followed by the reason, and keeps it for a later attempt. A checked row
     // whose entry was reverted earlier has nothing left to do and is only unchecked. Afterwards the job's file
     // holds the entries that remain, or is deleted when none remains and nothing failed. Raises EDataFileError
     // when the file cannot be written.

@@ -80,7 +80,10 @@ TAddDir::TAddDir(QWidget* owner)
     regex_->setText(Q(config.AddDirRegex));
     notMatching_->setChecked(config.AddDirNotMatching);
     UpdateNotMatching();
-    ShowFolder(Q(config.AddDirPath));
+    // The last folder used, else the home folder: never the file system's root, which one OK with "Include
+    // subfolders" would list whole.
+    const QString last = Q(config.AddDirPath);
+    ShowFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath());
 
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TAddDir::UpdateButtons);
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TAddDir::UpdateButtons);

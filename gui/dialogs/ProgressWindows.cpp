@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,7 +44,40 @@ QStringList RowTexts(const QTreeWidgetItem& row) {
     return texts;
 }
 
+// Swallows the automatic repeats of the keys that press buttons: a key held down, or typed ahead while the
+// window was opening, must not act in it. A fresh press still does.
+class TRepeatedKeyFilter final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (key->isAutoRepeat() && IsButtonKey(key->key())) return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool IsButtonKey(int key) {
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+    }
+};
+
 } // namespace
+
+QString StoppedRunText(int done, int total) {
+    return Tr("lang.txtstoppedafter", "Stopped after %1 of %2 items").arg(done).arg(total);
+}
+
+void IgnoreRepeatedKeys(QWidget* window) {
+    auto* filter = new TRepeatedKeyFilter(window);
+    window->installEventFilter(filter);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        child->installEventFilter(filter);
+}
 
 // ---- TProgress
 
@@ -78,6 +112,11 @@ TProgress::TProgress(QWidget* owner)
     seeErrors_->setText(Tr("lang.btnseeerrors", "See Errors"));
     seeErrors_->hide();
     stop_->setText(Tr("lang.btnstopbatch", "Stop batch"));
+    // Return must never stop a run: the button is no default and never takes the focus, so only a click
+    // (or Escape, see reject) stops.
+    stop_->setAutoDefault(false);
+    stop_->setFocusPolicy(Qt::NoFocus);
+    seeErrors_->setAutoDefault(false);
     progressButtons->addWidget(seeErrors_);
     progressButtons->addStretch();
     progressButtons->addWidget(stop_);
@@ -122,6 +161,8 @@ TProgress::TProgress(QWidget* owner)
     layout->addWidget(bottom_);
     resize(450, 250);
 
+    IgnoreRepeatedKeys(this);
+
     connect(stop_, &QPushButton::clicked, this, &TProgress::stopRequested);
     connect(seeErrors_, &QPushButton::clicked, this, &TProgress::ShowErrors);
     connect(ok_, &QPushButton::clicked, this, &TProgress::OkClicked);
@@ -141,9 +182,21 @@ void TProgress::Step() {
 }
 
 void TProgress::Finish() {
+    finished_ = true;
     errorList_->setUpdatesEnabled(true);
-    bar_->setValue(bar_->maximum());
+    // A stopped run's bar stays where the run stopped.
+    if (!stopped_) bar_->setValue(bar_->maximum());
     stop_->hide();
+}
+
+void TProgress::SetStopped(int done, int total) {
+    stopped_ = true;
+    pleaseWait_->setText(StoppedRunText(done, total));
+    pleaseWait_->setStyleSheet(ErrorStyle());
+}
+
+QString TProgress::StateText() const {
+    return pleaseWait_->text();
 }
 
 void TProgress::AddErrorRow(const QString& path, int code, const QString& text) {
@@ -156,7 +209,7 @@ void TProgress::ShowSummary() {
     summary_ = true;
     unsetCursor();
     bottom_->show();
-    pleaseWait_->hide();
+    pleaseWait_->setVisible(stopped_);
     stop_->hide();
     seeErrors_->show();
     const int counts[] = {static_cast<int>(AllItems.size()), static_cast<int>(Successful.size()),
@@ -177,7 +230,8 @@ void TProgress::ShowSummary() {
         errorsLabel_->setStyleSheet(ErrorStyle());
         errorsValue_->setStyleSheet(ErrorStyle());
     }
-    if (Failed.isEmpty() && Config().AddFilesAfterBatch != 100) OkClicked();
+    // A stopped run's window stays, so that the stop is seen with its counts.
+    if (Failed.isEmpty() && !stopped_ && Config().AddFilesAfterBatch != 100) OkClicked();
 }
 
 void TProgress::ShowErrors() {
@@ -239,6 +293,14 @@ void TProgress::done(int result) {
     QDialog::done(result);
     closing_ = false;
     emit windowClosed();
+}
+
+void TProgress::reject() {
+    if (!finished_) {
+        emit stopRequested();
+        return;
+    }
+    QDialog::reject();
 }
 
 // ---- TProgressError
@@ -334,6 +396,7 @@ TPreRenaming::TPreRenaming(QWidget* owner, TRows rows, TFacts facts)
     layout->addLayout(buttons);
     resize(420, 320);
     TAppGuiHelper::RestoreFormGeometry(this);
+    IgnoreRepeatedKeys(this);
 
     connect(start_, &QPushButton::clicked, this, &TPreRenaming::StartClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

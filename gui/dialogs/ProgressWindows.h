@@ -19,6 +19,13 @@ class QTreeWidget;
 
 namespace qorv {
 
+// The text of a stopped run, for the progress window and the result panel.
+QString StoppedRunText(int done, int total);
+
+// Makes `window` and the widgets in it deaf to the automatic repeats of Return, Enter, Space and Escape, so that
+// a key held down since before the window opened can neither accept nor stop anything in it.
+void IgnoreRepeatedKeys(QWidget* window);
+
 // The progress window of one real run. It keeps the run's four lists of item paths; once the run ends it
 // shows the summary, from which one of the lists can be added back to the main window's list.
 class TProgress final : public QDialog {
@@ -38,8 +45,13 @@ public:
     // Bar maximum and the total shown.
     void SetTotal(int count);
     void Step();
-    // The bar at its maximum and the buffered error rows shown.
+    // The bar at its maximum and the buffered error rows shown; from here on closing the window closes it.
     void Finish();
+    // The run ended at a stop after `done` of `total` items: the window says so and stays open at its end.
+    void SetStopped(int done, int total);
+    bool Stopped() const { return stopped_; }
+    // "Please wait while performing batch...", or the stop's text once stopped.
+    QString StateText() const;
     void AddErrorRow(const QString& path, int code, const QString& text);
     // The end-of-batch view; closes at once when nothing failed and the summary is not asked for always.
     void ShowSummary();
@@ -59,9 +71,11 @@ public:
     QStringList CountTexts() const;
 
     void done(int result) override;
+    // During the run Escape and the close box ask for a stop, as "Stop batch" does; the window stays.
+    void reject() override;
 
 signals:
-    // "Stop batch" during the run.
+    // "Stop batch" (or Escape) during the run.
     void stopRequested();
     // The bar moved to this position.
     void stepped(int position);
@@ -90,6 +104,8 @@ private:
     QPushButton* ok_;
     bool summary_ = false;
     bool closing_ = false;
+    bool finished_ = false;
+    bool stopped_ = false;
 };
 
 // The modal list of the items that validation found in error, before a real run touches any file.
@@ -133,6 +149,8 @@ public:
     };
     using TRows = std::vector<std::pair<QString, QString>>;
 
+    // Start is the default button, but only a fresh press of a key accepts: the repeats of a key held since
+    // the command that opened the summary are ignored.
     TPreRenaming(QWidget* owner, TRows rows, TFacts facts);
     ~TPreRenaming() override;
     TRows Rows() const;

@@ -233,6 +233,7 @@ void TUndoBatchForm::ShowRows() {
         item->setText(OriginalItem, row.OriginalItem);
         item->setText(RenamedItem, row.RenamedItem);
         item->setText(Status, row.Status);
+        item->setToolTip(Status, row.Status);
         item->setText(OriginalFolder, row.OriginalFolder);
         item->setText(RenamedFolder, row.RenamedFolder);
         item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
@@ -259,6 +260,10 @@ void TUndoBatchForm::UndoSelectedJob() {
         ShowRows();
     }
     if (outcome.Failed > 0) {
+        // The reasons are read whole: the column grows to them, never shrinks.
+        const int width = entries_->columnWidth(Status);
+        entries_->resizeColumnToContents(Status);
+        if (entries_->columnWidth(Status) < width) entries_->setColumnWidth(Status, width);
         ShowInformation(Tr("lang.msg_info_undoendedwitherrors", "Undo batch has ended with %d errors.")
                             .replace(QLatin1String("%d"), QString::number(outcome.Failed)));
         return;

@@ -4,7 +4,9 @@
 #include "core/Lang.h"
 #include "gui/core/ColorModeSetting.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/core/UserGuide.h"
 #include "gui/core/WebLinks.h"
 #include "gui/core/WindowGeometry.h"
 #include "gui/main/ColorScheme.h"
@@ -333,9 +335,26 @@ void TAppGuiHelper::OpenWebPage(const QString& path) {
     if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
 }
 
+std::function<bool(const QUrl&)> TAppGuiHelper::UrlOpener = [](const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+};
+
 void TAppGuiHelper::OpenUserGuide(const QString& topic) {
-    const QString url = UserGuideUrl(topic);
-    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+    const QString guide = FindUserGuide(QCoreApplication::applicationDirPath());
+    if (guide.isEmpty()) {
+        Prompter().Message(
+            TMessageKind::Error,
+            Tr("lang.msg_error_userguidenotfound", "The user's guide is not installed with the program."),
+            TMessageButtons::Ok);
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(guide);
+    url.setFragment(UserGuideSection(topic));
+    if (UrlOpener(url)) return;
+    Prompter().Message(
+        TMessageKind::Error,
+        Tr("lang.msg_error_userguidenotopened", "The user's guide could not be opened: %s").replace("%s", guide),
+        TMessageButtons::Ok);
 }
 
 QLabel* TAppGuiHelper::LinkLabel(const QString& name, const QString& text, QWidget* parent, const QString& darkColor) {
@@ -363,8 +382,10 @@ QString TAppGuiHelper::HelpKeywordFor(const QWidget* form, const QWidget* contro
     return keyword;
 }
 
+// Without a focused control the form's own topic counts; F1 always opens the guide.
 void TAppGuiHelper::ShowHelpForControl(const QWidget* form, const QWidget* control) {
-    if (control) OpenUserGuide(HelpKeywordFor(form, control));
+    OpenUserGuide(control ? HelpKeywordFor(form, control)
+                          : (form ? form->property(kHelpKeywordProperty).toString() : QString()));
 }
 
 void TAppGuiHelper::LoadColumnWidths(QHeaderView* header, const QString& text) {

@@ -7,12 +7,15 @@
 #include <QFont>
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QComboBox;
 class QHeaderView;
 class QIcon;
 class QLabel;
 class QPalette;
+class QUrl;
 class QWidget;
 class QsciLexerJavaScript;
 class QsciScintilla;
@@ -73,10 +76,13 @@ public:
     static void SaveFormGeometry(QWidget* form, const QString& name = {});
     static void RestoreFormGeometry(QWidget* form, const QString& name = {});
 
-    // Open a page of the maker's site, respectively a user-guide topic, in the default browser; nothing
-    // happens when no site is configured.
+    // Opens a page of the maker's site in the default browser; nothing happens when no site is configured.
     static void OpenWebPage(const QString& path);
+    // Opens the user's guide installed with the program at the topic's section (UserGuideSection) in the
+    // desktop's viewer; says so through the prompter when there is no guide or it cannot be opened.
     static void OpenUserGuide(const QString& topic);
+    // What opens the guide: the desktop's viewer (QDesktopServices); tests put their own in. True when opened.
+    static std::function<bool(const QUrl&)> UrlOpener;
     // The help keyword of `control`: its own, else the nearest parent's up to `form`, else the form's. Empty
     // when `control` is absent or no keyword is set.
     static QString HelpKeywordFor(const QWidget* form, const QWidget* control);

@@ -35,7 +35,8 @@ QLabel* MakeLink(const QString& name, const QString& text, QWidget* parent) {
 TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QStringList failed, QStringList allItems,
                                      QStringList unchanged)
     : QFrame(owner), successful_(std::move(successful)), failed_(std::move(failed)), allItems_(std::move(allItems)),
-      unchanged_(std::move(unchanged)), totalNumber_(new QLabel(this)), errorsNumber_(new QLabel(this)) {
+      unchanged_(std::move(unchanged)), totalNumber_(new QLabel(this)), errorsNumber_(new QLabel(this)),
+      stopped_(new QLabel(this)) {
     setObjectName("BatchResultFrame");
     setFixedHeight(74);
     auto* layout = new QHBoxLayout(this);
@@ -63,6 +64,10 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
         errorsNumber_->setStyleSheet(ColorStyle(ThemeColors().Error));
     }
     layout->addWidget(left);
+    stopped_->setObjectName("lblStopped");
+    stopped_->setStyleSheet(ColorStyle(ThemeColors().Error));
+    stopped_->hide();
+    layout->addWidget(stopped_, 0, Qt::AlignTop);
 
     const auto column = [&](const char* name, std::initializer_list<std::pair<const char*, QString>> links) {
         auto* panel = new QWidget(this);
@@ -116,6 +121,15 @@ QStringList TBatchResultFrame::CountTexts() const {
 
 bool TBatchResultFrame::ErrorsLinkShown() const {
     return !Link("show_errors")->isHidden();
+}
+
+void TBatchResultFrame::SetStoppedText(const QString& text) {
+    stopped_->setText(text);
+    stopped_->setVisible(!text.isEmpty());
+}
+
+QString TBatchResultFrame::StoppedText() const {
+    return stopped_->text();
 }
 
 // ---- TErrorsFrame

@@ -30,6 +30,9 @@ public:
     // The two numbers shown: all items and errors.
     QStringList CountTexts() const;
     bool ErrorsLinkShown() const;
+    // The note of a stopped run ("Stopped after 1 of 40 items"); empty while the run was not stopped.
+    void SetStoppedText(const QString& text);
+    QString StoppedText() const;
     // Names: "add_all", "add_successful", "add_errors", "add_unchanged", "undo", "show_errors".
     QLabel* Link(const QString& name) const;
 
@@ -44,6 +47,7 @@ private:
     QStringList successful_, failed_, allItems_, unchanged_;
     QLabel* totalNumber_;
     QLabel* errorsNumber_;
+    QLabel* stopped_;
 };
 
 class TErrorsFrame final : public QFrame {

@@ -10,6 +10,7 @@
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/dialogs/ProgressWindows.h"
+#include "gui/main/BatchResultPanel.h"
 #include "gui/main/QorvMain.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ void TBatchRunnerGUI::BatchStarted() {
     TBatchRunner::BatchStarted();
     stop_ = false;
     processed_ = 0;
+    planned_ = Items ? Items->CheckedCount() : 0;
     processedItems_.clear();
     window_.UpdateStatusCounts();
     if (TestOnly) {
@@ -136,19 +138,23 @@ void TBatchRunnerGUI::BatchFinished() {
     window_.LastStatusCounts() = StatusCounts;
     if (!TestOnly) {
         TProgress* progress = ProgressWindow();
+        if (progress && Stopped) progress->SetStopped(processed_, planned_);
         if (ShowResults) {
             RemoveProcessedItems();
             window_.RefreshRows(true, false, -1, -1);
             // That test is refused while this run still holds the window; it runs once the run is over.
             QTimer::singleShot(0, &window_, [window = &window_] { window->RefreshRows(true, false, -1, -1); });
             window_.ShowErrorsPanel(false);
-            if (progress)
+            if (progress) {
                 window_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
                                         progress->Unchanged);
+                if (Stopped) window_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
+            }
         }
         if (progress) {
             progress->Finish();
-            if (ShowResults)
+            // A stop is never closed away unseen.
+            if (ShowResults || Stopped)
                 progress->ShowSummary();
             else
                 progress->close();

@@ -53,6 +53,8 @@ private:
     TQorvMain& window_;
     std::atomic<bool> stop_{false};
     int processed_ = 0;
+    // The checked items the run set out to process.
+    int planned_ = 0;
     // The items a stopped run got to; the others stay in the list.
     std::unordered_set<const TRenInfo*> processedItems_;
     QPointer<TProgressAdd> analyzing_;

@@ -135,7 +135,7 @@ int RunDesktopProgram(int argc, char** argv) {
     TQorvMain* target = nullptr;
     QStringList early;
     const auto take = [&target](const QStringList& handed) {
-        target->TakeHandedOverPaths(handed);
+        target->TakeHandOver(handed);
         target->raise();
         target->activateWindow();
     };

@@ -48,6 +48,7 @@ namespace qorv {
 class TCommandPalette;
 
 class TBatchResultFrame;
+struct TCsvNamePairs;
 class TErrorsFrame;
 class TFolderPanel;
 class TfrmItemDetails;
@@ -109,6 +110,10 @@ public:
     // Paths handed over by another instance or given on the command line: existing files and folders are
     // added, others dropped; while a run or an add is under way they wait until it ends.
     void TakeHandedOverPaths(const QStringList& paths);
+    // What another start of the program hands over: a ".qorv" file in first place is loaded as the method
+    // list (after asking, when the current list has changes no file holds), the other paths are taken as
+    // TakeHandedOverPaths takes them.
+    void TakeHandOver(const QStringList& paths);
 
     // ---- runs ----
     void RunBatch(bool testOnly);
@@ -117,6 +122,8 @@ public:
     void RefreshRows(bool force, bool debounce, int firstRow, int lastRow);
     void SetFileMode(bool files);
     void UpdateBatchModeControls();
+    // UpdateStatusCounts once the current event has been handled, however many changes it made.
+    void ScheduleStatusCounts();
     void UpdateStatusCounts();
 
     // ---- after a run (the runner's hooks call these)
@@ -219,6 +226,8 @@ public:
     // The file named in the method panel's title; empty for none.
     void SetCurrentMethodListFile(const QString& fileName);
     const QString& CurrentMethodListFile() const { return currentMethodListFile_; }
+    // True when the method list holds methods that differ from the list last loaded or saved by the user.
+    bool MethodListChanged() const;
     void OpenRecentMethodList(const QString& fileName);
     void LoadMethodListCommand();
     void SaveMethodListCommand();
@@ -235,6 +244,8 @@ public:
     // ---- CSV imports (QorvMainImports.cpp) ----
     // Adds the checked files of a names CSV and a List method that gives them the new names.
     void ImportFilesCsvCommand();
+    // Puts the listed items named by the pairs first, in the pairs' order; the new names of those items.
+    QStringList MoveCsvItemsToFront(const TCsvNamePairs& pairs);
     // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
     void ImportCsvDataCommand();
 
@@ -442,6 +453,9 @@ private:
     // Selects the collision rule's row, making the rule again also when the row stays.
     void SelectCollisionRow(int row);
     QString currentMethodListFile_;
+    // The methods as the user last loaded or saved them (MethodListSnapshot), for MethodListChanged.
+    std::string savedMethodList_;
+    bool statusCountsPending_ = false;
     QLabel* methodListTitle_ = nullptr;
     QString methodListTitleCaption_;
     QToolButton* loadMethodsButton_ = nullptr;
@@ -465,6 +479,8 @@ private:
     std::vector<QWidget*> collisionSeparatorRow_, collisionPatternRow_, collisionStartRow_;
     QLabel* outputFolderLabel_ = nullptr;
     QLineEdit* outputFolderEdit_ = nullptr;
+    QToolButton* outputFolderSelect_ = nullptr;
+    QToolButton* outputFolderTags_ = nullptr;
     QToolButton* startButton_ = nullptr;
     QToolButton* fileModeButton_ = nullptr;
     QToolButton* folderModeButton_ = nullptr;

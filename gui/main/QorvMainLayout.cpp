@@ -5,7 +5,10 @@
 #include "core/Config.h"
 #include "gui/core/CommandRegistry.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/ItemsTableModel.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/dialogs/AddDirDialog.h"
+#include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/FolderPanel.h"
@@ -29,6 +32,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -287,6 +291,21 @@ QWidget* TQorvMain::BuildBatchArea() {
     outputFolderLabel_ = new QLabel(Tr("lang.lbloutputfolder", "Output folder:"), area);
     outputFolderEdit_ = new QLineEdit(area);
     outputFolderEdit_->setObjectName("edtOutputFolder");
+    // The edit gives way to the two buttons beside it, so the row fits however narrow the list area is.
+    outputFolderEdit_->setMinimumWidth(40);
+    outputFolderSelect_ = new QToolButton(area);
+    outputFolderSelect_->setObjectName("btnOutputFolderSelect");
+    outputFolderSelect_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    outputFolderSelect_->setToolTip(Tr("lang.txtselectfolder", "Select folder"));
+    outputFolderSelect_->setAutoRaise(true);
+    outputFolderTags_ = MakeInsertTagButton(outputFolderEdit_, false, nullptr, area);
+    outputFolderTags_->setObjectName("btnOutputFolderTags");
+    auto* outputFolderRow = new QHBoxLayout;
+    outputFolderRow->setContentsMargins(0, 0, 0, 0);
+    outputFolderRow->setSpacing(2);
+    outputFolderRow->addWidget(outputFolderEdit_, 1);
+    outputFolderRow->addWidget(outputFolderSelect_);
+    outputFolderRow->addWidget(outputFolderTags_);
     startButton_ = new QToolButton(area);
     startButton_->setObjectName("btnStartBatch");
     startButton_->setDefaultAction(Action("start_batch"));
@@ -297,7 +316,7 @@ QWidget* TQorvMain::BuildBatchArea() {
     layout->addWidget(fileModeButton_, 0, 1);
     layout->addWidget(folderModeButton_, 0, 2);
     layout->addWidget(outputFolderLabel_, 1, 0);
-    layout->addWidget(outputFolderEdit_, 1, 1, 1, 2);
+    layout->addLayout(outputFolderRow, 1, 1, 1, 2);
     layout->addWidget(startButton_, 0, 3, 2, 1);
     return area;
 }
@@ -416,6 +435,10 @@ void TQorvMain::ConnectActions() {
         ruleManager_->StartValue = S(text);
         MarkChanged();
     });
+    connect(outputFolderSelect_, &QToolButton::clicked, this, [this] {
+        const QString folder = TAddDir::SelectFolder(outputFolderEdit_->text(), this);
+        if (!folder.isEmpty()) outputFolderEdit_->setText(folder);
+    });
     connect(outputFolderEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
         outputFolder_->OutputFolder = S(text);
         MarkChanged();
@@ -425,6 +448,8 @@ void TQorvMain::ConnectActions() {
         UpdateStatusCounts();
     });
     connect(grid_, &TItemGridView::itemsChanged, this, [this] { RefreshRows(false, false, -1, -1); });
+    // Whatever changed what the grid shows may have changed a status: the counts follow, once per turn.
+    connect(&grid_->ItemsModel(), &QAbstractItemModel::dataChanged, this, &TQorvMain::ScheduleStatusCounts);
     // The layout menu of the tool area.
     listMenu_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listMenu_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -1,6 +1,7 @@
 // The main window's metadata commands: the batch writer and the GPS values dialog on the current list.
 #include "gui/dialogs/GpsValuesDialog.h"
 #include "gui/dialogs/MetadataWriter.h"
+#include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
 
 #include <QAction>
@@ -17,7 +18,10 @@ void TQorvMain::OpenMetadataWriter() {
 }
 
 void TQorvMain::OpenGpsValues() {
-    if (!TGPSValuesForm::Show(this, *currentList_)) return;
+    const bool accepted = TGPSValuesForm::Show(this, *currentList_);
+    // The look-up may have marked items whatever the answer: the grid and the counts show it.
+    grid_->ItemsModel().RepaintAll();
+    if (!accepted) return;
     // The place-name tags and columns give the replaced names from the next test on.
     AnalyzeItems(0, currentList_->Count() - 1);
     RunBatch(true);

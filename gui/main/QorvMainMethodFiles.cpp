@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,6 +72,17 @@ QToolButton* MakeMethodListButton(QWidget* row, const char* name, const QString&
     row->layout()->addWidget(button);
     return button;
 }
+
+// The methods' stored forms, one line each: two lists that save alike are alike.
+std::string MethodListSnapshot(const std::vector<TBatchMethod*>& methods) {
+    std::string text;
+    for (const TBatchMethod* method : methods)
+        text += method->SaveToJSON().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    return text;
+}
+
+// A hand-over that arrives during a run or an add is looked at again this much later.
+constexpr int kHandOverRetryMs = 100;
 
 } // namespace
 
@@ -175,6 +187,7 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
         return;
     }
     EndMethodUpdate();
+    if (fromUser) savedMethodList_ = MethodListSnapshot(Methods());
     MarkChanged();
 }
 
@@ -238,7 +251,34 @@ void TQorvMain::SaveMethodListFile(const QString& fileName, bool addToRecent) {
         ShowError(Q(error.what()));
         return;
     }
-    if (addToRecent) AddRecentMethodList(fileName);
+    if (!addToRecent) return;
+    AddRecentMethodList(fileName);
+    savedMethodList_ = MethodListSnapshot(Methods());
+}
+
+bool TQorvMain::MethodListChanged() const {
+    return !methodList_->Empty() && MethodListSnapshot(Methods()) != savedMethodList_;
+}
+
+void TQorvMain::TakeHandOver(const QStringList& paths) {
+    // Nothing is replaced under a run or an add; the hand-over is tried again once it is over.
+    if (running_ || adding_) {
+        QTimer::singleShot(kHandOverRetryMs, this, [this, paths] { TakeHandOver(paths); });
+        return;
+    }
+    QStringList rest = paths;
+    if (!rest.isEmpty()) {
+        const QFileInfo first(QDir::current().absoluteFilePath(rest.front()));
+        if (first.isFile() && first.suffix().compare(QLatin1String("qorv"), Qt::CaseInsensitive) == 0) {
+            rest.pop_front();
+            const QString question =
+                Tr("lang.msg_confirm_replacemethodlist",
+                   "The current method list has changes that are not saved.\n\nLoad \"%s\" in its place?")
+                    .replace("%s", first.absoluteFilePath());
+            if (!MethodListChanged() || Confirm(question)) LoadMethodListFile(first.absoluteFilePath(), true);
+        }
+    }
+    if (!rest.isEmpty()) TakeHandedOverPaths(rest);
 }
 
 void TQorvMain::SaveMethodListCommand() {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -179,6 +180,8 @@ void TQorvMain::UpdateBatchModeControls() {
     const bool movesOrCopies = batchMode_ != BatchModeRename;
     outputFolderLabel_->setVisible(movesOrCopies);
     outputFolderEdit_->setVisible(movesOrCopies);
+    outputFolderSelect_->setVisible(movesOrCopies);
+    outputFolderTags_->setVisible(movesOrCopies);
     if (isVisible()) {
         TColumnList& columns = fileMode_ ? Config().FileColumns : Config().FolderColumns;
         if (movesOrCopies)
@@ -226,6 +229,16 @@ void TQorvMain::UpdateStatusCounts() {
     }
     statusStatus_->setStyleSheet(style);
     statusErrors_->setStyleSheet(style);
+}
+
+void TQorvMain::ScheduleStatusCounts() {
+    if (statusCountsPending_) return;
+    statusCountsPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        statusCountsPending_ = false;
+        // A test run says "Testing names..." until it ends, and counts then.
+        if (!running_) UpdateStatusCounts();
+    });
 }
 
 void TQorvMain::SetStatusText(const QString& text) {

@@ -53,12 +53,28 @@ class AddDirDialogTest : public QObject {
 private slots:
     void init() { test::ResetMainWindowSettings(); }
 
-    void okNeedsAFolderAndNotMatchingAFilter() {
+    // The dialog opens at the last folder used, else (none yet, or gone since) at the home folder: never at
+    // the file system's root.
+    void opensAtTheLastFolderElseHome() {
+        QTemporaryDir root;
+        const QString home = QDir::homePath();
+        QVERIFY(QDir().mkpath(home));
+        const std::pair<QString, QString> cases[] = {
+            {"", home}, {root.path(), root.path()}, {root.path() + "/gone", home}, {root.path() + "/file", home}};
+        Touch(root.path() + "/file");
+        for (const auto& [last, expected] : cases) {
+            Config().AddDirPath = S(last);
+            TAddDir dialog(nullptr);
+            QCOMPARE(dialog.CurrentFolder(), expected);
+            QVERIFY(dialog.findChild<QPushButton*>("btnOK")->isEnabled());
+        }
+    }
+
+    void notMatchingNeedsAFilter() {
         TAddDir dialog(nullptr);
         auto* ok = dialog.findChild<QPushButton*>("btnOK");
         auto* newFolder = dialog.findChild<QPushButton*>("btnNewFolder");
         auto* notMatching = dialog.findChild<QCheckBox*>("chkNotMatching");
-        QVERIFY(!ok->isEnabled() && !newFolder->isEnabled());
         QVERIFY(!notMatching->isEnabled());
         dialog.findChild<QLineEdit*>("edtRegExMatch")->setText("x");
         QVERIFY(notMatching->isEnabled());

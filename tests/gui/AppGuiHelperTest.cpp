@@ -6,8 +6,10 @@
 #include "gui/core/ColorModeSetting.h"
 #include "gui/core/MoTranslator.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/core/UserGuide.h"
 #include "gui/main/ColorScheme.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
 #include "tests/support/MoCatalogWriter.h"
 
 #include <Qsci/qscicommand.h>
@@ -18,7 +20,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,14 +33,6 @@
 #include <QUrl>
 
 using namespace qorv;
-
-// Receives the pages the helper opens in place of the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QStringList Opened;
-    Q_INVOKABLE void open(const QUrl& url) { Opened << url.toString(); }
-};
 
 class AppGuiHelperTest : public QObject {
     Q_OBJECT
@@ -205,33 +201,61 @@ private slots:
         QCOMPARE(TAppGuiHelper::SaveColumnWidths(list.header()), QStringLiteral("140,60"));
     }
 
-    void helpKeywordWalksUpToTheForm() {
-        UrlCatcher browser;
-        QDesktopServices::setUrlHandler("https", &browser, "open");
-        Config().WebServiceHost = "example.org";
+    // F1 and the Help entries open the installed user's guide at the topic's section in the desktop's viewer;
+    // a guide that cannot be opened is said so.
+    void helpOpensTheGuideAtTheTopicsSection() {
         QWidget form;
         form.setProperty(TAppGuiHelper::kHelpKeywordProperty, "settings");
         auto* page = new QWidget(&form);
         page->setProperty(TAppGuiHelper::kHelpKeywordProperty, "settings_program");
         auto* inPage = new QLineEdit(page);
         auto* own = new QLineEdit(page);
-        own->setProperty(TAppGuiHelper::kHelpKeywordProperty, "settings_own");
+        own->setProperty(TAppGuiHelper::kHelpKeywordProperty, "tags_image");
         auto* emptyPage = new QWidget(&form);
         auto* inEmptyPage = new QLineEdit(emptyPage);
-
-        QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, own), QStringLiteral("settings_own"));
+        QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, own), QStringLiteral("tags_image"));
         QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, inPage), QStringLiteral("settings_program"));
         QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, inEmptyPage), QStringLiteral("settings"));
-        TAppGuiHelper::ShowHelpForControl(&form, inPage);
-        TAppGuiHelper::ShowHelpForControl(&form, nullptr);
-        QCOMPARE(browser.Opened.size(), 1);
-        QVERIFY(browser.Opened[0].startsWith("https://example.org/user_guide/v4/settings_program?utm_source="));
 
-        Config().WebServiceHost.clear();
+        QList<QUrl> opened;
+        bool opens = true;
+        const auto keep = TAppGuiHelper::UrlOpener;
+        TAppGuiHelper::UrlOpener = [&](const QUrl& url) {
+            opened << url;
+            return opens;
+        };
+        test::TScriptedPrompter prompter;
         TAppGuiHelper::ShowHelpForControl(&form, inPage);
-        TAppGuiHelper::OpenWebPage("/forum_show");
-        QCOMPARE(browser.Opened.size(), 1);
-        QDesktopServices::unsetUrlHandler("https");
+        TAppGuiHelper::ShowHelpForControl(&form, own);
+        TAppGuiHelper::ShowHelpForControl(&form, nullptr);
+        TAppGuiHelper::OpenUserGuide("gettingstarted");
+        QCOMPARE(opened.size(), 4);
+        QVERIFY(opened[0].isLocalFile());
+        QVERIFY(QFileInfo(opened[0].toLocalFile()).isFile());
+        QCOMPARE(QFileInfo(opened[0].toLocalFile()).fileName(), QString("UserGuide.md"));
+        QStringList sections;
+        for (const QUrl& url : opened)
+            sections << url.fragment();
+        QCOMPARE(sections, (QStringList{"the-desktop-program", "tags", "the-desktop-program", "the-desktop-program"}));
+        QVERIFY(prompter.Shown.isEmpty());
+
+        opens = false;
+        TAppGuiHelper::OpenUserGuide("tags");
+        QCOMPARE(prompter.Shown.size(), 1);
+        QVERIFY(prompter.Shown[0].Text.startsWith("The user's guide could not be opened: "));
+        TAppGuiHelper::UrlOpener = keep;
+    }
+
+    // Installed, the guide lies under the prefix's share/doc/qorv, beside bin/.
+    void guideIsFoundUnderThePrefix() {
+        QTemporaryDir prefix;
+        QVERIFY(QDir(prefix.path()).mkpath("bin") && QDir(prefix.path()).mkpath("share/doc/qorv"));
+        const QString guide = prefix.path() + "/share/doc/qorv/UserGuide.md";
+        QCOMPARE(UserGuideCandidates(prefix.path() + "/bin").front(), guide);
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(FindUserGuide(prefix.path() + "/bin"), guide);
     }
 
     void batchModeKeepsTheModeAcrossALanguageSwitch() {

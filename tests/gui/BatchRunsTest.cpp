@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "core/RenInfo.h"
+#include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/ProgressWindows.h"
 #include "gui/main/BatchResultPanel.h"
 #include "gui/main/BatchRunnerGui.h"
@@ -21,7 +22,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +85,31 @@ QList<QList<std::pair<QString, QString>>> UndoJobs() {
         result << pairs;
     }
     return result;
+}
+
+// A key as the keyboard's auto-repeat sends it (repeat true) or as a fresh press, to whatever widget of
+// `window` has the focus, as the system delivers keys.
+void PressKey(QWidget& window, int key, bool repeat) {
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Escape ? "\x1b" : "\r", repeat);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Escape ? "\x1b" : "\r", repeat);
+    QApplication::sendEvent(target, &release);
+}
+
+// Acts on the progress window of the next real run as soon as it is up (the summary before it runs an event
+// loop of its own, so a single timer would fire too early), as long as the returned timer lives.
+std::unique_ptr<QTimer> WhenNextProgress(std::function<void(TProgress&)> act) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout,
+                     [timer = timer.get(), previous = QPointer<TProgress>(TBatchRunnerGUI::ProgressWindow()), act] {
+                         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+                         if (!progress || progress == previous) return;
+                         timer->stop();
+                         act(*progress);
+                     });
+    timer->start(1);
+    return timer;
 }
 
 void ClearUndoJobs() {
@@ -328,7 +357,135 @@ private slots:
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(window->CurrentList().CheckedCount(), 2);
         QCOMPARE(window->ResultFrame()->AllItems().size(), 2);
+        QCOMPARE(window->ResultFrame()->StoppedText(), QString("Stopped after 2 of 4 items"));
+        // The stopped run's window stays until it is closed.
+        TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->StateText(), QString("Stopped after 2 of 4 items"));
+        progress->OkButton()->click();
         QVERIFY(window->InputEnabled());
+    }
+
+    // A held Return (its auto-repeats) neither accepts the summary nor stops the run; a fresh press accepts,
+    // and a stop by Escape is reported with its counts in the progress window, which stays, and the panel.
+    void keysStartAndStopOnlyOnPurpose() {
+        Config().SkipPreRenaming = false;
+        Config().Save();
+        QTemporaryDir folder;
+        QStringList names;
+        for (int i = 0; i < 300; ++i)
+            names << QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), names));
+        AddReplace(*window, "file", "done");
+        bool stillOpenAfterRepeats = false;
+        const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
+            for (int i = 0; i < 20; ++i) {
+                PressKey(summary, Qt::Key_Return, true);
+                PressKey(summary, Qt::Key_Enter, true);
+                PressKey(summary, Qt::Key_Space, true);
+            }
+            QCoreApplication::processEvents();
+            stillOpenAfterRepeats = summary.isVisible() && summary.result() != QDialog::Accepted;
+            PressKey(summary, Qt::Key_Return, false);
+        });
+        // During the run every kind of Return, repeated or fresh, reaches the progress window.
+        const auto keys = WhenNextProgress([](TProgress& progress) {
+            QVERIFY(!progress.StopButton()->isDefault() && !progress.StopButton()->autoDefault());
+            QCOMPARE(progress.StopButton()->focusPolicy(), Qt::NoFocus);
+            QObject::connect(&progress, &TProgress::stepped, [&progress](int position) {
+                if (position % 10 == 0) {
+                    PressKey(progress, Qt::Key_Return, true);
+                    PressKey(progress, Qt::Key_Return, false);
+                    PressKey(progress, Qt::Key_Escape, true);
+                }
+            });
+        });
+        window->StartBatch();
+        QVERIFY(stillOpenAfterRepeats);
+        QCOMPARE(Entries(folder.path()).filter("done").size(), 300);
+        TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(!progress->Stopped());
+        QCOMPARE(window->ResultFrame()->StoppedText(), QString());
+
+        // A fresh Escape stops; the window stays open and says after how many items.
+        Config().SkipPreRenaming = true;
+        Config().Save();
+        QTemporaryDir second;
+        window->AddFiles(MakeFiles(second.path(), names.mid(0, 40)));
+        const auto escape = WhenNextProgress([](TProgress& next) {
+            QObject::connect(&next, &TProgress::stepped, [&next](int position) {
+                if (position == 1) PressKey(next, Qt::Key_Escape, false);
+            });
+        });
+        window->StartBatch();
+        progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(progress->Stopped());
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->StateText(), QString("Stopped after 1 of 40 items"));
+        QCOMPARE(window->ResultFrame()->StoppedText(), QString("Stopped after 1 of 40 items"));
+        QCOMPARE(Entries(second.path()).filter("file").size(), 39);
+        // Once the run is over Escape closes the window as any dialog's.
+        PressKey(*progress, Qt::Key_Escape, false);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(window->InputEnabled());
+    }
+
+    // A status set outside a run (the GPS values window marks items it cannot look up) is counted at once.
+    void statusBarCountsAStatusSetOutsideARun() {
+        QTemporaryDir folder;
+        auto window = MakeWindow();
+        window->AddFiles(MakeFiles(folder.path(), {"photo.jpg", "other.jpg"}));
+        TRenInfoDetails& details = window->CurrentList().GetItem(0).EditDetails();
+        details.GpsRead = true;
+        details.HasGps = true;
+        details.LatDegrees = 48;
+        details.LatRef = "N";
+        details.LonDegrees = 2;
+        details.LonRef = "E";
+        window->RunBatch(true);
+        QCOMPARE(window->StatusTexts().mid(1), (QStringList{"0 Errors", "Status: OK"}));
+        // No service is set: the window marks the item 119 as it opens, and is closed without OK.
+        const auto close = WhenModal<QDialog>([](QDialog& dialog) { dialog.reject(); });
+        window->Action("gps_values")->trigger();
+        QCOMPARE(window->CurrentList().GetItem(0).Status, 119);
+        QTRY_COMPARE(window->StatusTexts().mid(1), (QStringList{"1 Errors", "Status: Got Errors"}));
+    }
+
+    // Move and copy mode show the output folder with its browse and tag buttons, whole, at 1024 x 640 with a
+    // left panel 200 pixels wide; the browse button puts the chosen folder into the edit.
+    void outputFolderRowShowsItsButtonsAndFits() {
+        Config().LeftPanelWidth = 200;
+        Config().Save();
+        auto window = MakeWindow();
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* modes = window->findChild<QComboBox*>("cbBatchMode");
+        auto* edit = window->findChild<QLineEdit*>("edtOutputFolder");
+        auto* select = window->findChild<QToolButton*>("btnOutputFolderSelect");
+        auto* tags = window->findChild<QToolButton*>("btnOutputFolderTags");
+        QVERIFY(modes && edit && select && tags);
+        QVERIFY(!edit->isVisible() && !select->isVisible() && !tags->isVisible());
+        modes->setCurrentIndex(modes->findData(int(BatchModeMove)));
+        emit modes->activated(modes->currentIndex());
+        QTest::qWait(20);
+        QWidget* area = window->findChild<QWidget*>("pnlBatchMode");
+        for (QWidget* widget : std::initializer_list<QWidget*>{edit, select, tags}) {
+            QVERIFY(widget->isVisible());
+            const QRect inArea(widget->mapTo(area, QPoint(0, 0)), widget->size());
+            QVERIFY2(area->rect().contains(inArea), qPrintable(widget->objectName()));
+        }
+        QVERIFY(edit->width() >= 40);
+        QVERIFY(select->x() > edit->x() && tags->x() > select->x());
+
+        QTemporaryDir folder;
+        const auto choose = WhenModal<TAddDir>([&](TAddDir& dialog) {
+            dialog.ShowFolder(folder.path());
+            dialog.accept();
+        });
+        select->click();
+        QCOMPARE(edit->text(), folder.path());
     }
 
     void errorListStopLeavesFilesUntouched() {

@@ -236,10 +236,12 @@ private slots:
         QVERIFY(prompter.Shown[0].Text.startsWith("Too many columns: 2049"));
     }
 
+    // The list is not empty before: each new name still goes to the file its row names, b among them though
+    // it was listed already, and the items that were there keep their names.
     void filesFromCsvAddsFilesAndAListMethod() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        for (const char* name : {"a.txt", "b.txt"})
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
             WriteFile(folder.path() + '/' + name, "");
         const QString csv = folder.path() + "/names.csv";
         WriteFile(csv, "a.txt;first.txt\nmissing.txt;none.txt\nb.txt;second.txt\n");
@@ -247,6 +249,7 @@ private slots:
         Config().Save();
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
+        window->AddFiles({folder.path() + "/c.txt", folder.path() + "/b.txt"});
         const auto act = WhenModal<TfrmCSVImport>([csv](TfrmCSVImport& dialog) {
             dialog.FileNameEdit()->setText(csv);
             dialog.LoadFile();
@@ -254,14 +257,17 @@ private slots:
         });
         const std::size_t methods = window->Methods().size();
         window->Action("import_files_csv")->trigger();
-        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(window->Methods().size(), methods + 1);
         const auto* list = dynamic_cast<const TBatchMethodList*>(window->Methods().back());
         QVERIFY(list);
         QCOMPARE(list->NewNames, (std::vector<std::string>{"first.txt", "second.txt"}));
         QCOMPARE(list->ApplyTo, TApplyTo::NameAndExtension);
         window->RunBatch(true);
-        QCOMPARE(window->CurrentList().Items()[1]->NewName, std::string("second.txt"));
+        QStringList renames;
+        for (const auto& item : window->CurrentList().Items())
+            renames << Q(item->Name + item->Extension + ">" + item->NewName);
+        QCOMPARE(renames, (QStringList{"a.txt>first.txt", "b.txt>second.txt", "c.txt>c.txt"}));
     }
 
     void dataFromCsvReachesTheCsvTag() {

@@ -97,8 +97,18 @@ private slots:
         QCOMPARE(run.ExitCode, 1);
         QVERIFY2(run.Errors.contains("Quorvane not found"), run.Errors.constData());
 
-        const TRun usage = RunProgram(QORV_SEND_PROGRAM, {}, work_);
-        QCOMPARE(usage.ExitCode, 2);
+        // Nothing to hand over, or an option where a path belongs: the usage line, and exit code 2.
+        for (const QStringList& arguments : {QStringList{}, QStringList{"--help"}, QStringList{nonAscii_, "-x"}}) {
+            const TRun usage = RunProgram(QORV_SEND_PROGRAM, arguments, work_);
+            QCOMPARE(usage.ExitCode, 2);
+            QVERIFY2(usage.Errors.startsWith("Usage: "), usage.Errors.constData());
+        }
+        // A file whose name starts with "-" is still a path.
+        QFile dashed(work_ + "/-dashed.txt");
+        QVERIFY(dashed.open(QIODevice::WriteOnly));
+        const TRun handed = RunProgram(alone + "/qorv-send", {"-dashed.txt"}, work_);
+        QCOMPARE(handed.ExitCode, 1);
+        QVERIFY2(handed.Errors.contains("Quorvane not found"), handed.Errors.constData());
     }
 
     void withNoWindowOpenTheHelperStartsTheProgram() {

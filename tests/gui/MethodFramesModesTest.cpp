@@ -8,6 +8,7 @@
 #include "metadata/MetaData.h"
 #include "metadata/MetaKeyRegistry.h"
 #include "methods/MethodFactory.h"
+#include "methods/Move.h"
 #include "methods/NewCase.h"
 #include "methods/Remove.h"
 #include "methods/Renumber.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -155,6 +158,42 @@ private slots:
         QVERIFY(again->findChild<QCheckBox*>("chkCaseSensitive")->isChecked());
         QVERIFY(!again->findChild<QCheckBox*>("chkBackwards")->isEnabled());
         QCOMPARE(again->findChild<QComboBox*>("cbLocation")->currentText(), QString("End"));
+    }
+
+    // A new Remove or Move shows empty positions: once any control is touched the method holds what the
+    // editor shows, a list saved from it keeps them empty, and a frame for the reloaded method shows them so.
+    void removeAndMoveKeepTheEmptyPositionsTheyShow_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("remove") << "remove" << QStringList{"edtStartingAt", "edtRemoveCount"}
+                                << QStringList{"start", "count"};
+        QTest::newRow("move") << "move" << QStringList{"edtMoveFrom", "edtMoveCount", "edtMoveTo"}
+                              << QStringList{"movefrom", "movecount", "moveto"};
+    }
+
+    void removeAndMoveKeepTheEmptyPositionsTheyShow() {
+        QFETCH(QString, id);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, keys);
+        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(id.toStdString());
+        const std::unique_ptr<TMethodFrame> frame(CreateMethodFrame(*method, nullptr));
+        frame->findChild<QCheckBox*>("chkBackwards")->setChecked(true);
+        const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(method->SaveToJSON().dump());
+        for (const QString& key : keys)
+            QVERIFY2(saved[key.toStdString()] == "", qPrintable(key));
+
+        const std::unique_ptr<TBatchMethod> reloaded = TBatchMethodFactory::CreateMethod(id.toStdString());
+        reloaded->LoadFromJSON(saved);
+        QVERIFY(reloaded->SaveToJSON() == saved);
+        const std::unique_ptr<TMethodFrame> again(CreateMethodFrame(*reloaded, nullptr));
+        for (const QString& edit : edits) {
+            // Remove names the step edit, Move the line edit inside it.
+            auto* step = again->findChild<TStepEdit*>(edit);
+            auto* line = again->findChild<QLineEdit*>(edit);
+            QVERIFY2(step || line, qPrintable(edit));
+            QCOMPARE(step ? step->text() : line->text(), QString());
+        }
     }
 
     // ---- New Case

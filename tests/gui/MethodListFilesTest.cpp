@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -115,6 +116,49 @@ private slots:
         QCOMPARE(title->text(), QString("Renaming methods"));
         QVERIFY(title->toolTip().isEmpty());
         QVERIFY(window->CurrentMethodListFile().isEmpty());
+    }
+
+    // "Qorv list.qorv" with a window open: the window loads the list; changes no file holds are asked about
+    // first; a ".qorv" file anywhere but first is an item like any other.
+    void aMethodListHandedOverFirstIsLoaded() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        TBatchMethodPersist::TMethods first, second;
+        first.push_back(ReplaceMethod("a"));
+        second.push_back(ReplaceMethod("b"));
+        const QString listA = WriteList(folder.path() + "/a.qorv", std::move(first));
+        const QString listB = WriteList(folder.path() + "/b.QORV", std::move(second));
+        const QString file = folder.path() + "/x.txt";
+        QFile(file).open(QIODevice::WriteOnly);
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+
+        window->TakeHandOver({listA, file});
+        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+        QCOMPARE(window->CurrentList().Count(), 1);
+        QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), file);
+        QVERIFY(prompter.Shown.isEmpty());
+
+        dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText = "changed";
+        prompter.Answers.push_back(TAnswer::No);
+        window->TakeHandOver({listB});
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text,
+                 "The current method list has changes that are not saved.\n\nLoad \"" + listB + "\" in its place?");
+        QCOMPARE(ReplaceTexts(*window), QStringList{"changed"});
+        prompter.Answers.push_back(TAnswer::Yes);
+        window->TakeHandOver({listB});
+        QCOMPARE(ReplaceTexts(*window), QStringList{"b"});
+
+        // Loaded and unchanged: nothing to ask.
+        window->TakeHandOver({listA});
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+
+        window->TakeHandOver({file, listB});
+        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+        QCOMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(Q(window->CurrentList().GetItem(1).FullPath), listB);
     }
 
     void aFileThatCannotBeReadLeavesTheFailRule() {

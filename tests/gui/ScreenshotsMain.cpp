@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -159,6 +160,10 @@ int main(int argc, char** argv) {
             entries->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
         }
         Shoot(undo, out, "undo-window");
+        // Undone with every row checked: the row whose file was moved away says why it stays.
+        undo.CheckAll();
+        undo.UndoSelectedJob();
+        Shoot(undo, out, "undo-window-reason");
     }
 
     // Files in the way of a run, one of whose prefixed names is taken as well, another left out.
@@ -183,6 +188,24 @@ int main(int argc, char** argv) {
         actions.FilesList()->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
         QTest::qWait(600);
         Shoot(actions, out, "target-file-actions");
+    }
+
+    // A run stopped after its third item: the progress window stays and says so.
+    {
+        window.AddFiles(SampleFiles(environment.Root() + "/stopped"));
+        QTimer::singleShot(0, [] {
+            TProgress* running = TBatchRunnerGUI::ProgressWindow();
+            QObject::connect(running, &TProgress::stepped, [running](int position) {
+                if (position == 3) running->StopButton()->click();
+            });
+        });
+        window.StartBatch();
+        TProgress* stopped = TBatchRunnerGUI::ProgressWindow();
+        if (!stopped) return 1;
+        stopped->resize(520, 280);
+        Shoot(*stopped, out, "progress-window-stopped");
+        stopped->OkButton()->click();
+        window.ClearItems();
     }
 
     // A real run whose summary stays open, then the result panel under the grid.
@@ -396,6 +419,18 @@ int main(int argc, char** argv) {
         QTest::qWait(400);
         Shoot(left, out, "item-preview");
         window.ShowLeftPage(0);
+    }
+
+    // Move mode: the output folder with its browse and tag buttons.
+    {
+        auto* modes = window.findChild<QComboBox*>("cbBatchMode");
+        for (const TBatchMode mode : {BatchModeMove, BatchModeRename}) {
+            modes->setCurrentIndex(modes->findData(int(mode)));
+            emit modes->activated(modes->currentIndex());
+            if (mode != BatchModeMove) continue;
+            window.findChild<QLineEdit*>("edtOutputFolder")->setText("/home/me/Pictures/<Year>");
+            Shoot(*window.findChild<QWidget*>("pnlBatchMode"), out, "output-folder-row");
+        }
     }
 
     // The about box (with a site configured, so that its links show), the name-collision rule dialog, and the

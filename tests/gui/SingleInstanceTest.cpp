@@ -2,7 +2,10 @@
 // private to the user, survives a stale socket and a rival listener, and is not held up by broken senders.
 #include "gui/main/SingleInstance.h"
 #include "gui/core/HandOverCodec.h"
+#include "methods/MethodPersist.h"
+#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,6 +143,41 @@ private slots:
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QCOMPARE(arrived.count(), 1);
         QCOMPARE(arrived.at(0).at(0).toStringList(), (QStringList{nonAscii, work + '/' + longRelative}));
+    }
+
+    // The file association's command with a window open: the started program hands the list over, and the
+    // open window loads it as its method list instead of listing it as an item.
+    void MethodListHandedToAnOpenWindowIsLoaded() {
+        test::ResetMainWindowSettings();
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->show();
+        TSingleInstance server;
+        QVERIFY(server.Listen());
+        connect(&server, &TSingleInstance::pathsArrived, window.get(), &TQorvMain::TakeHandOver, Qt::QueuedConnection);
+
+        QTemporaryDir temp;
+        TBatchMethodPersist::TMethods methods;
+        auto replace = std::make_unique<TBatchMethodReplace>();
+        replace->ReplaceText = "handed";
+        methods.push_back(std::move(replace));
+        const QString list = temp.path() + "/list.qorv";
+        TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
+
+        QProcess second;
+        second.setProgram(QORV_GUI_PROGRAM);
+        second.setArguments({list});
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        second.setProcessEnvironment(environment);
+        QSignalSpy finished(&second, &QProcess::finished);
+        second.start();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText, std::string("handed"));
+        QCOMPARE(window->CurrentList().Count(), 0);
     }
 
     void SecondListenerLeavesTheFirstInPlace() {

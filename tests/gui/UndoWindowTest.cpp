@@ -163,8 +163,9 @@ private slots:
 
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
-        QCOMPARE(Column(entries, StatusColumn),
-                 QStringList({"Item reverted OK", "Could not revert item", "Item reverted OK"}));
+        QCOMPARE(
+            Column(entries, StatusColumn),
+            QStringList({"Item reverted OK", "Could not revert item: a newer file has that name", "Item reverted OK"}));
         QCOMPARE(Checks(entries), QList<bool>({false, true, false}));
         QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
         QCOMPARE(Foreground(entries, 1, StatusColumn), ThemeColors().Error);
@@ -183,6 +184,35 @@ private slots:
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
     }
 
+    // A job in which one item took the name another gave up comes undone only last entry first; an entry that
+    // cannot be undone says why.
+    void revertsAChainLastFirstAndSaysWhyAnEntryFails() {
+        test::TScriptedPrompter prompter;
+        const QString dir = folder_.path() + "/";
+        for (const char* name : {"a", "b", "x"})
+            WriteFile(dir + name + ".txt", name);
+        // The run: b to c, then a to the name b gave up, x to y; and z to w, whose w is gone since.
+        TUndoList job;
+        job.UndoType = UndoTypeFiles;
+        job.BatchMode = BatchModeRename;
+        for (const auto& [from, to] : {std::pair{"b", "c"}, {"a", "b"}, {"x", "y"}, {"z", "w"}}) {
+            QFile::rename(dir + from + ".txt", dir + to + ".txt");
+            job.Add(S(dir + from + ".txt"), S(dir + to + ".txt"));
+        }
+        job.SaveToFile(S(UndoFolder() + "/chain.json"));
+        WriteFile(dir + "x.txt", "newer");
+
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        form.UndoSelectedJob();
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b", "x.txt=newer", "y.txt=x"}));
+        QCOMPARE(
+            Column(form.EntriesList(), StatusColumn),
+            QStringList({"Item reverted OK", "Item reverted OK", "Could not revert item: a newer file has that name",
+                         "Could not revert item: file not found"}));
+        QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
+    }
+
     void aCopyWhoseOriginalIsGoneIsKept() {
         test::TScriptedPrompter prompter;
         RunRunner(folder_.path(), {"a.txt"}, "<Name>-copy", BatchModeCopy);
@@ -194,7 +224,7 @@ private slots:
         QCOMPARE(Column(entries, StatusColumn), QStringList({"Original file not found"}));
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
-        QCOMPARE(Column(entries, StatusColumn), QStringList({"Could not revert item"}));
+        QCOMPARE(Column(entries, StatusColumn), QStringList({"Could not revert item: file not found"}));
         QCOMPARE(Listing(folder_.path()), QStringList({"a-copy.txt=a.txt"}));
 
         form.UncheckErroneous();

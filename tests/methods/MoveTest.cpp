@@ -212,9 +212,10 @@ TEST(MoveMethod, JsonKeysInOrderAndRoundTrip) {
 TEST(MoveMethod, JsonDefaultsAndEmptyPositions) {
     TBatchMethodMove method;
     method.LoadFromJSON(Json::parse(R"({"movefrom": "", "movecount": 5, "relative": "true", "applyto": "NAME"})"));
-    EXPECT_EQ(method.MoveFrom, "1");
-    EXPECT_EQ(method.MoveCount, "1");
-    EXPECT_EQ(method.MoveTo, "1");
+    // Empty stays empty in the JSON form, as the editor shows it.
+    EXPECT_EQ(method.MoveFrom, "");
+    EXPECT_EQ(method.MoveCount, "");
+    EXPECT_EQ(method.MoveTo, "");
     EXPECT_FALSE(method.Relative);
     EXPECT_FALSE(method.Backwards);
     EXPECT_FALSE(method.RegularExpressions);

@@ -376,8 +376,9 @@ TEST(RemoveStored, MissingUnknownAndMistypedKeysGiveDefaults) {
     EXPECT_FALSE(method.Backwards);
     EXPECT_FALSE(method.CaseSensitive);
     EXPECT_EQ(method.Pattern, "");
-    EXPECT_EQ(method.Start, "1"); // an empty start or count means one character
-    EXPECT_EQ(method.Count, "1");
+    // The JSON form keeps an empty start and count: what the editor shows is what runs.
+    EXPECT_EQ(method.Start, "");
+    EXPECT_EQ(method.Count, "");
     EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
 
     method.LoadFromJSON(Json::parse(R"({"removetype": "NotNumbers", "location": "END"})"));
