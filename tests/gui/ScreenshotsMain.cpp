@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     const QString look = qEnvironmentVariable("QORV_SHOTS");
     if (!look.isEmpty()) {
         Config().ColorMode = look == "dark" ? "dark" : "light";
+        Config().Save(); // the window reads the settings file again when it applies it
         TAppGuiHelper::InitThemeColors();
         return SmallScreenShots(out, examples, environment, look == "dark" ? "dark" : "1024x640");
     }
@@ -221,7 +222,7 @@ int main(int argc, char** argv) {
         actions.resize(900, 360);
         actions.show();
         QTest::qWait(600);
-        actions.FilesList()->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        if (QTreeWidgetItem* row = actions.FilesList()->topLevelItem(3)) row->setCheckState(0, Qt::Unchecked);
         QTest::qWait(600);
         Shoot(actions, out, "target-file-actions");
     }
