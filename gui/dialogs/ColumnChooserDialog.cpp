@@ -2,6 +2,7 @@
 
 #include "gui/core/GuiText.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/ThemeIcons.h"
 #include "metadata/MetaData.h"
 
 #include <QGridLayout>
@@ -61,7 +62,7 @@ TColumnChooserDialog::TColumnChooserDialog(QWidget* owner, const TColumnList& co
     auto* cancel = MakeButton("btnCancel", Tr("lang.btncancel", "Cancel"), this);
     auto* help = new QToolButton(this);
     help->setObjectName("imgHelp");
-    help->setIcon(QIcon::fromTheme("help-contents"));
+    help->setIcon(TThemeIcons::ThemeIcon("help-contents"));
     help->setText("?");
     help->setAutoRaise(true);
     help->setFocusPolicy(Qt::NoFocus); // the help is for the control that had the focus before

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
@@ -115,10 +117,52 @@ void AddInsertTagToEditMenus(QWidget* root) {
                               [editor] { TInsertTagWnd::ExecuteOnEditor(editor, false, editor->window()); });
 }
 
+namespace {
+
+// Marks the drop-down lists that elide their entry (the layout check reads it).
+constexpr const char* kElidingComboProperty = "elidesEntries";
+
+// Draws a drop-down list that is narrower than its entry with the entry cut by "…" instead of clipped
+// mid-letter, and gives it the whole entry as its tooltip.
+class TElidingCombo final : public QObject {
+public:
+    explicit TElidingCombo(QComboBox* combo) : QObject(combo), combo_(combo) {
+        combo->installEventFilter(this);
+        combo->setProperty(kElidingComboProperty, true);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != combo_ || event->type() != QEvent::Paint || combo_->isEditable()) return false;
+        QStyleOptionComboBox option;
+        option.initFrom(combo_);
+        option.editable = false;
+        option.frame = combo_->hasFrame();
+        option.subControls = QStyle::SC_All;
+        option.currentIcon = combo_->itemIcon(combo_->currentIndex());
+        option.iconSize = combo_->iconSize();
+        const QRect field =
+            combo_->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo_);
+        const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+        const QString text = combo_->currentText();
+        option.currentText = combo_->fontMetrics().elidedText(text, Qt::ElideRight, field.width() - iconRoom);
+        combo_->setToolTip(option.currentText == text ? QString() : text);
+        QStylePainter painter(combo_);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+        return true;
+    }
+
+private:
+    QComboBox* combo_;
+};
+
+} // namespace
+
 void LetListsShrink(QWidget* root) {
     for (QComboBox* combo : root->findChildren<QComboBox*>()) {
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(4);
+        if (!combo->property(kElidingComboProperty).toBool()) new TElidingCombo(combo);
     }
 }
 

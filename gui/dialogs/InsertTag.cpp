@@ -7,6 +7,7 @@
 #include "metadata/MetaData.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +41,52 @@ void Discard(QWidget* widget) {
 QList<QWidget*> DirectChildWidgets(const QWidget* parent) {
     return parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
+
+// Where the tabs do not fit the picker's width (a narrow method panel), a drop-down list of the pages stands in
+// for them, so that no page hides behind scroll arrows.
+class TPageChooser final : public QObject {
+public:
+    TPageChooser(QWidget* picker, QTabWidget* pages, QVBoxLayout* layout)
+        : QObject(picker), picker_(picker), pages_(pages), list_(new QComboBox(picker)) {
+        list_->setObjectName("cbTagPages");
+        list_->hide();
+        layout->insertWidget(0, list_);
+        picker->installEventFilter(this);
+        connect(pages, &QTabWidget::currentChanged, this, [this] { Fill(); });
+        connect(list_, &QComboBox::activated, this,
+                [this](int row) { pages_->setCurrentIndex(list_->itemData(row).toInt()); });
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == picker_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) Update();
+        return false;
+    }
+
+private:
+    void Update() {
+        QTabBar* bar = pages_->tabBar();
+        const bool narrow = bar->sizeHint().width() > picker_->width();
+        bar->setVisible(!narrow);
+        list_->setVisible(narrow);
+        Fill();
+    }
+
+    // The visible pages, the current one chosen; a page's tab can be hidden (favourites without entries).
+    void Fill() {
+        if (list_->isHidden()) return;
+        const QSignalBlocker blocker(list_);
+        list_->clear();
+        for (int tab = 0; tab < pages_->count(); ++tab) {
+            if (!pages_->isTabVisible(tab)) continue;
+            list_->addItem(pages_->tabText(tab), tab);
+            if (tab == pages_->currentIndex()) list_->setCurrentIndex(list_->count() - 1);
+        }
+    }
+
+    QWidget* picker_;
+    QTabWidget* pages_;
+    QComboBox* list_;
+};
 
 } // namespace
 
@@ -87,6 +135,7 @@ TInsertTag::TInsertTag(QWidget* parent) : QWidget(parent), catalogue_(TagCatalog
     pages_->setDocumentMode(true);
     pages_->setUsesScrollButtons(true);
     layout->addWidget(pages_, 1);
+    new TPageChooser(this, pages_, layout);
     for (const TTagPage& page : catalogue_) {
         auto* sheet = new QWidget;
         sheet->setObjectName(page.SheetName);

@@ -5,6 +5,7 @@
 #include "gui/core/Prompter.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/QorvMain.h"
+#include "gui/main/ThemeIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TSettingsDialog::TSettingsDialog(QWidget* owner) : QDialog(owner), pages_(new QT
     connect(cancel, &QPushButton::clicked, this, &TSettingsDialog::reject);
     auto* help = new QToolButton(this);
     help->setObjectName("imgHelp");
-    help->setIcon(QIcon::fromTheme("help-contents"));
+    help->setIcon(TThemeIcons::ThemeIcon("help-contents"));
     help->setText("?");
     help->setToolTip(Tr("lang.txthelp", "Help"));
     help->setAutoRaise(true);

@@ -10,6 +10,7 @@
 #include "gui/core/WebLinks.h"
 #include "gui/core/WindowGeometry.h"
 #include "gui/main/ColorScheme.h"
+#include "gui/main/ThemeIcons.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -27,6 +28,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -81,12 +83,75 @@ bool PositionsAreOurs() {
     return QGuiApplication::platformName() != QLatin1String("wayland");
 }
 
-void CentreOnOwner(QWidget* form) {
-    const QWidget* owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
-    if (!owner) return;
-    const QRect ownerFrame = owner->frameGeometry();
-    form->move(ownerFrame.center() - QPoint(form->width() / 2, form->height() / 2));
+const QWidget* OwnerOf(const QWidget* form) {
+    return form->parentWidget() ? form->parentWidget()->window() : nullptr;
 }
+
+// The window decoration's size on each side, as the owner (already shown) has it: a window being shown for the
+// first time has no frame yet.
+QMargins MarginsOf(const QWidget* window) {
+    const QRect frame = window->frameGeometry(), inner = window->geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+QMargins DecorationOf(const QWidget* form) {
+    const QMargins own = MarginsOf(form);
+    if (!own.isNull() || !OwnerOf(form)) return own;
+    return MarginsOf(OwnerOf(form));
+}
+
+QScreen* ScreenOf(const QWidget* form) {
+    if (const QWidget* owner = OwnerOf(form); owner && owner->screen()) return owner->screen();
+    return form->screen() ? form->screen() : MainWindowScreen();
+}
+
+void CentreOnOwner(QWidget* form) {
+    const QWidget* owner = OwnerOf(form);
+    const QRect around = owner ? owner->frameGeometry() : ScreenOf(form)->availableGeometry();
+    form->move(around.center() - QPoint(form->width() / 2, form->height() / 2));
+}
+
+// Shrinks the window to the available area of the screen that holds its owner and moves it inside, frame and
+// all: a geometry saved on a larger screen, or a dialog larger than the room beside its owner, stays reachable.
+void KeepOnScreen(QWidget* form) {
+    const QScreen* screen = ScreenOf(form);
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QMargins decoration = DecorationOf(form);
+    const QSize frameExtra(decoration.left() + decoration.right(), decoration.top() + decoration.bottom());
+    const QSize fitted = form->size().boundedTo(area.size() - frameExtra).expandedTo(form->minimumSize());
+    if (fitted != form->size()) form->resize(fitted);
+    // A window's position is that of its frame; its size is that of its inside.
+    const QSize frame = form->size() + frameExtra;
+    const int x = std::clamp(form->x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(form->y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != form->pos()) form->move(x, y);
+}
+
+// Places a window when it is first shown: by then its layout has given it its size, which a window placed
+// when it is made does not have yet.
+class TPlaceOnShow final : public QObject {
+public:
+    TPlaceOnShow(QWidget* form, bool centre) : QObject(form), centre_(centre) { form->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != parent() || event->type() != QEvent::Show) return false;
+        auto* form = static_cast<QWidget*>(watched);
+        if (!(form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            if (centre_) CentreOnOwner(form);
+            KeepOnScreen(form);
+            // Again once the window has its frame, whose size is known only then.
+            QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
+        }
+        form->removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    bool centre_;
+};
 
 // Bindings that clash with what scripts are typed with or that delete more than the user expects: column
 // selection and the word and line deletions under Ctrl, and anything on a bare digit key.
@@ -322,10 +387,10 @@ void TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
     const TGeometryRestore plan = PlanRestore(entry, FactsOf(form));
     if (plan.Size) form->resize(*plan.Size);
     if (PositionsAreOurs()) {
-        if (plan.Position)
-            form->move(*plan.Position);
-        else
-            CentreOnOwner(form);
+        if (plan.Position) form->move(*plan.Position);
+        // The main window keeps its design position when it has none saved; a dialog goes over its owner.
+        const bool centre = !plan.Position && (OwnerOf(form) || form->windowType() == Qt::Dialog);
+        new TPlaceOnShow(form, centre);
     }
     if (plan.Maximize) form->setWindowState(form->windowState() | Qt::WindowMaximized);
 }
@@ -360,10 +425,11 @@ void TAppGuiHelper::OpenUserGuide(const QString& topic) {
 QLabel* TAppGuiHelper::LinkLabel(const QString& name, const QString& text, QWidget* parent, const QString& darkColor) {
     auto* link = new QLabel(parent);
     link->setObjectName(name);
-    QString color = QStringLiteral("#0000ff");
-    if (ThemeColors().Dark)
-        color = darkColor.isEmpty() ? QApplication::palette().color(QPalette::WindowText).name() : darkColor;
-    link->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2;\">%3</a>").arg(name, color, text.toHtmlEscaped()));
+    // The palette's link colour, read when the label is drawn, follows a switch between the looks; a colour
+    // written into the text would stay as it was made.
+    QString style;
+    if (ThemeColors().Dark && !darkColor.isEmpty()) style = QStringLiteral(" style=\"color: %1;\"").arg(darkColor);
+    link->setText(QStringLiteral("<a href=\"%1\"%2>%3</a>").arg(name, style, text.toHtmlEscaped()));
     link->setTextFormat(Qt::RichText);
     link->setCursor(Qt::PointingHandCursor);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -411,8 +477,8 @@ QIcon TAppGuiHelper::Glyph(int index, const QWidget* widget) {
     const auto glyph = std::find_if(std::begin(kGlyphs), std::end(kGlyphs),
                                     [index](const TGlyph& candidate) { return candidate.Index == index; });
     if (glyph == std::end(kGlyphs)) return {};
-    const QIcon fallback = widget->style()->standardIcon(glyph->Fallback, nullptr, widget);
-    return QIcon::fromTheme(QLatin1String(glyph->ThemeName), fallback);
+    const QIcon themed = TThemeIcons::ThemeIcon(QLatin1String(glyph->ThemeName));
+    return themed.isNull() ? widget->style()->standardIcon(glyph->Fallback, nullptr, widget) : themed;
 }
 
 void TAppGuiHelper::SetButtonGlyph(QAbstractButton* button, int index) {

@@ -23,9 +23,9 @@ QString ColorStyle(std::uint32_t rgb) {
     return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
 }
 
-// White in the dark scheme, where the link blue is unreadable.
+// In the palette's link colour, which reads on the light and the dark window colour alike.
 QLabel* MakeLink(const QString& name, const QString& text, QWidget* parent) {
-    return TAppGuiHelper::LinkLabel(name, text, parent, QStringLiteral("#ffffff"));
+    return TAppGuiHelper::LinkLabel(name, text, parent);
 }
 
 } // namespace

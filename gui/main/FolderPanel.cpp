@@ -7,6 +7,7 @@
 #include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/FolderTree.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/ThemeIcons.h"
 
 #include <QAction>
 #include <QDir>
@@ -96,7 +97,7 @@ TFolderPanel::TFolderPanel(QWidget* parent) : QWidget(parent) {
     toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar->setIconSize(QSize(16, 16));
     const auto action = [&](const char* name, const QString& text, const char* icon, bool checkable) {
-        auto* made = new QAction(QIcon::fromTheme(icon), text, this);
+        auto* made = new QAction(TThemeIcons::ThemeIcon(icon), text, this);
         made->setObjectName(name);
         made->setCheckable(checkable);
         return made;

@@ -38,6 +38,8 @@ constexpr const char* kRowsMimeType = "application/x-qorv-grid-rows";
 // The text of a Filename cell in thumbnail mode starts this far right of the thumbnail box's left edge, at
 // every resolution.
 constexpr int kThumbnailTextOffset = 153;
+// The least room for the name beside a thumbnail.
+constexpr int kThumbnailNameRoom = 120;
 constexpr int kIconSize = 16;
 constexpr int kIconSlot = 18;
 
@@ -256,13 +258,21 @@ int TItemGridView::Dpi() const {
 
 void TItemGridView::ApplyColumnWidths() {
     applyingWidths_ = true;
-    for (int column = 0; column < model_->columnCount(); ++column)
-        horizontalHeader()->resizeSection(column, helper_->ColumnWidth(column, Dpi()));
+    // With thumbnails the name starts right of the thumbnail: a Filename column of the usual width would show
+    // the picture and no name. The wider column is not stored, so it narrows again without thumbnails.
+    const int thumbnailRoom = helper_->LargeRows() ? kThumbnailTextOffset + kThumbnailNameRoom : 0;
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        int width = helper_->ColumnWidth(column, Dpi());
+        const TColumn* shown = model_->ColumnAt(column);
+        if (shown && shown->ColumnType() == kColumnFilename) width = std::max(width, thumbnailRoom);
+        horizontalHeader()->resizeSection(column, width);
+    }
     applyingWidths_ = false;
 }
 
 void TItemGridView::ApplyRowHeight() {
     verticalHeader()->setDefaultSectionSize(TItemsListHelper::Scale(helper_->RowHeight(), Dpi()));
+    ApplyColumnWidths();
 }
 
 void TItemGridView::OnSectionResized(int column, int, int newWidth) {

@@ -96,9 +96,17 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 
     grid_->Helper().UpdateColumns();
 
-    // The methods folder beside the program when none is set or it is gone.
-    if (Config().MethodsFolder.empty() || !QFileInfo(Q(Config().MethodsFolder)).isDir())
-        Config().MethodsFolder = GetDataPath(TDataPathKind::BatchMethods);
+    // The methods folder beside the program when none is set or it is gone. An installed program has none
+    // there (and may not write there): then the data folder's, made now, so that the save and load dialogs
+    // open in it rather than in the current folder.
+    if (Config().MethodsFolder.empty() || !QFileInfo(Q(Config().MethodsFolder)).isDir()) {
+        std::string folder = GetDataPath(TDataPathKind::BatchMethods);
+        if (!QFileInfo(Q(folder)).isDir()) {
+            folder = GetDataPath(TDataPathKind::DataFolder) + "BatchMethods/";
+            QDir().mkpath(Q(folder));
+        }
+        Config().MethodsFolder = folder;
+    }
     noMethodsLabel_->setText(Tr("lang.txtnomethods", "No methods in use.\n\nClick the Add button to add new methods."));
 
     outputFolder_ = std::make_unique<TBatchMethodOutputFolder>();

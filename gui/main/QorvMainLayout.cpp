@@ -11,8 +11,10 @@
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FlowLayout.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/ThemeIcons.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -37,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qorv {
@@ -48,6 +52,8 @@ constexpr int kButtonRows = 3;
 constexpr int kButtonHeight = 24;
 constexpr double kCompactScale = 0.9;
 constexpr double kNormalScale = 1.111;
+// The left panel's method editors are laid out for this width; narrower, their captions would overlap.
+constexpr int kLeftPanelMinWidth = 200;
 
 struct TGroupTitle {
     TCommandGroup Group;
@@ -79,6 +85,51 @@ QToolButton* CommandButton(QAction* action, QWidget* parent) {
     return button;
 }
 
+// The tool panels' box takes the height of the rows its groups need at its width.
+void FitToolRows(QScrollArea* box, QWidget* panels) {
+    if (!box || box->isHidden()) return;
+    // The groups' own layouts first: their heights change with the menu size before they are laid out again.
+    for (QWidget* group : panels->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (group->layout()) group->layout()->activate();
+    QLayout* rows = panels->layout();
+    rows->invalidate();
+    box->setMinimumWidth(rows->minimumSize().width());
+    const int height = rows->heightForWidth(box->width());
+    if (height > 0 && box->height() != height) box->setFixedHeight(height);
+}
+
+// The quick-add buttons stand in as many columns (three at most) as the panel's width holds whole; each column
+// takes its share of the width by its widest caption.
+void ArrangeQuickAddButtons(QWidget* box, int width) {
+    constexpr int kMostColumns = 3;
+    auto* grid = box ? qobject_cast<QGridLayout*>(box->layout()) : nullptr;
+    if (!grid) return;
+    QList<QWidget*> buttons;
+    for (int i = 0; i < grid->count(); ++i)
+        if (QWidget* button = grid->itemAt(i)->widget()) buttons << button;
+    const auto widest = [&buttons](int column, int columns) {
+        int most = 0;
+        for (int i = column; i < buttons.size(); i += columns)
+            most = std::max(most, buttons[i]->sizeHint().width());
+        return most;
+    };
+    int columns = kMostColumns;
+    for (; columns > 1; --columns) {
+        int needed = (columns - 1) * grid->horizontalSpacing();
+        for (int column = 0; column < columns; ++column)
+            needed += widest(column, columns);
+        if (needed <= width) break;
+    }
+    if (box->property("columns").toInt() == columns) return;
+    box->setProperty("columns", columns);
+    for (QWidget* button : buttons)
+        grid->removeWidget(button);
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], i / columns, i % columns);
+    for (int column = 0; column < kMostColumns; ++column)
+        grid->setColumnStretch(column, column < columns ? widest(column, columns) : 0);
+}
+
 } // namespace
 
 void TQorvMain::BuildActions() {
@@ -87,7 +138,7 @@ void TQorvMain::BuildActions() {
         action->setObjectName(command.Id);
         action->setCheckable(command.Checkable);
         if (!command.Shortcut.isEmpty()) action->setShortcut(QKeySequence(command.Shortcut));
-        if (!command.IconName.isEmpty()) action->setIcon(QIcon::fromTheme(command.IconName));
+        if (!command.IconName.isEmpty()) action->setIcon(TThemeIcons::ThemeIcon(command.IconName));
         addAction(action);
         actions_[command.Id] = action;
     }
@@ -163,9 +214,20 @@ QWidget* TQorvMain::ToolPanel(int groupIndex, const QString& title) {
     const TCommandGroup group = kGroups[groupIndex].Group;
     auto* panel = new QFrame;
     panel->setObjectName(QStringLiteral("pnlMenu%1").arg(groupIndex));
-    auto* layout = new QVBoxLayout(panel);
+    // The separator belongs to the group, so that it goes along when the group starts a new row.
+    auto* outer = new QHBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    if (groupIndex > 0) {
+        auto* line = new QFrame(panel);
+        line->setFrameShape(QFrame::VLine);
+        line->setObjectName("toolSeparator");
+        outer->addWidget(line);
+    }
+    auto* layout = new QVBoxLayout;
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(0);
+    outer->addLayout(layout);
     auto* label = new QLabel(title, panel);
     label->setAlignment(Qt::AlignHCenter);
     groupLabels_.push_back(label);
@@ -213,30 +275,23 @@ QWidget* TQorvMain::BuildToolArea() {
     auto* layout = new QHBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     toolPanels_ = new QWidget(area);
-    auto* panels = new QHBoxLayout(toolPanels_);
-    panels->setContentsMargins(0, 0, 0, 0);
-    panels->setSpacing(6);
-    for (int i = 0; i < static_cast<int>(std::size(kGroups)); ++i) {
-        if (i > 0) {
-            auto* line = new QFrame(toolPanels_);
-            line->setFrameShape(QFrame::VLine);
-            line->setObjectName("toolSeparator");
-            panels->addWidget(line);
-        }
+    // Groups that do not fit beside each other start a second row: every command stays in sight, none is cut.
+    auto* panels = new TFlowLayout(toolPanels_, 6, 2);
+    for (int i = 0; i < static_cast<int>(std::size(kGroups)); ++i)
         panels->addWidget(ToolPanel(i, Tr(kGroups[i].Key, kGroups[i].English)));
-    }
-    panels->addStretch();
     BuildSmallMenu();
     smallMenu_->setParent(area);
     layout->addWidget(smallMenu_);
-    // The panels scroll sideways rather than hold the window wider than the screen (pnlListMenuScrollBox).
+    // The panels' box (pnlListMenuScrollBox) is as high as its rows at its width (LayoutMenuPanels).
     toolScroll_ = new QScrollArea(area);
     toolScroll_->setObjectName("pnlListMenuScrollBox");
     toolScroll_->setFrameShape(QFrame::NoFrame);
     toolScroll_->setWidgetResizable(true);
     toolScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    toolScroll_->setMinimumWidth(panels->minimumSize().width());
     toolScroll_->setWidget(toolPanels_);
+    toolScroll_->installEventFilter(this);
     layout->addWidget(toolScroll_, 1);
     layout->addWidget(BuildBatchArea());
     return area;
@@ -324,7 +379,7 @@ QWidget* TQorvMain::BuildBatchArea() {
 QWidget* TQorvMain::BuildLeftPanel() {
     leftPanel_ = new QWidget;
     leftPanel_->setObjectName("pnlLeft");
-    leftPanel_->setMinimumWidth(150);
+    leftPanel_->setMinimumWidth(kLeftPanelMinWidth);
     auto* layout = new QVBoxLayout(leftPanel_);
     layout->setContentsMargins(0, 0, 0, 0);
     leftPageButtons_ = new QGridLayout;
@@ -499,11 +554,11 @@ void TQorvMain::LayoutMenus() {
 void TQorvMain::LayoutMenuPanels() {
     for (QLabel* label : groupLabels_)
         label->setVisible(Config().MenuGroupNames);
-    // As high as the panels, plus room for the scroll bar they may need.
-    toolPanels_->layout()->activate();
-    toolScroll_->setFixedHeight(toolPanels_->layout()->sizeHint().height() +
-                                toolScroll_->horizontalScrollBar()->sizeHint().height());
+    FitToolRows(toolScroll_, toolPanels_);
+    // Once more when the sizes just set have reached every layout.
+    QTimer::singleShot(0, this, [this] { FitToolRows(toolScroll_, toolPanels_); });
 }
+
 
 void TQorvMain::ScaleMenuControls(double factor) {
     for (QWidget* panel : groupPanels_)
@@ -536,7 +591,12 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
-    if (watched == leftPanel_ && event->type() == QEvent::Resize) ArrangeLeftPageButtons();
+    if (watched == leftPanel_ && event->type() == QEvent::Resize) {
+        ArrangeLeftPageButtons();
+        // Less the method panel's margins and those of the quick-add box.
+        ArrangeQuickAddButtons(methodQuickAdd_, static_cast<QResizeEvent*>(event)->size().width() - 8);
+    }
+    if (watched == toolScroll_ && event->type() == QEvent::Resize) FitToolRows(toolScroll_, toolPanels_);
     if (CommandPaletteEvent(watched, event)) return true;
     if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
         return true;

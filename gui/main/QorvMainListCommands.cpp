@@ -11,6 +11,7 @@
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/ThemeIcons.h"
 #include "tags/PreparedTags.h"
 
 #include <QAction>
@@ -196,7 +197,7 @@ QWidget* TQorvMain::BuildSearchBar(QWidget* parent) {
     layout->addWidget(searchNoResults_);
     auto* close = new QToolButton(searchBar_);
     close->setObjectName("btnSearchClose");
-    close->setIcon(QIcon::fromTheme("window-close"));
+    close->setIcon(TThemeIcons::ThemeIcon("window-close"));
     close->setText("x");
     close->setAutoRaise(true);
     layout->addWidget(close);

@@ -7,6 +7,8 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/ScriptWindows.h"
+#include "gui/main/ElidedLabel.h"
+#include "gui/main/ThemeIcons.h"
 #include "methods/Script.h"
 
 #include <QAction>
@@ -62,7 +64,7 @@ QToolButton* MakeMethodListButton(QWidget* row, const char* name, const QString&
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(text);
-    button->setIcon(QIcon::fromTheme(icon));
+    button->setIcon(TThemeIcons::ThemeIcon(icon));
     button->setAutoRaise(true);
     if (!button->icon().isNull()) button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setPopupMode(mode);
@@ -91,7 +93,9 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    methodListTitle_ = new QLabel(Tr("lang.lblrenamingmethods", "Renaming methods"), row);
+    auto* title = new TElidedLabel(row);
+    title->SetFullText(Tr("lang.lblrenamingmethods", "Renaming methods"));
+    methodListTitle_ = title;
     methodListTitle_->setObjectName("lblRenamingMethods");
     layout->addWidget(methodListTitle_, 1);
 
@@ -284,7 +288,7 @@ void TQorvMain::TakeHandOver(const QStringList& paths) {
 void TQorvMain::SaveMethodListCommand() {
     if (methodList_->Empty()) return;
     const QString suggested =
-        currentMethodListFile_.isEmpty() ? Q(Config().MethodsFolder) + '/' : currentMethodListFile_;
+        currentMethodListFile_.isEmpty() ? QDir(Q(Config().MethodsFolder)).absolutePath() + '/' : currentMethodListFile_;
     QString file =
         Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(), suggested);
     if (file.isEmpty()) return;
@@ -319,13 +323,14 @@ void TQorvMain::AddRecentMethodList(const QString& fileName) {
 void TQorvMain::SetCurrentMethodListFile(const QString& fileName) {
     currentMethodListFile_ = fileName;
     if (!methodListTitle_) return;
-    if (methodListTitleCaption_.isEmpty()) methodListTitleCaption_ = methodListTitle_->text();
+    auto* title = static_cast<TElidedLabel*>(methodListTitle_);
+    if (methodListTitleCaption_.isEmpty()) methodListTitleCaption_ = title->FullText();
     if (fileName.isEmpty()) {
-        methodListTitle_->setText(methodListTitleCaption_);
-        methodListTitle_->setToolTip(QString());
+        title->SetFullText(methodListTitleCaption_);
+        title->setToolTip(QString());
     } else {
-        methodListTitle_->setText(methodListTitleCaption_ + ": " + QFileInfo(fileName).completeBaseName());
-        methodListTitle_->setToolTip(fileName);
+        title->SetFullText(methodListTitleCaption_ + ": " + QFileInfo(fileName).completeBaseName());
+        title->setToolTip(fileName);
     }
 }
 

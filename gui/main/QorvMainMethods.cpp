@@ -127,7 +127,8 @@ void TQorvMain::BuildAddMethodControls() {
         button->setText(entry.Caption);
         button->setToolTip(entry.Caption);
         button->setAutoRaise(true);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        // The columns follow the panel's width (ArrangeQuickAddButtons), not the captions' widths.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, id] { AddMethodCommand(id); });
         grid->addWidget(button, buttonIndex / 3, buttonIndex % 3);
         ++buttonIndex;

@@ -6,6 +6,7 @@
 #include "gui/core/CommandPalette.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/ThemeIcons.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QWidget* TQorvMain::BuildCommandPaletteRow(QWidget* parent) {
     layout->addStretch();
     paletteButton_ = new QToolButton(row);
     paletteButton_->setObjectName("btnCommandPalette");
-    paletteButton_->setIcon(QIcon::fromTheme("system-search"));
+    paletteButton_->setIcon(TThemeIcons::ThemeIcon("system-search"));
     paletteButton_->setText(">");
     paletteButton_->setAutoRaise(true);
     paletteButton_->setToolTip(Tr("lang.btncommandpalette", "Command palette"));

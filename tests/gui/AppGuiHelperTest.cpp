@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -61,6 +63,23 @@ private slots:
             QCOMPARE(dark, c.mode != TColorMode::ForceLight);
             QCOMPARE(asked, c.mode == TColorMode::FollowSystem ? 1 : 0);
         }
+    }
+
+    // A link's colour is the palette's, read when it is drawn: it reads on both looks and follows a switch.
+    void linksTakeThePalettesColourUnlessAskedOtherwiseInTheDarkLook() {
+        Config().ColorMode = "light";
+        TAppGuiHelper::InitThemeColors();
+        QWidget parent;
+        const QLabel* link = TAppGuiHelper::LinkLabel("go", "Go <there>", &parent, "#ffffff");
+        QCOMPARE(link->text(), QString("<a href=\"go\">Go &lt;there&gt;</a>"));
+        Config().ColorMode = "dark";
+        TAppGuiHelper::InitThemeColors();
+        QVERIFY(QApplication::palette().color(QPalette::Link).lightness() > 120);
+        QCOMPARE(TAppGuiHelper::LinkLabel("go", "Go", &parent)->text(), QString("<a href=\"go\">Go</a>"));
+        QCOMPARE(TAppGuiHelper::LinkLabel("go", "Go", &parent, "#ffffff")->text(),
+                 QString("<a href=\"go\" style=\"color: #ffffff;\">Go</a>"));
+        Config().ColorMode = "light";
+        TAppGuiHelper::InitThemeColors();
     }
 
     void themeColorsAndPaletteFollowTheSetting() {
@@ -156,10 +175,27 @@ private slots:
         owner.setWindowFlags(Qt::Window);
         owner.setGeometry(100, 120, 600, 400);
         QDialog dialog(&owner);
-        dialog.resize(200, 100);
         TAppGuiHelper::RestoreFormGeometry(&dialog, "NeverSaved");
+        // Placed when shown, with the size its layout (here: the code) gave it by then.
+        dialog.resize(200, 100);
+        dialog.show();
         QCOMPARE(dialog.pos(), owner.frameGeometry().center() - QPoint(100, 50));
         QCOMPARE(dialog.size(), QSize(200, 100));
+
+        // Larger than the screen: fitted to it and kept on it.
+        QDialog large(&owner);
+        TAppGuiHelper::RestoreFormGeometry(&large, "NeverSavedLarge");
+        large.resize(5000, 300);
+        large.show();
+        QApplication::processEvents(); // the second pass, once the window has its frame
+        const QRect frame = large.frameGeometry(), screen = large.screen()->availableGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())
+                                                        .arg(screen.width())
+                                                        .arg(screen.height())));
 
         QDialog fixed(&owner);
         fixed.setFixedSize(300, 200);

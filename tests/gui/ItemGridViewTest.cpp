@@ -83,11 +83,15 @@ private slots:
         QCOMPARE(grid.view.columnWidth(1), 150);
         QCOMPARE(grid.view.model()->columnCount(), 5);
 
+        // Thumbnails widen the Filename column for the name beside them, without storing the width.
         grid.view.Helper().SetLargeRows(true);
         QCOMPARE(grid.view.rowHeight(2), 100);
         QCOMPARE(grid.view.horizontalHeader()->height(), 22);
+        QCOMPARE(grid.view.columnWidth(1), 273);
+        QCOMPARE(grid.columns.GetItem(0).Width(), 150);
         grid.view.Helper().SetLargeRows(false);
         QCOMPARE(grid.view.rowHeight(2), 21);
+        QCOMPARE(grid.view.columnWidth(1), 150);
     }
 
     void resizingColumnsKeepsTheirLimits() {
@@ -221,7 +225,6 @@ private slots:
 
         // In thumbnail mode the text starts right of the thumbnail box, and no icon is drawn.
         grid.view.Helper().SetLargeRows(true);
-        grid.view.horizontalHeader()->resizeSection(1, 300);
         const auto besideThumbnail = textStart(0);
         QVERIFY(besideThumbnail);
         QVERIFY2(*besideThumbnail >= 154 && *besideThumbnail < 160, qPrintable(QString::number(*besideThumbnail)));

@@ -1,6 +1,7 @@
 // Method-list files in the main window: loading with its limits and the Script question, appending, saving,
 // the recent lists of the load button and the title naming the current file.
 #include "core/Config.h"
+#include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -159,6 +161,19 @@ private slots:
         QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(Q(window->CurrentList().GetItem(1).FullPath), listB);
+    }
+
+    // The program's folder has no "BatchMethods" here, as with an installed program: saving starts in the
+    // data folder's, which the window makes.
+    void savingStartsInTheDataFoldersMethodFolder() {
+        test::TScriptedPrompter prompter;
+        Config().MethodsFolder.clear();
+        auto window = test::MakeMainWindow();
+        window->AddMethod("replace", true);
+        window->SaveMethodListCommand();
+        const QString folder = Q(GetDataPath(TDataPathKind::DataFolder)) + "BatchMethods/";
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(prompter.SuggestedNames, QStringList{folder});
     }
 
     void aFileThatCannotBeReadLeavesTheFailRule() {

@@ -259,11 +259,12 @@ private slots:
         Config().Save();
         auto window = MakeWindow();
         QWidget* menu = window->findChild<QWidget*>("pnlListMenu");
-        // Wide enough for the left panel and the whole tool area beside it, whatever the fonts.
+        // Wide enough for the left panel and the whole tool area beside it, whatever the fonts; made so after
+        // the first showing, which fits the window to the screen.
         const int wide = 3000;
-        window->resize(wide, 700);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(wide, 700);
         QWidget* list = window->findChild<QWidget*>("Panel3");
         QTest::qWait(20);
         QCOMPARE(menu->parentWidget(), list);

@@ -85,6 +85,40 @@ void Shoot(QWidget& window, const QString& folder, const QString& name) {
     std::printf("%s\n", qPrintable(path));
 }
 
+// The window as it first opens on a small screen (the virtual screen is 1024 × 640) under a window manager,
+// and the three largest dialogs over it: every command and caption must show whole. `suffix` names the look.
+int SmallScreenShots(const QString& out, const QString& examples, const test::TGuiTestEnvironment& environment,
+                     const QString& suffix) {
+    TQorvMain window;
+    window.NoSaveOnClose = true;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return 1;
+    window.LoadMethodListFile(examples + "/example.qorv", true);
+    window.AddFiles(SampleFiles(environment.Root()));
+    window.RunBatch(true);
+    Shoot(window, out, "main-window-" + suffix);
+    {
+        TSettingsDialog settings(&window);
+        settings.show();
+        Shoot(settings, out, "settings-" + suffix);
+    }
+    {
+        TBatchList photos;
+        for (const QString& name : SampleFiles(environment.Root() + "/small"))
+            photos.Add(std::make_unique<TRenInfo>(S(name), true));
+        TRunContext context;
+        TMetaDataBatchForm writer(&window, photos, context);
+        writer.show();
+        Shoot(writer, out, "metadata-writer-" + suffix);
+        const TColumnList* columns = window.Grid().Helper().Columns();
+        if (!columns) return 1;
+        TfrmExport exportDialog(&window, *columns, window.CurrentList());
+        exportDialog.show();
+        Shoot(exportDialog, out, "export-dialog-" + suffix);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +130,14 @@ int main(int argc, char** argv) {
     test::TScriptedPrompter prompter;
     Config().Language = "en";
     Config().SkipPreRenaming = true;
+    // "small" and "dark": the first window on a 1024 × 640 screen in the light and the dark look only.
+    const QString look = qEnvironmentVariable("QORV_SHOTS");
+    if (!look.isEmpty()) {
+        Config().ColorMode = look == "dark" ? "dark" : "light";
+        Config().Save(); // the window reads the settings file again when it applies it
+        TAppGuiHelper::InitThemeColors();
+        return SmallScreenShots(out, examples, environment, look == "dark" ? "dark" : "1024x640");
+    }
     TAppGuiHelper::InitThemeColors();
 
     TQorvMain window;
@@ -185,7 +227,7 @@ int main(int argc, char** argv) {
         actions.resize(900, 360);
         actions.show();
         QTest::qWait(600);
-        actions.FilesList()->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+        if (QTreeWidgetItem* row = actions.FilesList()->topLevelItem(3)) row->setCheckState(0, Qt::Unchecked);
         QTest::qWait(600);
         Shoot(actions, out, "target-file-actions");
     }

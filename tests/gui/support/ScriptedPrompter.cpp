@@ -34,7 +34,8 @@ QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool, c
     return answer;
 }
 
-QString TScriptedPrompter::SaveFile(const QString&, const QString&, const QString&) {
+QString TScriptedPrompter::SaveFile(const QString&, const QString&, const QString& suggestedName) {
+    SuggestedNames << suggestedName;
     if (SaveNames.empty()) return {};
     QString answer = SaveNames.front();
     SaveNames.pop_front();

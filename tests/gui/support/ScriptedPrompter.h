@@ -26,6 +26,7 @@ public:
     std::deque<std::optional<QString>> Inputs; // answers to InputText
     std::deque<QStringList> Files;             // answers to OpenFiles
     std::deque<QString> SaveNames;             // answers to SaveFile
+    QStringList SuggestedNames;                // what SaveFile was asked with, in order
     std::deque<QString> Folders;               // answers to PickFolder
 
     TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override;

@@ -1,0 +1,423 @@
+// Every window fits the screen it is shown on and shows its captions whole: run on an offscreen screen of the
+// size QORV_SCREEN gives ("1024x640", "1920x1080"), it opens the main window and each dialog, lets the layouts
+// settle, and names every label, button, check box, combo box or tab whose text is wider than its room, every
+// tool-strip command outside the visible area, and every dialog whose frame leaves the screen.
+#include "core/BatchList.h"
+#include "core/Config.h"
+#include "core/RenInfo.h"
+#include "core/RunContext.h"
+#include "gui/core/GuiText.h"
+#include "gui/dialogs/AboutDialog.h"
+#include "gui/dialogs/AddDirDialog.h"
+#include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "gui/dialogs/ColumnChooserDialog.h"
+#include "gui/dialogs/CommandLineDialog.h"
+#include "gui/dialogs/CsvImportDataDialog.h"
+#include "gui/dialogs/CsvImportNamesDialog.h"
+#include "gui/dialogs/ExportDialog.h"
+#include "gui/dialogs/FirstUseDialog.h"
+#include "gui/dialogs/GpsValuesDialog.h"
+#include "gui/dialogs/InsertTagWindow.h"
+#include "gui/dialogs/MetadataWriter.h"
+#include "gui/dialogs/MethodConditionDialog.h"
+#include "gui/dialogs/NameCollisionRuleDialog.h"
+#include "gui/dialogs/ProgressAddDialog.h"
+#include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/ScriptWindows.h"
+#include "gui/dialogs/SelectLanguageDialog.h"
+#include "gui/dialogs/SettingsDialog.h"
+#include "gui/dialogs/TargetFileActionsDialog.h"
+#include "gui/dialogs/UndoWindow.h"
+#include "gui/main/ItemGridView.h"
+#include "gui/main/QorvMain.h"
+#include "methods/MethodCondition.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+// Combo boxes with more entries than this hold data (field names, folders) rather than choices: only the
+// shown entry has to fit.
+constexpr int kChoiceListSize = 20;
+
+QString Plain(QString text) {
+    return text.remove(QRegularExpression("&(?!&)"));
+}
+
+QString Name(const QWidget* widget) {
+    QStringList path;
+    for (const QWidget* at = widget; at && !at->isWindow(); at = at->parentWidget())
+        if (!at->objectName().isEmpty()) {
+            path.prepend(at->objectName());
+            break;
+        }
+    return QStringLiteral("%1 %2").arg(widget->metaObject()->className(), path.join('/'));
+}
+
+int TextWidth(const QWidget* widget, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// A widget inside a scroll area may be scrolled out of sight; everything else must show whole.
+bool InScrollArea(const QWidget* widget) {
+    for (const QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(at)) return true;
+    return false;
+}
+
+class TLayoutCheck {
+public:
+    QStringList Faults;
+
+    void Window(QWidget* window, const QString& title) {
+        title_ = title;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || widget->width() <= 0) continue;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                Label(label);
+            else if (auto* box = qobject_cast<QCheckBox*>(widget))
+                Button(box, QStyle::SE_CheckBoxContents);
+            else if (auto* radio = qobject_cast<QRadioButton*>(widget))
+                Button(radio, QStyle::SE_RadioButtonContents);
+            else if (auto* push = qobject_cast<QPushButton*>(widget))
+                Button(push, QStyle::SE_PushButtonContents);
+            else if (auto* tool = qobject_cast<QToolButton*>(widget))
+                ToolButton(tool);
+            else if (auto* combo = qobject_cast<QComboBox*>(widget))
+                Combo(combo);
+            else if (auto* tabs = qobject_cast<QTabBar*>(widget))
+                Tabs(tabs);
+            else if (auto* group = qobject_cast<QGroupBox*>(widget))
+                Fault(group, group->title(), TextWidth(group, group->title()), group->width());
+        }
+        const QRect screen = window->screen()->geometry();
+        if (!screen.contains(window->frameGeometry()))
+            Faults << QStringLiteral("%1: frame %2,%3 %4x%5 leaves the screen %6x%7")
+                          .arg(title_)
+                          .arg(window->frameGeometry().x())
+                          .arg(window->frameGeometry().y())
+                          .arg(window->frameGeometry().width())
+                          .arg(window->frameGeometry().height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+    }
+
+    // Every command of the tool strip is in sight: not clipped by the strip or the window.
+    void ToolStrip(QWidget* strip, const QString& title) {
+        title_ = title;
+        for (QAbstractButton* button : strip->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible()) continue;
+            if (button->visibleRegion().boundingRect() != button->rect())
+                Faults << QStringLiteral("%1: %2 \"%3\" is not whole in sight")
+                              .arg(title_, Name(button), Plain(button->text()));
+        }
+    }
+
+private:
+    void Fault(const QWidget* widget, const QString& text, int need, int room) {
+        if (need <= room) return;
+        Faults << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5").arg(title_, Name(widget), text).arg(need).arg(room);
+    }
+
+    void Clipped(const QWidget* widget, const QString& text) {
+        if (InScrollArea(widget)) return;
+        if (widget->visibleRegion().boundingRect() != widget->rect())
+            Faults << QStringLiteral("%1: %2 \"%3\" is cut by its parent").arg(title_, Name(widget), text);
+    }
+
+    void Label(QLabel* label) {
+        QString text = label->text();
+        if (text.isEmpty() || label->pixmap().isNull() == false) return;
+        const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
+        int need = 0;
+        if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument document;
+            document.setDefaultFont(label->font());
+            document.setDocumentMargin(0);
+            document.setHtml(text);
+            text = document.toPlainText();
+            if (!label->wordWrap()) need = static_cast<int>(document.idealWidth());
+        } else if (label->buddy()) {
+            text = Plain(text);
+        }
+        if (label->wordWrap()) {
+            // Wrapped at word boundaries: no single word may be wider than the room, and all lines must show.
+            for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+                need = std::max(need, label->fontMetrics().horizontalAdvance(word));
+            Fault(label, text, need, room.width());
+            const int height = label->heightForWidth(label->width());
+            if (height > label->height() + 2 && !InScrollArea(label))
+                Faults << QStringLiteral("%1: %2 \"%3\" needs %4 px of height, has %5")
+                              .arg(title_, Name(label), text)
+                              .arg(height)
+                              .arg(label->height());
+        } else {
+            need = std::max(need, TextWidth(label, text));
+            Fault(label, text, need, room.width());
+        }
+        Clipped(label, text);
+    }
+
+    void Button(QAbstractButton* button, QStyle::SubElement contents) {
+        const QString text = Plain(button->text());
+        if (text.isEmpty()) return;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.icon = button->icon();
+        option.iconSize = button->iconSize();
+        int room = button->style()->subElementRect(contents, &option, button).width();
+        int need = TextWidth(button, text);
+        if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+        if (auto* push = qobject_cast<QPushButton*>(button); push && push->menu())
+            room -= button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, button);
+        Fault(button, text, need, room);
+        Clipped(button, text);
+    }
+
+    void ToolButton(QToolButton* button) {
+        const QString text = Plain(button->text());
+        if (text.isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+            (button->toolButtonStyle() == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
+            return;
+        // A tool button's size hint is its label and the style's margins, with no minimum width added.
+        Fault(button, text, button->sizeHint().width(), button->width());
+        Clipped(button, text);
+    }
+
+    void Combo(QComboBox* combo) {
+        // A list that ends a cut entry in "…" and shows it whole as its tooltip is allowed to be short.
+        if (combo->property("elidesEntries").toBool()) return Clipped(combo, combo->currentText());
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        QStringList texts{combo->currentText()};
+        if (!combo->isEditable() && combo->count() <= kChoiceListSize)
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        for (const QString& text : texts) {
+            int need = TextWidth(combo, text);
+            if (!combo->itemIcon(combo->findText(text)).isNull()) need += combo->iconSize().width() + 4;
+            if (need > room) {
+                Fault(combo, text, need, room);
+                break;
+            }
+        }
+        Clipped(combo, combo->currentText());
+    }
+
+    void Tabs(QTabBar* bar) {
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            if (arrow->isVisible()) {
+                Faults << QStringLiteral("%1: %2 hides tabs behind scroll arrows").arg(title_, Name(bar));
+                break;
+            }
+        const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->isTabVisible(i)) continue;
+            const QString text = Plain(bar->tabText(i));
+            const QRect tab = bar->tabRect(i);
+            if (!bar->rect().contains(tab))
+                Faults << QStringLiteral("%1: %2 tab \"%3\" lies outside its bar").arg(title_, Name(bar), text);
+            Fault(bar, text, TextWidth(bar, text) + padding / 2, tab.width());
+        }
+    }
+
+    QString title_;
+};
+
+// Metadata without ExifTool: the writer's layout is what is checked.
+struct TNoExifTool final : TMetadataTool {
+    std::vector<std::string> WritableFields() override { return {"Artist", "Title"}; }
+    bool IsWritableExtension(std::string_view) override { return true; }
+    void ReadValues(const std::vector<TRenInfo*>&) override {}
+    TFieldWrite WriteField(const std::string&, const std::string&, const std::string& value) override {
+        return {true, value};
+    }
+};
+
+// Every fault on a line of its own (a test's failure message is cut short), then the verdict.
+void Verify(const TLayoutCheck& check) {
+    for (const QString& fault : check.Faults)
+        qInfo("%s", qPrintable(fault));
+    QVERIFY2(check.Faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(check.Faults.size())));
+}
+
+QSize ScreenSize() {
+    const QStringList parts = qEnvironmentVariable("QORV_SCREEN", "1024x640").split('x');
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize(1024, 640);
+}
+
+void Settle(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) qWarning("%s was not shown", qPrintable(window.objectName()));
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+QStringList SampleFiles(const QString& folder) {
+    QDir().mkpath(folder);
+    QStringList names;
+    for (const char* sample : {"IMG_0001.jpg", "notes.txt", "Report final.pdf"}) {
+        QFile file(folder + "/" + sample);
+        file.open(QIODevice::WriteOnly);
+        file.write("sample");
+        names << file.fileName();
+    }
+    return names;
+}
+
+} // namespace
+
+class LayoutCheckTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), ScreenSize());
+        test::ResetMainWindowSettings();
+        window_ = test::MakeMainWindow();
+        window_->NoSaveOnClose = true;
+        Settle(*window_);
+        window_->AddFiles(SampleFiles(QDir::tempPath() + "/qorv-layout-" + QString::number(QCoreApplication::applicationPid())));
+    }
+
+    void cleanupTestCase() { window_.reset(); }
+
+    void mainWindowAtEverySizing() {
+        TLayoutCheck check;
+        for (const char* sizing : {"normal", "compact", "supercompact"}) {
+            Config().SetMenuSizing(sizing);
+            window_->LayoutMenus();
+            for (int page : {0, 1, TQorvMain::kLeftPageDetails, TQorvMain::kLeftPagePreview}) {
+                window_->ShowLeftPage(page);
+                Settle(*window_);
+                const QString title = QStringLiteral("main window, %1, page %2").arg(sizing).arg(page);
+                check.Window(window_.get(), title);
+                check.ToolStrip(window_->findChild<QWidget*>("pnlListMenu"), title);
+            }
+        }
+        window_->ShowLeftPage(0);
+        Config().SetMenuSizing("compact");
+        window_->LayoutMenus();
+        Verify(check);
+    }
+
+    void mainWindowWithMethodsAndTheLeftPanelAtItsNarrowest() {
+        for (const char* id : {"newname", "replace", "newcase", "add", "remove", "timestamp"})
+            window_->AddMethod(id, true);
+        auto* splitter = window_->findChild<QSplitter*>();
+        splitter->setSizes({1, window_->width()});
+        Settle(*window_);
+        QCOMPARE(window_->findChild<QWidget*>("pnlLeft")->width(), 200);
+        TLayoutCheck check;
+        check.Window(window_.get(), "main window, narrow left panel");
+        window_->ClearMethods();
+        Verify(check);
+    }
+
+    void everyDialog() {
+        TBatchList items;
+        for (const QString& name : SampleFiles(QDir::tempPath() + "/qorv-layout-dialogs"))
+            items.Add(std::make_unique<TRenInfo>(S(name), true));
+        TRunContext context;
+        const TBatchMethodCondition condition;
+        QWidget* owner = window_.get();
+        const TColumnList* columns = window_->Grid().Helper().Columns();
+        QVERIFY(columns);
+        const std::vector<std::pair<const char*, std::function<QDialog*()>>> dialogs = {
+            {"about", [&] { return new TAbout(owner); }},
+            {"add folder", [&] { return new TAddDir(owner); }},
+            {"add folder choice", [&] { return new TfrmAddFolderChoice(owner); }},
+            {"column chooser", [&] { return new TColumnChooserDialog(owner, Config().FileColumns, true, {"Artist"}); }},
+            {"command line", [&] { return new TCommandLineDialog(owner, "/usr/bin/qorvc"); }},
+            {"csv import", [&] { return new TfrmCSVImport(owner, false); }},
+            {"csv data", [&] { return new TfrmCSVImportData(owner, items.Items()); }},
+            {"export", [&] { return new TfrmExport(owner, *columns, items); }},
+            {"first use", [&] { return new TfrmFirstUse(owner); }},
+            {"gps values", [&] { return new TGPSValuesForm(owner, items); }},
+            {"text field value", [&] { return new TInsertTagWnd(owner); }},
+            {"metadata writer", [&] { return new TMetaDataBatchForm(owner, items, context, std::make_shared<TNoExifTool>()); }},
+            {"method condition", [&] { return new TMethodConditionDialog(condition, owner); }},
+            {"name collision rule", [&] { return new TfrmNameCollisionRule(owner); }},
+            {"adding progress", [&] { return new TProgressAdd(owner); }},
+            {"run progress", [&] { return new TProgress(owner); }},
+            {"script", [&] { return new TfrmJSScript(owner); }},
+            {"script console", [&] { return new TfrmJSConsole(&items, owner); }},
+            {"load script", [&] { return new TfrmLoadScript(owner); }},
+            {"language", [&] { return new TSelectLanguage(owner); }},
+            {"settings", [&] { return new TSettingsDialog(owner); }},
+            {"target file actions", [&] { return new TfrmTargetFilesAction(owner, items); }},
+            {"undo", [&] { return new TUndoBatchForm(owner); }},
+        };
+        TLayoutCheck check;
+        for (const auto& [title, make] : dialogs) {
+            std::unique_ptr<QDialog> dialog(make());
+            Settle(*dialog);
+            // Every page of a dialog with pages.
+            QList<QTabWidget*> tabs = dialog->findChildren<QTabWidget*>();
+            QList<QStackedWidget*> stacks = dialog->findChildren<QStackedWidget*>();
+            check.Window(dialog.get(), title);
+            for (QTabWidget* pages : tabs)
+                for (int page = 1; page < pages->count(); ++page) {
+                    pages->setCurrentIndex(page);
+                    Settle(*dialog);
+                    check.Window(dialog.get(), QStringLiteral("%1, page %2").arg(title).arg(page));
+                }
+            if (tabs.isEmpty())
+                for (QStackedWidget* pages : stacks)
+                    for (int page = 1; page < pages->count(); ++page) {
+                        pages->setCurrentIndex(page);
+                        Settle(*dialog);
+                        check.Window(dialog.get(), QStringLiteral("%1, page %2").arg(title).arg(page));
+                    }
+            dialog->hide();
+        }
+        Verify(check);
+    }
+
+private:
+    std::unique_ptr<TQorvMain> window_;
+    test::TScriptedPrompter prompter_;
+};
+
+// The screen of the size asked for comes from the ctest entry: QT_QPA_PLATFORM names a screen file of that size
+// (support/screen-*.json) and QORV_SCREEN says the size to check against.
+QORV_GUI_TEST_MAIN(LayoutCheckTest)
+#include "LayoutCheckTest.moc"
