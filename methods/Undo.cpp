@@ -4,6 +4,8 @@
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
+#include "platform/PathParts.h"
+#include "platform/PlatformUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace qorv {
 
@@ -424,6 +425,9 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     }
     if (announced && TUndoList::SettleAnnounced(list.BatchMode, announced->OldFileName, announced->NewFileName))
         keepAnnounced();
+    // A copy cut short left its hidden partial file, which no entry names: nobody holds it any more.
+    if (announced && list.BatchMode == BatchModeCopy)
+        TPlatformUtils::RemoveAbandonedPartialCopies(FolderPartOf(announced->NewFileName));
     return startedAt;
 }
 
@@ -552,6 +556,16 @@ void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
 
 void TUndoList::LoadFromFile(const std::string& fileName) {
     Clear();
+    if (fileName.size() > kJournalSuffix.size() &&
+        std::string_view(fileName).substr(fileName.size() - kJournalSuffix.size()) == kJournalSuffix) {
+        TJournalFile file;
+        if (!file.OpenAbandoned(fileName))
+            throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
+        const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
+        if (!text || !ParseJournal(*text, *this)) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
+        FileName = fileName;
+        return;
+    }
     const Json root = LoadJsonObjectFromFile(fileName);
     FileName = fileName;
     UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
@@ -568,8 +582,6 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
 TDateTime TUndoList::ReadDateTime(const std::string& fileName) {
     return ParseIsoDateTime(StringOr(LoadJsonObjectFromFile(fileName), kKeyDateTime, ""));
 }
-
-void TUndoList::PruneFolder(const std::string&) {}
 
 // ---- TUndoList: journal
 
@@ -623,18 +635,13 @@ void TUndoList::EndJournal() {
 
 bool TUndoList::SettleAnnounced(std::uint8_t batchMode, const std::string& oldFileName,
                                 const std::string& newFileName) {
-    struct stat oldInfo {};
-    struct stat newInfo {};
-    const bool oldThere = ::lstat(oldFileName.c_str(), &oldInfo) == 0;
-    const bool newThere = ::lstat(newFileName.c_str(), &newInfo) == 0;
-    if (batchMode != BatchModeCopy) return newThere && !oldThere;
+    if (batchMode != BatchModeCopy) return EntryExists(newFileName) && !EntryExists(oldFileName);
     // A copy leaves its original; one of another kind or size is not the run's copy (or not a finished one).
-    return oldThere && newThere && (oldInfo.st_mode & S_IFMT) == (newInfo.st_mode & S_IFMT) &&
-           (!S_ISREG(oldInfo.st_mode) || oldInfo.st_size == newInfo.st_size) &&
-           (oldInfo.st_dev != newInfo.st_dev || oldInfo.st_ino != newInfo.st_ino);
+    return IsCompleteCopy(oldFileName, newFileName);
 }
 
-void TUndoList::RecoverJournals(const std::string& folder) {
+void TUndoList::RecoverJournals(const std::string& folder,
+                                std::vector<std::pair<std::string, TDateTime>>* unconverted) {
     std::vector<std::string> journals;
     ListFolderFilesWithMask(folder, false, journals, "*" + std::string(kJournalSuffix));
     for (const std::string& path : journals) {
@@ -650,7 +657,9 @@ void TUndoList::RecoverJournals(const std::string& folder) {
             try {
                 recovered.WriteFile(MakeUniquePath(undoFileName), *startedAt);
             } catch (const std::exception&) {
-                continue; // keep the journal for a later attempt
+                // Kept for a later attempt; meanwhile the journal itself is the job, which needs no free space.
+                if (unconverted) unconverted->emplace_back(path, *startedAt);
+                continue;
             }
         }
         file.Remove();
@@ -665,7 +674,8 @@ void TUndoJobList::Load() {
 
 void TUndoJobList::Load(const std::string& folder) {
     Clear();
-    TUndoList::RecoverJournals(folder);
+    std::vector<std::pair<std::string, TDateTime>> unconverted;
+    TUndoList::RecoverJournals(folder, &unconverted);
     const TDateTime cutOff = Now() - kExpiryDays;
     std::vector<std::string> files;
     ListFolderFilesWithMask(folder, false, files, "*.json");
@@ -679,6 +689,12 @@ void TUndoJobList::Load(const std::string& folder) {
         } else {
             std::remove(file.c_str());
         }
+    }
+    for (auto& [journal, startedAt] : unconverted) {
+        problems_.push_back("The undo journal \"" + journal +
+                            "\" could not be saved as an undo file (is the disk full?); it is listed as it is");
+        auto job = std::make_unique<TUndoJob>(journal, startedAt);
+        jobs.emplace_back(TJobOrder(*job), std::move(job));
     }
     std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
     for (auto& [order, job] : jobs)
