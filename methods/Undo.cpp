@@ -562,9 +562,13 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
         if (!file.OpenAbandoned(fileName))
             throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
-        if (!text || !ParseJournal(*text, *this)) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
-        FileName = fileName;
-        return;
+        if (!text) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
+        if (ParseJournal(*text, *this)) {
+            FileName = fileName;
+            return;
+        }
+        // Not a journal: a job listed from its journal and then partly undone was saved under its name.
+        Clear();
     }
     const Json root = LoadJsonObjectFromFile(fileName);
     FileName = fileName;
@@ -651,7 +655,13 @@ void TUndoList::RecoverJournals(const std::string& folder,
         if (!text) continue;
         TUndoList recovered;
         const std::optional<TDateTime> startedAt = ParseJournal(*text, recovered);
-        if (!startedAt) continue;
+        if (!startedAt) {
+            // A job listed from its journal and then partly undone is saved under the journal's name: still a job.
+            if (unconverted)
+                if (const std::optional<TDateTime> savedAt = UndoJobDateTime(path))
+                    unconverted->emplace_back(path, *savedAt);
+            continue;
+        }
         const std::string undoFileName = path.substr(0, path.size() - kJournalSuffix.size());
         if (recovered.Count() > 0 && !UndoFileHoldsJournal(undoFileName, recovered)) {
             try {
