@@ -60,11 +60,6 @@ bool NeedsCleaning(std::string_view name) {
            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-bool EntryExists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // Something that takes the target of an item of this kind: a folder for a folder item, any other entry for a
 // file item. The file system decides, letter case and all.
 bool EntryOfKindAt(const TFolderHandle::TEntry& entry, bool isFile) {
@@ -75,6 +70,23 @@ bool EntryOfKindAt(const TFolderHandle::TEntry& entry, bool isFile) {
 
 bool EntryOfKindAt(const std::string& path, bool isFile) {
     return EntryOfKindAt(TFolderHandle::TEntry{AT_FDCWD, path.c_str()}, isFile);
+}
+
+// The member a group's member follows: the first before it with the same base name. A group gathers base names
+// that differ in letter case too; such names are one base only where the file system takes them for one, which
+// it shows by finding the master under the companion's base name. Null when the member is a master itself.
+TRenInfo* MasterOf(TPairGroup group, std::size_t member) {
+    const TRenInfo& companion = *group[member];
+    const std::string_view base = TPairGroups::KeyOf(companion);
+    for (std::size_t earlier = 0; earlier < member; ++earlier) {
+        TRenInfo* candidate = group[earlier];
+        if (TPairGroups::KeyOf(*candidate) == base) return candidate;
+    }
+    for (std::size_t earlier = 0; earlier < member; ++earlier) {
+        TRenInfo* candidate = group[earlier];
+        if (SameEntry(std::string(base) + candidate->Extension, candidate->FullPath)) return candidate;
+    }
+    return nullptr;
 }
 
 // Seconds from 1970-01-01 00:00 to the local time now, the local time read as if it were universal time.
@@ -147,6 +159,8 @@ struct TBatchRunner::TRunState {
     bool ExtensionFlag = false;
     bool LocationsLookedUp = false; // the place-name lookup of this run has been made
     std::unique_ptr<TUndoList> UndoList;
+    // The folders processed so far that went elsewhere: the items below them follow.
+    TMovedFolders MovedFolders;
     std::string UndoFolder;
     std::string UndoFileName; // taken by the journal; empty when the run has none
     TNameCollisionRule* Rule = nullptr;
@@ -243,7 +257,9 @@ void TBatchRunner::StartRun() {
             for (std::size_t member = 1; member < group.size(); ++member) {
                 TRenInfo* companion = group[member];
                 if (!companion->IsFile) continue;
-                run.Pairs.push_back({companion, group.front()});
+                TRenInfo* master = MasterOf(group, member);
+                if (!master) continue;
+                run.Pairs.push_back({companion, master});
                 isCompanion[static_cast<std::size_t>(companion->Index)] = 1;
             }
         });
@@ -604,8 +620,8 @@ int TBatchRunner::FirstHolder(std::string_view key) const {
     return first;
 }
 
-bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) {
-    return IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
+bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
+    return BatchMode != BatchModeCopy && IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
 }
 
 bool TBatchRunner::Confirmed() {
@@ -618,6 +634,10 @@ void TBatchRunner::ProcessItems() {
     ErrorCount = 0;
     if (!TestOnly) BeginUndoJournal();
     TUndoList& undoList = *run_->UndoList;
+    // A copy leaves its source where it was; a renamed or moved folder takes the entries below it along.
+    const bool foldersMove = BatchMode != BatchModeCopy;
+    TMovedFolders& moved = run_->MovedFolders;
+    std::string source, target;
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
@@ -625,16 +645,31 @@ void TBatchRunner::ProcessItems() {
             Stopped = true;
             break;
         }
-        if (!TestOnly && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate) {
-            std::string target = item.GetNewFullPath();
+        // Below a folder the run has already renamed, the item is where that folder is now, and so is a target
+        // under it: the test run shows those paths and the real run works on them.
+        const bool below = !moved.Empty() && moved.Translate(item.FullPath, source);
+        if (!below) source = item.FullPath;
+        if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
+        const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
+        if (operates) NewFullPathInto(item, target);
+        if (!TestOnly && operates) {
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy.
             if (BatchMode == BatchModeCopy) {
-                if (DoFileOperation(undoList, target, item)) SetItemTimes(item, target);
+                if (DoFileOperation(undoList, source, target, item)) SetItemTimes(item, target);
             } else {
-                SetItemTimes(item, item.FullPath);
-                DoFileOperation(undoList, std::move(target), item);
+                SetItemTimes(item, source);
+                // An entry that keeps its path has nothing to undo (its times are not part of a job).
+                if (source != target) DoFileOperation(undoList, source, target, item);
             }
+        }
+        if (foldersMove && !item.IsFile && operates && IsNonErrorStatus(item.Status) && source != target) {
+            auto withoutSlash = [](std::string path) {
+                while (path.size() > 1 && path.back() == '/')
+                    path.pop_back();
+                return path;
+            };
+            moved.Add(withoutSlash(item.FullPath), withoutSlash(source), withoutSlash(target));
         }
         if (IsNonErrorStatus(item.Status))
             ++DoneCount;
@@ -666,10 +701,15 @@ void TBatchRunner::BeginUndoJournal() {
 void TBatchRunner::WriteUndoFile() {
     TUndoList& undoList = *run_->UndoList;
     undoList.BatchMode = BatchMode;
+    // A run that changed nothing has nothing to undo: a job for it would only clutter the list.
+    if (undoList.Count() == 0) {
+        undoList.EndJournal();
+        TBatchFileStore::ClearCache();
+        return;
+    }
     const std::string fileName =
         run_->UndoFileName.empty() ? FreeUndoFileName(run_->UndoFolder, LocalSecondsAsUniversal()) : run_->UndoFileName;
     undoList.SaveToFile(fileName);
-    TUndoList::PruneFolder(run_->UndoFolder);
     TBatchFileStore::ClearCache();
 }
 
@@ -735,17 +775,17 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
     item.StatusDetail = failure;
 }
 
-bool TBatchRunner::DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item) {
+bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& source, std::string target, TRenInfo& item) {
     // Recorded before it is done: a run that dies during the operation, or right after it, still leaves its
     // pair, which recovery settles from the file system.
-    undoList.RecordIntent(item.FullPath, target);
+    undoList.RecordIntent(source, target);
     errno = 0;
-    const bool done = ApplyFileOperation(BatchMode, item.FullPath, target, run_->Folder);
+    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder);
     const int error = errno;
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();
     if (done) {
-        undoList.Add(item.FullPath, std::move(target));
+        undoList.Add(source, std::move(target));
         return true;
     }
     // The system's reason, so that the user learns why ("Permission denied"), not only that it failed.

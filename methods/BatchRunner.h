@@ -100,10 +100,10 @@ protected:
     // Writes the changed time stamps of a non-error item to path. A failure gives status 101 with the
     // reason; a creation time that cannot be set leaves "Could not change timestamp" but the other times set.
     void SetItemTimes(TRenInfo& item, const std::string& path);
-    // Announces the operation in undoList's journal, renames, moves or copies the item to target and records
-    // the pair in undoList; on failure status 101 with the system's reason. True on success. Raises EUndoError
-    // without touching the item when the journal cannot take the announcement.
-    bool DoFileOperation(TUndoList& undoList, std::string target, TRenInfo& item);
+    // Announces the operation in undoList's journal, renames, moves or copies the item from source (where it is
+    // now) to target and records the pair in undoList; on failure status 101 with the system's reason. True on
+    // success. Raises EUndoError without touching the item when the journal cannot take the announcement.
+    bool DoFileOperation(TUndoList& undoList, const std::string& source, std::string target, TRenInfo& item);
     // The per-item lookups (place names, ExifTool values) an item asks for the first time a tag needs them;
     // each serves the whole run at once.
     void LookUpLocations(TRenInfo& item);
@@ -126,8 +126,9 @@ private:
     // The position of the first item of the run whose lower-cased path is key; -1 when there is none. Safe to
     // ask from several threads while validation has not begun.
     int FirstHolder(std::string_view key) const;
-    // The item's status is no error and its new full path differs from its path.
-    static bool LeavesItsPlace(const TRenInfo& item);
+    // The item's status is no error, its new full path differs from its path, and the run does not copy (a
+    // copy leaves its source in place, so it frees no name).
+    bool LeavesItsPlace(const TRenInfo& item) const;
     bool Confirmed();
     void ProcessItems();
     void BeginUndoJournal();

@@ -257,4 +257,33 @@ void TFirstPositionIndex::Clear() {
     items_ = nullptr;
 }
 
+// ---- TMovedFolders
+
+void TMovedFolders::Add(std::string originalPath, std::string fromPath, std::string toPath) {
+    const std::size_t order = moves_.size();
+    moves_.insert_or_assign(std::move(originalPath), TMove{std::move(fromPath), std::move(toPath), order});
+}
+
+bool TMovedFolders::Translate(std::string_view path, std::string& out) const {
+    if (moves_.empty()) return false;
+    // The folders above path are the parts of it that end before a "/".
+    std::vector<const TMove*> found;
+    std::string ancestor;
+    for (std::size_t slash = path.find('/', 1); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        ancestor.assign(path.substr(0, slash));
+        const auto move = moves_.find(ancestor);
+        if (move != moves_.end()) found.push_back(&move->second);
+    }
+    if (found.empty()) return false;
+    std::sort(found.begin(), found.end(), [](const TMove* a, const TMove* b) { return a->Order < b->Order; });
+    std::string current(path);
+    for (const TMove* move : found) {
+        if (current.size() > move->From.size() && current.compare(0, move->From.size(), move->From) == 0 &&
+            current[move->From.size()] == '/')
+            current.replace(0, move->From.size(), move->To);
+    }
+    out = std::move(current);
+    return true;
+}
+
 } // namespace qorv

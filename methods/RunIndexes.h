@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,27 @@ private:
 
     std::vector<Slot, THugePageAllocator<Slot>> slots_;
     const std::vector<TRenInfo*>* items_ = nullptr;
+};
+
+// The folders a real or test run has renamed or moved so far, by the path each had when the run began, so that
+// the entries below them are found (and put) where their folder is now. Each move is kept as the paths it went
+// from and to at its own time; a path goes through the moves of its folders in the order they were made, which
+// also holds when a folder moved before the folder above it.
+class TMovedFolders {
+public:
+    bool Empty() const { return moves_.empty(); }
+    // The folder that was at originalPath when the run began went from fromPath to toPath (no trailing "/").
+    void Add(std::string originalPath, std::string fromPath, std::string toPath);
+    // Where the entry at path (as it was when the run began) is now, into out. False, and out untouched, when no
+    // folder above it has moved.
+    bool Translate(std::string_view path, std::string& out) const;
+
+private:
+    struct TMove {
+        std::string From, To;
+        std::size_t Order;
+    };
+    std::unordered_map<std::string, TMove> moves_;
 };
 
 } // namespace qorv

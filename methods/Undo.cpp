@@ -4,6 +4,8 @@
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
+#include "platform/PathParts.h"
+#include "platform/PlatformUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace qorv {
 
@@ -443,6 +444,9 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     }
     if (announced && TUndoList::SettleAnnounced(list.BatchMode, announced->OldFileName, announced->NewFileName))
         keepAnnounced();
+    // A copy cut short left its hidden partial file, which no entry names: nobody holds it any more.
+    if (announced && list.BatchMode == BatchModeCopy)
+        TPlatformUtils::RemoveAbandonedPartialCopies(FolderPartOf(announced->NewFileName));
     return startedAt;
 }
 
@@ -577,6 +581,20 @@ void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
 
 void TUndoList::LoadFromFile(const std::string& fileName) {
     Clear();
+    if (fileName.size() > kJournalSuffix.size() &&
+        std::string_view(fileName).substr(fileName.size() - kJournalSuffix.size()) == kJournalSuffix) {
+        TJournalFile file;
+        if (!file.OpenAbandoned(fileName))
+            throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
+        const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
+        if (!text) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
+        if (ParseJournal(*text, *this)) {
+            FileName = fileName;
+            return;
+        }
+        // Not a journal: a job listed from its journal and then partly undone was saved under its name.
+        Clear();
+    }
     const Json root = LoadJsonObjectFromFile(fileName);
     FileName = fileName;
     UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
@@ -593,8 +611,6 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
 TDateTime TUndoList::ReadDateTime(const std::string& fileName) {
     return ParseIsoDateTime(StringOr(LoadJsonObjectFromFile(fileName), kKeyDateTime, ""));
 }
-
-void TUndoList::PruneFolder(const std::string&) {}
 
 // ---- TUndoList: journal
 
@@ -648,18 +664,13 @@ void TUndoList::EndJournal() {
 
 bool TUndoList::SettleAnnounced(std::uint8_t batchMode, const std::string& oldFileName,
                                 const std::string& newFileName) {
-    struct stat oldInfo {};
-    struct stat newInfo {};
-    const bool oldThere = ::lstat(oldFileName.c_str(), &oldInfo) == 0;
-    const bool newThere = ::lstat(newFileName.c_str(), &newInfo) == 0;
-    if (batchMode != BatchModeCopy) return newThere && !oldThere;
+    if (batchMode != BatchModeCopy) return EntryExists(newFileName) && !EntryExists(oldFileName);
     // A copy leaves its original; one of another kind or size is not the run's copy (or not a finished one).
-    return oldThere && newThere && (oldInfo.st_mode & S_IFMT) == (newInfo.st_mode & S_IFMT) &&
-           (!S_ISREG(oldInfo.st_mode) || oldInfo.st_size == newInfo.st_size) &&
-           (oldInfo.st_dev != newInfo.st_dev || oldInfo.st_ino != newInfo.st_ino);
+    return IsCompleteCopy(oldFileName, newFileName);
 }
 
-void TUndoList::RecoverJournals(const std::string& folder) {
+void TUndoList::RecoverJournals(const std::string& folder,
+                                std::vector<std::pair<std::string, TDateTime>>* unconverted) {
     std::vector<std::string> journals;
     ListFolderFilesWithMask(folder, false, journals, "*" + std::string(kJournalSuffix));
     for (const std::string& path : journals) {
@@ -669,13 +680,21 @@ void TUndoList::RecoverJournals(const std::string& folder) {
         if (!text) continue;
         TUndoList recovered;
         const std::optional<TDateTime> startedAt = ParseJournal(*text, recovered);
-        if (!startedAt) continue;
+        if (!startedAt) {
+            // A job listed from its journal and then partly undone is saved under the journal's name: still a job.
+            if (unconverted)
+                if (const std::optional<TDateTime> savedAt = UndoJobDateTime(path))
+                    unconverted->emplace_back(path, *savedAt);
+            continue;
+        }
         const std::string undoFileName = path.substr(0, path.size() - kJournalSuffix.size());
         if (recovered.Count() > 0 && !UndoFileHoldsJournal(undoFileName, recovered)) {
             try {
                 recovered.WriteFile(MakeUniquePath(undoFileName), *startedAt);
             } catch (const std::exception&) {
-                continue; // keep the journal for a later attempt
+                // Kept for a later attempt; meanwhile the journal itself is the job, which needs no free space.
+                if (unconverted) unconverted->emplace_back(path, *startedAt);
+                continue;
             }
         }
         file.Remove();
@@ -690,7 +709,8 @@ void TUndoJobList::Load() {
 
 void TUndoJobList::Load(const std::string& folder) {
     Clear();
-    TUndoList::RecoverJournals(folder);
+    std::vector<std::pair<std::string, TDateTime>> unconverted;
+    TUndoList::RecoverJournals(folder, &unconverted);
     const TDateTime cutOff = Now() - kExpiryDays;
     std::vector<std::string> files;
     ListFolderFilesWithMask(folder, false, files, "*.json");
@@ -704,6 +724,12 @@ void TUndoJobList::Load(const std::string& folder) {
         } else {
             std::remove(file.c_str());
         }
+    }
+    for (auto& [journal, startedAt] : unconverted) {
+        problems_.push_back("The undo journal \"" + journal +
+                            "\" could not be saved as an undo file (is the disk full?); it is listed as it is");
+        auto job = std::make_unique<TUndoJob>(journal, startedAt);
+        jobs.emplace_back(TJobOrder(*job), std::move(job));
     }
     std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
     for (auto& [order, job] : jobs)

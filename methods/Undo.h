@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qorv {
@@ -76,14 +77,11 @@ public:
     // cannot be read, is not JSON or holds no object; EUndoError "Unkown undotype: " + the stored word unless
     // "undotype" is exactly "files" or "folders"; EBatchModeError for a bad "batchmode" (default "Rename", letter case
     // ignored); EUndoError for a missing or malformed "files" array or an entry with a blank name. Entries read before
-    // an error stay.
+    // an error stay. A journal of a dead run (a name ending in ".journal") is read as the job it stands for.
     void LoadFromFile(const std::string& fileName);
     // The "datetime" stored in an undo file; 0 when it is missing or not 19 characters long. Raises like
     // LoadFromFile for a file that holds no JSON object, and EConvertError for a 19-character non-date.
     static TDateTime ReadDateTime(const std::string& fileName);
-    // Called by the runner after each undo file is written. Undo jobs are limited by their 30-day expiry
-    // alone, so nothing is removed here.
-    static void PruneFolder(const std::string& folder);
 
     // ---- Journal: the record of a run that has not finished yet.
     // The runner sets UndoType and BatchMode, then begins a journal for the undo file it will write at the end;
@@ -108,7 +106,10 @@ public:
     // that name is taken by a different job) and removes it. An operation announced last without an outcome
     // is settled from the file system (SettleAnnounced). A journal whose entries its finished undo file
     // already holds is only removed; one without entries is removed; a file that is not a journal is left alone.
-    static void RecoverJournals(const std::string& folder);
+    // A journal that cannot become a job (no room for the copy on a full disk) stays, and goes into
+    // unconverted when given, with the time its run started: it can be listed and undone as it is.
+    static void RecoverJournals(const std::string& folder,
+                                std::vector<std::pair<std::string, TDateTime>>* unconverted = nullptr);
     // Whether an operation of mode announced in a journal, whose outcome was never recorded, was done: true
     // only when the file system shows it plainly, so that an undo never touches an entry the run did not make.
     // Rename and move: done when newFileName exists and oldFileName does not. Copy: done when both exist, of
@@ -136,22 +137,28 @@ public:
 class TUndoJobList {
 public:
     // Rebuilds the list from the undo folder of the data folder, or from folder: journals of dead runs
-    // become jobs first; then every "*.json" file that is an undo job (a JSON object of "type" "undo") and was
-    // saved less than 30 days ago becomes a job, and older undo jobs are deleted. Files that are not undo jobs
-    // are skipped and never deleted. Newest first: by the date and time stored in the job, then, within one
-    // second, by the runner's name (seconds since 1970 with 2, 3, ... appended when that name was taken) read
-    // as those two numbers.
+    // become jobs first (one that cannot is listed as it is); then every "*.json" file that is an undo job (a JSON
+    // object of "type" "undo") and was saved less than 30 days ago becomes a job, and older undo jobs are deleted.
+    // Files that are not undo jobs are skipped and never deleted. Newest first: by the date and time stored in the job,
+    // then, within one second, by the runner's name (seconds since 1970 with 2, 3, ... appended when that name was
+    // taken) read as those two numbers.
     void Load();
     void Load(const std::string& folder);
-    void Clear() { jobs_.clear(); }
+    void Clear() {
+        jobs_.clear();
+        problems_.clear();
+    }
 
     const std::vector<std::unique_ptr<TUndoJob>>& Items() const { return jobs_; }
     int Count() const { return static_cast<int>(jobs_.size()); }
     // Raises std::out_of_range for an index outside 0 to Count() - 1.
     const TUndoJob& GetItem(int index) const;
+    // Why a journal of a dead run could not be listed, one line each, from the last Load.
+    const std::vector<std::string>& Problems() const { return problems_; }
 
 private:
     std::vector<std::unique_ptr<TUndoJob>> jobs_;
+    std::vector<std::string> problems_;
 };
 
 } // namespace qorv

@@ -21,12 +21,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool EntryExists(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
+// An entry named through the folder that holds it when its path is too long for one system call (a run renames
+// inside trees deeper than PATH_MAX, and its undo must reach them too); a shorter path goes as it is. When the
+// folder cannot be opened the whole path goes, and the call reports why.
+class TEntryAt {
+public:
+    explicit TEntryAt(const std::string& path) : name_(path.c_str()) {
+        if (path.size() < PATH_MAX) return;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash + 1 == path.size()) return;
+        folder_ = OpenLongPath(path.substr(0, slash + 1), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder_.Valid()) name_ = path.c_str() + slash + 1;
+    }
+    int Fd() const { return folder_.Valid() ? folder_.Get() : AT_FDCWD; }
+    const char* Name() const { return name_; }
+
+private:
+    TFileDescriptor folder_;
+    const char* name_;
+};
+
+bool LstatAt(const std::string& path, struct stat& info) {
+    const TEntryAt entry(path);
+    return ::fstatat(entry.Fd(), entry.Name(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool SameEntry(const struct stat& a, const struct stat& b) {
+bool StatAt(const std::string& path, struct stat& info) {
+    const TEntryAt entry(path);
+    return ::fstatat(entry.Fd(), entry.Name(), &info, 0) == 0;
+}
+
+bool UnlinkAt(const std::string& path, int flags = 0) {
+    const TEntryAt entry(path);
+    return ::unlinkat(entry.Fd(), entry.Name(), flags) == 0;
+}
+
+bool SameEntryStat(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -35,20 +65,21 @@ bool SameEntry(const struct stat& a, const struct stat& b) {
 // then renaming leaves a gap, but the only thing a rename of a folder can replace is an empty folder, so no
 // data can be lost in it. A file on a file system without hard links is refused rather than risk that gap.
 bool RenameWithoutNoReplaceFlag(const std::string& from, const std::string& to, const struct stat& source) {
+    const TEntryAt fromEntry(from), toEntry(to);
     if (!S_ISDIR(source.st_mode)) {
-        if (::link(from.c_str(), to.c_str()) != 0) return false;
-        if (::unlink(from.c_str()) == 0) return true;
+        if (::linkat(fromEntry.Fd(), fromEntry.Name(), toEntry.Fd(), toEntry.Name(), 0) != 0) return false;
+        if (::unlinkat(fromEntry.Fd(), fromEntry.Name(), 0) == 0) return true;
         const TErrnoKept kept;
-        ::unlink(to.c_str());
+        ::unlinkat(toEntry.Fd(), toEntry.Name(), 0);
         return false;
     }
     struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) {
+    if (::fstatat(toEntry.Fd(), toEntry.Name(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
     if (errno != ENOENT) return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    return ::renameat(fromEntry.Fd(), fromEntry.Name(), toEntry.Fd(), toEntry.Name()) == 0;
 }
 
 // The kernel cannot rename across file systems: a file is copied (never overwriting, times kept, under a
@@ -60,26 +91,29 @@ bool MoveToOtherFileSystem(const std::string& from, const std::string& to, const
         if (!TPlatformUtils::CopyFileNoOverwrite(from, to)) return false;
     } else if (S_ISLNK(source.st_mode)) {
         std::vector<char> target(PATH_MAX);
-        const ssize_t length = ::readlink(from.c_str(), target.data(), target.size());
+        const TEntryAt link(from);
+        const ssize_t length = ::readlinkat(link.Fd(), link.Name(), target.data(), target.size());
         if (length < 0) return false;
         if (static_cast<std::size_t>(length) >= target.size()) {
             errno = ENAMETOOLONG;
             return false;
         }
         target[static_cast<std::size_t>(length)] = '\0';
-        if (::symlink(target.data(), to.c_str()) != 0) return false;
+        const TEntryAt made(to);
+        if (::symlinkat(target.data(), made.Fd(), made.Name()) != 0) return false;
     } else {
         errno = EXDEV;
         return false;
     }
-    if (::unlink(from.c_str()) == 0) return true;
+    if (UnlinkAt(from)) return true;
     const TErrnoKept kept;
-    ::unlink(to.c_str());
+    UnlinkAt(to);
     return false;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to, const struct stat& source) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    const TEntryAt fromEntry(from), toEntry(to);
+    if (::renameat2(fromEntry.Fd(), fromEntry.Name(), toEntry.Fd(), toEntry.Name(), RENAME_NOREPLACE) == 0) return true;
     switch (errno) {
     case EXDEV:
         return MoveToOtherFileSystem(from, to, source);
@@ -108,11 +142,11 @@ bool RenameThroughFreeName(const std::string& from, const std::string& to, const
 
 bool RenameEntryNoReplace(const std::string& from, const std::string& to) {
     struct stat source {};
-    if (::lstat(from.c_str(), &source) != 0) return false;
+    if (!LstatAt(from, source)) return false;
     if (from == to) return true;
     struct stat target {};
-    if (::lstat(to.c_str(), &target) == 0) {
-        if (SameEntry(source, target)) return RenameThroughFreeName(from, to, source);
+    if (LstatAt(to, target)) {
+        if (SameEntryStat(source, target)) return RenameThroughFreeName(from, to, source);
         errno = EEXIST;
         return false;
     }
@@ -147,7 +181,8 @@ std::vector<std::string> CreateFolderOf(const std::string& path) {
         missing.push_back(folder);
     std::vector<std::string> created;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0777) == 0)
+        const TEntryAt folder(*it);
+        if (::mkdirat(folder.Fd(), folder.Name(), 0777) == 0)
             created.push_back(*it);
         else if (errno != EEXIST) // made meanwhile by someone else: theirs, not ours to remove
             break;
@@ -159,15 +194,35 @@ void RemoveCreatedFolders(const std::vector<std::string>& created) {
     const TErrnoKept kept;
     // Deepest first; a folder something else has been put into meanwhile stays.
     for (auto it = created.rbegin(); it != created.rend(); ++it)
-        if (::rmdir(it->c_str()) != 0) break;
+        if (!UnlinkAt(*it, AT_REMOVEDIR)) break;
 }
 
 bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original) {
     struct stat originalInfo {};
     struct stat copyInfo {};
-    if (::stat(original.c_str(), &originalInfo) != 0 || !S_ISREG(originalInfo.st_mode)) return false;
-    if (::stat(copy.c_str(), &copyInfo) == 0 && SameEntry(originalInfo, copyInfo)) return false;
-    return ::unlink(copy.c_str()) == 0;
+    if (!StatAt(original, originalInfo) || !S_ISREG(originalInfo.st_mode)) return false;
+    if (StatAt(copy, copyInfo) && SameEntryStat(originalInfo, copyInfo)) return false;
+    return UnlinkAt(copy);
+}
+
+bool SameEntry(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    return LstatAt(a, first) && LstatAt(b, second) && SameEntryStat(first, second);
+}
+
+bool EntryExists(const std::string& path) {
+    struct stat info {};
+    return LstatAt(path, info);
+}
+
+bool IsCompleteCopy(const std::string& original, const std::string& copy) {
+    struct stat originalInfo {};
+    struct stat copyInfo {};
+    if (!LstatAt(original, originalInfo) || !LstatAt(copy, copyInfo)) return false;
+    return (originalInfo.st_mode & S_IFMT) == (copyInfo.st_mode & S_IFMT) &&
+           (!S_ISREG(originalInfo.st_mode) || originalInfo.st_size == copyInfo.st_size) &&
+           !SameEntryStat(originalInfo, copyInfo);
 }
 
 std::string MakeUniquePath(const std::string& path) {
@@ -182,7 +237,7 @@ std::string MakeUniquePath(const std::string& path) {
 
 bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath) {
     struct stat source {};
-    if (::lstat(sourcePath.c_str(), &source) != 0) return true;
+    if (!LstatAt(sourcePath, source)) return true;
     // The new entry is made in the target's folder; a folder reached through a link lives where the link leads.
     std::string target = targetPath;
     while (target.size() > 1 && target.back() == '/')
@@ -191,7 +246,7 @@ bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath) {
     for (;;) {
         struct stat info {};
         const std::string candidate = ancestor.empty() ? std::string(".") : ancestor.string();
-        if (::stat(candidate.c_str(), &info) == 0) return info.st_dev == source.st_dev;
+        if (StatAt(candidate, info)) return info.st_dev == source.st_dev;
         if (ancestor.empty() || ancestor == ancestor.root_path()) return true;
         ancestor = ancestor.parent_path();
     }

@@ -1,6 +1,6 @@
 // Changes to single entries of the file system that never replace anything, and what they need to know first:
 // whether a name is free, whether two paths lie on one file system. Failures come back as false, never as an
-// exception.
+// exception. Paths longer than PATH_MAX are reached through the folder that holds the entry.
 #pragma once
 
 #include <string>
@@ -34,6 +34,16 @@ void RemoveCreatedFolders(const std::vector<std::string>& created);
 // Removes the file at copy only while a regular file that is not the same file exists at original: two names
 // of one file (a hard link) would make the "copy" the original. True when it was removed.
 bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original);
+
+// Whether an entry of any kind (a dangling symbolic link too) is at path.
+bool EntryExists(const std::string& path);
+// Whether copy looks like a finished copy of original: both exist, of one kind, a regular file with the
+// original's size, and not one entry under two names.
+bool IsCompleteCopy(const std::string& original, const std::string& copy);
+
+// True when both paths name one existing entry (symbolic links not followed): two spellings of one name on a
+// file system that folds letter case, or two hard links.
+bool SameEntry(const std::string& a, const std::string& b);
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.

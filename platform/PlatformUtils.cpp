@@ -56,6 +56,32 @@ void RequireCreationUnchanged(int fd, TDateTime created) {
         throw EPlatformError("Could not change timestamp");
 }
 
+// Sets the times of the open entry and reads them back: a file system that cannot hold a date (ext4 stops at
+// 1901 and 2446, others at 1970 or 2038) clamps it without an error, and a run must not report a date it did
+// not set. What differs by more than the coarsest resolution in use (FAT: two seconds for the modification
+// time, a day for the access time) was not stored; the entry then gets its old times back.
+void SetTimesAndCheck(int fd, const timespec (&times)[2]) {
+    struct stat before {};
+    const bool known = ::fstat(fd, &before) == 0;
+    if (::futimens(fd, times) != 0) throw EPlatformError("Could not change timestamp");
+    struct stat after {};
+    if (::fstat(fd, &after) != 0) return;
+    const auto stored = [](const timespec& asked, const timespec& found, std::int64_t toleranceSeconds) {
+        if (asked.tv_nsec == UTIME_OMIT) return true;
+        const std::int64_t difference = static_cast<std::int64_t>(found.tv_sec) - asked.tv_sec;
+        return difference <= toleranceSeconds && difference >= -toleranceSeconds;
+    };
+    constexpr std::int64_t kModifiedTolerance = 2;
+    constexpr std::int64_t kAccessedTolerance = 86400;
+    if (stored(times[1], after.st_mtim, kModifiedTolerance) && stored(times[0], after.st_atim, kAccessedTolerance))
+        return;
+    if (known) {
+        const timespec old[2] = {before.st_atim, before.st_mtim};
+        ::futimens(fd, old);
+    }
+    throw EPlatformError("the file system cannot store this date");
+}
+
 bool CopyContents(int in, int out) {
     for (;;) {
         const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
@@ -276,7 +302,7 @@ void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TD
     if (!fd.Valid()) throw EPlatformError("Could not open file");
     RequireCreationUnchanged(fd.Get(), created);
     const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
-    if (futimens(fd.Get(), times) != 0) throw EPlatformError("Could not change timestamp");
+    SetTimesAndCheck(fd.Get(), times);
 }
 
 void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {
@@ -292,7 +318,7 @@ void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TD
         times[1].tv_sec = 0;
         times[1].tv_nsec = UTIME_OMIT;
     }
-    if (futimens(fd.Get(), times) != 0) throw EPlatformError("Could not change timestamp");
+    SetTimesAndCheck(fd.Get(), times);
 }
 
 namespace {

@@ -102,7 +102,8 @@ public:
 
     // Sets the access and modification times of a file. A creation time cannot be set on Linux: when Created
     // differs from the file's current one, nothing is changed and "Could not change timestamp" is raised.
-    // A missing or unopenable file raises "Could not open file".
+    // A missing or unopenable file raises "Could not open file". A time the file system cannot hold (it would
+    // store another date) raises "the file system cannot store this date", and the file keeps its old times.
     static void SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified);
 
     // Sets the modification time of a file or folder; a time not greater than 0 is left alone, the access

@@ -1,0 +1,293 @@
+// Real runs that do what their test run showed: folders below folders the run renames, copies that free no
+// name, dates the file system cannot hold, runs that change nothing, and names that differ only in letter case.
+#include "QorvcFixture.h"
+
+#include "core/FileOperations.h"
+#include "methods/Undo.h"
+
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using QorvcRunAsPreviewedTest = QorvcTest;
+using Json = nlohmann::ordered_json;
+
+// The "Result: ..." lines of an output, which both kinds of run print alike.
+std::string ResultLines(const std::string& output) {
+    std::string lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNowAreAndUndoneFromTheLast) {
+    struct TCase {
+        const char* Mode;
+        const char* ExtraKeys;
+        std::vector<std::string> After; // folders under the work folder afterwards
+    };
+    const std::vector<TCase> cases = {
+        {"Rename", "", {"tree", "tree/a_x", "tree/a_x/b_x", "tree/a_x/b_x/c_x"}},
+        {"Move", R"("batchmode": "move", "outputfolder": "<out>", )", {"out", "out/a_x", "out/b_x", "out/c_x", "tree"}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Mode);
+        fs::remove_all(Work() + "/tree");
+        fs::remove_all(Work() + "/out");
+        fs::remove_all(DataFolder());
+        std::string extraKeys = test.ExtraKeys;
+        if (const std::size_t out = extraKeys.find("<out>"); out != std::string::npos)
+            extraKeys.replace(out, 5, WorkPath("out"));
+        Write("list.qorv", NewNameList("<Name>_x", extraKeys));
+        MakeDir("tree/a/b/c");
+        if (std::string(test.Mode) == "Move") MakeDir("out");
+        const auto before = Tree();
+
+        const RunResult preview = Run({"-v", "-e", "list.qorv", "-p", "tree", "-t", "folders", "-s"});
+        EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        const RunResult real = Run({"-e", "list.qorv", "-p", "tree", "-t", "folders", "-s"});
+        EXPECT_EQ(real.ExitCode, 0) << real.Out;
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+        std::vector<std::string> folders;
+        for (const auto& [path, content] : Tree())
+            if (content == "<folder>" && path != "list.qorv") folders.push_back(path);
+        EXPECT_EQ(folders, test.After) << real.Out;
+
+        // Each entry holds the paths of its own moment, so the job undoes from the last entry to the first.
+        const auto jobs = UndoJobs();
+        ASSERT_EQ(jobs.size(), 1u);
+        ASSERT_EQ(jobs[0]["files"].size(), 3u);
+        fs::path jobFile;
+        for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
+            if (entry.path().extension() == ".json") jobFile = entry.path();
+        TUndoList undo;
+        undo.LoadFromFile(jobFile.string());
+        std::string reason;
+        for (int i = undo.Count() - 1; i >= 0; --i)
+            EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
+        EXPECT_EQ(Tree(), before);
+    }
+}
+
+TEST_F(QorvcRunAsPreviewedTest, ACopyFreesNoNameSoTheTestRunShowsTheCollisionTheRealRunMeets) {
+    // "a" goes to "c" and then "b" to "a": in a rename "a" is free by then, in a copy it never is.
+    const auto list = [this](std::string_view rule) {
+        return R"({"type": "preset", "batchmode": "copy", "outputfolder": ")" + WorkPath("docs") +
+               R"(", "namecollision.rule": ")" + std::string(rule) +
+               R"(", "methods": [{"methodname": "replace", "replace": "a", "replacewith": "c"},
+               {"methodname": "replace", "replace": "b", "replacewith": "a"}]})";
+    };
+    Write("fail.qorv", list("fail"));
+    Write("docs/a.txt", "A");
+    Write("docs/b.txt", "B");
+    const RunResult preview = Run({"-v", "-e", "fail.qorv", "-p", "docs"});
+    const RunResult real = Run({"-e", "fail.qorv", "-p", "docs"});
+    EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+    EXPECT_EQ(real.ExitCode, 3);
+    EXPECT_NE(preview.Out.find("Result: File already exists, \"" + WorkPath("docs/b.txt") + "\" -> \"" +
+                               WorkPath("docs/a.txt") + "\""),
+              std::string::npos)
+        << preview.Out;
+    EXPECT_EQ(Read("docs/a.txt"), "A");
+    EXPECT_EQ(Read("docs/b.txt"), "B");
+    EXPECT_EQ(Read("docs/c.txt"), "A");
+
+    // Under a rule that finds another name, the copy gets the rule's answer.
+    fs::remove(WorkPath("docs/c.txt"));
+    Write("number.qorv", list("append_number"));
+    const RunResult numbered = Run({"-e", "number.qorv", "-p", "docs"});
+    EXPECT_EQ(numbered.ExitCode, 0) << numbered.Out;
+    EXPECT_EQ(Read("docs/a.txt"), "A");
+    EXPECT_EQ(Read("docs/c.txt"), "A");
+    EXPECT_EQ(Read("docs/a_001.txt"), "B");
+}
+
+TEST_F(QorvcRunAsPreviewedTest, ADateTheFileSystemCannotHoldFailsTheItemAndLeavesItsTimes) {
+    const std::string file = Write("docs/a.txt", "A");
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    for (const int year : {1800, 9999}) {
+        SCOPED_TRACE(year);
+        Write("list.qorv", R"({"type": "preset", "methods": [{"methodname": "timestamp", "applyto": "modified",
+            "change": "absolute", "year": )" +
+                               std::to_string(year) +
+                               R"(, "month": 1, "day": 2, "hour": 0, "minute": 0, "second": 0}]})");
+        const RunResult result = Run({"-e", "list.qorv", "-p", "docs"});
+        // Some file systems hold these dates: then the run is right to say OK.
+        if (result.ExitCode == 0) continue;
+        EXPECT_EQ(result.ExitCode, 3) << result.Out;
+        EXPECT_NE(result.Out.find(": the file system cannot store this date, \"" + file + "\""), std::string::npos)
+            << result.Out;
+        EXPECT_NE(result.Out.find("\nOK: 0\nFailed: 1\n"), std::string::npos) << result.Out;
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    }
+    // A date every file system here holds is set and reported as done.
+    Write("list.qorv", R"({"type": "preset", "methods": [{"methodname": "timestamp", "applyto": "modified",
+        "change": "absolute", "year": 2001, "month": 1, "day": 2, "hour": 0, "minute": 0, "second": 0}]})");
+    EXPECT_EQ(Run({"-e", "list.qorv", "-p", "docs"}).ExitCode, 0);
+}
+
+TEST_F(QorvcRunAsPreviewedTest, ARunThatChangesNothingWritesNoUndoJob) {
+    Write("docs/a.txt", "A");
+    Write("docs/b.txt", "B");
+    Write("docs/taken.txt", "T");
+    Write("same.qorv", NewNameList("<Name>"));
+    EXPECT_EQ(Run({"-e", "same.qorv", "-f", "docs/a.txt"}).ExitCode, 0);
+    Write("fail.qorv", NewNameList("taken"));
+    EXPECT_EQ(Run({"-e", "fail.qorv", "-f", "docs/a.txt;docs/b.txt"}).ExitCode, 3);
+    EXPECT_TRUE(UndoJobs().empty());
+    EXPECT_FALSE(fs::exists(DataFolder() + "UndoLists") && !fs::is_empty(DataFolder() + "UndoLists"));
+
+    Write("one.qorv", NewNameList("<Name>_1"));
+    EXPECT_EQ(Run({"-e", "one.qorv", "-f", "docs/a.txt"}).ExitCode, 0);
+    ASSERT_EQ(UndoJobs().size(), 1u);
+    EXPECT_EQ(UndoJobs()[0]["files"].size(), 1u);
+}
+
+TEST_F(QorvcRunAsPreviewedTest, NamesThatDifferOnlyInLetterCaseAreTwoItemsWhereTheFileSystemSaysSo) {
+    Write("list.qorv", NewNameList("<Name>_<Inc Nr:1>"));
+    Write("docs/photo.jpg", "lower");
+    Write("docs/Photo.JPG", "upper");
+    Write("docs/Photo.xmp", "sidecar");
+    if (Read("docs/photo.jpg") != "lower") GTEST_SKIP() << "this file system folds letter case";
+    const RunResult result = Run({"-e", "list.qorv", "-p", "docs"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
+    // Two items numbered apart; the companion keeps following the master whose base name it shares exactly.
+    const auto tree = Tree();
+    const bool upperFirst = tree.count("docs/Photo_1.JPG") == 1;
+    const std::string upper = upperFirst ? "1" : "2", lower = upperFirst ? "2" : "1";
+    EXPECT_EQ(tree, (std::map<std::string, std::string>{{"docs", "<folder>"},
+                                                        {"docs/Photo_" + upper + ".JPG", "upper"},
+                                                        {"docs/Photo_" + upper + ".xmp", "sidecar"},
+                                                        {"docs/photo_" + lower + ".jpg", "lower"},
+                                                        {"list.qorv", NewNameList("<Name>_<Inc Nr:1>")}}))
+        << result.Out;
+}
+
+// Removes the folder name in parent with everything in it, through folder handles: a tree deeper than PATH_MAX
+// cannot be removed by path.
+void RemoveTreeAt(int parent, const char* name) {
+    const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name, 0);
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (std::string_view(entry->d_name) != "." && std::string_view(entry->d_name) != "..")
+            names.emplace_back(entry->d_name);
+    for (const std::string& child : names)
+        if (::unlinkat(fd, child.c_str(), 0) != 0) RemoveTreeAt(fd, child.c_str());
+    ::closedir(dir);
+    ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+TEST_F(QorvcRunAsPreviewedTest, ARunInATreeDeeperThanPathMaxIsUndoneAndSettledThroughFolderHandles) {
+    // 40 folders of 110 characters: 4 440 bytes below the work folder.
+    MakeDir("deep");
+    std::string folder = WorkPath("deep");
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < 40; ++level) {
+        const std::string name = std::string(108, 'a' + level % 26) + std::to_string(level % 10) + "d";
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0777), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        folder += "/" + name;
+    }
+    const int file = ::openat(fd, "f.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+    ASSERT_GT(folder.size(), std::size_t{PATH_MAX});
+    const std::string original = folder + "/f.txt", renamed = folder + "/f_x.txt";
+
+    Write("list.qorv", NewNameList("<Name>_x"));
+    const RunResult run = Run({"-e", "list.qorv", "-p", "deep", "-s"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_TRUE(EntryExists(renamed));
+    EXPECT_FALSE(EntryExists(original));
+    // What recovery of a killed run would find after the operation.
+    EXPECT_TRUE(TUndoList::SettleAnnounced(BatchModeRename, original, renamed));
+
+    TUndoJobList jobs;
+    jobs.Load(DataFolder() + "UndoLists/");
+    ASSERT_EQ(jobs.Count(), 1);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 1);
+    std::string reason;
+    EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
+    EXPECT_TRUE(EntryExists(original));
+    EXPECT_FALSE(EntryExists(renamed));
+
+    // An undo that has to make the folder it puts an entry back into, deep down too.
+    const std::string moved = folder + "/made/f.txt";
+    EXPECT_TRUE(RevertFileOperation(BatchModeMove, original, moved));
+    EXPECT_TRUE(EntryExists(moved));
+    EXPECT_TRUE(RevertFileOperation(BatchModeMove, moved, original));
+    RemoveTreeAt(AT_FDCWD, WorkPath("deep").c_str());
+}
+
+TEST_F(QorvcRunAsPreviewedTest, AJournalOnAFullDiskIsListedAndUndoneAsTheJobItStandsFor) {
+    const std::string small = MakeDir("small");
+    if (::geteuid() != 0 || ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+    struct TUnmount {
+        std::string Path;
+        ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+    } unmount{small};
+    const std::string folder = small + "/";
+    const std::string a = Write("docs/a.txt", "A"), b = WorkPath("docs/b.txt");
+    {
+        // A run that dies after its rename leaves its journal.
+        TUndoList run;
+        ASSERT_TRUE(run.BeginJournal(folder + "1.json"));
+        run.RecordIntent(a, b);
+        fs::rename(a, b);
+        run.Add(a, b);
+    }
+    const int fill = ::open((folder + "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fill, 0);
+    const std::string block(65536, 'x');
+    while (::write(fill, block.data(), block.size()) > 0) {
+    }
+    const std::string bit(1, 'x');
+    while (::write(fill, bit.data(), 1) > 0) {
+    }
+    ::close(fill);
+
+    TUndoJobList jobs;
+    jobs.Load(folder);
+    ASSERT_EQ(jobs.Count(), 1);
+    ASSERT_EQ(jobs.Problems().size(), 1u);
+    EXPECT_NE(jobs.Problems()[0].find("could not be saved as an undo file"), std::string::npos);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 1);
+    std::string reason;
+    EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
+    EXPECT_EQ(Read("docs/a.txt"), "A");
+}
+
+} // namespace
+} // namespace qorv::e2e
