@@ -226,7 +226,14 @@ void TConsoleController::Run() {
     const std::string commandLineDestination = Destination;
     const TBatchMode commandLineBatchMode = BatchMode;
 
-    TBatchMethodPersist::LoadFromFile(MethodListFile, methods, rule, BatchMode, Destination, Config().PairRename);
+    std::vector<std::string> warnings;
+    TBatchMethodPersist::LoadFromFile(MethodListFile, methods, rule, BatchMode, Destination, Config().PairRename,
+                                      &warnings);
+    // On standard error, so that the result lines a script reads stay as they are; a skipped method (a typo in
+    // its kind) would otherwise only show as a run that changes nothing.
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+    std::fflush(stderr);
     if (!commandLineDestination.empty()) Destination = commandLineDestination;
     if (!BatchModeText.empty()) BatchMode = commandLineBatchMode;
 

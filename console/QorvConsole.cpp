@@ -123,6 +123,30 @@ void TQorvConsole::ReadOptions(TConsoleController& controller) {
     controller.OrderColumn = GetOption("-o", "-order", "Invalid order column");
     controller.OrderDescending = HasFlag("-od", "-orderdesc");
     RefuseUnreadArguments();
+    RefuseConflictingOptions();
+}
+
+std::string TQorvConsole::GivenForm(std::string_view shortForm, std::string_view longForm) const {
+    for (const std::string& argument : arguments_)
+        if (SameTextAscii(argument, shortForm) || SameTextAscii(argument, longForm)) return argument;
+    return {};
+}
+
+void TQorvConsole::RefuseConflictingOptions() const {
+    // The help forbids these together. Picking one source silently would rename another set of items than the
+    // command line reads as, so the run ends before anything is loaded.
+    const std::string path = GivenForm("-p", "-path");
+    const std::string items = GivenForm("-i", "-items");
+    const std::string files = GivenForm("-f", "-files");
+    std::vector<std::string> sources;
+    for (const std::string* source : {&path, &items, &files})
+        if (!source->empty()) sources.push_back(*source);
+    if (sources.size() > 1)
+        throw EInvalidInputParam("Options " + sources[0] + " and " + sources[1] + " cannot be used together");
+    if (!path.empty() || sources.empty()) return;
+    for (const std::string& onlyWithPath : {GivenForm("-s", "-subs"), GivenForm("-msk", "-mask")})
+        if (!onlyWithPath.empty())
+            throw EInvalidInputParam("Option " + onlyWithPath + " works only with -p, not with " + sources[0]);
 }
 
 void TQorvConsole::RefuseUnreadArguments() const {

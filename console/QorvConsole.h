@@ -27,6 +27,11 @@ private:
     void ReadOptions(TConsoleController& controller);
     // Raises EInvalidInputParam naming the first argument that is neither an option nor an option's value.
     void RefuseUnreadArguments() const;
+    // Raises EInvalidInputParam naming both options when more than one item source is given, or when an option
+    // that only refines "-p" comes with another source. "-r" filters any source and is not refused.
+    void RefuseConflictingOptions() const;
+    // The form of an option as given on the command line (lower-cased), or empty when it is absent.
+    std::string GivenForm(std::string_view shortForm, std::string_view longForm) const;
     // Both mark the forms they look for (and, for a valued option, the argument after each) as read.
     bool HasFlag(std::string_view shortForm, std::string_view longForm);
     // The value after the first of the two forms present; empty when neither is. The value must exist, be

@@ -73,6 +73,9 @@ constexpr std::string_view kBomUtf8 = "\xEF\xBB\xBF";
 constexpr std::string_view kBomUtf16Le = "\xFF\xFE";
 constexpr std::string_view kBomUtf16Be = "\xFE\xFF";
 
+// A kind named in a skip warning is shown up to this many bytes: the text comes from the file.
+constexpr std::size_t kMaxShownKindBytes = 80;
+
 std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -284,7 +287,28 @@ std::optional<std::string> IniValue(const std::vector<TIniSection>& sections, st
 
 // A list under construction: it starts from the caller's values and reaches the caller only when the whole
 // file has been read, so a failure half-way leaves the caller's list as it was.
+// The warning for a method object that no kind answers to. The kind comes from the file, so control characters
+// are shown as "?" (a line break must not forge a line of its own) and a long one is cut at a character border.
+std::string SkippedMethodWarning(const std::string& fileName, std::size_t position, std::string_view kind) {
+    const std::string where = "(method " + std::to_string(position) + " of method list " + Quoted(fileName) + ")";
+    if (kind.empty()) return "Method without a \"methodname\" skipped " + where;
+    std::string shown;
+    for (const char c : kind.substr(0, kMaxShownKindBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    if (kind.size() > kMaxShownKindBytes) {
+        while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
+            shown.pop_back();
+        if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
+        shown += "...";
+    }
+    return "Unknown method \"" + shown + "\" skipped " + where;
+}
+
 struct TLoadedList {
+    std::string FileName;
+    std::vector<std::string> Warnings;
     TMethods Methods;
     std::unique_ptr<TNameCollisionRule> CollisionRule;
     TBatchMode BatchMode = BatchModeRename;
@@ -292,15 +316,19 @@ struct TLoadedList {
     bool PairRename = false;
 
     void HandOver(TMethods& methods, std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                  std::string& outputFolder, bool& pairRename) {
+                  std::string& outputFolder, bool& pairRename, std::vector<std::string>* warnings) {
         // Reserving first is the only step that can fail; the moves that follow cannot.
         methods.reserve(methods.size() + Methods.size());
+        if (warnings) warnings->reserve(warnings->size() + Warnings.size());
         for (auto& method : Methods)
             methods.push_back(std::move(method));
         collisionRule = std::move(CollisionRule);
         batchMode = BatchMode;
         outputFolder = std::move(OutputFolder);
         pairRename = PairRename;
+        if (warnings)
+            for (auto& warning : Warnings)
+                warnings->push_back(std::move(warning));
     }
 };
 
@@ -341,7 +369,7 @@ Json ParseJsonObject(std::string_view bytes) {
     return root;
 }
 
-void ReadJsonMethods(const Json& root, TMethods& methods) {
+void ReadJsonMethods(const Json& root, TLoadedList& list) {
     const auto found = root.find(kKeyMethods);
     if (found == root.end()) return;
     if (!found->is_array()) throw std::runtime_error("\"methods\" is not a JSON array");
@@ -350,16 +378,21 @@ void ReadJsonMethods(const Json& root, TMethods& methods) {
         ++position;
         if (!element.is_object())
             throw std::runtime_error("method " + std::to_string(position) + " is not a JSON object");
-        // A name no kind answers to (or none at all) is a method of a later or foreign version: skipped.
-        auto method = TBatchMethodPersist::CreateMethod(JsonStringValue(element, kKeyMethodName));
-        if (!method) continue;
+        // A name no kind answers to (or none at all) is a method of a later or foreign version, or a typo:
+        // skipped, with a warning so that a run which then changes nothing is not taken for a good one.
+        const std::string kind = JsonStringValue(element, kKeyMethodName);
+        auto method = TBatchMethodPersist::CreateMethod(kind);
+        if (!method) {
+            list.Warnings.push_back(SkippedMethodWarning(list.FileName, position, kind));
+            continue;
+        }
         method->LoadFromJSON(element);
-        methods.push_back(std::move(method));
+        list.Methods.push_back(std::move(method));
     }
 }
 
 void ReadJsonList(const Json& root, TLoadedList& list) {
-    ReadJsonMethods(root, list.Methods);
+    ReadJsonMethods(root, list);
     list.CollisionRule =
         MakeRule(JsonStringValue(root, kKeyRule, kRuleFail), JsonStringValue(root, kKeySeparator, kDefaultSeparator),
                  JsonStringValue(root, kKeyPattern), JsonStringValue(root, kKeyStartValue));
@@ -372,10 +405,16 @@ void ReadJsonList(const Json& root, TLoadedList& list) {
 void ReadIniList(const std::vector<TIniSection>& sections, TLoadedList& list) {
     if (const TIniSection* methods = FindSection(sections, kSectionMethods)) {
         TNameValueList settings;
+        std::size_t position = 0;
         for (const TIniEntry& entry : methods->Entries) {
+            ++position;
             ParseLegacySettingsString(settings, entry.Value);
-            auto method = TBatchMethodPersist::CreateMethod(settings.Value(kKeyMethodName));
-            if (!method) continue;
+            const std::string kind = settings.Value(kKeyMethodName);
+            auto method = TBatchMethodPersist::CreateMethod(kind);
+            if (!method) {
+                list.Warnings.push_back(SkippedMethodWarning(list.FileName, position, kind));
+                continue;
+            }
             method->LoadFromLegacyString(entry.Value);
             list.Methods.push_back(std::move(method));
         }
@@ -392,8 +431,10 @@ void ReadIniList(const std::vector<TIniSection>& sections, TLoadedList& list) {
         list.PairRename = pair->front() == '1';
 }
 
-TLoadedList StartFrom(TBatchMode batchMode, const std::string& outputFolder, bool pairRename) {
+TLoadedList StartFrom(const std::string& fileName, TBatchMode batchMode, const std::string& outputFolder,
+                      bool pairRename) {
     TLoadedList list;
+    list.FileName = fileName;
     list.BatchMode = batchMode;
     list.OutputFolder = outputFolder;
     list.PairRename = pairRename;
@@ -416,7 +457,8 @@ std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(std::string_view
 
 void TBatchMethodPersist::LoadFromFile(const std::string& fileName, TMethods& methods,
                                        std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                                       std::string& outputFolder, bool& pairRename) {
+                                       std::string& outputFolder, bool& pairRename,
+                                       std::vector<std::string>* warnings) {
     std::ifstream stream = OpenForReading(fileName);
     char head[kSniffBytes];
     stream.read(head, sizeof head);
@@ -424,35 +466,37 @@ void TBatchMethodPersist::LoadFromFile(const std::string& fileName, TMethods& me
     if (stream.bad()) FailToRead(fileName, errno ? std::strerror(errno) : "read error");
     if (headSize >= 2 && StartsLikeIni(std::string_view(head, headSize))) {
         stream.close();
-        LoadFromIniFile(fileName, methods, collisionRule, batchMode, outputFolder, pairRename);
+        LoadFromIniFile(fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
         return;
     }
     stream.clear();
     if (!stream.seekg(0, std::ios::beg)) FailToRead(fileName, "the file cannot be read again from its start");
-    LoadFromJsonStream(stream, fileName, methods, collisionRule, batchMode, outputFolder, pairRename);
+    LoadFromJsonStream(stream, fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
 }
 
 void TBatchMethodPersist::LoadFromJsonStream(std::istream& stream, const std::string& fileName, TMethods& methods,
                                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                                             std::string& outputFolder, bool& pairRename) {
+                                             std::string& outputFolder, bool& pairRename,
+                                             std::vector<std::string>* warnings) {
     const std::string bytes = ReadAll(stream, fileName);
-    TLoadedList list = StartFrom(batchMode, outputFolder, pairRename);
+    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
     GuardContent(fileName, [&] { ReadJsonList(ParseJsonObject(bytes), list); });
-    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename);
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
 }
 
 void TBatchMethodPersist::LoadFromIniFile(const std::string& fileName, TMethods& methods,
                                           std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                                          std::string& outputFolder, bool& pairRename) {
+                                          std::string& outputFolder, bool& pairRename,
+                                          std::vector<std::string>* warnings) {
     std::ifstream stream = OpenForReading(fileName);
     const std::string bytes = ReadAll(stream, fileName);
     stream.close();
-    TLoadedList list = StartFrom(batchMode, outputFolder, pairRename);
+    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
     GuardContent(fileName, [&] {
         const std::string text = DecodeIniText(bytes);
         ReadIniList(ParseIni(text), list);
     });
-    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename);
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
 }
 
 void TBatchMethodPersist::SaveToFile(const std::string& fileName, const TMethods& methods,

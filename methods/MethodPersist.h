@@ -36,11 +36,13 @@ public:
 
     // Reads a file of either form. The file's methods are appended to `methods` (which is not emptied first);
     // `collisionRule` receives a new rule; `batchMode`, `outputFolder` and `pairRename` keep their values
-    // where the file does not set them. Methods with unknown names are skipped. Any failure raises
-    // EMethodListFileError and leaves all five arguments exactly as they were.
+    // where the file does not set them. Methods with unknown or missing names are skipped, and for each one a
+    // warning that names the kind, the method's position and the file is appended to `warnings` (when given).
+    // Any failure raises EMethodListFileError and leaves all arguments exactly as they were.
     static void LoadFromFile(const std::string& fileName, TMethods& methods,
                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                             std::string& outputFolder, bool& pairRename);
+                             std::string& outputFolder, bool& pairRename,
+                             std::vector<std::string>* warnings = nullptr);
     // Writes the JSON form, replacing the file atomically. A null rule is stored as fail. Raises
     // EDataFileError (naming the file) when it cannot be written, and EBatchModeError for a mode beyond 0 to 2.
     static void SaveToFile(const std::string& fileName, const TMethods& methods,
@@ -53,10 +55,12 @@ public:
     // The two readers behind LoadFromFile, with its contract. `fileName` names the source in messages.
     static void LoadFromJsonStream(std::istream& stream, const std::string& fileName, TMethods& methods,
                                    std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                                   std::string& outputFolder, bool& pairRename);
+                                   std::string& outputFolder, bool& pairRename,
+                                   std::vector<std::string>* warnings = nullptr);
     static void LoadFromIniFile(const std::string& fileName, TMethods& methods,
                                 std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                                std::string& outputFolder, bool& pairRename);
+                                std::string& outputFolder, bool& pairRename,
+                                std::vector<std::string>* warnings = nullptr);
 };
 
 } // namespace qorv

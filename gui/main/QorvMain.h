@@ -221,6 +221,8 @@ public:
     // Inserts the file's methods from `position` on (-1: after the last); the window keeps its run settings.
     void AppendMethodList(const QString& fileName, int position);
     void AppendMethodListFile(int position);
+    // The loader's warnings about skipped methods, in one warning message; nothing when there are none.
+    void ShowSkippedMethods(const std::vector<std::string>& warnings);
     void SaveMethodListFile(const QString& fileName, bool addToRecent);
     void AddRecentMethodList(const QString& fileName);
     // The file named in the method panel's title; empty for none.

@@ -144,6 +144,16 @@ int TQorvMain::AskScriptLoadState() {
     return static_cast<int>(TfrmLoadScript::AskScriptState(this));
 }
 
+// A method of an unknown kind (a typo in a hand-written list) is skipped by the loader; said here, so that names
+// which then stay unchanged are explained.
+void TQorvMain::ShowSkippedMethods(const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return;
+    QStringList lines;
+    for (const std::string& warning : warnings)
+        lines << Q(warning);
+    Prompter().Message(TMessageKind::Warning, lines.join('\n'), TMessageButtons::Ok);
+}
+
 void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
     BeginMethodUpdate();
     TBatchMethodPersist::TMethods loaded;
@@ -153,8 +163,9 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
         TBatchMode mode = static_cast<TBatchMode>(batchMode_);
         std::string outputFolder = outputFolder_->OutputFolder;
         bool pairRename = Config().PairRename;
+        std::vector<std::string> warnings;
         try {
-            TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
+            TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename, &warnings);
         } catch (...) {
             // The methods are gone by now; the window must still run with a rule, and "fail" changes nothing.
             SelectCollisionRow(0);
@@ -180,6 +191,7 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
             Prompter().Message(TMessageKind::Warning, text, TMessageButtons::Ok);
             loaded.resize(kMaxLoadedMethods);
         }
+        ShowSkippedMethods(warnings);
         if (fromUser && HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
         for (std::size_t i = 0; i < loaded.size(); ++i)
             InsertMethod(std::move(loaded[i]), i + 1 == loaded.size(), methodList_->Count());
@@ -201,12 +213,14 @@ void TQorvMain::AppendMethodList(const QString& fileName, int position) {
     TBatchMode mode = static_cast<TBatchMode>(batchMode_);
     std::string outputFolder = outputFolder_->OutputFolder;
     bool pairRename = Config().PairRename;
+    std::vector<std::string> warnings;
     try {
-        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename);
+        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename, &warnings);
     } catch (const std::exception& error) {
         ShowError(Q(error.what()));
         return;
     }
+    ShowSkippedMethods(warnings);
     // The window keeps its own run settings: only the methods are taken.
     if (HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
     if (position < 0 || position > methodList_->Count()) position = methodList_->Count();

@@ -48,7 +48,7 @@ TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) 
         {{"-v"}, "No method list file"},
         {{"-e", "missing.qorv", "-i", "missing.txt"}, "Method list file not found: missing.qorv"},
         {{"-e", "photos", "-p", "photos"}, "Method list file not found: photos"},
-        {{"-e", "list.qorv", "-i", "missing.txt", "-p", "nowhere"}, "Items file not found: missing.txt"},
+        {{"-e", "list.qorv", "-i", "missing.txt"}, "Items file not found: missing.txt"},
         {{"-e", "list.qorv", "-p", "nowhere"}, "Folder path not found: " + WorkPath("nowhere")},
         {{"-e", "list.qorv", "-p", "./photos/../a.txt"}, "Folder path not found: " + WorkPath("a.txt")},
         {{"-e", "list.qorv", "-o", "size"}, "No items file, folder path, or files list supplied"},
@@ -103,6 +103,59 @@ TEST_F(QorvcInvalidInputTest, UnknownOptionsAndStrayArgumentsEndTheRunBeforeAnyt
     const RunResult accepted = Run({"-V", "-EXECUTE", "list.qorv", "-e", "list.qorv", "-Files", "a.txt;b.txt"});
     EXPECT_EQ(accepted.ExitCode, 0) << accepted.Out;
     EXPECT_EQ(Tree(), before);
+}
+
+// Item sources the help forbids together: taking one of them silently would rename another set of items than the
+// command line reads as. The message names both options, as given, before the method list is even read.
+TEST_F(QorvcInvalidInputTest, OptionsTheHelpForbidsTogetherEndTheRunNamingBoth) {
+    Write("bad.qorv", "{\"methods\": [");
+    Write("a.jpg");
+    Write("items.txt", "a.jpg\n");
+    const auto before = Tree();
+    struct Row {
+        std::vector<std::string> Options;
+        std::string Message;
+    };
+    const std::vector<Row> rows = {
+        {{"-p", ".", "-f", "a.jpg"}, "Options -p and -f cannot be used together"},
+        {{"-f", "a.jpg", "-P", "."}, "Options -p and -f cannot be used together"},
+        {{"-items", "items.txt", "-path", "."}, "Options -path and -items cannot be used together"},
+        {{"-i", "items.txt", "-Files", "a.jpg"}, "Options -i and -files cannot be used together"},
+        {{"-i", "items.txt", "-f", "a.jpg", "-p", "."}, "Options -p and -i cannot be used together"},
+        {{"-f", "a.jpg", "-s"}, "Option -s works only with -p, not with -f"},
+        {{"-i", "items.txt", "-mask", "*.jpg"}, "Option -mask works only with -p, not with -i"},
+        {{"-f", "a.jpg", "-subs", "-msk", "*.jpg"}, "Option -subs works only with -p, not with -f"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments = {"-e", "bad.qorv"};
+        arguments.insert(arguments.end(), row.Options.begin(), row.Options.end());
+        const RunResult result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, 2) << row.Message;
+        EXPECT_EQ(result.Out, row.Message + "\n");
+    }
+    EXPECT_EQ(Tree(), before);
+
+    // What the help allows stays accepted: -r filters whichever source, and -s or -msk alone still ask for one.
+    Write("list.qorv", NewNameList("<Name>_new"));
+    EXPECT_EQ(Run({"-v", "-e", "list.qorv", "-i", "items.txt", "-r", "jpg"}).ExitCode, 0);
+    EXPECT_EQ(Run({"-v", "-e", "list.qorv", "-p", ".", "-s", "-msk", "*.jpg", "-r", "jpg"}).ExitCode, 0);
+    EXPECT_EQ(Run({"-v", "-e", "list.qorv", "-s"}).Out, "No items file, folder path, or files list supplied\n");
+}
+
+// A typo in a method's kind skips the method; the warning on standard error makes the run's "OK" lines for
+// unchanged names explainable, while standard output keeps its form.
+TEST_F(QorvcInvalidInputTest, AnUnknownMethodKindIsSkippedWithAWarningOnStandardError) {
+    Write("typo.qorv", R"({"methods": [{"methodname": "replce", "replace": "a", "replacewith": "b"},
+                                        {"methodname": "newcase", "newcasetype": "upper", "newcaselocation": "all"}]})");
+    Write("a.txt");
+    const RunResult result = RunWithOutputTo({"-e", "typo.qorv", "-f", "a.txt"}, WorkPath("out.txt"));
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err,
+              "Warning: Unknown method \"replce\" skipped (method 1 of method list \"typo.qorv\")\n");
+    const std::string out = Read("out.txt");
+    EXPECT_NE(out.find("Methods: 1 - newcase"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+    EXPECT_TRUE(Exists("A.txt"));
 }
 
 TEST_F(QorvcInvalidInputTest, AValueBeginningWithSlashIsAPathNotAnOption) {

@@ -31,13 +31,11 @@ TEST_F(QorvcItemSourcesTest, AnItemsFileMayHaveAByteOrderMarkCrLfBlankAndRelativ
     Write("docs/a.txt");
     Write("docs/b.txt");
     Write("docs/c.txt");
-    Write("other/z.txt");
     // Relative lines are relative to the current folder, not to the folder of the items file.
     Write("lists/items.txt", "\xEF\xBB\xBF"
                              "docs/a.txt\r\n\r\n  \r\n./docs/../docs/b.txt\r\n" +
                                  WorkPath("docs/c.txt") + "\r\n\r\n");
-    // With -p as well, only the items file counts.
-    const RunResult result = Run({"-v", "-e", "list.qorv", "-i", "lists/items.txt", "-p", "other"});
+    const RunResult result = Run({"-v", "-e", "list.qorv", "-i", "lists/items.txt"});
     EXPECT_EQ(result.ExitCode, 0) << result.Out;
     EXPECT_EQ(ItemsOf(result, Work()), (Names{"docs/a.txt", "docs/b.txt", "docs/c.txt"})) << result.Out;
 

@@ -176,6 +176,27 @@ private slots:
         QCOMPARE(prompter.SuggestedNames, QStringList{folder});
     }
 
+    // A typo in a method's kind skips that method; the window says so when the list is loaded or appended.
+    void aSkippedMethodKindIsShownAsAWarning() {
+        test::TScriptedPrompter prompter;
+        const QString file = QDir::tempPath() + "/typo.qorv";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"methods": [{"methodname": "replce"}, {"methodname": "replace", "replace": "a"}]})");
+        out.close();
+        auto window = test::MakeMainWindow();
+        window->LoadMethodListFile(file, true);
+        QCOMPARE(ReplaceTexts(*window), QStringList({"a"}));
+        window->AppendMethodList(file, -1);
+        QCOMPARE(ReplaceTexts(*window), QStringList({"a", "a"}));
+        QCOMPARE(prompter.Shown.size(), 2);
+        for (const auto& shown : prompter.Shown) {
+            QCOMPARE(shown.Kind, TMessageKind::Warning);
+            QVERIFY2(shown.Text.contains("Unknown method \"replce\" skipped (method 1 of method list"),
+                     qPrintable(shown.Text));
+        }
+    }
+
     void aFileThatCannotBeReadLeavesTheFailRule() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();

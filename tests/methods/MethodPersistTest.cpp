@@ -16,6 +16,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qorv {
@@ -38,11 +39,12 @@ struct Caller {
     TBatchMode BatchMode = BatchModeMove;
     std::string OutputFolder = "caller/<Name>";
     bool PairRename = true;
+    std::vector<std::string> Warnings{"caller's own"};
 
     Caller() { Methods.push_back(std::make_unique<TBatchMethodNewName>()); }
 
     void Load(const std::string& path) {
-        TBatchMethodPersist::LoadFromFile(path, Methods, Rule, BatchMode, OutputFolder, PairRename);
+        TBatchMethodPersist::LoadFromFile(path, Methods, Rule, BatchMode, OutputFolder, PairRename, &Warnings);
     }
 };
 
@@ -337,12 +339,42 @@ TEST(MethodPersistLoad, UnknownMethodNamesAreSkipped) {
                             "5=mask:\"e\";\n"
                             "6=methodname:\"newname\";mask:\"g\";\n";
     test::TempDir dir;
-    for (const auto& [label, bytes] : {std::pair{"JSON", json}, std::pair{"INI", ini}}) {
+    // Each skipped method is named with its place among the file's methods (an INI entry without "=" counts,
+    // a comment does not), so a typo in a kind is seen instead of a run that changes nothing.
+    const std::string unknown = "Unknown method \"";
+    const std::string missing = "Method without a \"methodname\" skipped (method ";
+    const std::vector<std::string> jsonWarnings = {unknown + "NewName\" skipped (method 1", unknown +
+                                                   "nosuchkind\" skipped (method 4", missing + "5", missing + "6"};
+    const std::vector<std::string> iniWarnings = {unknown + "NewName\" skipped (method 1", missing + "3",
+                                                  unknown + "nosuchkind\" skipped (method 4", missing + "6"};
+    for (const auto& [label, bytes, warnings] :
+         {std::tuple{"JSON", json, jsonWarnings}, std::tuple{"INI", ini, iniWarnings}}) {
         SCOPED_TRACE(label);
         Caller caller;
-        caller.Load(dir.WriteFile(std::string(label) + ".qorv", bytes));
+        const std::string file = dir.WriteFile(std::string(label) + ".qorv", bytes);
+        caller.Load(file);
         EXPECT_EQ(NewNameMasks(caller), (std::vector<std::string>{"b", "c", "g"}));
+        std::vector<std::string> expected = {"caller's own"};
+        for (const std::string& warning : warnings)
+            expected.push_back(warning + " of method list \"" + file + "\")");
+        EXPECT_EQ(caller.Warnings, expected);
     }
+}
+
+TEST(MethodPersistLoad, ASkippedKindIsShownOnOneLineAndCutAtACharacterBorder) {
+    test::TempDir dir;
+    std::string longKind = "x";
+    for (int i = 0; i < 60; ++i)
+        longKind += "\xC3\xA9"; // "é"
+    const Json list = {{"methods", Json::array({{{"methodname", "re\nplce\t"}}, {{"methodname", longKind}}})}};
+    Caller caller;
+    caller.Load(dir.WriteFile("l.qorv", list.dump()));
+    ASSERT_EQ(caller.Warnings.size(), 3u);
+    EXPECT_TRUE(caller.Warnings[1].starts_with("Unknown method \"re?plce?\" skipped")) << caller.Warnings[1];
+    const std::string& cut = caller.Warnings[2];
+    EXPECT_TRUE(cut.starts_with("Unknown method \"x\xC3\xA9")) << cut;
+    EXPECT_NE(cut.find("\xC3\xA9...\" skipped (method 2"), std::string::npos) << cut;
+    EXPECT_LT(cut.size(), 80 + 100 + dir.Path().size());
 }
 
 // ---- Failures
