@@ -35,6 +35,14 @@ void RemoveCreatedFolders(const std::vector<std::string>& created);
 // of one file (a hard link) would make the "copy" the original. True when it was removed.
 bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& original);
 
+// True when something is at path (a symbolic link counts by what it points to).
+bool PathExists(const std::string& path);
+// True only when the system says there is no such entry (a dangling symbolic link included); any other failure
+// to look, such as a folder on the way that may not be searched, gives false.
+bool PathNotFound(const std::string& path);
+// True when this process may create entries in folder.
+bool FolderWritable(const std::string& folder);
+
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
 std::string MakeUniquePath(const std::string& path);

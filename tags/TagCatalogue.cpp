@@ -3,6 +3,7 @@
 // TagValues; a handler picks the item value and the rule.
 #include "base/DateTexts.h"
 #include "base/ValueTexts.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "platform/Unicode.h"
@@ -236,7 +237,7 @@ std::string FixedText(double value, int decimals) {
 
 // A GPS tag still gives its value without a position, but the item learns that it has none.
 void NoteMissingGps(TRenInfo& item) {
-    if (!item.Details().HasGps && item.Status == 100) item.SetStatus(122);
+    if (!item.Details().HasGps && item.Status == kStatusOk) item.SetStatus(kStatusNoGpsInformation);
 }
 
 // ---- Duration
@@ -710,12 +711,12 @@ std::string TTagParser::TagExifTool(const TTagParams& params, int, TRenInfo& ite
         const std::string key = params.empty() ? std::string() : AsciiLowerCase(params[0]);
         return item.GetMetaDictionary().GetValue(key);
     } catch (const std::exception& error) {
-        if (item.Status == 100) {
-            item.SetStatus(125);
+        if (item.Status == kStatusOk) {
+            item.SetStatus(kStatusExifToolError);
             item.StatusDetail = error.what();
         }
     } catch (...) {
-        if (item.Status == 100) item.SetStatus(125);
+        if (item.Status == kStatusOk) item.SetStatus(kStatusExifToolError);
     }
     return {};
 }
