@@ -32,6 +32,17 @@ std::string NumberToLetters(std::int64_t n, bool lowerCase) {
     return letters;
 }
 
+std::string PaddedNumber(std::int64_t value, int width) {
+    const bool negative = value < 0;
+    // Through the unsigned form so the most negative number has a magnitude too.
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::string digits = std::to_string(magnitude);
+    if (digits.size() < static_cast<std::size_t>(std::max(width, 0)))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
 std::int64_t LettersToNumber(std::string_view text, bool lowerCase) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();

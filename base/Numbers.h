@@ -1,5 +1,5 @@
-// Small number routines shared by the text helpers: digit tests and counts, letter numbering, the one reader
-// of decimal integers, and the reading of fixed-position number fields.
+// Small number routines shared by the text helpers: digit tests and counts, letter numbering, zero-padded
+// numbers, the one reader of decimal integers, and the reading of fixed-position number fields.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,10 @@ std::string NumberToLetters(std::int64_t n, bool lowerCase);
 // or A, plus 1, so a letter of the other case counts outside 1 to 26 ("a" read as upper case counts 33).
 // Saturates at the limits of a signed 64-bit number.
 std::int64_t LettersToNumber(std::string_view text, bool lowerCase);
+
+// value in decimal with at least width digits, zeros in front and a minus sign before them: -5 with width 3 is
+// "-005". A width of 0 or less gives the plain number.
+std::string PaddedNumber(std::int64_t value, int width);
 
 // Which signs may stand before the digits of a decimal integer.
 enum class TSignRule {

@@ -1,7 +1,6 @@
 #include "console/ConsoleController.h"
 
 #include "console/ConsoleOutput.h"
-#include "console/StopSignals.h"
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/FolderListing.h"
@@ -12,6 +11,7 @@
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
 #include "platform/Regex.h"
+#include "platform/StopSignals.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>

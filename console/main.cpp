@@ -1,6 +1,7 @@
 // qorvc: runs a saved method list over files or folders named on the command line.
 #include "console/ConsoleOutput.h"
 #include "console/QorvConsole.h"
+#include "platform/Process.h"
 
 #include <csignal>
 #include <cstdio>
@@ -9,14 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 int main(int argc, char** argv) {
     // A reader of our output that goes away must not kill a real run between two file operations.
     std::signal(SIGPIPE, SIG_IGN);
     // A result line per item: into a file or a pipe they go in large writes (a terminal keeps its lines).
     static char outputBuffer[1 << 16];
-    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    if (!qorv::StandardOutputIsTerminal()) std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     try {
         qorv::TQorvConsole application(std::vector<std::string>(argv + 1, argv + argc));
         // Output that did not arrive is an error, but only once the run is over: a real run is never left

@@ -1,9 +1,7 @@
 #include "core/Columns.h"
 
-#include "base/DateTexts.h"
 #include "core/DataPaths.h"
 #include "core/Lang.h"
-#include "core/RenInfo.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -99,46 +97,6 @@ void TColumn::RefreshCaption() {
 
 bool TColumn::IsDateColumn() const {
     return AsciiLowerCase(field_).find("date") != std::string::npos;
-}
-
-std::string TColumn::GetValue(const TRenInfo& item) const {
-    const auto whenChecked = [&](const std::string& text) { return item.Checked ? text : std::string(); };
-    switch (columnType_) {
-    case kColumnCustom:
-        return item.GetMetaValue(field_);
-    case kColumnError:
-        return item.GetStatusText();
-    case kColumnFilename:
-        return item.IsFile ? item.Name + item.Extension : item.Name;
-    case kColumnNewFilename:
-        return whenChecked(item.NewName);
-    case kColumnPath:
-        return item.Folder;
-    case kColumnNewPath:
-        return whenChecked(item.NewFolder);
-    case kColumnSize:
-        return item.SizeText();
-    case kColumnCreatedDate:
-        return item.CreatedText();
-    case kColumnNewCreatedDate:
-        return whenChecked(item.NewCreatedText());
-    case kColumnModifiedDate:
-        return item.ModifiedText();
-    case kColumnNewModifiedDate:
-        return whenChecked(item.NewModifiedText());
-    case kColumnExtension:
-        return item.Extension;
-    case kColumnIndex:
-        return std::to_string(static_cast<std::int64_t>(item.Index) + 1);
-    default:
-        return {};
-    }
-}
-
-std::string TColumn::GetSortText(const TRenInfo& item) const {
-    // The byte count, so that 900 bytes sort before 1.5 kB.
-    if (columnType_ == kColumnSize) return std::to_string(item.Size);
-    return GetValue(item);
 }
 
 void TColumn::LoadFromJSON(const Json& object) {

@@ -2,6 +2,7 @@
 
 #include "core/DataPaths.h"
 #include "core/FileAssociation.h"
+#include "platform/EntryOperations.h"
 #include "platform/Process.h"
 #include "platform/Unicode.h"
 
@@ -13,8 +14,6 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -430,8 +429,7 @@ const std::vector<TConfigKey>& ConfigKeys() {
 // The existing "config.json": an empty object when there is none; raises when it cannot be read or is not
 // a JSON object.
 Json ReadConfigFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return Json::object();
+    if (PathNotFound(path)) return Json::object();
     return LoadJsonObjectFromFile(path);
 }
 
@@ -604,8 +602,7 @@ bool TConfig::IsPortable() {
 bool TConfig::CanUsePortable() {
     std::error_code ec;
     const std::string folder = GetDataPath(TDataPathKind::ProgramFolder);
-    return fs::exists(GetDataPath(TDataPathKind::GlobalSettings), ec) && !IsInProgramFiles() &&
-           ::access(folder.c_str(), W_OK) == 0;
+    return fs::exists(GetDataPath(TDataPathKind::GlobalSettings), ec) && !IsInProgramFiles() && FolderWritable(folder);
 }
 
 bool TConfig::IsInProgramFiles() const {

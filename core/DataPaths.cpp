@@ -1,22 +1,16 @@
 #include "core/DataPaths.h"
 
-#include "core/GlobalSettings.h"
-#include "platform/FileDescriptor.h"
+#include "core/GlobalSettingsFile.h"
 #include "platform/Process.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -66,23 +60,6 @@ std::string DataFolderFromSettings() {
     return folder;
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    if (!WriteAllBytes(fd, bytes))
-        throw EDataFileError("Unable to write file \"" + path + "\": " + SystemReason(errno));
-}
-
-// The file the bytes finally land in: a symbolic link is written through to its target, so that the link
-// itself survives the rename.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        std::error_code ec;
-        const fs::path target = fs::weakly_canonical(path, ec);
-        if (!ec) return target.string();
-    }
-    return path;
-}
-
 } // namespace
 
 std::string ProgramFolderPath() {
@@ -104,7 +81,7 @@ std::string UserApplicationDataFolder() {
     const char* home = std::getenv("HOME");
     std::string homeFolder = home && home[0] ? home : "";
     if (homeFolder.empty()) {
-        if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) homeFolder = entry->pw_dir;
+        homeFolder = AccountHomeFolder();
     }
     return WithSlash(homeFolder) + ".config/";
 }
@@ -176,40 +153,21 @@ void WriteJsonToFile(const std::string& path, const nlohmann::ordered_json& valu
     WriteFileAtomically(path, text);
 }
 
-TAtomicFileWriter::TAtomicFileWriter(const std::string& path) : path_(path), target_(ResolveTarget(path)) {
-    // A fresh name beside the target, so that the rename stays within one file system.
-    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-        temporary_ = target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno != EEXIST || attempt >= 100))
-            throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
-    }
-    struct stat old {};
-    if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path) : path_(path) {
+    if (!file_.Open(path)) throw EDataFileError("Unable to create file \"" + path + "\": " + SystemReason(errno));
 }
 
-TAtomicFileWriter::~TAtomicFileWriter() {
-    if (committed_) return;
-    if (fd_ >= 0) ::close(fd_);
-    ::unlink(temporary_.c_str());
-}
+TAtomicFileWriter::~TAtomicFileWriter() = default;
 
 void TAtomicFileWriter::Write(std::string_view bytes) {
-    if (fd_ < 0) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
-    WriteAll(fd_, bytes, path_);
+    if (!file_.IsOpen()) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
+    if (!file_.Write(bytes)) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
 }
 
 void TAtomicFileWriter::Commit() {
-    if (fd_ < 0) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
-    if (::fsync(fd_) != 0) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw EDataFileError("Unable to create file \"" + path_ + "\": " + SystemReason(errno));
-    committed_ = true;
-    // Make the rename itself durable; the content is already safe either way.
-    SyncFolderOf(target_);
+    if (!file_.IsOpen()) throw EDataFileError("Unable to write file \"" + path_ + "\": already closed");
+    if (!file_.Flush()) throw EDataFileError("Unable to write file \"" + path_ + "\": " + SystemReason(errno));
+    if (!file_.Replace()) throw EDataFileError("Unable to create file \"" + path_ + "\": " + SystemReason(errno));
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {

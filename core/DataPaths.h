@@ -3,6 +3,8 @@
 // file, and reading and writing data files as JSON or text. Every write replaces the file atomically.
 #pragma once
 
+#include "platform/ReplacementFile.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <stdexcept>
@@ -98,10 +100,7 @@ public:
 
 private:
     std::string path_;
-    std::string target_;
-    std::string temporary_;
-    int fd_ = -1;
-    bool committed_ = false;
+    TReplacementFile file_;
 };
 
 // Creates or replaces a file with the text's bytes unchanged (no byte-order mark), atomically as above.

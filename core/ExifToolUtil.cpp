@@ -1,6 +1,7 @@
 #include "core/ExifToolUtil.h"
 
 #include "core/DataPaths.h"
+#include "core/Lang.h"
 #include "metadata/ExifToolMeta.h"
 #include "metadata/exiftool/ExifToolBatch.h"
 #include "platform/ProgramLauncher.h"
@@ -161,7 +162,7 @@ void TExifToolUtil::ReadMetadata(const std::vector<TRenInfo*>& items) {
         details.ExifToolValues.Clear();
         TExifToolFileResult& result = results[i];
         if (!result.Reported) {
-            item.SetStatus(125);
+            item.SetStatus(kStatusExifToolError);
             item.StatusDetail = std::move(result.Detail);
             continue;
         }

@@ -2,8 +2,7 @@
 
 #include "base/NaturalOrder.h"
 #include "core/ItemFacts.h"
-#include "core/RunContext.h"
-#include "platform/FileDescriptor.h"
+#include "platform/FolderEntries.h"
 #include "platform/Parallel.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
@@ -11,48 +10,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
 namespace {
 
-enum class EntryKind {
-    File,       // a regular file, or a symbolic link to one
-    Folder,     // a real folder
-    FolderLink, // a symbolic link to a folder: never walked into
-    Other,      // a dangling link, a pipe, a socket or a device: nothing a rename batch should open
-};
-
-EntryKind KindFromMode(mode_t mode, bool viaLink) {
-    if (S_ISDIR(mode)) return viaLink ? EntryKind::FolderLink : EntryKind::Folder;
-    if (S_ISREG(mode)) return EntryKind::File;
-    return EntryKind::Other;
-}
-
-EntryKind ClassifyEntry(int dirFd, const dirent& entry) {
-    switch (entry.d_type) {
-    case DT_DIR:
-        return EntryKind::Folder;
-    case DT_REG:
-        return EntryKind::File;
-    case DT_LNK:
-    case DT_UNKNOWN:
-        break;
-    default:
-        return EntryKind::Other;
-    }
-    struct stat st {};
-    if (fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::Other;
-    if (!S_ISLNK(st.st_mode)) return KindFromMode(st.st_mode, false);
-    if (fstatat(dirFd, entry.d_name, &st, 0) != 0) return EntryKind::Other;
-    return KindFromMode(st.st_mode, true);
-}
+using EntryKind = TFolderEntryKind;
 
 // How folder counts count an entry: folders and links to folders are subfolders, everything else is a file.
 void CountEntry(EntryKind kind, int& subfolders, int& files) {
@@ -66,28 +31,6 @@ std::string WithTrailingSlash(std::string_view folder) {
     std::string result(folder);
     if (result.back() != '/') result += '/';
     return result;
-}
-
-// Reads `folder` (which ends in "/") once and calls visit(name, kind) for every entry whose name does not
-// begin with "."; that also leaves out "." and "..". Subfolders met during a walk are opened without
-// following a link, so a folder swapped for a link meanwhile is not entered; the folder the caller names
-// may itself be a link. A folder that cannot be opened has no entries.
-template <typename Visit> void ForEachEntry(const std::string& folder, bool followLink, Visit&& visit) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    // Paths past PATH_MAX too: a deep tree is listed completely, not cut off where its paths grow long.
-    TFileDescriptor opened = OpenLongPath(folder, flags);
-    if (!opened.Valid()) return;
-    DIR* dir = fdopendir(opened.Get());
-    if (!dir) return;
-    const int fd = opened.Release(); // the listing owns it now
-    struct Closer {
-        DIR* Dir;
-        ~Closer() { closedir(Dir); }
-    } closer{dir};
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        visit(std::string_view(entry->d_name), ClassifyEntry(fd, *entry));
-    }
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -230,14 +173,14 @@ private:
 };
 
 void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
-               FileFilter& filter, TRunContext* context) {
+               FileFilter& filter, TFolderCountCache* countCache) {
     TNameArena files;
     std::vector<std::string> subfolders;
     // The listing sees every entry anyway: its counts spare each item loaded from it a second reading of the
     // folder (counted as CountFolderEntries counts).
     TItemCount counts;
     bool listed = false;
-    ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+    ForEachFolderEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
         listed = true;
         CountEntry(kind, counts.SubfolderCount, counts.FileCount);
         if (kind == EntryKind::Folder) {
@@ -246,7 +189,7 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
             files.Add(name);
         }
     });
-    if (listed && context) context->FolderCounts.try_emplace(folder, counts);
+    if (listed && countCache) countCache->FolderCounts.try_emplace(folder, counts);
     output.reserve(output.size() + files.Count());
     for (const std::uint32_t index : NaturalOrder(files)) {
         const std::string_view name = files[index];
@@ -256,12 +199,12 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
     }
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const std::string& name : subfolders)
-        ListFiles(folder + name + '/', false, recursive, output, filter, context);
+        ListFiles(folder + name + '/', false, recursive, output, filter, countCache);
 }
 
 void ListFolders(const std::string& folder, bool followLink, std::vector<std::string>& output, bool recursive) {
     std::vector<std::pair<std::string, EntryKind>> subfolders;
-    ForEachEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+    ForEachFolderEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
         if (kind == EntryKind::Folder || kind == EntryKind::FolderLink) subfolders.emplace_back(name, kind);
     });
     std::sort(subfolders.begin(), subfolders.end(),
@@ -276,11 +219,11 @@ void ListFolders(const std::string& folder, bool followLink, std::vector<std::st
 
 void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
                      const std::vector<std::string>& masks, std::string_view expression, bool invert,
-                     TRunContext* context) {
+                     TFolderCountCache* countCache) {
     // An empty folder text names no folder; made into "/" it would list the whole file system.
     if (folder.empty()) return;
     FileFilter filter(masks, expression, invert);
-    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter, context);
+    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter, countCache);
 }
 
 void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,
@@ -297,7 +240,7 @@ std::string FirstFileInFolder(std::string_view folder) {
     if (folder.empty()) return {};
     const std::string path = WithTrailingSlash(folder);
     std::optional<std::string> first;
-    ForEachEntry(path, true, [&](std::string_view name, EntryKind kind) {
+    ForEachFolderEntry(path, true, [&](std::string_view name, EntryKind kind) {
         // The mask "*" takes every name, so only the kind and the shortcut rule decide.
         if (kind != EntryKind::File || IsShortcutFile(name)) return;
         std::string candidate(name);
@@ -309,8 +252,9 @@ std::string FirstFileInFolder(std::string_view folder) {
 FolderEntryCounts CountFolderEntries(std::string_view folder) {
     FolderEntryCounts counts;
     if (folder.empty()) return counts;
-    ForEachEntry(WithTrailingSlash(folder), true,
-                 [&](std::string_view, EntryKind kind) { CountEntry(kind, counts.SubfolderCount, counts.FileCount); });
+    ForEachFolderEntry(WithTrailingSlash(folder), true, [&](std::string_view, EntryKind kind) {
+        CountEntry(kind, counts.SubfolderCount, counts.FileCount);
+    });
     return counts;
 }
 

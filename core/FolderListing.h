@@ -5,23 +5,23 @@
 // never walked into, so link cycles cannot trap a listing.
 #pragma once
 
+#include "core/ItemFacts.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qorv {
 
-class TRunContext;
-
 // Appends the files of `folder` (and, when `recursive`, of its whole tree: a folder's own files first, then
 // each subfolder's depth first) that pass the masks and the filter. The first mask that matches a file
 // decides alone; a file matching no mask is not taken. A non-empty `expression` must then find a match in
 // the file name (or, with `invert`, find none). A folder that cannot be read adds nothing. A bad expression
-// raises ERegExprError from the first file that passes a mask. With a context, the entry counts of every
-// folder read are kept in its FolderCounts, so that items loaded from them need not read them again.
+// raises ERegExprError from the first file that passes a mask. With a cache (a run context), the entry counts
+// of every folder read are kept in its FolderCounts, so that items loaded from them need not read them again.
 void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
                      const std::vector<std::string>& masks, std::string_view expression = {}, bool invert = false,
-                     TRunContext* context = nullptr);
+                     TFolderCountCache* countCache = nullptr);
 void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,
                              std::string_view mask, std::string_view expression = {}, bool invert = false);
 

@@ -1,8 +1,8 @@
 #include "core/GlobalSettings.h"
 
-#include "base/Numbers.h"
 #include "core/DataPaths.h"
 #include "core/IniText.h"
+#include "platform/EntryOperations.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>
@@ -10,95 +10,29 @@
 #include <limits>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace qorv {
 
 namespace {
 
-// The file is read with a small line reader of our own rather than GKeyFile: GKeyFile refuses a whole file
-// for one line it does not know (a ";" comment, a stray word), and a refused file would silently switch a
-// portable installation back to the per-user folder.
-constexpr std::string_view GlobalSection = "globalsettings";
-constexpr std::string_view LocationKey = "location";
-constexpr std::string_view LicenseSection = "license";
-constexpr std::string_view AcceptedKey = "accepted";
-
 std::optional<std::string> ReadBytes(const std::string& path) {
     return ReadFileBytes(path, std::numeric_limits<std::size_t>::max());
 }
 
-std::optional<TDecodedText> Decode(std::string_view bytes) {
-    return DecodeText(bytes, TTextEncoding::Utf8);
-}
-
-// `text` with "location" of the first "globalsettings" section set to `location`; every other line kept.
-std::string WithLocation(std::string_view text, int location) {
-    const std::string newline = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    const std::string entry = std::string(LocationKey) + "=" + std::to_string(location);
-    const std::vector<std::string_view> lines = SplitIniLines(text);
-    std::string out;
-    std::size_t index = 0;
-    bool found = false;
-    for (; index < lines.size() && !found; ++index) {
-        out += lines[index];
-        if (auto name = IniSectionOf(lines[index])) found = SameTextAscii(*name, GlobalSection);
-    }
-    if (!found) {
-        if (!out.empty() && out.back() != '\n') out += newline;
-        return out + "[" + std::string(GlobalSection) + "]" + newline + entry + newline;
-    }
-    if (!out.empty() && out.back() != '\n') out += newline;
-    // Within the section: replace the first "location" line, or add one after the section's last entry.
-    std::size_t insertAt = out.size();
-    for (; index < lines.size(); ++index) {
-        if (IniSectionOf(lines[index])) break;
-        if (auto name = IniKeyOf(lines[index]); name && SameTextAscii(*name, LocationKey)) {
-            out += entry + newline;
-            for (++index; index < lines.size(); ++index)
-                out += lines[index];
-            return out;
-        }
-        out += lines[index];
-        if (!TrimIniText(lines[index]).empty()) insertAt = out.size();
-    }
-    if (insertAt == out.size() && !out.empty() && out.back() != '\n') {
-        out += newline;
-        insertAt = out.size();
-    }
-    out.insert(insertAt, entry + newline);
-    for (; index < lines.size(); ++index)
-        out += lines[index];
-    return out;
-}
-
 } // namespace
-
-TGlobalSettingsValues ReadGlobalSettingsFile(const std::string& path) {
-    TGlobalSettingsValues values;
-    const auto bytes = ReadBytes(path);
-    if (!bytes) return values;
-    const auto decoded = Decode(*bytes);
-    if (!decoded) return values;
-    if (auto location = FindIniValue(decoded->Text, GlobalSection, LocationKey))
-        values.Location = ParseInteger32(*location, {.Signs = TSignRule::PlusThenMinus}).value_or(0);
-    if (auto accepted = FindIniValue(decoded->Text, LicenseSection, AcceptedKey))
-        values.InstallerAccepted = *accepted == "install";
-    return values;
-}
 
 void WriteGlobalSettingsLocation(const std::string& path, int location) {
     TDecodedText decoded;
     const auto bytes = ReadBytes(path);
-    if (!bytes && ::access(path.c_str(), F_OK) == 0)
+    if (!bytes && PathExists(path))
         throw EDataFileError("Unable to open file \"" + path + "\": " + std::strerror(errno));
     if (bytes) {
-        auto read = Decode(*bytes);
+        auto read = DecodeText(*bytes, TTextEncoding::Utf8);
         if (!read) throw EDataFileError("Unable to read file \"" + path + "\": its text cannot be decoded");
         decoded = std::move(*read);
     }
-    decoded.Text = WithLocation(decoded.Text, location);
+    decoded.Text = WithGlobalSettingsLocation(decoded.Text, location);
     const auto encoded = EncodeText(decoded);
     if (!encoded) throw EDataFileError("Unable to convert the text of \"globalsettings\"");
     WriteFileAtomically(path, *encoded);

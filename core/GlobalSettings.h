@@ -2,21 +2,11 @@
 // in the INI file "globalsettings" in the program folder (outside the data folder, so that it can choose it).
 #pragma once
 
+#include "core/GlobalSettingsFile.h"
+
 #include <string>
 
 namespace qorv {
-
-// What a "globalsettings" file says. A missing, unreadable or unparsable file says location 0 (the per-user
-// folder) and not accepted.
-struct TGlobalSettingsValues {
-    int Location = 0;
-    bool InstallerAccepted = false;
-};
-
-// Reads a "globalsettings" file. Its byte-order mark decides the encoding (UTF-8, UTF-16 little- or
-// big-endian); without one it is UTF-8. The data-folder choice and the settings object both read it here,
-// so they always agree.
-TGlobalSettingsValues ReadGlobalSettingsFile(const std::string& path);
 
 // Writes `location` as "location" of section "globalsettings" into the file, creating it when missing and
 // keeping its other contents and its encoding. The file is replaced atomically. Raises EDataFileError when

@@ -1,6 +1,7 @@
 #include "core/GpsCacher.h"
 
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/WebService.h"
 
@@ -16,8 +17,6 @@ namespace {
 // Positions further down a list are not sent: the first 10000 already take 143 requests.
 constexpr std::size_t kMaxPosition = 10000;
 constexpr int kMaxFailures = 10;
-constexpr std::int32_t kStatusNoGeoResult = 119;
-constexpr std::int32_t kStatusInvalidGeoResult = 120;
 
 // Counted across runs and runners, so that a service that keeps failing is left alone for the rest of the
 // process; atomic, as runners may work on different threads.

@@ -1,10 +1,10 @@
 #include "core/IniText.h"
 
+#include "platform/CodeSets.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>
 #include <fstream>
-#include <iconv.h>
 
 namespace qorv {
 
@@ -14,32 +14,14 @@ namespace {
 // load GLib into every run of a program whose file is kept in UTF-16. Any byte that is not of the encoding, a
 // character cut off at the end, or a character the target cannot hold fails the whole text.
 std::optional<std::string> Convert(std::string_view bytes, const char* to, const char* from) {
-    const iconv_t converter = ::iconv_open(to, from);
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    struct Closer {
-        iconv_t Converter;
-        ~Closer() { ::iconv_close(Converter); }
-    } closer{converter};
+    TCodeSetConverter converter(to, from);
+    if (!converter.Ok()) return std::nullopt;
     std::string result;
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char buffer[4096];
-    for (;;) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        // Once every byte is in, a call without input ends the text (writing what a stateful encoding still owes).
-        const bool ending = inLeft == 0;
-        const std::size_t count = ending ? ::iconv(converter, nullptr, nullptr, &out, &outLeft)
-                                         : ::iconv(converter, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        result.append(buffer, static_cast<std::size_t>(out - buffer));
-        if (count == static_cast<std::size_t>(-1)) {
-            if (error == E2BIG) continue;
-            return std::nullopt;
-        }
-        if (count > 0) return std::nullopt; // characters replaced by a stand-in
-        if (ending) return result;
-    }
+    int error = 0;
+    // A count other than 0 is a failure or characters replaced by a stand-in. Once every byte is in, the end of
+    // the text writes what a stateful encoding still owes.
+    if (converter.Convert(bytes, result, error) != 0 || converter.Finish(result, error) != 0) return std::nullopt;
+    return result;
 }
 
 std::optional<TDecodedText> FromUtf16(std::string_view bytes, TTextEncoding encoding) {

@@ -16,6 +16,12 @@ struct TItemCount {
     int FileCount = 0;
 };
 
+// Folder path (compared exactly) -> its counts, filled as folders are listed and items load their facts. The run
+// context is the one such cache; a folder listing fills the cache it is given without needing the run.
+struct TFolderCountCache {
+    std::unordered_map<std::string, TItemCount> FolderCounts;
+};
+
 // ---- GPS and audio values
 
 struct TGpsCoordinate {

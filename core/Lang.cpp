@@ -649,7 +649,7 @@ void TLang::RefreshStatusTexts() {
                                       [&key](const TranslatableText& text) { return text.Key == key; });
         texts[i] = row == std::end(kTexts) ? std::string() : TranslateText(row->Key, row->English);
     }
-    texts[102 - kFirstStatusCode] = std::string(kForbiddenNameChars) + " " + texts[102 - kFirstStatusCode];
+    texts[kStatusForbiddenCharacter - kFirstStatusCode] = std::string(kForbiddenNameChars) + " " + texts[kStatusForbiddenCharacter - kFirstStatusCode];
 }
 
 void TLang::ResetForTesting() {

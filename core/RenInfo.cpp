@@ -2,7 +2,6 @@
 
 #include "base/DateTexts.h"
 #include "base/ValueTexts.h"
-#include "core/Config.h"
 #include "core/FolderListing.h"
 #include "core/Lang.h"
 #include "metadata/MetaFileFactory.h"
@@ -75,7 +74,7 @@ std::string TRenInfo::LowerExtension() const {
 
 void TRenInfo::SetStatus(std::int32_t code) {
     Status = code;
-    if (code == 100) StatusDetail.clear();
+    if (code == kStatusOk) StatusDetail.clear();
 }
 
 void TRenInfo::SetSize(std::int64_t value) {

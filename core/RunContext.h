@@ -36,8 +36,9 @@ private:
 };
 
 // Filled by the batch runner at the start of every run and kept afterwards, so that a caller can read what
-// the last run used.
-class TRunContext {
+// the last run used. Its FolderCounts (the inherited cache) are emptied whenever the file system may have
+// changed (at the end of each run), so that counts are read afresh.
+class TRunContext : public TFolderCountCache {
 public:
     // Local date and time at the start of the run.
     TDateTime BatchNow = 0;
@@ -50,10 +51,6 @@ public:
     std::unordered_set<std::int64_t> UsedRandomValues;
     // The "inc nrdir" counters of the run; emptied when the run ends.
     TFolderCounters FolderCounters;
-    // Folder path (compared exactly) -> its counts, filled as folders are listed and items load their facts.
-    // Emptied whenever the file system may have changed (at the end of each run), so that counts are read
-    // afresh.
-    std::unordered_map<std::string, TItemCount> FolderCounts;
 
     // What the last sort used, kept afterwards for the list's header: a copy of the column of the last
     // successful column sort (none before the first) and its direction, and the prepared pattern of the last

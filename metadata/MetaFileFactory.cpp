@@ -52,16 +52,6 @@ struct TMetaFileFactoryEntry {
     std::string Description; // the description last found for an extension of the row
 };
 
-std::unique_ptr<TMetaData> CreatePlainReader() {
-    return std::make_unique<TMetaData>();
-}
-
-// A format whose reader is not written yet: it gets a reader of its own name that reads no keys, so its
-// extensions already have their category and reader name.
-constexpr TReaderClass Pending(std::string_view name) {
-    return {name, &CreatePlainReader};
-}
-
 struct TReaderRow {
     std::initializer_list<std::string_view> Extensions;
     TReaderClass ReaderClass;

@@ -2,18 +2,14 @@
 
 #include "core/Config.h"
 #include "platform/FileDescriptor.h"
+#include "platform/OpenedFiles.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -73,52 +69,27 @@ void CheckAllowedPath(std::string_view path) {
     CheckExtension(path);
 }
 
-// The real path of a file: links resolved; empty when it does not exist.
-std::string RealPath(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    return resolved ? std::string(resolved.get()) : std::string();
-}
-
-// The path the kernel opened, so that a link swapped in after the checks is caught as well.
-std::string OpenedPath(int fd) {
-    char target[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) Refuse("File not found");
-    return std::string(target, static_cast<std::size_t>(length));
-}
-
-// Reads up to size bytes; a file that shrank meanwhile gives what is there.
-std::string ReadBytes(int fd, std::int64_t size) {
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) Refuse(std::string("File cannot be read: ") + std::strerror(errno));
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    text.resize(done);
-    return text;
-}
-
 std::string ReadGuardedFile(const std::string& path) {
-    const std::string realPath = RealPath(path);
-    struct stat facts {};
-    if (realPath.empty() || ::stat(realPath.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode)) Refuse("File not found");
+    const std::string realPath = RealPathOf(path);
+    if (realPath.empty() || !IsRegularFile(realPath)) Refuse("File not found");
     CheckAllowedPath(realPath);
     // Never waits on a pipe that took the file's place: OpenRegularFileForReading refuses anything irregular.
     const TFileDescriptor fd = OpenRegularFileForReading(realPath);
     if (!fd.Valid()) Refuse("File not found");
-    CheckAllowedPath(OpenedPath(fd.Get()));
-    if (::fstat(fd.Get(), &facts) != 0) Refuse("File not found");
-    const std::int64_t size = facts.st_size;
+    // The path the kernel opened, so that a link swapped in after the checks is caught as well.
+    const std::string openedPath = OpenedPathOf(fd);
+    if (openedPath.empty()) Refuse("File not found");
+    CheckAllowedPath(openedPath);
+    const std::optional<std::int64_t> fileSize = OpenedFileSize(fd);
+    if (!fileSize) Refuse("File not found");
+    const std::int64_t size = *fileSize;
     if (size > TBatchFileStore::kMaxFileBytes)
         Refuse("File size exceeds limit (" + std::to_string(TBatchFileStore::kMaxFileBytes / (1024 * 1024)) + "mb)");
     if (TBatchFileStore::CachedBytes() + size > TBatchFileStore::kMaxCacheBytes)
         Refuse("File cache is full (limit: " + std::to_string(TBatchFileStore::kMaxCacheBytes / (1024 * 1024)) + "mb)");
-    std::string text = ReadBytes(fd.Get(), size);
+    std::string text;
+    text.reserve(static_cast<std::size_t>(size));
+    if (!ReadOpenedFile(fd, size, text)) Refuse(std::string("File cannot be read: ") + std::strerror(errno));
     const std::size_t probe = std::min(text.size(), kBinaryProbeBytes);
     if (std::memchr(text.data(), '\0', probe)) Refuse("File is binary");
     return text;

@@ -3,6 +3,7 @@
 // plain texts, "*" wildcards or regular expressions; both sides may hold tags.
 #pragma once
 
+#include "core/Lang.h"
 #include "methods/BatchMethod.h"
 #include "methods/RegexReplace.h"
 
@@ -41,7 +42,7 @@ protected:
 
 private:
     // Worked out once per Apply.
-    int methodStatus_ = 100;
+    int methodStatus_ = kStatusOk;
     bool wildcardMode_ = false;
     std::vector<std::string> finds_;
     std::vector<std::string> withs_;

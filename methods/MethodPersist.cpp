@@ -3,9 +3,8 @@
 #include "base/TextEdits.h"
 #include "core/DataPaths.h"
 #include "methods/MethodFactory.h"
+#include "platform/CodeSets.h"
 #include "platform/Unicode.h"
-
-#include <iconv.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -163,49 +162,22 @@ bool StartsLikeIni(std::string_view head) {
 
 // ---- Text encodings of the INI form
 
-class TIconv {
-public:
-    explicit TIconv(const char* from) : cd_(::iconv_open("UTF-8", from)) {}
-    ~TIconv() {
-        if (Ok()) ::iconv_close(cd_);
-    }
-    TIconv(const TIconv&) = delete;
-    TIconv& operator=(const TIconv&) = delete;
-
-    bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-    // The UTF-8 form of `input`; nullopt for bytes the source encoding does not define. With
-    // `keepUndefinedBytes` such a byte becomes the code point of the same number instead, as Windows reads
-    // the five bytes that Windows-1252 leaves undefined.
-    std::optional<std::string> Convert(std::string_view input, bool keepUndefinedBytes) {
-        std::string out;
-        out.reserve(input.size() + input.size() / 2);
-        char* in = const_cast<char*>(input.data());
-        std::size_t inLeft = input.size();
-        char buffer[4096];
-        while (inLeft > 0) {
-            char* outPos = buffer;
-            std::size_t outLeft = sizeof buffer;
-            const std::size_t result = ::iconv(cd_, &in, &inLeft, &outPos, &outLeft);
-            const int error = errno;
-            out.append(buffer, static_cast<std::size_t>(outPos - buffer));
-            if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-            if (error != EILSEQ || !keepUndefinedBytes) return std::nullopt;
-            Utf8Append(out, static_cast<unsigned char>(*in));
-            ++in;
-            --inLeft;
-        }
-        return out;
-    }
-
-private:
-    iconv_t cd_;
-};
-
+// The UTF-8 form of `bytes`; nullopt for bytes the source encoding does not define. With `keepUndefinedBytes`
+// such a byte becomes the code point of the same number instead, as Windows reads the five bytes that
+// Windows-1252 leaves undefined.
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* from, bool keepUndefinedBytes) {
-    TIconv converter(from);
+    TCodeSetConverter converter("UTF-8", from);
     if (!converter.Ok()) throw std::runtime_error(std::string("no conversion from ") + from + " is available");
-    return converter.Convert(bytes, keepUndefinedBytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    while (!bytes.empty()) {
+        int error = 0;
+        if (converter.Convert(bytes, out, error) != static_cast<std::size_t>(-1)) continue;
+        if (error != EILSEQ || !keepUndefinedBytes) return std::nullopt;
+        Utf8Append(out, static_cast<unsigned char>(bytes.front()));
+        bytes.remove_prefix(1);
+    }
+    return out;
 }
 
 // The INI text as UTF-8: the byte-order mark decides; without one, bytes that are valid UTF-8 are taken as

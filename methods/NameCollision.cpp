@@ -24,18 +24,6 @@ std::string TargetKey(const TRenInfo& item) {
     return AsciiLowerCase(item.GetNewFullPath());
 }
 
-// At least `width` digits, zeros in front, the sign before them.
-std::string PaddedNumber(std::int64_t value, std::int32_t width) {
-    const bool negative = value < 0;
-    // Through the unsigned form so the most negative number has a magnitude too.
-    const std::uint64_t magnitude =
-        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits = std::to_string(magnitude);
-    if (digits.size() < static_cast<std::size_t>(std::max(width, 0)))
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-    return negative ? "-" + digits : digits;
-}
-
 void CountUp(std::int64_t& counter) {
     if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
 }

@@ -3,6 +3,7 @@
 // a regular expression with tags) or a range of character positions. The case routines live in CaseRoutines.
 #pragma once
 
+#include "core/Lang.h"
 #include "core/CaseRoutines.h"
 #include "methods/BatchMethod.h"
 #include "platform/Regex.h"
@@ -61,7 +62,7 @@ protected:
 
 private:
     // Worked out once per Apply.
-    int methodStatus_ = 100;
+    int methodStatus_ = kStatusOk;
     TPreparedTagsPtr pattern_;
     // Recompiles only when the expanded pattern changes from one item to the next.
     RegExpr regex_;

@@ -61,7 +61,7 @@ void TBatchMethodNewName::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
 
 void TBatchMethodNewName::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (!prepared_) {
-        if (item.Status < 101) item.SetStatus(kStatusInvalidTag);
+        if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     if (Mask.empty()) return;

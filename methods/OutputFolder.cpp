@@ -64,14 +64,14 @@ void TBatchMethodOutputFolder::BeginApply(const TRenInfoRefs&, bool, TRunContext
 
 void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index, TRunContext& context) {
     if (!prepared_) {
-        if (item.Status < 101) item.SetStatus(kStatusInvalidTag);
+        if (item.Status < kStatusFirstError) item.SetStatus(kStatusInvalidTag);
         return;
     }
     const std::string folder = prepared_->Evaluate(item, index, context);
     item.NewFolder = HasDrivePart(folder) ? folder : ResolveRelativeFolder(item.Folder, folder);
     // Left in place, a backslash would only make a folder with an odd name, and the C calls would cut the path
     // short at a NUL byte: the item fails instead.
-    if (folder.find_first_of(std::string_view("\\\0", 2)) != std::string::npos && item.Status < 101)
+    if (folder.find_first_of(std::string_view("\\\0", 2)) != std::string::npos && item.Status < kStatusFirstError)
         item.SetStatus(kStatusForbiddenCharacter);
 }
 

@@ -3,6 +3,7 @@
 // hold tags, expanded per item.
 #pragma once
 
+#include "core/Lang.h"
 #include "methods/BatchMethod.h"
 #include "platform/Regex.h"
 
@@ -38,7 +39,7 @@ protected:
 
 private:
     // Worked out once per Apply.
-    int methodStatus_ = 100;
+    int methodStatus_ = kStatusOk;
     bool wildcardMode_ = false;
     std::vector<std::string> pieces_;
     // The last expression compiled, kept while the expanded pattern stays the same from item to item.

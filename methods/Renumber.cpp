@@ -63,16 +63,6 @@ const TMethodFields<T> kFields = {
     BoolField(kKeyNegativeNumbers, kKeyNegativeNumbers, &T::NegativeNumbers),
 };
 
-// At least `width` digits, zeros in front, a minus sign before the zeros: -5 with width 3 is "-005".
-std::string FormatPadded(std::int64_t value, int width) {
-    const std::uint64_t magnitude =
-        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    const std::string digits = std::to_string(magnitude);
-    std::string result = value < 0 ? "-" : "";
-    if (width > static_cast<int>(digits.size())) result.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    return result + digits;
-}
-
 } // namespace
 
 std::string TBatchMethodRenumber::GetDisplayName() const {
@@ -179,7 +169,7 @@ bool TBatchMethodRenumber::RenumberMatch(std::string& text, int index, int ordin
         const std::int64_t reference = static_cast<std::int64_t>(itemCount_) - Skip + NewNumber;
         width = static_cast<int>(std::to_string(reference < 0 ? -reference : reference).size());
     }
-    text = RegexReplaceNthMatch(regex_, text, FormatPadded(value, width), ordinal, true);
+    text = RegexReplaceNthMatch(regex_, text, PaddedNumber(value, width), ordinal, true);
     return true;
 }
 

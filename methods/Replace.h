@@ -3,6 +3,7 @@
 // replacement are tag patterns, expanded per item.
 #pragma once
 
+#include "core/Lang.h"
 #include "methods/BatchMethod.h"
 #include "methods/RegexReplace.h"
 #include "tags/PreparedTags.h"
@@ -43,7 +44,7 @@ protected:
 
 private:
     // Worked out once per Apply.
-    int methodStatus_ = 100;
+    int methodStatus_ = kStatusOk;
     bool wildcardMode_ = false;
     TPreparedTagsPtr replaceWith_;
     std::vector<TPreparedTagsPtr> searchTexts_;

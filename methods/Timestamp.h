@@ -4,6 +4,7 @@
 // run, or a metadata field. The runner writes the new times in a real run; a test run only shows them.
 #pragma once
 
+#include "core/Lang.h"
 #include "methods/BatchMethod.h"
 #include "platform/DateTime.h"
 #include "platform/Regex.h"
@@ -113,7 +114,7 @@ private:
     TDateTime ShiftRelative(TDateTime value);
 
     // ---- State of one Apply
-    int methodStatus_ = 100;
+    int methodStatus_ = kStatusOk;
     TDateTime absoluteDate_ = 0;
     std::string dateExpression_;
     TPreparedTagsPtr preparedPattern_;

@@ -140,6 +140,19 @@ bool RenameThroughFreeName(const std::string& from, const std::string& to, const
 
 } // namespace
 
+bool PathExists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+bool PathNotFound(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+bool FolderWritable(const std::string& folder) {
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
 bool RenameEntryNoReplace(const std::string& from, const std::string& to) {
     struct stat source {};
     if (!LstatAt(from, source)) return false;

@@ -44,6 +44,13 @@ bool IsCompleteCopy(const std::string& original, const std::string& copy);
 // True when both paths name one existing entry (symbolic links not followed): two spellings of one name on a
 // file system that folds letter case, or two hard links.
 bool SameEntry(const std::string& a, const std::string& b);
+// True when something is at path (a symbolic link counts by what it points to).
+bool PathExists(const std::string& path);
+// True only when the system says there is no such entry (a dangling symbolic link included); any other failure
+// to look, such as a folder on the way that may not be searched, gives false.
+bool PathNotFound(const std::string& path);
+// True when this process may create entries in folder.
+bool FolderWritable(const std::string& folder);
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.

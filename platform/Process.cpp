@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -17,6 +19,15 @@ std::string OwnExecutablePath() {
     std::string path = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     if (ec) return {};
     return path;
+}
+
+std::string AccountHomeFolder() {
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? std::string(entry->pw_dir) : std::string();
+}
+
+bool StandardOutputIsTerminal() {
+    return ::isatty(STDOUT_FILENO) == 1;
 }
 
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {

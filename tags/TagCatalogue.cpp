@@ -3,6 +3,7 @@
 // TagValues; a handler picks the item value and the rule.
 #include "base/DateTexts.h"
 #include "base/ValueTexts.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "platform/Unicode.h"
@@ -238,7 +239,7 @@ std::string FixedText(double value, int decimals) {
 // the item learns that it has none. True when there is a position.
 bool NoteMissingGps(TRenInfo& item) {
     if (item.Details().HasGps) return true;
-    if (item.Status == 100) item.SetStatus(122);
+    if (item.Status == kStatusOk) item.SetStatus(kStatusNoGpsInformation);
     return false;
 }
 
@@ -715,12 +716,12 @@ std::string TTagParser::TagExifTool(const TTagParams& params, int, TRenInfo& ite
         const std::string key = params.empty() ? std::string() : AsciiLowerCase(params[0]);
         return item.GetMetaDictionary().GetValue(key);
     } catch (const std::exception& error) {
-        if (item.Status == 100) {
-            item.SetStatus(125);
+        if (item.Status == kStatusOk) {
+            item.SetStatus(kStatusExifToolError);
             item.StatusDetail = error.what();
         }
     } catch (...) {
-        if (item.Status == 100) item.SetStatus(125);
+        if (item.Status == kStatusOk) item.SetStatus(kStatusExifToolError);
     }
     return {};
 }

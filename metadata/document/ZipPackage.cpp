@@ -1,10 +1,11 @@
 #include "metadata/document/ZipPackage.h"
 
+#include "platform/OpenedFiles.h"
+
 #include <zip.h>
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
 
 namespace qorv::document {
 
@@ -21,9 +22,7 @@ using TMember = std::unique_ptr<zip_file_t, TMemberCloser>;
 
 // Reading anything but a regular file (a pipe, a device) could block or never end.
 void CheckRegularFile(const std::string& fileName) {
-    struct stat status {};
-    if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        throw TMetaReadError("cannot open " + fileName + " as a ZIP archive");
+    if (!IsRegularFile(fileName)) throw TMetaReadError("cannot open " + fileName + " as a ZIP archive");
 }
 
 TArchive OpenArchive(const std::string& fileName) {

@@ -1,15 +1,14 @@
 #include "metadata/exiftool/ExifToolBatch.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/OpenedFiles.h"
 #include "platform/Process.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Unicode.h"
 
 #include <array>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace qorv {
@@ -74,22 +73,11 @@ private:
     std::string path_;
 };
 
-bool WriteNewFile(const std::string& path, std::string_view bytes) {
-    TFileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    return file.Valid() && WriteAllBytes(file.Get(), bytes) && file.Close();
-}
-
 std::string ReadCapped(const std::string& path, std::size_t cap) {
     std::string bytes;
-    TFileDescriptor file = OpenRegularFileForReading(path);
-    if (!file.Valid()) return bytes;
-    char buffer[65536];
-    while (bytes.size() < cap) {
-        const ssize_t got = ::read(file.Get(), buffer, std::min(sizeof buffer, cap - bytes.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    const TFileDescriptor file = OpenRegularFileForReading(path);
+    // A failing read leaves what came before it, as a file cut short would.
+    if (file.Valid()) ReadOpenedFile(file, static_cast<std::int64_t>(cap), bytes);
     return bytes;
 }
 
@@ -219,7 +207,7 @@ std::vector<TExifToolFileResult> ReadExifToolValues(const std::string& program, 
             text.append(arguments[i]).push_back('\n');
         }
         const std::string argumentFile = folder.File(kArgumentFileName);
-        if (!WriteNewFile(argumentFile, text)) {
+        if (!WriteNewPrivateFile(argumentFile, text)) {
             for (auto& [key, indexes] : pending)
                 for (const std::size_t i : indexes)
                     results[i].Detail = "ExifTool's argument file could not be written";

@@ -2,13 +2,12 @@
 
 #include "metadata/toolkit/ReaderStream.h"
 #include "metadata/toolkit/StreamText.h"
+#include "platform/CodeSets.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <map>
+#include <memory>
 
 namespace qorv {
 
@@ -58,35 +57,26 @@ constexpr TCodeSetRow kCodeSets[] = {
     {"macintosh", "MACINTOSH"},
 };
 
-// iconv descriptors keep conversion state and must not be shared between threads: each thread opens its own,
-// once per code set.
+// Converters keep conversion state and must not be shared between threads: each thread opens its own, once per
+// code set.
 class TConverters {
 public:
-    TConverters() = default;
-    TConverters(const TConverters&) = delete;
-    TConverters& operator=(const TConverters&) = delete;
-    ~TConverters() {
-        for (auto& [name, cd] : open_)
-            iconv_close(cd);
+    TCodeSetConverter& For(const std::string& iconvName) {
+        TCodeSetConverter* converter = TryFor(iconvName);
+        if (!converter) throw TMetaReadError("Unknown code set \"" + iconvName + "\"");
+        return *converter;
     }
 
-    iconv_t For(const std::string& iconvName) {
-        iconv_t cd = TryFor(iconvName);
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw TMetaReadError("Unknown code set \"" + iconvName + "\"");
-        return cd;
-    }
-
-    // The descriptor, or (iconv_t)-1 when iconv does not know the name.
-    iconv_t TryFor(const std::string& iconvName) {
-        if (auto found = open_.find(iconvName); found != open_.end()) return found->second;
-        iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
-        if (cd == reinterpret_cast<iconv_t>(-1)) return cd;
-        open_.emplace(iconvName, cd);
-        return cd;
+    // Null when iconv does not know the name.
+    TCodeSetConverter* TryFor(const std::string& iconvName) {
+        if (auto found = open_.find(iconvName); found != open_.end()) return found->second.get();
+        auto converter = std::make_unique<TCodeSetConverter>("UTF-8", iconvName.c_str());
+        if (!converter->Ok()) return nullptr;
+        return open_.emplace(iconvName, std::move(converter)).first->second.get();
     }
 
 private:
-    std::map<std::string, iconv_t> open_;
+    std::map<std::string, std::unique_ptr<TCodeSetConverter>> open_;
 };
 
 TConverters& ThreadConverters() {
@@ -105,11 +95,7 @@ std::string Latin1ToUtf8(std::string_view bytes) {
 std::string ChooseAnsiCodeSet() {
     // The locale is read into a private object: setting it for the process would change every thread's
     // conversions behind their back.
-    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (!locale) return AnsiCodeSetForLocaleCodeSet(NormaliseCodeSetName("C"));
-    const std::string codeSet = NormaliseCodeSetName(nl_langinfo_l(CODESET, locale));
-    freelocale(locale);
-    return AnsiCodeSetForLocaleCodeSet(codeSet);
+    return AnsiCodeSetForLocaleCodeSet(NormaliseCodeSetName(LocaleCodeSetName()));
 }
 
 } // namespace
@@ -131,42 +117,28 @@ std::string AnsiCodeSetForLocaleCodeSet(std::string_view normalisedName) {
 
 std::string ConvertCodeSetToUtf8(std::string_view bytes, const std::string& iconvName) {
     if (iconvName == kLatin1) return Latin1ToUtf8(bytes);
-    iconv_t cd = ThreadConverters().For(iconvName);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    TCodeSetConverter& converter = ThreadConverters().For(iconvName);
+    converter.Reset();
 
     std::string text;
-    std::string chunk(4096, '\0');
-    // Code sets with combining marks (CP1255, CP1258) hold a base letter back until they see what follows it;
-    // it is written out at the end and before a replacement.
-    const auto flush = [&] {
-        char* out = chunk.data();
-        std::size_t outLeft = chunk.size();
-        iconv(cd, nullptr, nullptr, &out, &outLeft);
-        text.append(chunk.data(), chunk.size() - outLeft);
-    };
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* out = chunk.data();
-        std::size_t outLeft = chunk.size();
-        const std::size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        text.append(chunk.data(), chunk.size() - outLeft);
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG) continue;
-        // An invalid byte, or a character cut off at the end: one replacement, then on with the next byte.
-        flush();
+    int error = 0;
+    while (!bytes.empty()) {
+        if (converter.Convert(bytes, text, error) != static_cast<std::size_t>(-1)) continue;
+        // An invalid byte, or a character cut off at the end: one replacement, then on with the next byte. Code
+        // sets with combining marks (CP1255, CP1258) hold a base letter back until they see what follows it; it
+        // is written out before the replacement and at the end.
+        converter.Finish(text, error);
         text += kReplacementUtf8;
-        ++in;
-        --inLeft;
+        bytes.remove_prefix(1);
     }
-    flush();
+    converter.Finish(text, error);
     return text;
 }
 
 bool IsKnownCodeSet(const std::string& iconvName) {
     // An empty name is the locale's code set to iconv, and "//" adds options: neither is a code set by name.
     if (iconvName.empty() || iconvName.find("//") != std::string::npos) return false;
-    return iconvName == kLatin1 || ThreadConverters().TryFor(iconvName) != reinterpret_cast<iconv_t>(-1);
+    return iconvName == kLatin1 || ThreadConverters().TryFor(iconvName) != nullptr;
 }
 
 const std::string& AnsiCodeSetName() {

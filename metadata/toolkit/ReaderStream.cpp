@@ -1,11 +1,10 @@
 #include "metadata/toolkit/ReaderStream.h"
 
+#include "platform/OpenedFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -211,14 +210,13 @@ namespace {
 } // namespace
 
 TFileReaderStream::TOpenedFile TFileReaderStream::Open(const std::string& path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below like every non-regular file.
-    TOpenedFile opened{OpenLongPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY), 0};
+    // A FIFO must not stall the reading; it is refused below like every non-regular file.
+    TOpenedFile opened{OpenForReadingWithoutWaiting(path), 0};
     if (!opened.Fd.Valid()) ThrowCannotRead(path, errno);
-    struct stat st {};
-    if (::fstat(opened.Fd.Get(), &st) != 0) ThrowCannotRead(path, errno);
-    if (S_ISDIR(st.st_mode)) ThrowCannotRead(path, EISDIR);
-    if (!S_ISREG(st.st_mode)) throw TMetaReadError("Cannot read \"" + path + "\": not a regular file");
-    opened.Size = static_cast<std::int64_t>(st.st_size);
+    TOpenedKind kind = TOpenedKind::Other;
+    if (!OpenedEntryFacts(opened.Fd, kind, opened.Size)) ThrowCannotRead(path, errno);
+    if (kind == TOpenedKind::Folder) ThrowCannotRead(path, EISDIR);
+    if (kind != TOpenedKind::RegularFile) throw TMetaReadError("Cannot read \"" + path + "\": not a regular file");
     return opened;
 }
 
@@ -258,19 +256,10 @@ bool TFileReaderStream::FillWindow(std::int64_t position) {
 }
 
 std::size_t TFileReaderStream::ReadDirect(std::int64_t position, void* buffer, std::size_t count) {
-    auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd_.Get(), out + done, count - done,
-                                    static_cast<off_t>(position + static_cast<std::int64_t>(done)));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw TMetaReadError("Read error at offset " + std::to_string(position) + ": " + std::strerror(errno));
-        }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-        bytesRead_ += got;
-    }
+    const bool read = ReadOpenedFileAt(fd_, position, static_cast<char*>(buffer), count, done);
+    bytesRead_ += static_cast<std::int64_t>(done);
+    if (!read) throw TMetaReadError("Read error at offset " + std::to_string(position) + ": " + std::strerror(errno));
     return done;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,21 @@ TEST(Numbers, LettersToNumberSaturatesInsteadOfOverflowing) {
 
 // One table for every syntax the readers use: plain (settings of a name position, metadata integers with
 // blanks), the lenient signs of the settings file and method lists, and fixed-position fields.
+TEST(Numbers, PaddedNumberPutsTheSignBeforeTheZeros) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::tuple<std::int64_t, int, std::string> cases[] = {
+        {7, 3, "007"},
+        {-5, 3, "-005"},
+        {1234, 3, "1234"},
+        {42, 0, "42"},
+        {42, -4, "42"},
+        {0, 2, "00"},
+        {kMin, 21, "-009223372036854775808"},
+    };
+    for (const auto& [value, width, expected] : cases)
+        EXPECT_EQ(PaddedNumber(value, width), expected) << value << " " << width;
+}
+
 TEST(Numbers, ParseIntegerTable) {
     const TIntegerSyntax plain;
     const TIntegerSyntax lenient{.Signs = TSignRule::PlusThenMinus};

@@ -3,6 +3,7 @@
 #include "core/ExifToolUtil.h"
 
 #include "core/DataPaths.h"
+#include "core/Lang.h"
 #include "core/RunContext.h"
 #include "metadata/ExifToolMeta.h"
 #include "platform/ProgramLauncher.h"
@@ -105,7 +106,7 @@ TEST_F(ExifToolUtilTest, AFileMissingInTheMiddleShiftsNoValues) {
     EXPECT_EQ(items[0]->ExifToolValue("Model"), "First");
     EXPECT_EQ(items[2]->ExifToolValue("model"), "Third");
     EXPECT_EQ(items[1]->ExifToolValue("model"), "");
-    EXPECT_EQ(items[1]->Status, 125);
+    EXPECT_EQ(items[1]->Status, kStatusExifToolError);
     EXPECT_EQ(items[1]->StatusDetail, "ExifTool: File not found");
     EXPECT_EQ(items[0]->Status, 0);
     for (const auto& item : items)
@@ -206,7 +207,7 @@ TEST_F(ExifToolUtilTest, NamesItCannotBeGivenSafelyStayAway) {
     EXPECT_TRUE(items[0]->Details().ExifToolLoaded);
     EXPECT_EQ(items[0]->Status, 0);
     EXPECT_EQ(items[0]->ExifToolValue("model"), "");
-    EXPECT_EQ(items[1]->Status, 125);
+    EXPECT_EQ(items[1]->Status, kStatusExifToolError);
     EXPECT_NE(items[1]->StatusDetail.find("line break"), std::string::npos);
     EXPECT_EQ(items[2]->ExifToolValue("model"), "Uni");
     EXPECT_TRUE(items[3]->Details().ExifToolLoaded);

@@ -1,6 +1,7 @@
 #include "core/GpsCacher.h"
 
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 
 #include "support/LocalGeoService.h"
@@ -108,7 +109,7 @@ TEST_F(GpsCacherTest, PositionsGoInBatchesOf70AndEachAnswerReachesItsItem) {
     EXPECT_EQ(last.Details().StateShort, "ST");
     EXPECT_EQ(last.Details().Country, "Country");
     EXPECT_EQ(last.Details().CountryShort, "CT");
-    EXPECT_EQ(CountWithStatus(100), 150u);
+    EXPECT_EQ(CountWithStatus(kStatusOk), 150u);
 
     LookUpGpsLocations(items_);
     EXPECT_EQ(server_.Requests().size(), 3u) << "items are looked up once";
@@ -144,9 +145,9 @@ TEST_F(GpsCacherTest, AnswerOfTheWrongLengthMarksTheWholeBatchInvalid) {
         [requests](const TRecordedRequest& request) { return PlacesFor(request, ++*requests == 1 ? 1 : 0); });
     LookUpGpsLocations(items_);
 
-    EXPECT_EQ(CountWithStatus(120), 70u) << "69 answers for 70 positions";
+    EXPECT_EQ(CountWithStatus(kStatusInvalidGeoResult), 70u) << "69 answers for 70 positions";
     EXPECT_EQ(items_[0]->Details().City, "");
-    EXPECT_EQ(items_[70]->Status, 100) << "the next batch is not concerned";
+    EXPECT_EQ(items_[70]->Status, kStatusOk) << "the next batch is not concerned";
     EXPECT_EQ(items_[70]->Details().City, "City 10.0070,-20.0000");
     EXPECT_EQ(GeoFailureCount(), 0);
 }
@@ -159,10 +160,10 @@ TEST_F(GpsCacherTest, ErrorMemberAndOddMembers) {
     LookUpGpsLocations(items_);
 
     EXPECT_TRUE(items_[0]->Details().LocationLookedUp);
-    EXPECT_EQ(items_[0]->Status, 120);
+    EXPECT_EQ(items_[0]->Status, kStatusInvalidGeoResult);
     EXPECT_EQ(items_[0]->StatusDetail, "Over quota");
     EXPECT_EQ(items_[0]->Details().City, "Before");
-    EXPECT_EQ(items_[1]->Status, 100);
+    EXPECT_EQ(items_[1]->Status, kStatusOk);
     EXPECT_EQ(items_[1]->Details().City, "");
     EXPECT_EQ(items_[1]->Details().State, "");
     EXPECT_EQ(items_[1]->Details().Country, "Country");
@@ -180,7 +181,7 @@ TEST_F(GpsCacherTest, UnreadableAnswersCountAsFailures) {
         server_.SetAnswer({200, answer});
         LookUpGpsLocations(items_);
         EXPECT_EQ(GeoFailureCount(), ++failures);
-        EXPECT_EQ(CountWithStatus(119), 2u);
+        EXPECT_EQ(CountWithStatus(kStatusNoGeoResult), 2u);
     }
 }
 
@@ -190,14 +191,14 @@ TEST_F(GpsCacherTest, TenFailuresStopFurtherRequests) {
     LookUpGpsLocations(items_);
     EXPECT_EQ(server_.Requests().size(), 10u);
     EXPECT_EQ(GeoFailureCount(), 10);
-    EXPECT_EQ(CountWithStatus(119), 700u);
+    EXPECT_EQ(CountWithStatus(kStatusNoGeoResult), 700u);
 
     items_.clear();
     AddItems(3);
     server_.SetHandler([](const TRecordedRequest& request) { return PlacesFor(request); });
     LookUpGpsLocations(items_);
     EXPECT_EQ(server_.Requests().size(), 10u) << "no further request";
-    EXPECT_EQ(CountWithStatus(119), 3u);
+    EXPECT_EQ(CountWithStatus(kStatusNoGeoResult), 3u);
 }
 
 // An empty answer is what a service that is down gives: its batch stays pending, and so do the batches after
@@ -209,7 +210,7 @@ TEST_F(GpsCacherTest, EmptyAnswerLeavesTheItemsPending) {
     EXPECT_EQ(server_.Requests().size(), 1u) << "no request after one that got no answer";
     EXPECT_FALSE(items_[0]->Details().LocationLookedUp);
     EXPECT_FALSE(items_[149]->Details().LocationLookedUp);
-    EXPECT_EQ(items_[0]->Status, 100);
+    EXPECT_EQ(items_[0]->Status, kStatusOk);
     EXPECT_EQ(GeoFailureCount(), 0);
 
     server_.SetHandler([](const TRecordedRequest& request) { return PlacesFor(request); });
@@ -228,10 +229,10 @@ TEST_F(GpsCacherTest, PositionsFrom10000OnAreNotSent) {
 
     ASSERT_EQ(server_.Requests().size(), 1u);
     EXPECT_THAT(PostedPositions(server_.Requests()[0]), ElementsAre("10.0000,-20.0000"));
-    EXPECT_EQ(items_[10000]->Status, 120);
+    EXPECT_EQ(items_[10000]->Status, kStatusInvalidGeoResult);
     EXPECT_TRUE(items_[10000]->Details().LocationLookedUp);
     EXPECT_EQ(items_[0]->Details().City, "City 10.0000,-20.0000");
-    EXPECT_EQ(items_[1]->Status, 100) << "items without a position are left alone";
+    EXPECT_EQ(items_[1]->Status, kStatusOk) << "items without a position are left alone";
     EXPECT_FALSE(items_[1]->Details().LocationLookedUp);
 }
 
@@ -240,7 +241,7 @@ TEST_F(GpsCacherTest, NoServiceSetSendsNothing) {
     AddItems(2);
     LookUpGpsLocations(items_);
     EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_EQ(CountWithStatus(119), 2u);
+    EXPECT_EQ(CountWithStatus(kStatusNoGeoResult), 2u);
     EXPECT_EQ(GeoFailureCount(), 0);
 }
 

@@ -222,7 +222,7 @@ TEST_F(RenInfoStatusTest, SetStatusOkEmptiesTheDetail) {
     item.SetStatus(105);
     EXPECT_EQ(item.StatusDetail, "kept");
     item.SetStatus(100);
-    EXPECT_EQ(item.Status, 100);
+    EXPECT_EQ(item.Status, kStatusOk);
     EXPECT_EQ(item.StatusDetail, "");
 }
 

@@ -2,6 +2,7 @@
 // end-of-batch summary, the error list, stopping part-way, the undo job, and the panels under the grid.
 #include "core/Config.h"
 #include "core/DataPaths.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/ProgressWindows.h"
@@ -296,7 +297,7 @@ private slots:
         window->AddFiles({files[0], files[2]});
         AddReplace(*window, "a", "b");
         window->RunBatch(true);
-        QCOMPARE(window->CurrentList().GetItem(0).Status, 105);
+        QCOMPARE(window->CurrentList().GetItem(0).Status, kStatusAlreadyExists);
         QVERIFY(window->ErrorsPanelShown());
         QVERIFY(window->ErrorsFrame());
 

@@ -1,12 +1,14 @@
 #include "methods/Add.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
+#include "methods/Remove.h"
 #include "platform/Regex.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -68,7 +70,7 @@ TEST(AddPosition, NumbersTextsAndExpressions) {
         method.ApplyTo = TApplyTo::NameAndExtension;
         method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
-        EXPECT_EQ(items[0].Status, 100) << items[0].StatusDetail;
+        EXPECT_EQ(items[0].Status, kStatusOk) << items[0].StatusDetail;
     }
 }
 
@@ -116,24 +118,42 @@ TEST(AddPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
         method.Position = position;
         method.AddText = text;
         method.Apply(items.Refs, true, items.Context);
-        EXPECT_EQ(items[0].Status, 116);
+        EXPECT_EQ(items[0].Status, kStatusInvalidTag);
         EXPECT_EQ(items[0].NewName, "abc.txt");
-        EXPECT_EQ(items[1].Status, 102);
+        EXPECT_EQ(items[1].Status, kStatusForbiddenCharacter);
     }
 }
 
-TEST(AddPosition, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
-    Items items({"abc.txt", "def.txt"});
-    TBatchMethodAdd method;
-    method.Position = "(";
-    method.AddText = "X";
-    method.RegularExpressions = true;
-    method.Apply(items.Refs, true, items.Context);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(items[i].Status, 117);
-        EXPECT_FALSE(items[i].StatusDetail.empty());
-        EXPECT_EQ(items[i].StatusDetail.find(kRegexCompileErrorPrefix), std::string::npos) << items[i].StatusDetail;
-        EXPECT_EQ(items[i].NewName, i == 0 ? "abc.txt" : "def.txt");
+// Add and Remove read a position as an expression the same way: one that does not compile fails each item with
+// a message of its own (not the expression engine's) and leaves its name, and the run goes on.
+TEST(PositionExpressions, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
+    const auto add = [] {
+        auto method = std::make_unique<TBatchMethodAdd>();
+        method->Position = "(";
+        method->AddText = "X";
+        method->RegularExpressions = true;
+        return std::unique_ptr<TBatchMethod>(std::move(method));
+    };
+    const auto remove = [] {
+        auto method = std::make_unique<TBatchMethodRemove>();
+        method->Start = "(";
+        method->Count = "1";
+        method->RegularExpressions = true;
+        return std::unique_ptr<TBatchMethod>(std::move(method));
+    };
+    const std::pair<const char*, std::function<std::unique_ptr<TBatchMethod>()>> methods[] = {{"add", add},
+                                                                                            {"remove", remove}};
+    for (const auto& [label, make] : methods) {
+        SCOPED_TRACE(label);
+        Items items({"abc.txt", "def.txt"});
+        make()->Apply(items.Refs, true, items.Context);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(items[i].Status, kStatusInvalidRegex);
+            EXPECT_FALSE(items[i].StatusDetail.empty());
+            EXPECT_EQ(items[i].StatusDetail.find(kRegexCompileErrorPrefix), std::string::npos)
+                << items[i].StatusDetail;
+            EXPECT_EQ(items[i].NewName, i == 0 ? "abc.txt" : "def.txt");
+        }
     }
 }
 
@@ -196,16 +216,6 @@ TEST(AddStored, LegacyFormRoundTrips) {
     EXPECT_FALSE(loaded.Backwards);
     EXPECT_EQ(loaded.ApplyTo, TApplyTo::Name);
     EXPECT_FALSE(loaded.RegularExpressions); // true only for "1"
-}
-
-TEST(AddStored, RegisteredWithTheFactory) {
-    for (const char* name : {"add", "TRenMethod_Add", "Add"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodAdd*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "add");
-        EXPECT_EQ(method->GetDisplayName(), "Add");
-    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "methods/BatchMethod.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "support/MethodItems.h"
 
@@ -61,7 +62,7 @@ TEST(BatchMethod, ApplyIfActiveSkipsInactiveMethodsAndEmptyLists) {
     method.Active = false;
     method.ApplyIfActive(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
-    EXPECT_EQ(items.Owned[0]->Status, 100);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusOk);
 
     method.Active = true;
     method.ApplyIfActive({}, false, items.Context);

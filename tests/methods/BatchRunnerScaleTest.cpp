@@ -137,12 +137,12 @@ TEST_F(BatchRunnerScaleTest, HundredThousandItemShiftChain) {
     // later item fails, since the holder of its target fails.
     method_.NameFor = [](int index) { return index == kBreak ? std::string("bad:name.dat") : ChainName(index); };
     runner_.Run(true);
-    EXPECT_EQ(list_.GetItem(kBreak - 1).Status, 100);
-    EXPECT_EQ(list_.GetItem(kBreak).Status, 102);
-    EXPECT_EQ(list_.GetItem(kBreak + 1).Status, 105);
-    EXPECT_EQ(list_.GetItem(kCount - 1).Status, 105);
+    EXPECT_EQ(list_.GetItem(kBreak - 1).Status, kStatusOk);
+    EXPECT_EQ(list_.GetItem(kBreak).Status, kStatusForbiddenCharacter);
+    EXPECT_EQ(list_.GetItem(kBreak + 1).Status, kStatusAlreadyExists);
+    EXPECT_EQ(list_.GetItem(kCount - 1).Status, kStatusAlreadyExists);
     EXPECT_EQ(runner_.StatusCounts[0], kBreak);
-    EXPECT_EQ(runner_.StatusCounts[105 - 100], kCount - kBreak - 1);
+    EXPECT_EQ(runner_.StatusCounts[kStatusAlreadyExists - kFirstStatusCode], kCount - kBreak - 1);
 }
 
 TEST_F(BatchRunnerScaleTest, VacatedTargetsMatchALiteralReading) {

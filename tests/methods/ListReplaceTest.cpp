@@ -1,6 +1,7 @@
 #include "methods/ListReplace.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/List.h"
 #include "methods/MethodFactory.h"
@@ -40,7 +41,7 @@ void ExpectPairs(const std::vector<PairsCase>& cases) {
         Items items({c.Name});
         method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
-        EXPECT_EQ(items[0].Status, 100);
+        EXPECT_EQ(items[0].Status, kStatusOk);
     }
 }
 
@@ -100,7 +101,7 @@ TEST(ListReplaceMethod, AnInvalidExpressionGives117AndTheOtherLinesStillApply) {
     Items items({"abc", "xbx"});
     method.Apply(items.Refs, true, items.Context);
     for (TRenInfo* item : items.Refs) {
-        EXPECT_EQ(item->Status, 117);
+        EXPECT_EQ(item->Status, kStatusInvalidRegex);
         EXPECT_FALSE(item->StatusDetail.empty());
         EXPECT_NE(item->StatusDetail.rfind(kRegexCompileErrorPrefix, 0), 0u) << item->StatusDetail;
     }
@@ -127,9 +128,9 @@ TEST(ListReplaceMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
         items[1].SetStatus(105);
         items[2].Status = 0;
         method.Apply(items.Refs, true, items.Context);
-        EXPECT_EQ(items[0].Status, 116);
-        EXPECT_EQ(items[1].Status, 105);
-        EXPECT_EQ(items[2].Status, 116);
+        EXPECT_EQ(items[0].Status, kStatusInvalidTag);
+        EXPECT_EQ(items[1].Status, kStatusAlreadyExists);
+        EXPECT_EQ(items[2].Status, kStatusInvalidTag);
         EXPECT_EQ(items[0].NewName, "ab");
     }
 }
@@ -204,16 +205,6 @@ TEST(ListReplaceMethod, LegacyFormRoundTrip) {
     EXPECT_EQ(loaded.ReplaceList, (Lines{"a", "b"}));
     EXPECT_TRUE(loaded.ReplaceWithList.empty());
     EXPECT_FALSE(loaded.CaseSensitive);
-}
-
-TEST(ListReplaceMethod, RegisteredWithTheFactory) {
-    for (const char* name : {"listreplace", "TRenMethod_ListReplace", "List replace"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(method, nullptr) << name;
-        EXPECT_NE(dynamic_cast<TBatchMethodListReplace*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "listreplace");
-        EXPECT_EQ(method->GetDisplayName(), "List replace");
-    }
 }
 
 } // namespace

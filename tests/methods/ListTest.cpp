@@ -1,8 +1,8 @@
 #include "methods/List.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
-#include "methods/MethodFactory.h"
 #include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST(ListMethod, AnItemWithAnErrorStillUsesUpItsLine) {
     items[1].SetStatus(105);
     method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"x.jpg", "b.jpg", "z.jpg"}));
-    EXPECT_EQ(items[1].Status, 105);
+    EXPECT_EQ(items[1].Status, kStatusAlreadyExists);
 }
 
 TEST(ListMethod, ApplyToPicksThePart) {
@@ -70,15 +70,15 @@ TEST(ListMethod, OneAngleBracketMakesEveryLineATagPattern) {
     Items items({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
     method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"[a].jpg", "b.jpg", "plain.jpg", "d.jpg"}));
-    EXPECT_EQ(items[1].Status, 116);
-    EXPECT_EQ(items[3].Status, 116); // its brackets are not balanced either
+    EXPECT_EQ(items[1].Status, kStatusInvalidTag);
+    EXPECT_EQ(items[3].Status, kStatusInvalidTag); // its brackets are not balanced either
 
     // Without any "<" the lines are taken as they stand.
     method.NewNames = {"a>b"};
     Items plain({"a.jpg"});
     method.Apply(plain.Refs, true, plain.Context);
     EXPECT_EQ(plain[0].NewName, "a>b.jpg");
-    EXPECT_EQ(plain[0].Status, 100);
+    EXPECT_EQ(plain[0].Status, kStatusOk);
 }
 
 TEST(ListMethod, ItemsOutsideTheConditionKeepTheirNamesAndTheirLines) {
@@ -144,16 +144,6 @@ TEST(ListMethod, LegacyFormEscapesLineBreaks) {
     EXPECT_EQ(loaded.ApplyTo, TApplyTo::NameAndExtension);
     loaded.LoadFromStrings(list);
     EXPECT_EQ(loaded.NewNames, method.NewNames);
-}
-
-TEST(ListMethod, RegisteredWithTheFactory) {
-    for (const char* name : {"list", "TRenMethod_List", "List"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(method, nullptr) << name;
-        EXPECT_NE(dynamic_cast<TBatchMethodList*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "list");
-        EXPECT_EQ(method->GetDisplayName(), "List");
-    }
 }
 
 } // namespace

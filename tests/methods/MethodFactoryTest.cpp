@@ -1,5 +1,19 @@
 #include "methods/MethodFactory.h"
 
+#include "methods/Add.h"
+#include "methods/List.h"
+#include "methods/ListReplace.h"
+#include "methods/Move.h"
+#include "methods/NewCase.h"
+#include "methods/NewName.h"
+#include "methods/Remove.h"
+#include "methods/RemovePattern.h"
+#include "methods/Renumber.h"
+#include "methods/Replace.h"
+#include "methods/Swap.h"
+#include "methods/Timestamp.h"
+#include "methods/Trim.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -71,6 +85,45 @@ TEST(MethodFactory, CreatesByIdThenLegacyClassNameThenDisplayNameExactly) {
             EXPECT_EQ(method->GetMethodName(), expectedId) << name;
         }
     }
+}
+
+template <class TMethod> bool IsOfClass(const TBatchMethod* method) {
+    return dynamic_cast<const TMethod*>(method) != nullptr;
+}
+
+// Each method of the program answers to its id, its legacy class name and its display name, and to nothing
+// that merely resembles them.
+TEST(MethodFactory, EveryMethodAnswersToItsIdLegacyClassAndDisplayName) {
+    struct KindCase {
+        std::string Id, LegacyClass, DisplayName;
+        bool (*IsKind)(const TBatchMethod*);
+    };
+    const KindCase kinds[] = {
+        {"add", "TRenMethod_Add", "Add", &IsOfClass<TBatchMethodAdd>},
+        {"list", "TRenMethod_List", "List", &IsOfClass<TBatchMethodList>},
+        {"listreplace", "TRenMethod_ListReplace", "List replace", &IsOfClass<TBatchMethodListReplace>},
+        {"move", "TRenMethod_Move", "Move", &IsOfClass<TBatchMethodMove>},
+        {"newcase", "TRenMethod_NewCase", "New Case", &IsOfClass<TBatchMethodNewCase>},
+        {"newname", "TRenMethod_NewName", "New Name", &IsOfClass<TBatchMethodNewName>},
+        {"remove", "TRenMethod_Remove", "Remove", &IsOfClass<TBatchMethodRemove>},
+        {"removepattern", "TRenMethod_RemovePattern", "Remove pattern", &IsOfClass<TBatchMethodRemovePattern>},
+        {"renumber", "TRenMethod_Renumber", "Renumber", &IsOfClass<TBatchMethodRenumber>},
+        {"replace", "TRenMethod_Replace", "Replace", &IsOfClass<TBatchMethodReplace>},
+        {"swap", "TRenMethod_Swap", "Swap", &IsOfClass<TBatchMethodSwap>},
+        {"timestamp", "TRenMethod_Timestamp", "Timestamp", &IsOfClass<TBatchMethodTimestamp>},
+        {"trim", "TRenMethod_Trim", "Trim", &IsOfClass<TBatchMethodTrim>},
+    };
+    for (const KindCase& kind : kinds) {
+        for (const std::string& name : {kind.Id, kind.LegacyClass, kind.DisplayName}) {
+            SCOPED_TRACE(name);
+            const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
+            ASSERT_TRUE(kind.IsKind(method.get()));
+            EXPECT_EQ(method->GetMethodName(), kind.Id);
+            EXPECT_EQ(method->GetDisplayName(), kind.DisplayName);
+        }
+    }
+    for (const char* resembling : {"NewName", "REMOVE"})
+        EXPECT_EQ(TBatchMethodFactory::CreateMethod(resembling), nullptr) << resembling;
 }
 
 TEST(MethodFactory, CreatesByDisplayNameWhenNothingElseAnswers) {

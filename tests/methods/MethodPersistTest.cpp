@@ -141,7 +141,8 @@ TEST(MethodPersistRoundTrip, EveryRegisteredKindKeepsItsSettingsInOrder) {
     TMethods methods;
     std::string covered;
     for (const std::string& id : kAllKindIds) {
-        if (!TBatchMethodFactory::FindById(id)) continue;
+        // A kind this list names but the factory cannot build is a kind lost, not one to pass over.
+        ASSERT_NE(TBatchMethodFactory::FindById(id), nullptr) << id;
         methods.push_back(MethodWithChangedSettings(id));
         ASSERT_EQ(methods.back()->GetMethodName(), id);
         covered += id + " ";
@@ -149,7 +150,6 @@ TEST(MethodPersistRoundTrip, EveryRegisteredKindKeepsItsSettingsInOrder) {
     // Every kind a second time with its default settings, as a list holds them once read: some kinds settle a
     // setting on reading (an empty Trim set becomes the default characters, a Swap occurrence of 0 becomes 1).
     for (const std::string& id : kAllKindIds) {
-        if (!TBatchMethodFactory::FindById(id)) continue;
         methods.push_back(TBatchMethodPersist::CreateMethod(id));
         methods.back()->LoadFromJSON(methods.back()->SaveToJSON());
     }

@@ -1,6 +1,7 @@
 #include "methods/Move.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "platform/Regex.h"
@@ -38,7 +39,7 @@ std::string RunMove(const MoveCase& c) {
     method.RegularExpressions = c.RegularExpressions;
     Items items({c.Name});
     method.Apply(items.Refs, true, items.Context);
-    EXPECT_EQ(items[0].Status, 100);
+    EXPECT_EQ(items[0].Status, kStatusOk);
     return items[0].NewName;
 }
 
@@ -151,9 +152,9 @@ TEST(MoveMethod, AnUnpreparablePatternGivesEveryMatchingItem116) {
     method.Condition->SetActive(true);
     method.Condition->NotMatching = true;
     method.Apply(items.Refs, true, items.Context);
-    EXPECT_EQ(items[0].Status, 116);
-    EXPECT_EQ(items[1].Status, 116); // whatever it was before
-    EXPECT_EQ(items[2].Status, 100); // the condition keeps it out
+    EXPECT_EQ(items[0].Status, kStatusInvalidTag);
+    EXPECT_EQ(items[1].Status, kStatusInvalidTag); // whatever it was before
+    EXPECT_EQ(items[2].Status, kStatusOk); // the condition keeps it out
     EXPECT_EQ(items[0].NewName, "abc");
 }
 
@@ -166,7 +167,7 @@ TEST(MoveMethod, AnInvalidExpressionGivesEachItem117AndKeepsItsName) {
     method.RegularExpressions = true;
     method.Apply(items.Refs, true, items.Context);
     for (TRenInfo* item : items.Refs) {
-        EXPECT_EQ(item->Status, 117);
+        EXPECT_EQ(item->Status, kStatusInvalidRegex);
         EXPECT_FALSE(item->StatusDetail.empty());
         EXPECT_NE(item->StatusDetail.rfind(kRegexCompileErrorPrefix, 0), 0u) << item->StatusDetail;
     }
@@ -246,16 +247,6 @@ TEST(MoveMethod, LegacyFormRoundTrip) {
     EXPECT_EQ(loaded.MoveTo, "1");
     EXPECT_FALSE(loaded.Backwards);
     EXPECT_TRUE(loaded.RegularExpressions);
-}
-
-TEST(MoveMethod, RegisteredWithTheFactory) {
-    for (const char* name : {"move", "TRenMethod_Move", "Move"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(method, nullptr) << name;
-        EXPECT_NE(dynamic_cast<TBatchMethodMove*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "move");
-        EXPECT_EQ(method->GetDisplayName(), "Move");
-    }
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(NameCollision, AppendNumberStartValuesAndSeparators) {
         run.Resolve(*rule, 0);
         EXPECT_EQ(run.NewNames(), (std::vector<std::string>{c.First, c.Second}))
             << "start '" << c.StartValue << "', separator '" << c.Separator << "'";
-        EXPECT_EQ(run.Statuses(), (std::vector<int>{130, 130}));
+        EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusCollisionRuleApplied, kStatusCollisionRuleApplied}));
     }
 }
 
@@ -140,7 +140,7 @@ TEST(NameCollision, AppendingRulesChangeTheSameTargetFromTheItemOn) {
     run.Resolve(*rule, 6);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"photo.jpg", "photo_001.jpg", "other.jpg", "PHOTO_002.JPG",
                                                         "photo.jpg", "photo.jpg", "Élan_003.jpg", "élan.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{100, 130, 100, 130, 100, 117, 130, 100}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusCollisionRuleApplied, kStatusOk, kStatusCollisionRuleApplied, kStatusOk, kStatusInvalidRegex, kStatusCollisionRuleApplied, kStatusOk}));
 }
 
 TEST(NameCollision, AppendCharacterCountsLettersUpToAA) {
@@ -181,7 +181,7 @@ TEST(NameCollision, AppendImageSubSecondOfEachItem) {
     run.Start(*rule);
     run.Resolve(*rule, 0);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"photo_12.jpg", "photo_57.jpg", "photo_.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{130, 130, 130}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusCollisionRuleApplied, kStatusCollisionRuleApplied, kStatusCollisionRuleApplied}));
 }
 
 // The rules find later items through an index of the targets; names the rule has given must be found under
@@ -282,7 +282,7 @@ TEST(NameCollision, PatternRulesChangeOnlyTheCollidingItem) {
         run.Start(*rule);
         run.Resolve(*rule, 0);
         EXPECT_EQ(run.NewNames(), (std::vector<std::string>{c.Expected, "photo.jpg"})) << c.Pattern;
-        EXPECT_EQ(run.Statuses(), (std::vector<int>{c.Status, 100})) << c.Pattern;
+        EXPECT_EQ(run.Statuses(), (std::vector<int>{c.Status, kStatusOk})) << c.Pattern;
     }
 }
 
@@ -295,7 +295,7 @@ TEST(NameCollision, FailChangesNothing) {
     run.Start(rule);
     run.Resolve(rule, 0);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"photo.jpg", "photo.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{100, 100}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusOk}));
 }
 
 TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
@@ -313,7 +313,7 @@ TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
     run.Start(rule);
     run.Resolve(rule, 0);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"b.jpg", "c.jpg", "dir", "e.jpg", "b.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{100, 127, 127, 100, 117}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusIgnoredDuplicate, kStatusIgnoredDuplicate, kStatusOk, kStatusInvalidRegex}));
     EXPECT_EQ(run[0].NewFolder, "/out");
     EXPECT_EQ(run[1].NewFolder, "/p/");
     EXPECT_EQ(run[3].NewFolder, "/out");

@@ -2,8 +2,8 @@
 #include "support/MethodItems.h"
 
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ std::string Changed(const CaseRow& row, TApplyTo applyTo = TApplyTo::Name) {
     method.PosCount = row.Count;
     Items items({row.Name});
     method.Apply(items.Refs, false, items.Context);
-    EXPECT_EQ(items.Owned[0]->Status, 100);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusOk);
     return items.Owned[0]->NewName;
 }
 
@@ -122,7 +122,7 @@ TEST_F(NewCaseTest, ApplyToAndEmptyParts) {
     items.Owned[0]->SetStatus(102);
     method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"README", "x.AB"}));
-    EXPECT_EQ(items.Owned[0]->Status, 102);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusForbiddenCharacter);
 
     Items folders({"my.dir"}, false);
     method.Apply(folders.Refs, false, folders.Context);
@@ -153,17 +153,17 @@ TEST_F(NewCaseTest, PatternThatCannotBePreparedGivesInvalidTag) {
     FailureItems::SkipNamesWith(method, "skip");
     method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
-    EXPECT_EQ(items.Owned[0]->Status, 116);
-    EXPECT_EQ(items.Owned[1]->Status, 100);
-    EXPECT_EQ(items.Owned[2]->Status, 102);
-    EXPECT_EQ(items.Owned[3]->Status, 116);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusInvalidTag);
+    EXPECT_EQ(items.Owned[1]->Status, kStatusOk);
+    EXPECT_EQ(items.Owned[2]->Status, kStatusForbiddenCharacter);
+    EXPECT_EQ(items.Owned[3]->Status, kStatusInvalidTag);
 
     // Only the pattern location reads the pattern.
     FailureItems others;
     method.Location = L::All;
     method.Apply(others.Refs, false, others.Context);
     EXPECT_EQ(others.Owned[0]->NewName, "ONE.txt");
-    EXPECT_EQ(others.Owned[0]->Status, 100);
+    EXPECT_EQ(others.Owned[0]->Status, kStatusOk);
 }
 
 TEST_F(NewCaseTest, InvalidExpressionFailsEachItem) {
@@ -177,11 +177,11 @@ TEST_F(NewCaseTest, InvalidExpressionFailsEachItem) {
     method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
     for (int i : {0, 2, 3}) {
-        EXPECT_EQ(items.Owned[i]->Status, 117);
+        EXPECT_EQ(items.Owned[i]->Status, kStatusInvalidRegex);
         EXPECT_FALSE(items.Owned[i]->StatusDetail.empty());
         EXPECT_EQ(items.Owned[i]->StatusDetail.find("compile"), std::string::npos);
     }
-    EXPECT_EQ(items.Owned[1]->Status, 100);
+    EXPECT_EQ(items.Owned[1]->Status, kStatusOk);
 }
 
 // ---- Stored forms
@@ -354,15 +354,6 @@ TEST_F(NewCaseTest, KeyValueForm) {
     EXPECT_EQ(old.Pattern, "ab");
     EXPECT_FALSE(old.RegularExpressions);
     EXPECT_THROW(old.LoadFromLegacyString(R"(casetype:"camel";)"), EBatchMethodError);
-}
-
-TEST_F(NewCaseTest, RegisteredWithTheFactory) {
-    for (const char* name : {"newcase", "TRenMethod_NewCase", "New Case"}) {
-        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodNewCase*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "newcase");
-        EXPECT_EQ(method->GetDisplayName(), "New Case");
-    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "methods/NewName.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 
 #include "support/MethodItems.h"
 
@@ -50,7 +50,7 @@ TEST(NewName, MaskReplacesThePartApplyToSelects) {
         method.ApplyTo = c.ApplyTo;
         EXPECT_EQ(Applied(method, item), c.Expected)
             << c.Mask << " applied to " << TBatchMethod::ApplyToName(c.ApplyTo) << (c.IsFile ? "" : " of a folder");
-        EXPECT_EQ(item.Status, 100);
+        EXPECT_EQ(item.Status, kStatusOk);
     }
 }
 
@@ -91,10 +91,10 @@ TEST(NewName, InvalidMaskMarksOnlyOkItemsThatPassTheCondition) {
     method.Condition->SetActive(true);
     method.Condition->SetPattern("photo");
     method.Apply(items.Refs, false, items.Context);
-    EXPECT_EQ(passing.Status, 116);
+    EXPECT_EQ(passing.Status, kStatusInvalidTag);
     EXPECT_EQ(passing.NewName, "photo.jpg");
-    EXPECT_EQ(failedBefore.Status, 117);
-    EXPECT_EQ(filtered.Status, 100);
+    EXPECT_EQ(failedBefore.Status, kStatusInvalidRegex);
+    EXPECT_EQ(filtered.Status, kStatusOk);
 }
 
 TEST(NewName, JsonFormKeysDefaultsAndWords) {
@@ -137,17 +137,6 @@ TEST(NewName, LegacyFormKeys) {
     method.TagPage = -4;
     method.SaveToStrings(list);
     EXPECT_EQ(list.Pairs(), (std::vector<TNameValueList::Pair>{{"mask", "m"}, {"tagpage", "-4"}, {"applyto", "name"}}));
-}
-
-TEST(NewName, FactoryMakesItByIdAndLegacyClassName) {
-    for (const char* name : {"newname", "TRenMethod_NewName", "New Name"}) {
-        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(method, nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "newname");
-        EXPECT_EQ(method->GetDisplayName(), "New Name");
-        EXPECT_NE(dynamic_cast<TBatchMethodNewName*>(method.get()), nullptr);
-    }
-    EXPECT_EQ(TBatchMethodFactory::CreateMethod("NewName"), nullptr);
 }
 
 } // namespace

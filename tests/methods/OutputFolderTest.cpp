@@ -1,5 +1,6 @@
 #include "methods/OutputFolder.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 
 #include "support/MethodItems.h"
@@ -41,7 +42,7 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
         method.OutputFolder = pattern;
         method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
-        EXPECT_EQ(item.Status, 100) << "'" << pattern << "'";
+        EXPECT_EQ(item.Status, kStatusOk) << "'" << pattern << "'";
         EXPECT_EQ(item.NewName, "beach.jpg");
     }
 }
@@ -79,7 +80,7 @@ TEST(OutputFolder, BackslashFailsTheItemWithStatus102) {
         TBatchMethodOutputFolder method;
         method.OutputFolder = pattern;
         method.Apply(items.Refs, false, items.Context);
-        EXPECT_EQ(item.Status, 102) << pattern;
+        EXPECT_EQ(item.Status, kStatusForbiddenCharacter) << pattern;
         EXPECT_NE(item.NewFolder.find('\\'), std::string::npos) << pattern;
     }
 }
@@ -92,9 +93,9 @@ TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
     TBatchMethodOutputFolder method;
     method.OutputFolder = "sorted/<Name";
     method.Apply(items.Refs, false, items.Context);
-    EXPECT_EQ(ok.Status, 116);
+    EXPECT_EQ(ok.Status, kStatusInvalidTag);
     EXPECT_EQ(ok.NewFolder, "/photos/");
-    EXPECT_EQ(failedBefore.Status, 117);
+    EXPECT_EQ(failedBefore.Status, kStatusInvalidRegex);
 }
 
 TEST(OutputFolder, StoredForms) {

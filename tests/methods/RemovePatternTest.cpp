@@ -1,6 +1,7 @@
 #include "methods/RemovePattern.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "platform/Regex.h"
@@ -37,7 +38,7 @@ void ExpectRemovals(const std::vector<RemoveCase>& cases) {
         Items items({c.Name});
         method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].NewName, c.Expected);
-        EXPECT_EQ(items[0].Status, 100);
+        EXPECT_EQ(items[0].Status, kStatusOk);
     }
 }
 
@@ -89,7 +90,7 @@ TEST(RemovePatternMethod, TagsExpandPerItemAndAnEmptyExpansionIsSkipped) {
     EXPECT_EQ(items[1].NewName, "d2.txt");
     EXPECT_EQ(items[2].NewName, "ef3.txt");
     for (TRenInfo* item : items.Refs)
-        EXPECT_EQ(item->Status, 100);
+        EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST(RemovePatternMethod, AnInvalidExpressionGivesEveryMatchingItem117) {
@@ -103,12 +104,12 @@ TEST(RemovePatternMethod, AnInvalidExpressionGivesEveryMatchingItem117) {
     method.Condition->SetActive(true);
     method.Apply(items.Refs, true, items.Context);
     for (int i : {0, 1}) {
-        EXPECT_EQ(items[i].Status, 117);
+        EXPECT_EQ(items[i].Status, kStatusInvalidRegex);
         EXPECT_FALSE(items[i].StatusDetail.empty());
         EXPECT_NE(items[i].StatusDetail.rfind(kRegexCompileErrorPrefix, 0), 0u) << items[i].StatusDetail;
         EXPECT_EQ(items[i].NewName, i == 0 ? "a(b" : "c(d");
     }
-    EXPECT_EQ(items[2].Status, 100);
+    EXPECT_EQ(items[2].Status, kStatusOk);
 }
 
 TEST(RemovePatternMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
@@ -121,9 +122,9 @@ TEST(RemovePatternMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
         method.Pattern = pattern;
         method.RegularExpressions = regularExpressions;
         method.Apply(items.Refs, true, items.Context);
-        EXPECT_EQ(items[0].Status, 116);
+        EXPECT_EQ(items[0].Status, kStatusInvalidTag);
         EXPECT_EQ(items[0].NewName, "ab");
-        EXPECT_EQ(items[1].Status, 105);
+        EXPECT_EQ(items[1].Status, kStatusAlreadyExists);
     }
 }
 
@@ -183,16 +184,6 @@ TEST(RemovePatternMethod, LegacyFormRoundTrip) {
     EXPECT_TRUE(loaded.CaseSensitive);
     EXPECT_FALSE(loaded.RegularExpressions);
     EXPECT_EQ(loaded.ApplyTo, TApplyTo::Name);
-}
-
-TEST(RemovePatternMethod, RegisteredWithTheFactory) {
-    for (const char* name : {"removepattern", "TRenMethod_RemovePattern", "Remove pattern"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(method, nullptr) << name;
-        EXPECT_NE(dynamic_cast<TBatchMethodRemovePattern*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "removepattern");
-        EXPECT_EQ(method->GetDisplayName(), "Remove pattern");
-    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "methods/Remove.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 #include "platform/Regex.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using test::Items;
 std::string RemovedName(TBatchMethodRemove& method, const std::string& name) {
     Items items({name});
     method.Apply(items.Refs, true, items.Context);
-    EXPECT_EQ(items[0].Status, 100) << items[0].StatusDetail;
+    EXPECT_EQ(items[0].Status, kStatusOk) << items[0].StatusDetail;
     return items[0].NewName;
 }
 
@@ -89,24 +89,9 @@ TEST(RemoveByPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
     method.Start = "<Name";
     method.Count = "1";
     method.Apply(items.Refs, true, items.Context);
-    EXPECT_EQ(items[0].Status, 116);
+    EXPECT_EQ(items[0].Status, kStatusInvalidTag);
     EXPECT_EQ(items[1].Status, 103);
     EXPECT_EQ(items[0].NewName, "abc.txt");
-}
-
-TEST(RemoveByPosition, AnInvalidExpressionFailsEachItemAndTheRunGoesOn) {
-    Items items({"abc.txt", "def.txt"});
-    TBatchMethodRemove method;
-    method.Start = "(";
-    method.Count = "1";
-    method.RegularExpressions = true;
-    method.Apply(items.Refs, true, items.Context);
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(items[i].Status, 117);
-        EXPECT_FALSE(items[i].StatusDetail.empty());
-        EXPECT_EQ(items[i].StatusDetail.find(kRegexCompileErrorPrefix), std::string::npos) << items[i].StatusDetail;
-        EXPECT_EQ(items[i].NewName, i == 0 ? "abc.txt" : "def.txt");
-    }
 }
 
 // ---- By pattern
@@ -164,7 +149,7 @@ TEST(RemoveByPattern, UnbalancedPieceGivesInvalidTag) {
     method.RemoveType = TRemoveType::Pattern;
     method.Pattern = "x/<b";
     method.Apply(items.Refs, true, items.Context);
-    EXPECT_EQ(items[0].Status, 116);
+    EXPECT_EQ(items[0].Status, kStatusInvalidTag);
     EXPECT_EQ(items[0].NewName, "a<b.txt");
 }
 
@@ -244,7 +229,7 @@ TEST(RemoveByPattern, ExpressionsThatCannotCompileEndTheRunBeforeAnyItem) {
         method.RegularExpressions = true;
         EXPECT_THROW(method.Apply(items.Refs, true, items.Context), ERegExprError);
         EXPECT_EQ(items[0].NewName, "abc.txt");
-        EXPECT_EQ(items[0].Status, 100);
+        EXPECT_EQ(items[0].Status, kStatusOk);
     }
 }
 
@@ -413,17 +398,6 @@ TEST(RemoveStored, LegacyFormHoldsOnlyThePositionSettings) {
     EXPECT_TRUE(loaded.Backwards);
     EXPECT_EQ(loaded.ApplyTo, TApplyTo::Extension);
     EXPECT_FALSE(loaded.RegularExpressions); // true only for "1"
-}
-
-TEST(RemoveStored, RegisteredWithTheFactory) {
-    for (const char* name : {"remove", "TRenMethod_Remove", "Remove"}) {
-        SCOPED_TRACE(name);
-        std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodRemove*>(method.get()), nullptr);
-        EXPECT_EQ(method->GetMethodName(), "remove");
-        EXPECT_EQ(method->GetDisplayName(), "Remove");
-    }
-    EXPECT_EQ(TBatchMethodFactory::CreateMethod("REMOVE"), nullptr);
 }
 
 } // namespace

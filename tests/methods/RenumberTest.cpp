@@ -1,8 +1,8 @@
 #include "methods/Renumber.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +68,7 @@ TEST(Renumber, Relative) {
         Items items({c.Name});
         method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(items.Owned[0]->NewName, c.Expected);
-        EXPECT_EQ(items.Owned[0]->Status, 100);
+        EXPECT_EQ(items.Owned[0]->Status, kStatusOk);
     }
 }
 
@@ -157,10 +157,10 @@ TEST(Renumber, NumbersBeyond64BitsFailOnlyTheirItem) {
         Items items({c.Name, "b1"});
         method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(items.Owned[0]->NewName, c.Name);
-        EXPECT_EQ(items.Owned[0]->Status, 101);
+        EXPECT_EQ(items.Owned[0]->Status, kStatusUnknownError);
         EXPECT_EQ(items.Owned[0]->StatusDetail, c.Detail);
         EXPECT_EQ(items.Owned[1]->NewName, c.Difference > 0 ? "b2" : "b0");
-        EXPECT_EQ(items.Owned[1]->Status, 100);
+        EXPECT_EQ(items.Owned[1]->Status, kStatusOk);
     }
     // The largest number still works.
     TBatchMethodRenumber method;
@@ -281,15 +281,6 @@ TEST(Renumber, KeyValueFormKeepsOneNumber) {
     EXPECT_EQ(old.Change, TRenumberChange::Relative);
     EXPECT_EQ(old.ZeroPad, TZeroPadMode::Manual);
     EXPECT_FALSE(old.NegativeNumbers);
-}
-
-TEST(Renumber, RegisteredWithTheFactory) {
-    for (const char* name : {"renumber", "TRenMethod_Renumber", "Renumber"}) {
-        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodRenumber*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "renumber");
-        EXPECT_EQ(method->GetDisplayName(), "Renumber");
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "methods/Replace.h"
 #include "support/MethodItems.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 
@@ -39,7 +40,7 @@ std::string Replaced(const ReplaceCase& c) {
     method.ApplyTo = c.ApplyTo;
     Items items({c.Name});
     method.Apply(items.Refs, false, items.Context);
-    EXPECT_EQ(items.Owned[0]->Status, 100);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusOk);
     return items.Owned[0]->NewName;
 }
 
@@ -152,10 +153,10 @@ TEST(Replace, PatternsThatCannotBePreparedGiveInvalidTag) {
         FailureFixture::SkipNamesWith(method, "skip");
         method.Apply(fixture.List.Refs, false, fixture.List.Context);
         EXPECT_EQ(fixture.List.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
-        EXPECT_EQ(fixture.List.Owned[0]->Status, 116);
-        EXPECT_EQ(fixture.List.Owned[1]->Status, 100);
-        EXPECT_EQ(fixture.List.Owned[2]->Status, 102);
-        EXPECT_EQ(fixture.List.Owned[3]->Status, 116);
+        EXPECT_EQ(fixture.List.Owned[0]->Status, kStatusInvalidTag);
+        EXPECT_EQ(fixture.List.Owned[1]->Status, kStatusOk);
+        EXPECT_EQ(fixture.List.Owned[2]->Status, kStatusForbiddenCharacter);
+        EXPECT_EQ(fixture.List.Owned[3]->Status, kStatusInvalidTag);
     }
 }
 
@@ -170,11 +171,11 @@ TEST(Replace, InvalidExpressionMarksEveryItemItApplies) {
     EXPECT_EQ(fixture.List.NewNames(), (std::vector<std::string>{"one.txt", "skip.txt", "bad.txt", "two.txt"}));
     for (int i : {0, 2, 3}) {
         const TRenInfo& item = *fixture.List.Owned[i];
-        EXPECT_EQ(item.Status, 117) << item.NewName;
+        EXPECT_EQ(item.Status, kStatusInvalidRegex) << item.NewName;
         EXPECT_FALSE(item.StatusDetail.empty());
         EXPECT_EQ(item.StatusDetail.find("compile"), std::string::npos) << item.StatusDetail;
     }
-    EXPECT_EQ(fixture.List.Owned[1]->Status, 100);
+    EXPECT_EQ(fixture.List.Owned[1]->Status, kStatusOk);
     EXPECT_EQ(fixture.List.Owned[1]->StatusDetail, "");
 }
 
@@ -187,7 +188,7 @@ TEST(Replace, ExpressionsFromTagsAreCompiledPerItem) {
     method.RegularExpressions = true;
     items.Owned[1]->NewName = "b1b.txt";
     method.Apply(items.Refs, false, items.Context);
-    EXPECT_EQ(items.Owned[0]->Status, 117);
+    EXPECT_EQ(items.Owned[0]->Status, kStatusInvalidRegex);
     EXPECT_EQ(items.Owned[0]->NewName, "a(.txt");
     EXPECT_EQ(items.Owned[1]->NewName, "#b.txt");
     EXPECT_EQ(items.Owned[2]->NewName, "#.txt");
@@ -291,13 +292,7 @@ TEST(Replace, KeyValueForm) {
     EXPECT_EQ(old.Occurrence, 0);
 }
 
-TEST(Replace, RegisteredWithTheFactory) {
-    for (const char* name : {"replace", "TRenMethod_Replace", "Replace"}) {
-        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodReplace*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "replace");
-        EXPECT_EQ(method->GetDisplayName(), "Replace");
-    }
+TEST(Replace, FreshMethodDefaults) {
     const TBatchMethodReplace fresh;
     EXPECT_EQ(fresh.Occurrence, 0);
     EXPECT_EQ(fresh.ApplyTo, TApplyTo::Name);

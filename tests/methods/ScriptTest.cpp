@@ -1,6 +1,7 @@
 #include "methods/Script.h"
 
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/BatchFileStore.h"
 #include "methods/MethodFactory.h"
@@ -169,7 +170,7 @@ TEST_F(ScriptTest, AnyScriptErrorGivesEveryItemStatus124AndTheEnginesText) {
         test::ApplyAlone(*method, items.Refs, true);
         EXPECT_EQ(ScriptError(), c.Detail) << c.Script;
         for (std::size_t i = 0; i < 2; ++i) {
-            EXPECT_EQ(items[i].Status, 124) << c.Script;
+            EXPECT_EQ(items[i].Status, kStatusInvalidScript) << c.Script;
             EXPECT_EQ(items[i].StatusDetail, c.Detail) << c.Script;
         }
     }
@@ -207,7 +208,7 @@ TEST_F(ScriptTest, AnEndlessScriptStopsAtTheTimeLimitOf3SecondsAnd10Milliseconds
     EXPECT_GE(elapsed, 4000);
     EXPECT_LT(elapsed, 6000);
     for (const auto& item : items.Owned) {
-        EXPECT_EQ(item->Status, 124);
+        EXPECT_EQ(item->Status, kStatusInvalidScript);
         EXPECT_EQ(item->StatusDetail, line);
     }
 }

@@ -1,7 +1,7 @@
 #include "methods/Swap.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 #include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST(Swap, SwapsOnlyItemsThatAreOkAndPassTheCondition) {
     EXPECT_EQ(failed->NewName, "c-d.txt");
     EXPECT_EQ(qualified->NewName, "e-f.txt");
     EXPECT_EQ(rejected->NewName, "g-h.doc");
-    EXPECT_EQ(ok->Status, 100);
+    EXPECT_EQ(ok->Status, kStatusOk);
 }
 
 TEST(Swap, ApplyTakesAnOccurrenceBelowOneAsOneAndAnEmptySeparatorAsNothing) {
@@ -149,15 +149,6 @@ TEST(Swap, LegacyFormRoundTripsAndReadsBadNumbersAsOne) {
     for (const char* stored : {"abc", "11", "0", "-2", "3x"}) {
         method.LoadFromLegacyString(std::string(R"(separator:"_";occurrence:")") + stored + "\";");
         EXPECT_EQ(method.Occurrence, 1) << stored;
-    }
-}
-
-TEST(Swap, IsRegisteredWithTheFactory) {
-    for (const char* name : {"swap", "TRenMethod_Swap", "Swap"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodSwap*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "swap");
-        EXPECT_EQ(method->GetDisplayName(), "Swap");
     }
 }
 

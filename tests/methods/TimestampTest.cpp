@@ -1,9 +1,9 @@
 #include "methods/Timestamp.h"
 
 #include "base/DateTexts.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
-#include "methods/MethodFactory.h"
 #include "support/MethodItems.h"
 #include "support/ScopedTimeZone.h"
 #include "tags/TagValues.h"
@@ -103,7 +103,7 @@ TEST(Timestamp, TakesTheNewValueFromEachSource) {
         EXPECT_EQ(Text(item->NewModified), c.Expected)
             << TBatchMethodTimestamp::ChangeToStr(c.Change) << " " << c.MetadataField;
         EXPECT_EQ(item->NewModifiedText(), FormatDisplayDateTime(item->NewModified));
-        EXPECT_EQ(item->Status, 100);
+        EXPECT_EQ(item->Status, kStatusOk);
     }
 }
 
@@ -130,7 +130,7 @@ TEST(Timestamp, WithoutStampsChangesNothing) {
     EXPECT_EQ(item->NewCreated, item->Created);
     EXPECT_EQ(item->NewAccessed, item->Accessed);
     EXPECT_EQ(item->NewModified, item->Modified);
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
@@ -145,8 +145,8 @@ TEST(Timestamp, ActsOnEveryCheckedItemWhateverTheCondition) {
     method->Apply(items.Refs, false, items.Context);
     EXPECT_EQ(Text(items[0].NewModified), "2022-02-03 00:00:00.000");
     EXPECT_EQ(items[1].NewModified, items[1].Modified);
-    EXPECT_EQ(items[0].Status, 100);
-    EXPECT_EQ(items[1].Status, 100);
+    EXPECT_EQ(items[0].Status, kStatusOk);
+    EXPECT_EQ(items[1].Status, kStatusOk);
 }
 
 TEST(Timestamp, ChangeNowGivesEveryItemTheRunStart) {
@@ -186,9 +186,9 @@ TEST(Timestamp, AnInvalidAbsoluteDateMarksEveryOkItem) {
         method->Apply(items.Refs, false, items.Context);
         const std::string label = std::to_string(c.Year) + "-" + std::to_string(c.Month) + "-" + std::to_string(c.Day) +
                                   " " + std::to_string(c.Hour) + ":" + std::to_string(c.Minute);
-        EXPECT_EQ(items[0].Status, 114) << label;
-        EXPECT_EQ(items[1].Status, 114) << label;
-        EXPECT_EQ(items[2].Status, 116) << label;
+        EXPECT_EQ(items[0].Status, kStatusInvalidTimestamp) << label;
+        EXPECT_EQ(items[1].Status, kStatusInvalidTimestamp) << label;
+        EXPECT_EQ(items[2].Status, kStatusInvalidTag) << label;
         EXPECT_EQ(items[0].NewModified, items[0].Modified) << label;
     }
 }
@@ -204,7 +204,7 @@ TEST(Timestamp, AbsoluteDateReadsItsNumbersAsUnsigned16Bit) {
     method->Second = 59;
     test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(Text(item->NewModified), "2021-12-31 23:59:59.000");
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 // ---- Relative
@@ -241,7 +241,7 @@ TEST(Timestamp, RelativeMovesYearsAndMonthsAlongTheCalendar) {
         method->Second = c.Second;
         test::ApplyAlone(*method, {item.get()}, false);
         EXPECT_EQ(Text(item->NewModified), c.Expected) << Text(c.Start);
-        EXPECT_EQ(item->Status, 100);
+        EXPECT_EQ(item->Status, kStatusOk);
     }
 }
 
@@ -255,15 +255,15 @@ TEST(Timestamp, RelativeBeyondTheCalendarStopsTheRunWithStatus114) {
     method->Apply(items.Refs, false, items.Context);
 
     EXPECT_EQ(Text(items[0].NewCreated), "2021-01-03 03:04:05.600");
-    EXPECT_EQ(items[0].Status, 100);
+    EXPECT_EQ(items[0].Status, kStatusOk);
     // The failing stamp keeps its value; the item's other stamp is still shifted.
     EXPECT_EQ(Text(items[1].NewCreated), "9999-06-01 00:00:00.000");
     EXPECT_EQ(Text(items[1].NewModified), "2021-03-05 10:11:12.345");
-    EXPECT_EQ(items[1].Status, 114);
+    EXPECT_EQ(items[1].Status, kStatusInvalidTimestamp);
     // Later items are left alone, but marked.
     EXPECT_EQ(items[2].NewCreated, items[2].Created);
     EXPECT_EQ(items[2].NewModified, items[2].Modified);
-    EXPECT_EQ(items[2].Status, 114);
+    EXPECT_EQ(items[2].Status, kStatusInvalidTimestamp);
 }
 
 // Days keep the clock time across a change of daylight-saving time; hours, minutes and seconds are elapsed
@@ -317,7 +317,7 @@ TEST(Timestamp, FixedAndParsedDatesIgnoreDaylightSavingChanges) {
     auto parsed = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day> <Hour><Min>");
     test::ApplyAlone(*parsed, {item.get()}, false);
     EXPECT_EQ(Text(item->NewModified), "2021-03-28 02:30:12.345");
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 // ---- Dates read from names
@@ -387,7 +387,7 @@ TEST(Timestamp, AnInvalidDateFromANameCarriesTheDateInItsDetail) {
     auto item = StampedItem("/p/2021-13-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     test::ApplyAlone(*method, {item.get()}, false);
-    EXPECT_EQ(item->Status, 114);
+    EXPECT_EQ(item->Status, kStatusInvalidTimestamp);
     EXPECT_EQ(item->StatusDetail, "Invalid date/timestamp : \"2021-13-04 10:11:12.345\"");
 }
 
@@ -409,14 +409,14 @@ TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->NewModified, item->Modified);
-    EXPECT_EQ(item->Status, 117);
+    EXPECT_EQ(item->Status, kStatusInvalidRegex);
 }
 
 TEST(Timestamp, AnExpressionThatDoesNotCompileGivesStatus117) {
     auto item = StampedItem("/p/2021-07-04.jpg");
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "");
     test::ApplyAlone(*method, {item.get()}, false);
-    EXPECT_EQ(item->Status, 117);
+    EXPECT_EQ(item->Status, kStatusInvalidRegex);
     EXPECT_EQ(item->StatusDetail, "empty expression");
     EXPECT_EQ(item->NewModified, item->Modified);
 }
@@ -525,15 +525,6 @@ TEST(Timestamp, LegacyFormRoundTripsWithoutTheMetadataField) {
     EXPECT_EQ(withoutNumbers.Pairs(),
               (std::vector<TNameValueList::Pair>{
                   {"applyto", "created,modified"}, {"change", "dirnamepattern"}, {"pattern", "<Year>-<Month>-<Day>"}}));
-}
-
-TEST(Timestamp, IsRegisteredWithTheFactory) {
-    for (const char* name : {"timestamp", "TRenMethod_Timestamp", "Timestamp"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodTimestamp*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "timestamp");
-        EXPECT_EQ(method->GetDisplayName(), "Timestamp");
-    }
 }
 
 } // namespace

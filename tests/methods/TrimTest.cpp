@@ -1,7 +1,7 @@
 #include "methods/Trim.h"
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
-#include "methods/MethodFactory.h"
 #include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +99,8 @@ TEST(Trim, LeavesItemsTheConditionRejectsAndSetsNoStatus) {
     test::ApplyAlone(method, {kept.get(), trimmed.get()}, false);
     EXPECT_EQ(kept->NewName, "_keep_.txt");
     EXPECT_EQ(trimmed->NewName, "trim.txt");
-    EXPECT_EQ(kept->Status, 100);
-    EXPECT_EQ(trimmed->Status, 116);
+    EXPECT_EQ(kept->Status, kStatusOk);
+    EXPECT_EQ(trimmed->Status, kStatusInvalidTag);
 }
 
 // ---- Stored forms
@@ -172,15 +172,6 @@ TEST(Trim, LegacyFormHoldsCharactersApplyToAndCaseOnly) {
     method.LoadFromLegacyString(R"(methodname:"trim";casesensitive:"true";)");
     EXPECT_EQ(method.Characters, " .,_-");
     EXPECT_FALSE(method.CaseSensitive);
-}
-
-TEST(Trim, IsRegisteredWithTheFactory) {
-    for (const char* name : {"trim", "TRenMethod_Trim", "Trim"}) {
-        const auto method = TBatchMethodFactory::CreateMethod(name);
-        ASSERT_NE(dynamic_cast<TBatchMethodTrim*>(method.get()), nullptr) << name;
-        EXPECT_EQ(method->GetMethodName(), "trim");
-        EXPECT_EQ(method->GetDisplayName(), "Trim");
-    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "platform/EntryOperations.h"
 
+#include "platform/PlatformUtils.h"
+
 #include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -26,6 +30,35 @@ TEST(EntryOperations, RenameWithoutAnExclusiveFlagNeverReplacesEither) {
     EXPECT_EQ(Tree(dir.Path()),
               (std::map<std::string, std::string>{
                   {"b.txt", "B"}, {"c.txt", "A"}, {"empty", "<dir>"}, {"renamed", "<dir>"}, {"renamed/inner", "I"}}));
+}
+
+// Each exclusive rename the runner may try first, onto a name taken by a file or a folder: none replaces it, and a
+// folder handle kept open from one rename to the next changes nothing about that.
+TEST(EntryOperations, EveryExclusiveRenameLeavesAnExistingTargetAlone) {
+    TFolderHandle folder;
+    const std::pair<const char*, std::function<bool(const std::string&, const std::string&)>> renames[] = {
+        {"by path", RenameEntryNoReplace},
+        {"tried by path", TryRenameNoReplace},
+        {"in a folder handle",
+         [&folder](const std::string& from, const std::string& to) {
+             return TryRenameInFolderNoReplace(folder, from, to);
+         }},
+    };
+    for (const auto& [label, renameEntry] : renames) {
+        TempDir dir;
+        dir.WriteFile("a.txt", "A");
+        dir.WriteFile("b.txt", "B");
+        dir.MakeDir("taken");
+        errno = 0;
+        EXPECT_FALSE(renameEntry(dir / "a.txt", dir / "b.txt")) << label;
+        EXPECT_EQ(errno, EEXIST) << label;
+        EXPECT_FALSE(renameEntry(dir / "a.txt", dir / "taken")) << label;
+        EXPECT_TRUE(renameEntry(dir / "a.txt", dir / "c.txt")) << label;
+        EXPECT_EQ(Tree(dir.Path()),
+                  (std::map<std::string, std::string>{{"b.txt", "B"}, {"c.txt", "A"}, {"taken", "<dir>"}}))
+            << label;
+        folder.Close();
+    }
 }
 
 TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {

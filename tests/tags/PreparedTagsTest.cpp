@@ -217,12 +217,12 @@ TEST_F(PreparedTagsEvaluate, PatternsGiveTheirText) {
 
 TEST_F(PreparedTagsEvaluate, ARaisingTagGivesStatus116AndTheRestStays) {
     EXPECT_EQ(Evaluate("A<Inc Nr:x>B<Name>"), "ABphoto");
-    EXPECT_EQ(item_.Status, 116);
+    EXPECT_EQ(item_.Status, kStatusInvalidTag);
 
     // The delimiter waits over the tag that gave nothing.
     item_.Status = 0;
     EXPECT_EQ(Evaluate("<a><-:_><Inc Nr:x><c>"), "a_c");
-    EXPECT_EQ(item_.Status, 116);
+    EXPECT_EQ(item_.Status, kStatusInvalidTag);
 }
 
 } // namespace

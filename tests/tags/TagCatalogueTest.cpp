@@ -1,4 +1,5 @@
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
@@ -401,7 +402,7 @@ TEST_F(TagCatalogueTest, ItemAndRunTagsOfAFile) {
                     {"<Mediatype>", "image"},
                 },
                 4);
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST_F(TagCatalogueTest, FileContentAndLines) {
@@ -439,7 +440,7 @@ TEST_F(TagCatalogueTest, ParametersThatMustBeIntegersGiveStatus116) {
         SCOPED_TRACE(pattern);
         item->SetStatus(100);
         EXPECT_EQ(Eval(pattern, *item), "ab");
-        EXPECT_EQ(item->Status, 116);
+        EXPECT_EQ(item->Status, kStatusInvalidTag);
     }
 }
 
@@ -632,7 +633,7 @@ TEST_F(TagCatalogueTest, ExifToolValuesUseTheFixedTagName) {
                            {"<Exiftool:missing>", ""},
                            {"<Exiftool>", ""},
                        });
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST_F(TagCatalogueTest, ExifToolFailureMarksTheItemAndLeavesTheTagEmpty) {
@@ -640,14 +641,14 @@ TEST_F(TagCatalogueTest, ExifToolFailureMarksTheItemAndLeavesTheTagEmpty) {
     item->OnExifToolNeeded = [](TRenInfo&) { throw std::runtime_error("exiftool did not start"); };
     item->SetStatus(100);
     EXPECT_EQ(Eval("a<Exiftool:Model>b<Name>", *item), "abmy_holiday photo-01");
-    EXPECT_EQ(item->Status, 125);
+    EXPECT_EQ(item->Status, kStatusExifToolError);
     EXPECT_EQ(item->StatusDetail, "exiftool did not start");
 
     // A status already set by something else stays.
     item->SetStatus(102);
     item->StatusDetail.clear();
     EXPECT_EQ(Eval("<Exiftool:Model>", *item), "");
-    EXPECT_EQ(item->Status, 102);
+    EXPECT_EQ(item->Status, kStatusForbiddenCharacter);
     EXPECT_EQ(item->StatusDetail, "");
 }
 
@@ -694,7 +695,7 @@ TEST_F(TagCatalogueTest, GpsTagsOfAPosition) {
                            {"<GPS Country Short>", "AU"},
                        });
     EXPECT_EQ(lookups, 1);
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
@@ -705,7 +706,7 @@ TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
         SCOPED_TRACE(pattern);
         item->SetStatus(100);
         EXPECT_NO_THROW(Eval(pattern, *item));
-        EXPECT_EQ(item->Status, 122);
+        EXPECT_EQ(item->Status, kStatusNoGpsInformation);
     }
     // No value (0 would be a real place), so a default stands in.
     for (const char* tag : {"GPS Lat", "GPS Lng", "GPS Lat Deg", "GPS Lat Sec", "GPS Lng Dir", "GPS Alt", "GPS City"})
@@ -715,7 +716,7 @@ TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
     // An item already marked otherwise keeps its status.
     item->SetStatus(116);
     Eval("<GPS City>", *item);
-    EXPECT_EQ(item->Status, 116);
+    EXPECT_EQ(item->Status, kStatusInvalidTag);
 }
 
 TEST_F(TagCatalogueTest, FileTypeOfAFileComesFromItsName) {
@@ -741,7 +742,7 @@ TEST_F(TagCatalogueTest, PerFolderCounterCountsInTheRunsTable) {
     EXPECT_EQ(Eval("<Inc Nrdir>", other), "1");
     EXPECT_EQ(Eval("<incnrdir>", *item), "2");
     EXPECT_EQ(Eval("<Inc Nrdir>", *item), "3");
-    EXPECT_EQ(item->Status, 100);
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 // The details panel calls a few handlers directly on a parser of its own; they give what a pattern gives

@@ -1,6 +1,7 @@
 #include "tags/TagParser.h"
 
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
@@ -131,11 +132,11 @@ TEST_F(TagParserTest, MetaValueReformatsDatesOnlyWithParameters) {
 
 TEST_F(TagParserTest, AHandlerThatRaisesGivesStatus116AndNothing) {
     EXPECT_EQ(Expand("a<Inc Nr:x>b"), "ab");
-    EXPECT_EQ(item_.Status, 116);
+    EXPECT_EQ(item_.Status, kStatusInvalidTag);
 
     TRenInfo other("/x/y.txt", true);
     EXPECT_EQ(Expand("<Inc Nrdir:x>-<Name>", other), "-y");
-    EXPECT_EQ(other.Status, 116);
+    EXPECT_EQ(other.Status, kStatusInvalidTag);
 }
 
 TEST_F(TagParserTest, CountersOverARunWithAnUncheckedItem) {

@@ -409,6 +409,22 @@ TEST(Exif, TextAtAnOffsetNearTheEndGivesTheBytesThatAreThere) {
     EXPECT_EQ(Parse(block), (ValueMap{{"make", "Nikon Co"}}));
 }
 
+TEST(Exif, AnOffsetAtTheBlocksEndPointsAtNothing) {
+    // The block ends right after its one directory (8 + 2 + 2 * 12 + 4 bytes); the rational's offset names that
+    // end, so it has no bytes at all, and the entry after it is still read. Where the block starts later in the
+    // stream, its offsets still count from its own header.
+    constexpr std::uint32_t kBlockEnd = 38;
+    ByteWriter bytes;
+    bytes.TiffHeader(kLE).Ifd(kLE,
+                              {{282, kIfdRational, 1, ByteWriter().U32LE(kBlockEnd).Str()}, IfdShorts(kLE, 274, {6})});
+    ASSERT_EQ(bytes.Size(), kBlockEnd);
+    for (const std::int64_t start : {0, 5}) {
+        TExif exif;
+        ASSERT_NO_THROW(Load(exif, std::string(static_cast<std::size_t>(start), 'x') + bytes.Str(), start)) << start;
+        EXPECT_EQ(ValuesOf(exif), (ValueMap{{"orientation", "Rotate 90 CW"}})) << start;
+    }
+}
+
 namespace {
 
 // A Nikon maker note: the maker's prefix, then a TIFF header and one directory whose offsets count from it.

@@ -604,5 +604,19 @@ TEST(QtffWalk, SizesAndLimits) {
     EXPECT_EQ(deep->GetValue("Duration"), "10");
 }
 
+TEST(QtffWalk, ALargeSizeBelowItsOwnHeaderEndsTheParent) {
+    // Size 1 announces a 64-bit size after the type; below the 16 header bytes that size names no box at all.
+    // Taken as it stands it would send the walk backwards (a size of 0 names the box's own start).
+    constexpr std::int64_t kParentEnd = 40;
+    for (const std::uint64_t large : {0u, 1u, 8u, 15u, 16u, 24u}) {
+        const std::string bytes = ByteWriter().U32BE(1).Append("free").U64BE(large).Fill(24).Str();
+        TMemoryReaderStream stream(bytes);
+        TBoxHeader box;
+        const bool read = ReadBoxHeader(stream, kParentEnd, box);
+        EXPECT_EQ(read, large >= 16) << large;
+        EXPECT_EQ(read ? box.End() : stream.Position(), read ? static_cast<std::int64_t>(large) : kParentEnd) << large;
+    }
+}
+
 } // namespace
 } // namespace qorv::isomedia

@@ -1,4 +1,4 @@
-#include "console/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <csignal>
 #include <unistd.h>
