@@ -28,9 +28,23 @@ void TQorvMain::ConnectImportCommands() {
     menu->addAction(Action("import_data_csv"));
     // The small menu and the palette show the imports as a submenu of the Import entry.
     Action("import")->setMenu(menu);
+    // The button opens the two commands themselves. Its default action carries the submenu, which the button
+    // would show as a menu holding that one entry, so it gets a menu of its own without the action.
     if (auto* button = findChild<QToolButton*>("import_button")) {
-        button->setMenu(menu);
+        auto* own = new QMenu(button);
+        own->setObjectName("PopupImportButton");
+        own->addActions(menu->actions());
+        button->setDefaultAction(nullptr);
+        for (QAction* action : button->actions())
+            button->removeAction(action);
+        button->setText(Action("import")->text());
+        button->setIcon(Action("import")->icon());
+        button->setToolTip(QString(Action("import")->text()).remove('&'));
+        button->setMenu(own);
         button->setPopupMode(QToolButton::InstantPopup);
+        button->setEnabled(Action("import")->isEnabled());
+        connect(Action("import"), &QAction::changed, button,
+                [this, button] { button->setEnabled(Action("import")->isEnabled()); });
     }
     connect(Action("import_files_csv"), &QAction::triggered, this, &TQorvMain::ImportFilesCsvCommand);
     connect(Action("import_data_csv"), &QAction::triggered, this, &TQorvMain::ImportCsvDataCommand);

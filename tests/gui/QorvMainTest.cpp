@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QApplication>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -252,6 +254,26 @@ private slots:
         QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("supercompact"));
         window->findChild<QToolButton*>("imgSmallMenuExpand")->click();
         QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("compact"));
+    }
+
+    // The Import button opens its two commands themselves, not a menu that holds a submenu of them.
+    void importButtonOpensTheTwoImports() {
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* button = window->findChild<QToolButton*>("import_button");
+        QVERIFY(button);
+        QStringList shown;
+        QTimer::singleShot(50, [&shown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    shown << action->objectName() + (action->menu() ? " >" : "");
+                menu->close();
+            }
+        });
+        button->click();
+        QTest::qWait(100);
+        QCOMPARE(shown, QStringList({"import_files_csv", "import_data_csv"}));
     }
 
     void autoPlacementFollowsTheListWidth() {
