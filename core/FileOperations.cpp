@@ -26,13 +26,15 @@ bool HoldsNul(const std::string& path) {
 
 } // namespace
 
-bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder) {
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder,
+                        std::vector<std::string>* createdFolders) {
     if (HoldsNul(oldPath) || HoldsNul(newPath)) return false;
     if (RenamesEntry(mode) && oldPath != newPath && TryRenameInFolderNoReplace(folder, oldPath, newPath)) return true;
-    return ApplyFileOperation(mode, oldPath, newPath);
+    return ApplyFileOperation(mode, oldPath, newPath, createdFolders);
 }
 
-bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath) {
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath,
+                        std::vector<std::string>* createdFolders) {
     // Most renames succeed at once, into a folder that exists: one call. Whatever the steps below add (the
     // target folder made, a taken name checked for being the entry itself, other file systems) matters only
     // when that call fails, and then they all run as always.
@@ -46,7 +48,10 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
     const bool done = RenamesEntry(mode) ? RenameEntryNoReplace(oldPath, newPath)
                                          : TPlatformUtils::CopyFileNoOverwrite(oldPath, newPath);
     // A new empty folder left by a failed operation could stand in the way later, of an undo among others.
-    if (!done) RemoveCreatedFolders(created);
+    if (!done)
+        RemoveCreatedFolders(created);
+    else if (createdFolders)
+        createdFolders->insert(createdFolders->end(), created.begin(), created.end());
     return done;
 }
 

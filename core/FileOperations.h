@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorv {
 
@@ -36,12 +37,15 @@ public:
 // a folder cannot cross (see IsSameDrive). Renaming an entry onto its own unchanged path succeeds without
 // doing anything; a change of letter case only works on case-insensitive file systems too.
 // Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)". On failure errno says why, and
-// the folders made for newPath are removed again.
-bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath);
+// the folders made for newPath are removed again. When createdFolders is given, the folders made for a
+// successful operation are appended to it, outermost first: its undo removes them again.
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath,
+                        std::vector<std::string>* createdFolders = nullptr);
 // The same, the common rename within one folder going through folder (kept open from one call to the next):
 // a long run of renames in one folder then skips walking that folder's path twice per entry. The caller closes
 // the handle whenever a folder that may lie on its path was renamed or moved.
-bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder);
+bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder,
+                        std::vector<std::string>* createdFolders = nullptr);
 
 // Undoes one change: currentPath is where the item is now, oldPath where it was before the run. The folder of
 // oldPath is created first. Rename and move rename the entry back, never over anything that has appeared at

@@ -780,12 +780,13 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& sourc
     // pair, which recovery settles from the file system.
     undoList.RecordIntent(source, target);
     errno = 0;
-    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder);
+    std::vector<std::string> createdFolders;
+    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder, &createdFolders);
     const int error = errno;
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();
     if (done) {
-        undoList.Add(source, std::move(target));
+        undoList.Add(source, std::move(target), std::move(createdFolders));
         return true;
     }
     // The system's reason, so that the user learns why ("Permission denied"), not only that it failed.

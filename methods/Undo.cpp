@@ -41,6 +41,9 @@ constexpr const char* kKeyNewFileNameBytes = "newfilename_bytes";
 // Journal lines only: an entry whose operation was finished when it was written, and the failure of the
 // operation announced just before.
 constexpr const char* kKeyDone = "done";
+// Optional in an entry of the undo file, and a journal line of its own after the entry it belongs to: the
+// folders the operation made. Files and journals without it read as before.
+constexpr const char* kKeyCreatedFolders = "createdfolders";
 constexpr const char* kKeyFailed = "failed";
 constexpr std::string_view kFailureLine = "{\"failed\":true}\n";
 
@@ -257,10 +260,47 @@ void AppendNameMember(std::string& out, const TEntryLayout& layout, std::string_
     out += '"';
 }
 
+// The folders as a JSON array, laid out as the library's dump lays it out at that indent (none: one line).
+void AppendFolderArray(std::string& out, std::string_view indent, const std::vector<std::string>& folders) {
+    out += '[';
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i > 0) out += ',';
+        if (!indent.empty()) {
+            out += '\n';
+            out += indent;
+            out += "  ";
+        }
+        AppendJsonString(out, folders[i]);
+    }
+    if (!indent.empty()) {
+        out += '\n';
+        out += indent;
+    }
+    out += ']';
+}
+
 void AppendEntryMembers(std::string& out, const TEntryLayout& layout, const TUndoItem& item) {
     AppendNameMember(out, layout, kKeyOldFileName, kKeyOldFileNameBytes, item.OldFileName);
     out += layout.Comma;
     AppendNameMember(out, layout, kKeyNewFileName, kKeyNewFileNameBytes, item.NewFileName);
+    if (item.CreatedFolders.empty()) return;
+    out += layout.Comma;
+    out += layout.Indent;
+    AppendJsonString(out, kKeyCreatedFolders);
+    out += layout.Colon;
+    AppendFolderArray(out, layout.Indent, item.CreatedFolders);
+}
+
+// The folder names of an entry's "createdfolders", up to the first that is not a string; none when it is missing.
+std::vector<std::string> EntryFolders(const Json& entry) {
+    std::vector<std::string> folders;
+    const auto member = entry.find(kKeyCreatedFolders);
+    if (member == entry.end() || !member->is_array()) return folders;
+    for (const Json& folder : *member) {
+        if (!folder.is_string()) break;
+        folders.push_back(folder.get<std::string>());
+    }
+    return folders;
 }
 
 // The name an entry stores under key: its exact bytes when they are there and agree with the text; else the text,
@@ -291,7 +331,7 @@ void AddEntry(TUndoList& list, const Json& entry) {
     bool exact = true;
     std::string oldName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
     std::string newName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
-    list.Add(std::move(oldName), std::move(newName));
+    list.Add(std::move(oldName), std::move(newName), EntryFolders(entry));
     list.GetItem(list.Count() - 1).NamesExact = exact;
 }
 
@@ -308,6 +348,29 @@ void JournalLine(std::string& line, std::string_view oldFileName, std::string_vi
         line += kKeyDone;
         line += "\":true";
     }
+    line += "}\n";
+}
+
+// Cuts folders off at the first whose name would not come back exactly from JSON (not valid UTF-8, or holding
+// U+FFFD): an undo must never remove a folder other than the one the run made. Each folder lies inside the one
+// before it, so what is cut holds no kept folder.
+void KeepExactFolders(std::vector<std::string>& folders) {
+    std::string text;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        text.clear();
+        if (AppendJsonString(text, folders[i])) {
+            folders.resize(i);
+            return;
+        }
+    }
+}
+
+// One journal line that gives the folders the operation just done made.
+void CreatedFoldersLine(std::string& line, const std::vector<std::string>& folders) {
+    line.assign("{\"");
+    line += kKeyCreatedFolders;
+    line += "\":";
+    AppendFolderArray(line, "", folders);
     line += "}\n";
 }
 
@@ -414,11 +477,13 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     struct TAnnounced {
         std::string OldFileName, NewFileName;
         bool Exact = true;
+        std::vector<std::string> CreatedFolders;
     };
     std::optional<TAnnounced> announced;
     const auto keepAnnounced = [&] {
         if (announced) {
-            list.Add(std::move(announced->OldFileName), std::move(announced->NewFileName));
+            list.Add(std::move(announced->OldFileName), std::move(announced->NewFileName),
+                     std::move(announced->CreatedFolders));
             list.GetItem(list.Count() - 1).NamesExact = announced->Exact;
         }
         announced.reset();
@@ -431,6 +496,18 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         start = end + 1;
         if (entry.contains(kKeyFailed)) {
             announced.reset();
+            continue;
+        }
+        // Written only once the operation it follows was done.
+        if (entry.contains(kKeyCreatedFolders) && !entry.contains(kKeyOldFileName)) {
+            if (announced) {
+                announced->CreatedFolders = EntryFolders(entry);
+                keepAnnounced();
+            } else if (list.Count() > 0) {
+                TUndoItem& last = list.GetItem(list.Count() - 1);
+                last.CreatedFolders = EntryFolders(entry);
+                KeepExactFolders(last.CreatedFolders);
+            }
             continue;
         }
         bool exact = true;
@@ -497,14 +574,22 @@ void TUndoList::Delete(int index) {
     items_.erase(items_.begin() + index);
 }
 
-void TUndoList::Add(std::string oldFileName, std::string newFileName) {
+void TUndoList::Add(std::string oldFileName, std::string newFileName, std::vector<std::string> createdFolders) {
     items_.push_back(std::make_unique<TUndoItem>(std::move(oldFileName), std::move(newFileName)));
+    if (!createdFolders.empty()) {
+        KeepExactFolders(createdFolders);
+        items_.back()->CreatedFolders = std::move(createdFolders);
+    }
     // The announced line stands for the entry: the next line written shows the operation finished, and the
     // hot path stays at one line per operation.
     if (intentPending_) {
         intentPending_ = false;
     } else if (journal_.IsOpen()) {
         JournalLine(journalLine_, items_.back()->OldFileName, items_.back()->NewFileName, true);
+        AppendJournal(journalLine_);
+    }
+    if (journal_.IsOpen() && !items_.back()->CreatedFolders.empty()) {
+        CreatedFoldersLine(journalLine_, items_.back()->CreatedFolders);
         AppendJournal(journalLine_);
     }
 }
@@ -522,7 +607,11 @@ bool TUndoList::RevertItem(int index, std::string& reason) const {
         return false;
     }
     errno = 0;
-    if (RevertFileOperation(BatchMode, item.NewFileName, item.OldFileName)) return true;
+    if (RevertFileOperation(BatchMode, item.NewFileName, item.OldFileName)) {
+        // A folder that holds anything else (another entry not undone, a file put there since) stays.
+        RemoveCreatedFolders(item.CreatedFolders);
+        return true;
+    }
     // The two usual causes in words a user reads in the undo window; the system's text for the rest.
     if (errno == EEXIST || errno == ENOTEMPTY)
         reason = "a newer file has that name";

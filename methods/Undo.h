@@ -35,6 +35,9 @@ public:
     // False for an entry read from an undo file that kept a name only as text holding U+FFFD (a name that was
     // not valid UTF-8, saved before the exact bytes were kept beside it): which file it meant is unknown.
     bool NamesExact = true;
+    // The folders the operation made for NewFileName, outermost first: its undo removes those that are empty
+    // then. Only folders whose names are kept exactly (an undo must not remove another folder of similar name).
+    std::vector<std::string> CreatedFolders;
 };
 
 class TUndoList {
@@ -60,12 +63,15 @@ public:
     // Appends the entry of a finished operation (raising like TUndoItem). While a journal is open the entry
     // reaches it before Add returns: as the outcome of the operation RecordIntent announced, or as a line of its
     // own when none was announced. Raises EUndoError like RecordIntent when the journal cannot take the line.
-    void Add(std::string oldFileName, std::string newFileName);
+    // createdFolders are the folders the operation made (TUndoItem::CreatedFolders); a journal gets them in a
+    // line of their own after the entry's, only for the few operations that made any.
+    void Add(std::string oldFileName, std::string newFileName, std::vector<std::string> createdFolders = {});
     // Empties FileName and the entries.
     void Clear();
     // Undoes entry index with RevertFileOperation on its exact names. False when it is not undone, with why in
     // reason: an entry whose names are not exact is refused without touching anything, since the name it holds
-    // could be another file's. Raises like GetItem and RevertFileOperation.
+    // could be another file's. An entry that is undone then has its CreatedFolders removed where they are empty,
+    // deepest first. Raises like GetItem and RevertFileOperation.
     bool RevertItem(int index, std::string& reason) const;
 
     // Writes the undo file atomically with the current local date and time, then ends an open journal: the

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/core/ThemeColors.h"
 #include "gui/dialogs/ActionRowColors.h"
 #include "gui/main/AppGuiHelper.h"
 
@@ -44,7 +45,7 @@ private:
 } // namespace
 
 TUndoBatchForm::TUndoBatchForm(QWidget* owner)
-    : QDialog(owner), jobs_(new QTreeWidget(this)), entryPages_(new QStackedWidget(this)),
+    : QDialog(owner), problems_(new QLabel(this)), jobs_(new QTreeWidget(this)), entryPages_(new QStackedWidget(this)),
       selectLabel_(new QLabel(Tr("lang.lblselectundojob", "Select an undo job in the list to the left"), this)),
       entries_(new QTreeWidget(this)), undoButton_(new QPushButton(Tr("lang.btnundolist", "Undo this list"), this)),
       closeButton_(new QPushButton(Tr("lang.btnclose", "Close"), this)), jobsMenu_(new QMenu(this)),
@@ -62,6 +63,12 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
             " \"" + undoButton_->text() + "\" " + Tr("lang.lblundodescription2", "to rollback the batch job."),
         this);
     description->setWordWrap(true);
+    // A job that could not be listed as usual (a journal left on a full disk) must not look like no job at all.
+    problems_->setWordWrap(true);
+    problems_->setTextFormat(Qt::PlainText);
+    problems_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problems_->setStyleSheet(TAppGuiHelper::TextColorStyle(ThemeColors().Error));
+    problems_->setVisible(false);
 
     jobs_->setHeaderHidden(true);
     jobs_->setColumnCount(1);
@@ -101,6 +108,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     buttons->addWidget(closeButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(description);
+    layout->addWidget(problems_);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
@@ -169,6 +177,11 @@ void TUndoBatchForm::RefreshJobs() {
     rows_.Clear();
     entries_->clear();
     jobList_.Load();
+    QStringList problems;
+    for (const std::string& problem : jobList_.Problems())
+        problems << Q(problem);
+    problems_->setText(problems.join('\n'));
+    problems_->setVisible(!problems.isEmpty());
     const QIcon icon = TAppGuiHelper::Glyph(kJobGlyph, jobs_);
     for (const auto& job : jobList_.Items()) {
         auto* row = new QTreeWidgetItem(jobs_, {UndoJobCaption(*job)});

@@ -47,6 +47,8 @@ public:
     bool EntriesShown() const;
     const TUndoJobList& Jobs() const { return jobList_; }
     const TUndoJobRows& Rows() const { return rows_; }
+    // Why jobs of the last load could not be listed as usual, one per line; hidden when there is nothing to say.
+    QLabel* ProblemsLabel() const { return problems_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -66,6 +68,7 @@ private:
     TUndoJobRows rows_;
     bool columnsLoaded_ = false;
 
+    QLabel* problems_;
     QTreeWidget* jobs_;
     QStackedWidget* entryPages_;
     QLabel* selectLabel_;

@@ -8,9 +8,13 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace qorv::e2e {
@@ -287,6 +291,87 @@ TEST_F(QorvcRunAsPreviewedTest, AJournalOnAFullDiskIsListedAndUndoneAsTheJobItSt
     std::string reason;
     EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
     EXPECT_EQ(Read("docs/a.txt"), "A");
+}
+
+TEST_F(QorvcRunAsPreviewedTest, TheUndoOfAMoveIntoNewFoldersRemovesTheFoldersThatAreEmptyAgain) {
+    // Two years, so two new folders below a new "sorted"; a file of someone else's lands in one of them.
+    Write("list.qorv", NewNameList("<Name>", R"("batchmode": "move", "outputfolder": ")" + WorkPath("sorted") +
+                                                 R"(/<Year Modified>", )"));
+    const std::map<std::string, int> years = {{"docs/a.txt", 2020}, {"docs/b.txt", 2020}, {"docs/c.txt", 2021}};
+    for (const auto& [file, year] : years) {
+        const std::string path = Write(file, file);
+        struct tm date {};
+        date.tm_year = year - 1900;
+        date.tm_mon = 5;
+        date.tm_mday = 1;
+        date.tm_hour = 12;
+        const struct timeval times[2] = {{::mktime(&date), 0}, {::mktime(&date), 0}};
+        ASSERT_EQ(::utimes(path.c_str(), times), 0);
+    }
+    const RunResult run = Run({"-e", "list.qorv", "-p", "docs"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out;
+    ASSERT_TRUE(Exists("sorted/2020/a.txt") && Exists("sorted/2021/c.txt")) << run.Out;
+    Write("sorted/2021/theirs.txt", "theirs");
+
+    fs::path jobFile;
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
+        if (entry.path().extension() == ".json") jobFile = entry.path();
+    TUndoList undo;
+    undo.LoadFromFile(jobFile.string());
+    ASSERT_EQ(undo.Count(), 3);
+    std::string reason;
+    for (int i = undo.Count() - 1; i >= 0; --i)
+        EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
+    for (const auto& [file, year] : years)
+        EXPECT_EQ(Read(file), file);
+    EXPECT_FALSE(Exists("sorted/2020"));
+    EXPECT_EQ(Read("sorted/2021/theirs.txt"), "theirs");
+
+    // The folders are an optional member of an entry: undo files written without them read as before.
+    Json job = Json::parse(std::ifstream(jobFile));
+    EXPECT_EQ(job["files"][0]["createdfolders"], Json::array({WorkPath("sorted"), WorkPath("sorted/2020")}));
+    for (auto& entry : job["files"])
+        entry.erase("createdfolders");
+    const std::string older = WorkPath("older.json");
+    std::ofstream(older) << job.dump(2);
+    TUndoList olderUndo;
+    olderUndo.LoadFromFile(older);
+    ASSERT_EQ(olderUndo.Count(), 3);
+    EXPECT_TRUE(olderUndo.GetItem(0).CreatedFolders.empty());
+}
+
+TEST_F(QorvcRunAsPreviewedTest, AJournalKeepsTheFoldersItsOperationsMadeForTheirUndo) {
+    const std::string folder = MakeDir("undo") + "/";
+    const std::string a = Write("docs/a.txt", "A"), b = Write("docs/b.txt", "B");
+    const std::string newA = WorkPath("new/deep/a.txt"), newB = WorkPath("new/deep/b.txt");
+    {
+        // A run that dies after two moves, the first of which made the folders.
+        TUndoList run;
+        run.BatchMode = BatchModeMove;
+        ASSERT_TRUE(run.BeginJournal(folder + "1.json"));
+        std::vector<std::string> created;
+        run.RecordIntent(a, newA);
+        ASSERT_TRUE(ApplyFileOperation(BatchModeMove, a, newA, &created));
+        EXPECT_EQ(created, (std::vector<std::string>{WorkPath("new"), WorkPath("new/deep")}));
+        run.Add(a, newA, created);
+        created.clear();
+        run.RecordIntent(b, newB);
+        ASSERT_TRUE(ApplyFileOperation(BatchModeMove, b, newB, &created));
+        EXPECT_TRUE(created.empty());
+        run.Add(b, newB, created);
+    }
+    TUndoJobList jobs;
+    jobs.Load(folder);
+    ASSERT_EQ(jobs.Count(), 1);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 2);
+    std::string reason;
+    for (int i = undo.Count() - 1; i >= 0; --i)
+        EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+    EXPECT_EQ(Read("docs/a.txt"), "A");
+    EXPECT_EQ(Read("docs/b.txt"), "B");
+    EXPECT_FALSE(Exists("new"));
 }
 
 } // namespace

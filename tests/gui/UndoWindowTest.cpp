@@ -29,6 +29,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace qorv;
 
 namespace {
@@ -277,6 +281,7 @@ private slots:
 
         TUndoBatchForm form(nullptr);
         QCOMPARE(form.JobsList()->topLevelItemCount(), 2);
+        QVERIFY(form.ProblemsLabel()->isHidden());
         QVERIFY(!QFile::exists(UndoFolder() + "expired.json"));
         QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "recent.json");
         QCOMPARE(form.JobsList()->topLevelItem(1)->text(0), Q(FormatDisplayDateTime(form.Jobs().GetItem(1).DateTime)));
@@ -287,6 +292,47 @@ private slots:
         QVERIFY(!QFile::exists(UndoFolder() + "recent.json"));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         QVERIFY(!form.EntriesShown());
+    }
+
+    void aJournalThatAFullDiskKeepsFromBecomingAJobIsShownWithWhy() {
+        if (::geteuid() != 0 || ::mount("tmpfs", S(UndoFolder()).c_str(), "tmpfs", 0, "size=4m") != 0)
+            QSKIP("a small tmpfs cannot be mounted here");
+        struct TUnmount {
+            std::string Path;
+            ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+        } unmount{S(UndoFolder())};
+        const QString a = folder_.path() + "/a.txt", b = folder_.path() + "/b.txt";
+        WriteFile(a, "a");
+        {
+            // A run that dies after its rename leaves its journal.
+            TUndoList run;
+            QVERIFY(run.BeginJournal(S(UndoFolder() + "1.json")));
+            run.RecordIntent(S(a), S(b));
+            QVERIFY(QFile::rename(a, b));
+            run.Add(S(a), S(b));
+        }
+        const int fill = ::open(S(UndoFolder() + "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fill >= 0);
+        const QByteArray block(65536, 'x');
+        while (::write(fill, block.constData(), block.size()) > 0) {
+        }
+        while (::write(fill, "x", 1) > 0) {
+        }
+        ::close(fill);
+
+        test::TScriptedPrompter prompter;
+        TUndoBatchForm form(nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.ProblemsLabel()->isVisible());
+        QVERIFY(form.ProblemsLabel()->text().contains(UndoFolder() + "1.json.journal"));
+        QVERIFY(form.ProblemsLabel()->text().contains("could not be saved as an undo file"));
+        // The job is there all the same, and undoes.
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
+        form.SelectJob(0);
+        QCOMPARE(Column(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
+        form.UndoSelectedJob();
+        QCOMPARE(Listing(folder_.path()), QStringList{"a.txt=a"});
     }
 
     void columnWidthsAreKeptInTheSettings() {
