@@ -62,6 +62,21 @@ struct TRawSender {
     QByteArray Received;
 };
 
+// A second start of the program with arguments, as the file manager or the file association makes it, left to
+// run to its end. Without a display a window could not open: any hand-over must come before one.
+void RunSecondStart(QProcess& second, const QStringList& arguments) {
+    second.setProgram(QORV_GUI_PROGRAM);
+    second.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    second.setProcessEnvironment(environment);
+    QSignalSpy finished(&second, &QProcess::finished);
+    second.start();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -126,18 +141,8 @@ private slots:
         }
 
         QProcess second;
-        second.setProgram(QORV_GUI_PROGRAM);
-        second.setArguments({nonAscii, longRelative});
         second.setWorkingDirectory(work);
-        // Without a display a window could not open: the hand-over must come before any.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        second.setProcessEnvironment(environment);
-        QSignalSpy finished(&second, &QProcess::finished);
-        second.start();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        RunSecondStart(second, {nonAscii, longRelative});
 
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
@@ -165,15 +170,7 @@ private slots:
         TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
 
         QProcess second;
-        second.setProgram(QORV_GUI_PROGRAM);
-        second.setArguments({list});
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        second.setProcessEnvironment(environment);
-        QSignalSpy finished(&second, &QProcess::finished);
-        second.start();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+        RunSecondStart(second, {list});
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE(window->Methods().size(), std::size_t{1});
         QCOMPARE(dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText, std::string("handed"));
