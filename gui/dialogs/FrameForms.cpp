@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -30,6 +31,33 @@ QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* paren
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     return box;
+}
+
+TStepEdit* MakeStepEdit(const char* editName, const char* upDownName, int maximum, QWidget* parent) {
+    auto* step = new TStepEdit(0, maximum, parent);
+    step->setObjectName(upDownName);
+    step->Edit()->setObjectName(editName);
+    return step;
+}
+
+QWidget* NamedButton(QWidget* button, const char* name) {
+    button->setObjectName(name);
+    return button;
+}
+
+QToolButton* MakePatternButton(const char* name, QLineEdit* target, QCheckBox* regex, QWidget* parent) {
+    QToolButton* button = MakeInsertTagButton(target, false, regex, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel* AddSeparatorHint(QGridLayout* grid, const QString& text) {
+    auto* label = new QLabel(text, grid->parentWidget());
+    label->setObjectName("lblDescription");
+    label->setWordWrap(true);
+    label->setMaximumWidth(325);
+    grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+    return label;
 }
 
 QLabel* AddFieldRow(QGridLayout* grid, const char* labelName, const QString& caption, QWidget* field, QWidget* button) {

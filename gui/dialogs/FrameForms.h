@@ -15,10 +15,14 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace qorv {
+
+class TStepEdit;
 
 struct TFramePanels {
     QVBoxLayout* Frame = nullptr;  // the frame's own layout, for the "Apply to:" row below the client panel
@@ -27,6 +31,16 @@ struct TFramePanels {
 TFramePanels MakeFramePanels(QWidget* frame);
 
 QCheckBox* MakeCheckBox(const char* name, const QString& caption, QWidget* parent);
+
+// A number field that may hold a tag: the inner edit carries the field's name, the widget with the step
+// buttons the up-down's name.
+TStepEdit* MakeStepEdit(const char* editName, const char* upDownName, int maximum, QWidget* parent);
+// `button` named `name`.
+QWidget* NamedButton(QWidget* button, const char* name);
+// The "..." button named `name` that opens the text field value dialog on the pattern field `target`.
+QToolButton* MakePatternButton(const char* name, QLineEdit* target, QCheckBox* regex, QWidget* parent);
+// The hint on separating several texts, shown while the texts are plain ones, in a row of its own below `grid`'s.
+QLabel* AddSeparatorHint(QGridLayout* grid, const QString& text);
 
 // Appends a row to `grid`: the label `labelName` (buddy `field`), the field, and `button` when given. Returns
 // the label.

@@ -2,8 +2,6 @@
 
 #include "gui/core/GuiText.h"
 #include "gui/main/AppGuiHelper.h"
-#include "gui/main/MethodList.h"
-#include "gui/main/QorvMain.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -110,7 +108,6 @@ bool TMethodConditionDialog::EditCondition(TBatchMethod& method, QWidget* owner)
     TMethodConditionDialog dialog(*method.Condition, owner);
     if (dialog.exec() != QDialog::Accepted) return false;
     dialog.Store(*method.Condition);
-    if (TQorvMain* window = MainWindow()) window->MethodList().UpdateHeaders();
     return true;
 }
 

@@ -25,8 +25,7 @@ public:
     // every other setting in place.
     void Store(TBatchMethodCondition& condition) const;
 
-    // Shows the dialog for `method`'s condition; on OK stores it and recomputes every method title of the main
-    // window. True when closed with OK.
+    // Shows the dialog for `method`'s condition; on OK stores it. True when closed with OK.
     static bool EditCondition(TBatchMethod& method, QWidget* owner);
     // Pressed, with a bold caption, while the method's condition is active.
     static void UpdateConditionButton(QAbstractButton* button, const TBatchMethod& method);

@@ -1,22 +1,21 @@
-// The base of every method editor frame and the title bar drawn above it. A frame shows one method's settings
-// and writes each user edit straight back into the method, then emits changed(); the title bar shows the
-// method's position, name and summary, switches the method on and off, deletes it and opens its editor.
+// The base of every method editor frame. A frame shows one method's settings and writes each user edit straight
+// back into the method, then emits changed().
 #pragma once
 
-#include "core/BatchList.h"
 #include "methods/BatchMethod.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <QFrame>
 #include <QString>
 
 #include <functional>
 
-class QPlainTextEdit;
 class QToolButton;
 
 namespace qorv {
+
+class TBatchList;
 
 class TMethodFrame : public QFrame {
     Q_OBJECT
@@ -45,6 +44,8 @@ public:
 signals:
     // A user edit has been written into the method.
     void changed();
+    // The condition dialog changed the method's condition; changed() follows.
+    void conditionChanged();
 
 protected:
     // Set while the frame copies the method into its controls: control signals then write nothing back.
@@ -60,7 +61,7 @@ protected:
     };
 
     // The method's settings as the frame edits them: a copy, written back through WriteSettings.
-    nlohmann::ordered_json Settings() const { return method_.SaveToJSON(); }
+    nlohmann::ordered_json Settings() const;
     // Loads `settings` into the method through the method's own reader. A setting the method refuses leaves the
     // method as it was and returns the method's message; an accepted one returns an empty text.
     QString WriteSettings(const nlohmann::ordered_json& settings);
@@ -79,68 +80,6 @@ private:
 
     TBatchMethod& method_;
     QToolButton* conditionButton_ = nullptr;
-};
-
-// Shows a method whose kind has no editor of its own yet: its stored settings as read-only text.
-class TMethodFrameGeneric final : public TMethodFrame {
-    Q_OBJECT
-
-public:
-    TMethodFrameGeneric(TBatchMethod& method, QWidget* parent);
-    QString GetSummary() const override;
-    // Shows the method's current settings again.
-    void LoadMethod();
-
-private:
-    QPlainTextEdit* view_ = nullptr;
-};
-
-// The title bar of a listed method.
-class TMethodHeaderFrame final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TMethodHeaderFrame(QWidget* parent);
-
-    void SetMethod(TBatchMethod* method);
-    void SetEditorFrame(TMethodFrame* frame) { editorFrame_ = frame; }
-    void SetIndex(int index);
-    void SetExpanded(bool expanded);
-    bool Expanded() const { return expanded_; }
-    int Index() const { return index_; }
-    const QString& Caption() const { return caption_; }
-    // Recomputes the caption and its hint from the method, the index and "main.methoddescription".
-    void UpdateCaption();
-
-    // What the title, the check images and the delete image do when clicked.
-    void ClickTitle();
-    void ClickChecked();
-    void ClickUnchecked();
-    void ClickDelete();
-
-    QSize sizeHint() const override;
-
-signals:
-    void titleClicked();
-    void deleteClicked();
-    // The Active flag was switched here.
-    void changed();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QRect ButtonsRect() const;
-    QRect CheckRect() const;
-    QRect DeleteRect() const;
-    void ControlChanged();
-
-    TBatchMethod* method_ = nullptr;
-    TMethodFrame* editorFrame_ = nullptr;
-    int index_ = 0;
-    bool expanded_ = false;
-    QString caption_;
 };
 
 } // namespace qorv

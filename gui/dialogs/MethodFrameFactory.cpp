@@ -1,15 +1,21 @@
 #include "gui/dialogs/MethodFrameFactory.h"
 
 #include "gui/core/MethodCatalogue.h"
+#include "gui/dialogs/MethodFrameAdd.h"
+#include "gui/dialogs/MethodFrameGeneric.h"
 #include "gui/dialogs/MethodFrameList.h"
 #include "gui/dialogs/MethodFrameListReplace.h"
+#include "gui/dialogs/MethodFrameMove.h"
+#include "gui/dialogs/MethodFrameNewCase.h"
 #include "gui/dialogs/MethodFrameNewName.h"
 #include "gui/dialogs/MethodFrameRemove.h"
+#include "gui/dialogs/MethodFrameRemovePattern.h"
+#include "gui/dialogs/MethodFrameRenumber.h"
+#include "gui/dialogs/MethodFrameReplace.h"
 #include "gui/dialogs/MethodFrameScript.h"
+#include "gui/dialogs/MethodFrameSwap.h"
 #include "gui/dialogs/MethodFrameTimestamp.h"
-#include "gui/dialogs/MethodFramesAddMoveSwap.h"
-#include "gui/dialogs/MethodFramesCaseNumber.h"
-#include "gui/dialogs/MethodFramesReplace.h"
+#include "gui/dialogs/MethodFrameTrim.h"
 
 #include <map>
 #include <stdexcept>

@@ -5,9 +5,12 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/dialogs/FindRow.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodPanelWindow.h"
 #include "gui/main/AppGuiHelper.h"
+
+#include <nlohmann/json.hpp>
 
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>

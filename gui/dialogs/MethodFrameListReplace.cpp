@@ -2,9 +2,12 @@
 
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "gui/dialogs/FindRow.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodPanelWindow.h"
 #include "gui/main/AppGuiHelper.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QCheckBox>

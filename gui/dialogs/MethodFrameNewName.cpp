@@ -5,6 +5,8 @@
 #include "gui/dialogs/InsertTag.h"
 #include "methods/NewName.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>

@@ -6,6 +6,8 @@
 #include "gui/dialogs/FramePanels.h"
 #include "methods/Remove.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -4,8 +4,11 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/ScriptCompletion.h"
 #include "gui/dialogs/FrameControls.h"
-#include "gui/dialogs/ScriptWindows.h"
+#include "gui/dialogs/JSConsoleWindow.h"
+#include "gui/dialogs/JSScriptWindow.h"
 #include "gui/main/AppGuiHelper.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QComboBox>
 #include <QHBoxLayout>

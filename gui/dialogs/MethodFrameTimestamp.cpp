@@ -6,6 +6,8 @@
 #include "metadata/MetaData.h"
 #include "methods/Timestamp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

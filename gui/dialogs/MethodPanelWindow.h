@@ -1,5 +1,5 @@
 // A larger modal window for the list-like method editors: a second frame edits a copy of the method there, and
-// OK copies the result back. Also the find row those frames show only in that window.
+// OK copies the result back.
 #pragma once
 
 #include "gui/dialogs/MethodFrame.h"
@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class QAction;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -58,32 +56,5 @@ template <class TFrame> bool ShowInMethodPanelWindow(TFrame& frame) {
 
 // The flat "Show in window" button of a frame that can open the window.
 QToolButton* MakeShowInWindowButton(QWidget* parent);
-// The frame's "Find" command: hidden, and working for Ctrl+F inside `frame` once the window's copy shows it.
-QAction* MakeFindAction(QWidget* frame);
-
-// The find row of a frame: a search field and "Find". Return in the field runs the search and Escape closes the
-// row, so neither reaches the window's own buttons.
-class TFindRow final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit TFindRow(QWidget* parent);
-
-    QLineEdit* Edit() const { return edit_; }
-    // Shows the row and focuses the field when it is hidden, hides it otherwise.
-    void Toggle();
-
-signals:
-    void findNext(const QString& text);
-    // Escape hid the row; the frame puts the focus back on its editor.
-    void closed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    QLineEdit* edit_ = nullptr;
-    QPushButton* findButton_ = nullptr;
-};
 
 } // namespace qorv

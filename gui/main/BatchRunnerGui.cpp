@@ -9,7 +9,8 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/ProgressAddDialog.h"
-#include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/ProgressErrorWindow.h"
+#include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchResultPanel.h"
 #include "gui/main/QorvMain.h"
 

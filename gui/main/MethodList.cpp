@@ -4,6 +4,8 @@
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,6 +109,9 @@ TMethodUI& TMethodList::AddMethod(std::unique_ptr<TBatchMethod> method, int posi
     position = std::clamp(position, 0, Count());
     auto entry = std::make_unique<TMethodUI>(container_, std::move(method), Events);
     Layout()->insertWidget(position, entry->Panel());
+    // A title shows whether its method's condition is on.
+    QObject::connect(entry->EditorFrame(), &TMethodFrame::conditionChanged, entry->Panel(),
+                     [this] { UpdateHeaders(); });
     entries_.insert(entries_.begin() + position, std::move(entry));
     return *entries_[static_cast<std::size_t>(position)];
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/dialogs/MethodFrame.h"
+#include "gui/dialogs/MethodHeaderFrame.h"
 #include "methods/BatchMethod.h"
 
 #include <QPointer>

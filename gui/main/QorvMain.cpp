@@ -107,7 +107,6 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
         }
         Config().MethodsFolder = folder;
     }
-    noMethodsLabel_->setText(Tr("lang.txtnomethods", "No methods in use.\n\nClick the Add button to add new methods."));
 
     outputFolder_ = std::make_unique<TBatchMethodOutputFolder>();
     if (const auto* defaults = Config().GetMethodDefaults(outputFolder_->GetMethodName())) {
@@ -165,7 +164,7 @@ void TQorvMain::ApplySettings() {
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
     LayoutMenus();
     UpdateBatchModeControls();
-    methodQuickAdd_->setVisible(Config().MethodQuickAdd);
+    methodPanel_->ShowQuickAdd(Config().MethodQuickAdd);
     folderPanel_->LoadFavourites();
 }
 

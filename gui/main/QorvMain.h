@@ -8,7 +8,7 @@
 #include "core/RunContext.h"
 #include "gui/core/UpdateCheck.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
-#include "gui/main/MethodList.h"
+#include "gui/main/MethodPanel.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
@@ -85,8 +85,9 @@ public:
     bool FileMode() const { return fileMode_; }
     TItemGridView& Grid() { return *grid_; }
     // The methods in run order; the method panel owns them.
-    std::vector<TBatchMethod*> Methods() const { return methodList_->Methods(); }
-    TMethodList& MethodList() { return *methodList_; }
+    std::vector<TBatchMethod*> Methods() const { return methodPanel_->Methods(); }
+    TMethodList& MethodList() { return methodPanel_->List(); }
+    TMethodPanel& MethodPanel() { return *methodPanel_; }
     int BatchMode() const { return batchMode_; }
     TNameCollisionRule& CollisionRule() { return *collisionRule_; }
     bool Running() const { return running_; }
@@ -251,35 +252,6 @@ public:
     // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
     void ImportCsvDataCommand();
 
-    // ---- the method panel (QorvMainMethods.cpp) ----
-    // A new method of the kind `methodId` from `settings`, or from its kind's stored defaults when none are
-    // given, inserted after the selected method (or at the end). Returns its index.
-    int AddMethod(const std::string& methodId, bool select, const nlohmann::ordered_json* settings = nullptr);
-    // Index -1: after the selected method, or at the end. With `select` the new method is the one expanded.
-    int InsertMethod(std::unique_ptr<TBatchMethod> method, bool select, int index);
-    // What an add-method button or menu item does: the selected method's settings become its kind's defaults
-    // first, so a second method of that kind starts from them.
-    void AddMethodCommand(const std::string& methodId);
-    void RemoveMethodAt(int index);
-    void DeleteMethodUI(TMethodUI& ui);
-    void DeleteSelectedMethod();
-    void MoveMethod(int from, int to);
-    void ToggleMethodExpanded(TMethodUI& ui);
-    void ChangeMethodTo(const std::string& methodId);
-    void DuplicateMethod();
-    void ChangeMethodDescription();
-    void ClearMethods();
-    void ClearMethodsCommand();
-    void SetAllMethodsActive(bool active);
-    void LayoutMethodPanel();
-    void BeginMethodUpdate();
-    void EndMethodUpdate();
-    // Every edit of a method: starts the debounced test run.
-    void MethodChange();
-    // The method panel's commands ("method_delete", "method_clear", "method_top", "method_up", "method_down",
-    // "method_bottom"); nullptr for an unknown id.
-    QAction* MethodAction(const QString& id) const;
-
     // ---- small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp) ----
     // Edits the collision rule in its dialog; OK sets the tool panel's controls, which then make the rule.
     void NameCollisionRuleCommand();
@@ -348,10 +320,6 @@ private:
 
     // The method panel (QorvMainMethods.cpp).
     QWidget* BuildMethodPanel(QWidget* parent);
-    void BuildAddMethodControls();
-    void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
-    void ScrollToMethod(int index);
-    TBatchMethodPersist::TMethods CopyMethods() const;
 
     // Small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp).
     void ConnectSmallDialogs();
@@ -376,8 +344,7 @@ private:
     TBatchList* currentList_ = fileList_.get();
     bool fileMode_ = true;
     TRunContext context_;
-    std::unique_ptr<TMethodList> methodList_ = std::make_unique<TMethodList>();
-    int methodUpdateCount_ = 0;
+    TMethodPanel* methodPanel_ = nullptr;
     std::unique_ptr<TBatchMethodOutputFolder> outputFolder_;
     std::unique_ptr<TNameCollisionRule> collisionRule_;
     std::unique_ptr<TNameCollisionRuleManager> ruleManager_;
@@ -421,11 +388,6 @@ private:
     TfrmItemDetails* itemDetails_ = nullptr;
     TfrmItemPreview* itemPreview_ = nullptr;
     QTimer fileInfoTimer_;
-    QLabel* noMethodsLabel_ = nullptr;
-    QScrollArea* methodScroll_ = nullptr; // pnlMethods
-    QWidget* methodContainer_ = nullptr;  // pnlMethodList
-    QWidget* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
-    QMenu* addMethodMenu_ = nullptr;
     QWidget* BuildMethodListTitle(QWidget* parent);
     void BuildListCommands();
     QWidget* BuildCommandPaletteRow(QWidget* parent);
@@ -470,9 +432,6 @@ private:
     QAction* saveOverwriteAction_ = nullptr;
     QAction* recentSeparatorTop_ = nullptr;
     QAction* recentSeparatorBottom_ = nullptr;
-    QMenu* methodPopup_ = nullptr;
-    QMenu* changeMethodMenu_ = nullptr;
-    std::map<QString, QAction*> methodActions_;
     QComboBox* batchModeCombo_ = nullptr;
     QComboBox* collisionCombo_ = nullptr;
     QLineEdit* collisionSeparator_ = nullptr;

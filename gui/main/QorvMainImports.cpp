@@ -64,7 +64,7 @@ void TQorvMain::ImportFilesCsvCommand() {
     for (const QString& name : MoveCsvItemsToFront(pairs))
         method->NewNames.push_back(S(name));
     method->ApplyTo = TApplyTo::NameAndExtension;
-    InsertMethod(std::move(method), true, methodList_->Count());
+    methodPanel_->InsertMethod(std::move(method), true, methodPanel_->Count());
     MarkChanged();
 }
 

@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -96,38 +95,6 @@ void FitToolRows(QScrollArea* box, QWidget* panels) {
     box->setMinimumWidth(rows->minimumSize().width());
     const int height = rows->heightForWidth(box->width());
     if (height > 0 && box->height() != height) box->setFixedHeight(height);
-}
-
-// The quick-add buttons stand in as many columns (three at most) as the panel's width holds whole; each column
-// takes its share of the width by its widest caption.
-void ArrangeQuickAddButtons(QWidget* box, int width) {
-    constexpr int kMostColumns = 3;
-    auto* grid = box ? qobject_cast<QGridLayout*>(box->layout()) : nullptr;
-    if (!grid) return;
-    QList<QWidget*> buttons;
-    for (int i = 0; i < grid->count(); ++i)
-        if (QWidget* button = grid->itemAt(i)->widget()) buttons << button;
-    const auto widest = [&buttons](int column, int columns) {
-        int most = 0;
-        for (int i = column; i < buttons.size(); i += columns)
-            most = std::max(most, buttons[i]->sizeHint().width());
-        return most;
-    };
-    int columns = kMostColumns;
-    for (; columns > 1; --columns) {
-        int needed = (columns - 1) * grid->horizontalSpacing();
-        for (int column = 0; column < columns; ++column)
-            needed += widest(column, columns);
-        if (needed <= width) break;
-    }
-    if (box->property("columns").toInt() == columns) return;
-    box->setProperty("columns", columns);
-    for (QWidget* button : buttons)
-        grid->removeWidget(button);
-    for (int i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], i / columns, i % columns);
-    for (int column = 0; column < kMostColumns; ++column)
-        grid->setColumnStretch(column, column < columns ? widest(column, columns) : 0);
 }
 
 } // namespace
@@ -593,8 +560,6 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
     if (watched == leftPanel_ && event->type() == QEvent::Resize) {
         ArrangeLeftPageButtons();
-        // Less the method panel's margins and those of the quick-add box.
-        ArrangeQuickAddButtons(methodQuickAdd_, static_cast<QResizeEvent*>(event)->size().width() - 8);
     }
     if (watched == toolScroll_ && event->type() == QEvent::Resize) FitToolRows(toolScroll_, toolPanels_);
     if (CommandPaletteEvent(watched, event)) return true;
@@ -612,7 +577,7 @@ void TQorvMain::RefreshColors() {
     palette.setColor(QPalette::AlternateBase, ThemeColors().Dark ? QColor(10, 10, 10) : QColor(245, 245, 245));
     grid_->setPalette(palette);
     grid_->SetStripes(Config().ListStripes);
-    methodList_->RefreshAll();
+    methodPanel_->RefreshColors();
 }
 
 void TQorvMain::keyPressEvent(QKeyEvent* event) {

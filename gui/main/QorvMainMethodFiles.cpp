@@ -6,7 +6,7 @@
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
-#include "gui/dialogs/ScriptWindows.h"
+#include "gui/dialogs/LoadScriptWindow.h"
 #include "gui/main/ElidedLabel.h"
 #include "gui/main/ThemeIcons.h"
 #include "methods/Script.h"
@@ -155,10 +155,10 @@ void TQorvMain::ShowSkippedMethods(const std::vector<std::string>& warnings) {
 }
 
 void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
-    BeginMethodUpdate();
+    methodPanel_->BeginMethodUpdate();
     TBatchMethodPersist::TMethods loaded;
     try {
-        ClearMethods();
+        methodPanel_->ClearMethods();
         std::unique_ptr<TNameCollisionRule> rule;
         TBatchMode mode = static_cast<TBatchMode>(batchMode_);
         std::string outputFolder = outputFolder_->OutputFolder;
@@ -194,15 +194,15 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
         ShowSkippedMethods(warnings);
         if (fromUser && HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
         for (std::size_t i = 0; i < loaded.size(); ++i)
-            InsertMethod(std::move(loaded[i]), i + 1 == loaded.size(), methodList_->Count());
+            methodPanel_->InsertMethod(std::move(loaded[i]), i + 1 == loaded.size(), methodPanel_->Count());
         if (fromUser) AddRecentMethodList(fileName);
     } catch (const std::exception& error) {
-        EndMethodUpdate();
+        methodPanel_->EndMethodUpdate();
         ShowError(Q(error.what()));
         MarkChanged();
         return;
     }
-    EndMethodUpdate();
+    methodPanel_->EndMethodUpdate();
     if (fromUser) savedMethodList_ = MethodListSnapshot(Methods());
     MarkChanged();
 }
@@ -223,18 +223,18 @@ void TQorvMain::AppendMethodList(const QString& fileName, int position) {
     ShowSkippedMethods(warnings);
     // The window keeps its own run settings: only the methods are taken.
     if (HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, AskScriptLoadState());
-    if (position < 0 || position > methodList_->Count()) position = methodList_->Count();
-    BeginMethodUpdate();
+    if (position < 0 || position > methodPanel_->Count()) position = methodPanel_->Count();
+    methodPanel_->BeginMethodUpdate();
     try {
         for (auto& method : loaded)
-            InsertMethod(std::move(method), false, position++);
+            methodPanel_->InsertMethod(std::move(method), false, position++);
     } catch (const std::exception& error) {
-        EndMethodUpdate();
+        methodPanel_->EndMethodUpdate();
         ShowError(Q(error.what()));
         MarkChanged();
         return;
     }
-    EndMethodUpdate();
+    methodPanel_->EndMethodUpdate();
     MarkChanged();
 }
 
@@ -262,7 +262,7 @@ void TQorvMain::LoadMethodListCommand() {
 
 void TQorvMain::SaveMethodListFile(const QString& fileName, bool addToRecent) {
     try {
-        TBatchMethodPersist::SaveToFile(S(fileName), CopyMethods(), collisionRule_.get(),
+        TBatchMethodPersist::SaveToFile(S(fileName), methodPanel_->CopyMethods(), collisionRule_.get(),
                                         static_cast<TBatchMode>(batchMode_), outputFolder_->OutputFolder,
                                         Config().PairRename);
     } catch (const std::exception& error) {
@@ -275,7 +275,7 @@ void TQorvMain::SaveMethodListFile(const QString& fileName, bool addToRecent) {
 }
 
 bool TQorvMain::MethodListChanged() const {
-    return !methodList_->Empty() && MethodListSnapshot(Methods()) != savedMethodList_;
+    return !methodPanel_->List().Empty() && MethodListSnapshot(Methods()) != savedMethodList_;
 }
 
 void TQorvMain::TakeHandOver(const QStringList& paths) {
@@ -300,7 +300,7 @@ void TQorvMain::TakeHandOver(const QStringList& paths) {
 }
 
 void TQorvMain::SaveMethodListCommand() {
-    if (methodList_->Empty()) return;
+    if (methodPanel_->List().Empty()) return;
     const QString suggested =
         currentMethodListFile_.isEmpty() ? QDir(Q(Config().MethodsFolder)).absolutePath() + '/' : currentMethodListFile_;
     QString file =

@@ -110,10 +110,11 @@ void TQorvMain::BuildCommandPalette() {
     for (const char* id : {"left_methods"})
         palette_->AddCommand(show, Action(id)->text(), [this, id] { Action(id)->trigger(); });
     palette_->AddCommand({}, Action("start_batch")->text(), [this] { Action("start_batch")->trigger(); });
-    AddMenuToPalette(Tr("lang.btnaddmethod", "Add"), *addMethodMenu_, {});
+    AddMenuToPalette(Tr("lang.btnaddmethod", "Add"), *methodPanel_->AddMethodMenu(), {});
     const QString methods = Tr("lang.txtmethods", "Methods");
     for (const char* id : {"method_delete", "method_clear", "method_top", "method_up", "method_down", "method_bottom"})
-        palette_->AddCommand(methods, MethodAction(id)->text(), [this, id] { MethodAction(id)->trigger(); });
+        palette_->AddCommand(methods, methodPanel_->MethodAction(id)->text(),
+                             [this, id] { methodPanel_->MethodAction(id)->trigger(); });
     addButton({}, loadMethodsButton_);
     addButton({}, saveMethodsButton_);
 

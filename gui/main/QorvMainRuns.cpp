@@ -8,7 +8,8 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
-#include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/PreRenamingWindow.h"
+#include "gui/dialogs/ProgressWindow.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
@@ -52,7 +53,7 @@ void TQorvMain::RunBatch(bool testOnly) {
         TBatchRunnerGUI runner(*this);
         runner.Items = currentList_;
         runner.ItemsAreFiles = fileMode_;
-        methodList_->UpdateHeaders();
+        MethodList().UpdateHeaders();
         runner.Methods = Methods();
         runner.BatchMode = static_cast<TBatchMode>(batchMode_);
         runner.OutputFolderMethod = outputFolder_.get();
@@ -64,8 +65,8 @@ void TQorvMain::RunBatch(bool testOnly) {
         runner.Run(testOnly);
     }
     // Some editors' hints depend on what the run found.
-    for (int i = 0; i < methodList_->Count(); ++i)
-        methodList_->At(i).EditorFrame()->UpdateHints();
+    for (int i = 0; i < MethodList().Count(); ++i)
+        MethodList().At(i).EditorFrame()->UpdateHints();
     grid_->viewport()->update();
     TakePendingPaths();
 }

@@ -5,7 +5,9 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/dialogs/AddDirDialog.h"
-#include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/PreRenamingWindow.h"
+#include "gui/dialogs/ProgressErrorWindow.h"
+#include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchResultPanel.h"
 #include "gui/main/BatchRunnerGui.h"
 #include "gui/main/QorvMain.h"
@@ -65,7 +67,7 @@ void AddReplace(TQorvMain& window, const std::string& find, const std::string& w
     method.ReplaceWith = with;
     method.ApplyTo = applyTo;
     const nlohmann::ordered_json settings = method.SaveToJSON();
-    window.AddMethod(method.GetMethodName(), false, &settings);
+    window.MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
 }
 
 QStringList Entries(const QString& folder) {
@@ -309,7 +311,7 @@ private slots:
 
         // Once nothing collides the bar goes away.
         window->CurrentList().GetItem(0).Checked = true;
-        window->ClearMethods();
+        window->MethodPanel().ClearMethods();
         window->RunBatch(true);
         QVERIFY(!window->ErrorsPanelShown());
         QVERIFY(!window->ErrorsFrame());

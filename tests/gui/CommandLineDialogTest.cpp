@@ -135,7 +135,7 @@ private slots:
         replace.ReplaceText = "t";
         replace.ReplaceWith = "T";
         const nlohmann::ordered_json settings = replace.SaveToJSON();
-        window->AddMethod(replace.GetMethodName(), false, &settings);
+        window->MethodPanel().AddMethod(replace.GetMethodName(), false, &settings);
         window->RunBatch(true);
         QStringList expected;
         for (const auto& item : window->CurrentList().Items())

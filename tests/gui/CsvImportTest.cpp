@@ -286,7 +286,7 @@ private slots:
         TBatchMethodNewName method;
         method.Mask = "<Csv:2>-<Name>";
         const nlohmann::ordered_json settings = method.SaveToJSON();
-        window->AddMethod(method.GetMethodName(), false, &settings);
+        window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
         const auto act = WhenModal<TfrmCSVImportData>([csv](TfrmCSVImportData& dialog) {
             dialog.FileNameEdit()->setText(csv);
             dialog.LoadFile();

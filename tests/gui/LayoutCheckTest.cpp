@@ -18,12 +18,14 @@
 #include "gui/dialogs/FirstUseDialog.h"
 #include "gui/dialogs/GpsValuesDialog.h"
 #include "gui/dialogs/InsertTagWindow.h"
+#include "gui/dialogs/JSConsoleWindow.h"
+#include "gui/dialogs/JSScriptWindow.h"
+#include "gui/dialogs/LoadScriptWindow.h"
 #include "gui/dialogs/MetadataWriter.h"
 #include "gui/dialogs/MethodConditionDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/ProgressAddDialog.h"
-#include "gui/dialogs/ProgressWindows.h"
-#include "gui/dialogs/ScriptWindows.h"
+#include "gui/dialogs/ProgressWindow.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
@@ -341,14 +343,14 @@ private slots:
 
     void mainWindowWithMethodsAndTheLeftPanelAtItsNarrowest() {
         for (const char* id : {"newname", "replace", "newcase", "add", "remove", "timestamp"})
-            window_->AddMethod(id, true);
+            window_->MethodPanel().AddMethod(id, true);
         auto* splitter = window_->findChild<QSplitter*>();
         splitter->setSizes({1, window_->width()});
         Settle(*window_);
         QCOMPARE(window_->findChild<QWidget*>("pnlLeft")->width(), 200);
         TLayoutCheck check;
         check.Window(window_.get(), "main window, narrow left panel");
-        window_->ClearMethods();
+        window_->MethodPanel().ClearMethods();
         Verify(check);
     }
 

@@ -13,6 +13,8 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>

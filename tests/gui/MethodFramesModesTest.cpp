@@ -2,9 +2,10 @@
 // Renumber (by change type and padding) and Timestamp (by the source of the new time).
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodFrameFactory.h"
+#include "gui/dialogs/MethodFrameNewCase.h"
 #include "gui/dialogs/MethodFrameRemove.h"
+#include "gui/dialogs/MethodFrameRenumber.h"
 #include "gui/dialogs/MethodFrameTimestamp.h"
-#include "gui/dialogs/MethodFramesCaseNumber.h"
 #include "metadata/MetaData.h"
 #include "metadata/MetaKeyRegistry.h"
 #include "methods/MethodFactory.h"

@@ -3,14 +3,15 @@
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
-#include "gui/dialogs/MethodFramesAddMoveSwap.h"
-#include "gui/dialogs/MethodFramesReplace.h"
+#include "gui/dialogs/MethodFrameReplace.h"
 #include "methods/Add.h"
 #include "methods/MethodFactory.h"
 #include "methods/Move.h"
 #include "methods/Replace.h"
 #include "methods/Swap.h"
 #include "support/GuiTestEnvironment.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(Q(Config().RecentMethods.front()), file);
 
         // Removing a method forgets the file; the title shows its caption alone again.
-        window->RemoveMethodAt(0);
+        window->MethodPanel().RemoveMethodAt(0);
         QCOMPARE(title->text(), QString("Renaming methods"));
         QVERIFY(title->toolTip().isEmpty());
         QVERIFY(window->CurrentMethodListFile().isEmpty());
@@ -169,7 +169,7 @@ private slots:
         test::TScriptedPrompter prompter;
         Config().MethodsFolder.clear();
         auto window = test::MakeMainWindow();
-        window->AddMethod("replace", true);
+        window->MethodPanel().AddMethod("replace", true);
         window->SaveMethodListCommand();
         const QString folder = Q(GetDataPath(TDataPathKind::DataFolder)) + "BatchMethods/";
         QVERIFY(QFileInfo(folder).isDir());
@@ -200,7 +200,7 @@ private slots:
     void aFileThatCannotBeReadLeavesTheFailRule() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        window->AddMethod("replace", true);
+        window->MethodPanel().AddMethod("replace", true);
         window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(2);
         QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
         const QString broken = QDir::tempPath() + "/broken.qorv";
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(dynamic_cast<TNameCollisionRuleFail*>(&window->CollisionRule()));
         QVERIFY(Config().RecentMethods.empty());
         // The window still runs.
-        window->AddMethod("replace", true);
+        window->MethodPanel().AddMethod("replace", true);
         window->RunBatch(true);
     }
 
@@ -229,8 +229,8 @@ private slots:
         for (const int position : {0, -1}) {
             auto window = test::MakeMainWindow();
             const nlohmann::ordered_json first{{"replace", "a"}}, second{{"replace", "b"}};
-            window->AddMethod("replace", false, &first);
-            window->AddMethod("replace", false, &second);
+            window->MethodPanel().AddMethod("replace", false, &first);
+            window->MethodPanel().AddMethod("replace", false, &second);
             window->AppendMethodList(file, position);
             QCOMPARE(ReplaceTexts(*window),
                      position == 0 ? QStringList({"x", "y", "a", "b"}) : QStringList({"a", "b", "x", "y"}));
@@ -278,7 +278,7 @@ private slots:
     void recentListsInTheLoadMenu() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        window->AddMethod("replace", true);
+        window->MethodPanel().AddMethod("replace", true);
         for (int i = 1; i <= 8; ++i) {
             prompter.SaveNames.push_back(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i));
             window->SaveMethodListCommand();

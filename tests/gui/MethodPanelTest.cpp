@@ -1,5 +1,6 @@
-// The method panel: the list of methods with their title bars and editors, the condition dialog, and the main
-// window's method commands.
+// The method panel: the list of methods with their title bars and editors, the condition dialog, the panel's
+// commands and what it reports to its host, and the panel inside the main window.
+#include "gui/main/MethodPanel.h"
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
@@ -204,18 +205,84 @@ private slots:
         QCOMPARE(changed.count(), 1);
     }
 
+    void anAcceptedConditionRetitlesTheList() {
+        TPanelFixture fixture;
+        fixture.list.AddMethod(Replace("abc"), 0);
+        TMethodUI& second = fixture.list.AddMethod(Replace("def"), 1);
+        second.SetIndex(1);
+        // Kind counts are shared by every frame of a kind: start from a count no title has seen yet.
+        second.EditorFrame()->SetKindCount(0);
+        for (int i = 0; i < 2; ++i)
+            fixture.list.At(i).HeaderFrame()->UpdateCaption();
+        QCOMPARE(fixture.Titles(), QStringList({"1: Replace", "2: Replace"}));
+        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+            dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
+            dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
+            dialog.accept();
+        });
+        second.EditorFrame()->findChild<QToolButton*>("btnCondition")->click();
+        QCOMPARE(fixture.Titles(), QStringList({"1: Replace: abc", "2: Replace: def"}));
+    }
+
+    // Without a window around it: programmatic additions are quiet, the user's commands report a change, and
+    // removing methods parts the list from its file.
+    void panelReportsToItsHostBySignals() {
+        test::TScriptedPrompter prompter;
+        TMethodPanel panel(nullptr);
+        QSignalSpy changed(&panel, &TMethodPanel::changed);
+        QSignalSpy detached(&panel, &TMethodPanel::fileDetached);
+        QSignalSpy laidOut(&panel, &TMethodPanel::laidOut);
+        auto* empty = panel.findChild<QLabel*>("lblNoMethodsFound");
+        QVERIFY(!empty->isHidden());
+
+        panel.AddMethod("replace", true);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(laidOut.last().at(0).toInt(), 1);
+        QVERIFY(empty->isHidden());
+        panel.AddMethodCommand("trim");
+        QCOMPARE(changed.count(), 1);
+        panel.MethodAction("method_up")->trigger();
+        QCOMPARE(Q(panel.List().At(0).Method().GetMethodName()), QString("trim"));
+        QCOMPARE(changed.count(), 2);
+
+        // An edit inside a method's title bar reaches the host too.
+        panel.List().At(1).HeaderFrame()->ClickChecked();
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(detached.count(), 0);
+
+        panel.List().At(1).HeaderFrame()->ClickDelete();
+        QCOMPARE(panel.Count(), 1);
+        QCOMPARE(detached.count(), 1);
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(laidOut.last().at(0).toInt(), 1);
+
+        prompter.Answers.push_back(TAnswer::No);
+        panel.ClearMethodsCommand();
+        QCOMPARE(panel.Count(), 1);
+        prompter.Answers.push_back(TAnswer::Yes);
+        panel.ClearMethodsCommand();
+        QCOMPARE(panel.Count(), 0);
+        QCOMPARE(detached.count(), 2);
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(laidOut.last().at(0).toInt(), 0);
+        QVERIFY(!empty->isHidden());
+    }
+
     void addingInsertsAfterTheSelectedMethodExpanded() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindow();
         TMethodList& list = window->MethodList();
         auto* empty = window->findChild<QLabel*>("lblNoMethodsFound");
+        auto* save = window->findChild<QToolButton*>("mniBatchMethodsSave");
         QVERIFY(!empty->isHidden());
-        window->AddMethod("newname", false);
-        window->AddMethod("trim", false);
-        window->AddMethod("add", false);
+        QVERIFY(!save->isEnabled());
+        window->MethodPanel().AddMethod("newname", false);
+        window->MethodPanel().AddMethod("trim", false);
+        window->MethodPanel().AddMethod("add", false);
         QVERIFY(empty->isHidden());
-        window->ToggleMethodExpanded(list.At(1));
-        window->AddMethodCommand("swap");
+        QVERIFY(save->isEnabled());
+        window->MethodPanel().ToggleMethodExpanded(list.At(1));
+        window->MethodPanel().AddMethodCommand("swap");
         QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("swap"));
         QCOMPARE(list.GetSelectedIndex(), 2);
         QVERIFY(list.At(1).IsCollapsed());
@@ -223,28 +290,29 @@ private slots:
         QCOMPARE(window->Methods().size(), std::size_t{4});
 
         // Changing a method's kind keeps its place.
-        window->ChangeMethodTo("move");
+        window->MethodPanel().ChangeMethodTo("move");
         QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("move"));
         QCOMPARE(list.Count(), 4);
 
         // Removing the last method opens the new last one; removing every method shows the empty label.
-        window->MoveMethod(2, 3);
-        window->RemoveMethodAt(3);
+        window->MethodPanel().MoveMethod(2, 3);
+        window->MethodPanel().RemoveMethodAt(3);
         QCOMPARE(list.GetSelectedIndex(), 2);
         while (!list.Empty())
-            window->RemoveMethodAt(0);
+            window->MethodPanel().RemoveMethodAt(0);
         QVERIFY(!empty->isHidden());
+        QVERIFY(!save->isEnabled());
         for (const char* id : {"method_top", "method_up", "method_down", "method_bottom", "method_delete"})
-            QVERIFY(!window->MethodAction(id)->isEnabled());
+            QVERIFY(!window->MethodPanel().MethodAction(id)->isEnabled());
     }
 
     void secondReplaceStartsFromTheFirstOnesSettings() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindow();
-        window->AddMethodCommand("replace");
+        window->MethodPanel().AddMethodCommand("replace");
         TMethodList& list = window->MethodList();
         dynamic_cast<TBatchMethodReplace&>(list.At(0).Method()).ReplaceText = "abc";
-        window->AddMethodCommand("replace");
+        window->MethodPanel().AddMethodCommand("replace");
         QCOMPARE(list.Count(), 2);
         QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
         window->RunBatch(true);
@@ -256,16 +324,16 @@ private slots:
         auto window = MakeWindow();
         TMethodList& list = window->MethodList();
         const nlohmann::ordered_json settings{{"replace", "abc"}};
-        window->AddMethod("replace", false, &settings);
-        window->AddMethod("trim", false);
-        window->ToggleMethodExpanded(list.At(0));
-        window->DuplicateMethod();
+        window->MethodPanel().AddMethod("replace", false, &settings);
+        window->MethodPanel().AddMethod("trim", false);
+        window->MethodPanel().ToggleMethodExpanded(list.At(0));
+        window->MethodPanel().DuplicateMethod();
         QCOMPARE(list.Count(), 3);
         QCOMPARE(list.GetSelectedIndex(), 1);
         QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
 
         prompter.Inputs.push_back(QString("mine"));
-        window->ChangeMethodDescription();
+        window->MethodPanel().ChangeMethodDescription();
         QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: mine"));
         QCOMPARE(list.At(1).HeaderFrame()->toolTip(), QString("mine"));
     }
@@ -274,7 +342,7 @@ private slots:
         test::TScriptedPrompter prompter;
         auto window = MakeWindow();
         window->NoSaveOnClose = true;
-        window->AddMethod("replace", true);
+        window->MethodPanel().AddMethod("replace", true);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(500);
@@ -295,8 +363,8 @@ private slots:
     void deleteButtonRemovesItsOwnMethod() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindow();
-        window->AddMethod("replace", true);
-        window->AddMethod("trim", true);
+        window->MethodPanel().AddMethod("replace", true);
+        window->MethodPanel().AddMethod("trim", true);
         QPointer<TMethodHeaderFrame> header = window->MethodList().At(0).HeaderFrame();
         header->ClickDelete();
         QCOMPARE(window->MethodList().Count(), 1);

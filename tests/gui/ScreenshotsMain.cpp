@@ -15,12 +15,13 @@
 #include "gui/dialogs/ExportDialog.h"
 #include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/InsertTagWindow.h"
+#include "gui/dialogs/JSScriptWindow.h"
 #include "gui/dialogs/MetadataWriter.h"
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/MethodFrameFactory.h"
+#include "gui/dialogs/MethodHeaderFrame.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
-#include "gui/dialogs/ProgressWindows.h"
-#include "gui/dialogs/ScriptWindows.h"
+#include "gui/dialogs/ProgressWindow.h"
 #include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
@@ -176,13 +177,13 @@ int main(int argc, char** argv) {
     window.ShowLeftPage(0);
 
     // Three methods, the second switched off and the third open.
-    window.ClearMethods();
+    window.MethodPanel().ClearMethods();
     const nlohmann::ordered_json first{{"replace", "IMG_"}, {"replacewith", "Photo "}};
     const nlohmann::ordered_json second{{"active", false}, {"mask", "<Name>-<Inc Nr:1>"}};
     const nlohmann::ordered_json third{{"replace", "_"}, {"replacewith", " "}};
-    window.AddMethod("replace", false, &first);
-    window.AddMethod("newname", false, &second);
-    window.AddMethod("replace", true, &third);
+    window.MethodPanel().AddMethod("replace", false, &first);
+    window.MethodPanel().AddMethod("newname", false, &second);
+    window.MethodPanel().AddMethod("replace", true, &third);
     window.RunBatch(true);
     Shoot(*window.findChild<QWidget*>("pnlLeft"), out, "method-panel");
 

@@ -1,13 +1,9 @@
-// The windows around a real run: the progress window that turns into the end-of-batch summary, the list of
-// erroneous items asked about before any file is touched, and the "Start Renaming" summary shown before a run.
+// The progress window of a real run, which turns into the end-of-batch summary.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -21,10 +17,6 @@ namespace qorv {
 
 // The text of a stopped run, for the progress window and the result panel.
 QString StoppedRunText(int done, int total);
-
-// Makes `window` and the widgets in it deaf to the automatic repeats of Return, Enter, Space and Escape, so that
-// a key held down since before the window opened can neither accept nor stop anything in it.
-void IgnoreRepeatedKeys(QWidget* window);
 
 // The progress window of one real run. It keeps the run's four lists of item paths; once the run ends it
 // shows the summary, from which one of the lists can be added back to the main window's list.
@@ -106,64 +98,6 @@ private:
     bool closing_ = false;
     bool finished_ = false;
     bool stopped_ = false;
-};
-
-// The modal list of the items that validation found in error, before a real run touches any file.
-class TProgressError final : public QDialog {
-    Q_OBJECT
-
-public:
-    explicit TProgressError(QWidget* owner);
-    void AddRow(const QString& path, const QString& error);
-    // Appended to the status texts "Total files: " and "Errors:".
-    void SetCounts(int total, int errors);
-    // True after "Skip erroneous files", false after "Stop batch" or closing.
-    bool Skip() const { return skip_; }
-    QPushButton* StopButton() const { return stop_; }
-    QPushButton* SkipButton() const { return skipButton_; }
-    int RowCount() const;
-    QStringList CountTexts() const;
-
-signals:
-    void stopped();
-
-private:
-    QTreeWidget* list_;
-    QLabel* total_;
-    QLabel* errors_;
-    QPushButton* stop_;
-    QPushButton* skipButton_;
-    bool skip_ = false;
-};
-
-// "Start Renaming": what the coming real run will do, with Start and Cancel. Start checks the list first.
-class TPreRenaming final : public QDialog {
-    Q_OBJECT
-
-public:
-    // What Start checks before it lets the run go ahead.
-    struct TFacts {
-        int ItemCount = 0;
-        bool RenameWithoutMethods = false;
-        int CheckedErrors = 0;
-    };
-    using TRows = std::vector<std::pair<QString, QString>>;
-
-    // Start is the default button, but only a fresh press of a key accepts: the repeats of a key held since
-    // the command that opened the summary are ignored.
-    TPreRenaming(QWidget* owner, TRows rows, TFacts facts);
-    ~TPreRenaming() override;
-    TRows Rows() const;
-    QPushButton* StartButton() const { return start_; }
-    QPushButton* CancelButton() const { return cancel_; }
-
-private:
-    void StartClicked();
-
-    QTreeWidget* list_;
-    QPushButton* start_;
-    QPushButton* cancel_;
-    TFacts facts_;
 };
 
 } // namespace qorv

@@ -1,17 +1,14 @@
-#include "gui/dialogs/ProgressWindows.h"
+#include "gui/dialogs/ProgressWindow.h"
 
 #include "core/Config.h"
 #include "gui/core/GuiText.h"
-#include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/dialogs/RunWindowParts.h"
 #include "gui/main/AppGuiHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,16 +24,6 @@ QString ErrorStyle() {
     return TAppGuiHelper::TextColorStyle(ThemeColors().Error);
 }
 
-QTreeWidget* ReportList(QWidget* parent, const QStringList& headers) {
-    auto* list = new QTreeWidget(parent);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHeaderLabels(headers);
-    return list;
-}
-
 QStringList RowTexts(const QTreeWidgetItem& row) {
     QStringList texts;
     for (int column = 0; column < row.columnCount(); ++column)
@@ -44,49 +31,18 @@ QStringList RowTexts(const QTreeWidgetItem& row) {
     return texts;
 }
 
-// Swallows the automatic repeats of the keys that press buttons: a key held down, or typed ahead while the
-// window was opening, must not act in it. A fresh press still does.
-class TRepeatedKeyFilter final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
-            const auto* key = static_cast<const QKeyEvent*>(event);
-            if (key->isAutoRepeat() && IsButtonKey(key->key())) return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static bool IsButtonKey(int key) {
-        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
-    }
-};
-
 } // namespace
 
 QString StoppedRunText(int done, int total) {
     return Tr("lang.txtstoppedafter", "Stopped after %1 of %2 items").arg(done).arg(total);
 }
 
-void IgnoreRepeatedKeys(QWidget* window) {
-    auto* filter = new TRepeatedKeyFilter(window);
-    window->installEventFilter(filter);
-    for (QWidget* child : window->findChildren<QWidget*>())
-        child->installEventFilter(filter);
-}
-
-// ---- TProgress
-
 TProgress::TProgress(QWidget* owner)
     : QDialog(owner), views_(new QStackedWidget(this)), pleaseWait_(new QLabel(this)), totalValue_(new QLabel(this)),
       errorsLabel_(new QLabel(this)), errorsValue_(new QLabel("0", this)), bar_(new QProgressBar(this)),
       seeErrors_(new QPushButton(this)), stop_(new QPushButton(this)),
-      errorList_(ReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterrorcode", "ErrorCode"),
-                                   Tr("lang.txterrordesc", "Error Desc")})),
+      errorList_(MakeReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterrorcode", "ErrorCode"),
+                                       Tr("lang.txterrordesc", "Error Desc")})),
       bottom_(new QWidget(this)), addFiles_(new QComboBox(this)), neverAsk_(new QCheckBox(this)),
       ok_(new QPushButton(this)) {
     setObjectName("Progress");
@@ -301,136 +257,6 @@ void TProgress::reject() {
         return;
     }
     QDialog::reject();
-}
-
-// ---- TProgressError
-
-TProgressError::TProgressError(QWidget* owner)
-    : QDialog(owner), list_(ReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterror", "Error")})),
-      total_(new QLabel(Tr("lang.txttotalfiles", "Total files: "), this)),
-      errors_(new QLabel(Tr("lang.txterrorscolon", "Errors:"), this)), stop_(new QPushButton(this)),
-      skipButton_(new QPushButton(this)) {
-    setObjectName("ProgressError");
-    setWindowTitle(Tr("lang.frmprogresserror", "Errors has been found"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    auto* layout = new QVBoxLayout(this);
-    auto* message = new QLabel(Tr("lang.msg_errorsfound_batch",
-                                  "Errors has been found in the files selected for the batch. The following files "
-                                  "cannot be renamed. Choose an action below. No files have been renamed yet."),
-                               this);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    layout->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(total_);
-    buttons->addWidget(errors_);
-    buttons->addStretch();
-    stop_->setText(Tr("lang.btnstopbatch", "Stop batch"));
-    stop_->setDefault(true);
-    skipButton_->setText(Tr("lang.btnskiperroneous", "Skip erroneous files"));
-    buttons->addWidget(stop_);
-    buttons->addWidget(skipButton_);
-    layout->addLayout(buttons);
-    resize(600, 360);
-
-    connect(stop_, &QPushButton::clicked, this, [this] {
-        skip_ = false;
-        emit stopped();
-        accept();
-    });
-    connect(skipButton_, &QPushButton::clicked, this, [this] {
-        skip_ = true;
-        accept();
-    });
-}
-
-void TProgressError::AddRow(const QString& path, const QString& error) {
-    new QTreeWidgetItem(list_, {path, error});
-}
-
-void TProgressError::SetCounts(int total, int errors) {
-    total_->setText(total_->text() + QString::number(total));
-    errors_->setText(errors_->text() + QString::number(errors));
-}
-
-int TProgressError::RowCount() const {
-    return list_->topLevelItemCount();
-}
-
-QStringList TProgressError::CountTexts() const {
-    return {total_->text(), errors_->text()};
-}
-
-// ---- TPreRenaming
-
-TPreRenaming::TPreRenaming(QWidget* owner, TRows rows, TFacts facts)
-    : QDialog(owner), list_(new QTreeWidget(this)), start_(new QPushButton(this)), cancel_(new QPushButton(this)),
-      facts_(facts) {
-    setObjectName("PreRenaming");
-    setWindowTitle(Tr("lang.frmprerenaming", "Start Renaming"));
-    auto* layout = new QVBoxLayout(this);
-    auto* message = new QLabel(
-        Tr("lang.lblprerenaming", "Make sure your renaming settings are correct before hitting the Start button."),
-        this);
-    message->setWordWrap(true);
-    layout->addWidget(message);
-    list_->setColumnCount(2);
-    list_->setHeaderHidden(true);
-    list_->setRootIsDecorated(false);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (const auto& [caption, value] : rows)
-        new QTreeWidgetItem(list_, {caption, value});
-    list_->resizeColumnToContents(0);
-    layout->addWidget(list_, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    start_->setText(Tr("lang.btnstart", "Start"));
-    QFont bold = start_->font();
-    bold.setBold(true);
-    start_->setFont(bold);
-    start_->setDefault(true);
-    cancel_->setText(Tr("lang.btncancel", "Cancel"));
-    buttons->addWidget(start_);
-    buttons->addWidget(cancel_);
-    layout->addLayout(buttons);
-    resize(420, 320);
-    TAppGuiHelper::RestoreFormGeometry(this);
-    IgnoreRepeatedKeys(this);
-
-    connect(start_, &QPushButton::clicked, this, &TPreRenaming::StartClicked);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-TPreRenaming::~TPreRenaming() {
-    TAppGuiHelper::SaveFormGeometry(this);
-}
-
-TPreRenaming::TRows TPreRenaming::Rows() const {
-    TRows rows;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-        rows.emplace_back(list_->topLevelItem(i)->text(0), list_->topLevelItem(i)->text(1));
-    return rows;
-}
-
-void TPreRenaming::StartClicked() {
-    if (facts_.ItemCount == 0) {
-        Prompter().Message(TMessageKind::Error, Tr("lang.msg_nofilesinlist", "No files in the list"),
-                           TMessageButtons::Ok);
-        return;
-    }
-    if (facts_.RenameWithoutMethods) {
-        Prompter().Message(TMessageKind::Error, Tr("lang.msg_nomethods", "No renaming methods"), TMessageButtons::Ok);
-        return;
-    }
-    if (facts_.CheckedErrors > 0 &&
-        Prompter().Message(TMessageKind::Error,
-                           Tr("lang.msg_errorsfound_continue",
-                              "Errors found\n\nPossible errors has been found that makes it impossible to rename "
-                              "the added files.\n\nContinue renaming?"),
-                           TMessageButtons::OkCancel) != TAnswer::Ok)
-        return;
-    accept();
 }
 
 } // namespace qorv

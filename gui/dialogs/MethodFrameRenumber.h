@@ -1,5 +1,4 @@
-// The editor frames of the New Case and Renumber methods, whose rows show by the chosen mode: New Case's
-// pattern or position row by its location, Renumber's absolute or relative row by its change type.
+// The editor frame of the Renumber method, whose absolute or relative row shows by the chosen change type.
 #pragma once
 
 #include "gui/dialogs/MethodFrame.h"
@@ -11,35 +10,7 @@ class QLineEdit;
 
 namespace qorv {
 
-class TBatchMethodNewCase;
 class TBatchMethodRenumber;
-class TStepEdit;
-
-class TMethodFrameNewCase final : public TMethodFrame {
-    Q_OBJECT
-
-public:
-    TMethodFrameNewCase(TBatchMethod& method, QWidget* parent);
-
-    QString GetSummary() const override;
-    // Copies the method's settings into the controls.
-    void LoadMethod();
-
-private:
-    const TBatchMethodNewCase& NewCase() const;
-    void ControlChanged();
-    void ApplyVisibility();
-
-    QComboBox* cbNewCase_ = nullptr;
-    QComboBox* cbLocation_ = nullptr;
-    QWidget* pnlPattern_ = nullptr;
-    QLineEdit* edtPattern_ = nullptr;
-    QCheckBox* chkRegularExpressions_ = nullptr;
-    QWidget* pnlPosition_ = nullptr;
-    TStepEdit* edtPosition_ = nullptr;
-    TStepEdit* edtCount_ = nullptr;
-    QComboBox* cbApplyTo_ = nullptr;
-};
 
 class TMethodFrameRenumber final : public TMethodFrame {
     Q_OBJECT

@@ -1,0 +1,70 @@
+#include "gui/dialogs/ProgressErrorWindow.h"
+
+#include "gui/core/GuiText.h"
+#include "gui/dialogs/RunWindowParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qorv {
+
+TProgressError::TProgressError(QWidget* owner)
+    : QDialog(owner), list_(MakeReportList(this, {Tr("lang.txtfilename", "Filename"), Tr("lang.txterror", "Error")})),
+      total_(new QLabel(Tr("lang.txttotalfiles", "Total files: "), this)),
+      errors_(new QLabel(Tr("lang.txterrorscolon", "Errors:"), this)), stop_(new QPushButton(this)),
+      skipButton_(new QPushButton(this)) {
+    setObjectName("ProgressError");
+    setWindowTitle(Tr("lang.frmprogresserror", "Errors has been found"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(Tr("lang.msg_errorsfound_batch",
+                                  "Errors has been found in the files selected for the batch. The following files "
+                                  "cannot be renamed. Choose an action below. No files have been renamed yet."),
+                               this);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    layout->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(total_);
+    buttons->addWidget(errors_);
+    buttons->addStretch();
+    stop_->setText(Tr("lang.btnstopbatch", "Stop batch"));
+    stop_->setDefault(true);
+    skipButton_->setText(Tr("lang.btnskiperroneous", "Skip erroneous files"));
+    buttons->addWidget(stop_);
+    buttons->addWidget(skipButton_);
+    layout->addLayout(buttons);
+    resize(600, 360);
+
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        skip_ = false;
+        emit stopped();
+        accept();
+    });
+    connect(skipButton_, &QPushButton::clicked, this, [this] {
+        skip_ = true;
+        accept();
+    });
+}
+
+void TProgressError::AddRow(const QString& path, const QString& error) {
+    new QTreeWidgetItem(list_, {path, error});
+}
+
+void TProgressError::SetCounts(int total, int errors) {
+    total_->setText(total_->text() + QString::number(total));
+    errors_->setText(errors_->text() + QString::number(errors));
+}
+
+int TProgressError::RowCount() const {
+    return list_->topLevelItemCount();
+}
+
+QStringList TProgressError::CountTexts() const {
+    return {total_->text(), errors_->text()};
+}
+
+} // namespace qorv
