@@ -11,7 +11,7 @@
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/dialogs/ProgressErrorWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
-#include "gui/main/BatchResultPanel.h"
+#include "gui/main/BatchResultFrame.h"
 #include "gui/main/QorvMain.h"
 
 #include <QCoreApplication>

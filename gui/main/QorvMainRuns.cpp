@@ -13,8 +13,9 @@
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
-#include "gui/main/BatchResultPanel.h"
+#include "gui/main/BatchResultFrame.h"
 #include "gui/main/BatchRunnerGui.h"
+#include "gui/main/ErrorsFrame.h"
 #include "gui/main/ItemGridView.h"
 #include "methods/BatchMethod.h"
 

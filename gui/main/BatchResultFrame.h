@@ -1,19 +1,13 @@
-// The two panels under the item grid after a run: the last real run's result (its counts and links that put
-// groups of its items back into the list), and the bar that offers actions on existing target files after a
-// test run found some.
+// The panel under the item grid after a real run: its counts, and links that put groups of its items back into
+// the list or undo it.
 #pragma once
 
 #include <QFrame>
 #include <QStringList>
 
-#include <memory>
-
 class QLabel;
-class QToolButton;
 
 namespace qorv {
-
-class TBatchList;
 
 class TBatchResultFrame final : public QFrame {
     Q_OBJECT
@@ -48,28 +42,6 @@ private:
     QLabel* totalNumber_;
     QLabel* errorsNumber_;
     QLabel* stopped_;
-};
-
-class TErrorsFrame final : public QFrame {
-    Q_OBJECT
-
-public:
-    // Action numbers of the target-file actions.
-    enum TTargetAction { MoveToFolder = 1, MoveToRecycleBin = 2, RenameFiles = 3 };
-
-    explicit TErrorsFrame(QWidget* owner);
-    // Names: "move_to_folder", "move_to_recycle_bin", "rename_files", "collision_rule", "refresh"; the label
-    // before the first three is "apply_action".
-    QLabel* Link(const QString& name) const;
-
-    // The existing files that block the renaming: a new item for the new full path of every checked item of
-    // `list` with status 105, in list order, with the same file-or-folder flag.
-    static std::unique_ptr<TBatchList> CollectExistingTargets(const TBatchList& list);
-
-signals:
-    void targetActionRequested(int action);
-    void collisionRuleRequested();
-    void refreshRequested();
 };
 
 } // namespace qorv

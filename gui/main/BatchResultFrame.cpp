@@ -1,7 +1,5 @@
-#include "gui/main/BatchResultPanel.h"
+#include "gui/main/BatchResultFrame.h"
 
-#include "core/BatchList.h"
-#include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/ThemeColors.h"
 #include "gui/main/AppGuiHelper.h"
@@ -17,8 +15,6 @@ namespace qorv {
 
 namespace {
 
-constexpr int kStatusFileExists = 105;
-
 QString ColorStyle(std::uint32_t rgb) {
     return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
 }
@@ -29,8 +25,6 @@ QLabel* MakeLink(const QString& name, const QString& text, QWidget* parent) {
 }
 
 } // namespace
-
-// ---- TBatchResultFrame
 
 TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QStringList failed, QStringList allItems,
                                      QStringList unchanged)
@@ -130,64 +124,6 @@ void TBatchResultFrame::SetStoppedText(const QString& text) {
 
 QString TBatchResultFrame::StoppedText() const {
     return stopped_->text();
-}
-
-// ---- TErrorsFrame
-
-TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
-    setObjectName("ErrorsFrame");
-    setFixedHeight(82);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 4, 4);
-    auto* description = new QLabel(
-        Tr("lang.lblexistingfilesdescription", "Some of the target files already exist. Choose an action below."),
-        this);
-    QFont bold = description->font();
-    bold.setBold(true);
-    description->setFont(bold);
-    layout->addWidget(description);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(30);
-    auto* apply =
-        new QLabel(Tr("lang.lblapplyactiontoexistingtargets", "Apply action to existing target files:"), this);
-    apply->setObjectName("apply_action");
-    first->addWidget(apply);
-    first->addWidget(MakeLink("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), this));
-    first->addWidget(MakeLink("move_to_recycle_bin", Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), this));
-    first->addWidget(MakeLink("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), this));
-    first->addStretch();
-    layout->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->setSpacing(30);
-    second->addWidget(MakeLink("collision_rule", Tr("lang.linknamecollisionrule", "Name collision rule..."), this));
-    second->addWidget(MakeLink("refresh", Tr("lang.linkrefresh", "Refresh"), this));
-    second->addStretch();
-    layout->addLayout(second);
-
-    const std::pair<const char*, int> actions[] = {
-        {"move_to_folder", MoveToFolder}, {"move_to_recycle_bin", MoveToRecycleBin}, {"rename_files", RenameFiles}};
-    for (const auto& [name, action] : actions)
-        connect(Link(name), &QLabel::linkActivated, this, [this, action] { emit targetActionRequested(action); });
-    connect(Link("collision_rule"), &QLabel::linkActivated, this, &TErrorsFrame::collisionRuleRequested);
-    connect(Link("refresh"), &QLabel::linkActivated, this, &TErrorsFrame::refreshRequested);
-}
-
-QLabel* TErrorsFrame::Link(const QString& name) const {
-    return findChild<QLabel*>(name);
-}
-
-std::unique_ptr<TBatchList> TErrorsFrame::CollectExistingTargets(const TBatchList& list) {
-    auto targets = std::make_unique<TBatchList>();
-    for (int i = 0; i < list.Count(); ++i) {
-        const TRenInfo& item = list.GetItem(i);
-        if (item.Status != kStatusFileExists || !item.Checked) continue;
-        // Two items blocked by the same file stand for one target.
-        try {
-            targets->Add(std::make_unique<TRenInfo>(item.GetNewFullPath(), item.IsFile));
-        } catch (const EAlreadyInListException&) {
-        }
-    }
-    return targets;
 }
 
 } // namespace qorv
