@@ -515,7 +515,7 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         std::string newFileName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
         if (oldFileName.empty() || newFileName.empty()) break;
         keepAnnounced();
-        announced.emplace(TAnnounced{std::move(oldFileName), std::move(newFileName), exact});
+        announced.emplace(TAnnounced{std::move(oldFileName), std::move(newFileName), exact, {}});
         const auto done = entry.find(kKeyDone);
         if (done != entry.end() && done->is_boolean() && done->get<bool>()) keepAnnounced();
     }

@@ -101,13 +101,13 @@ std::string FrameText(std::string_view id, std::string_view body) {
 }
 
 // "(17)" and "(17)Rock" name genre 17; any other text ("Rock", the bare "17", "(0)", "(255)") is kept.
-std::string ResolveGenre(std::string text) {
+std::string ResolveGenre(std::string_view text) {
     const std::size_t close = text.find(')');
-    if (close == std::string::npos || close < 2 || text.front() != '(') return text;
-    const std::int32_t number = MetaTextToInteger(std::string_view(text).substr(1, close - 1));
-    if (number <= 0) return text;
+    if (close == std::string_view::npos || close < 2 || text.front() != '(') return std::string(text);
+    const std::int32_t number = MetaTextToInteger(text.substr(1, close - 1));
+    if (number <= 0) return std::string(text);
     const std::string_view name = FindId3Genre(number);
-    return name.empty() ? text : std::string(name);
+    return std::string(name.empty() ? text : name);
 }
 
 } // namespace
@@ -162,7 +162,7 @@ bool TID3::ReadFrame(TReaderStream& frames) {
     if (!fieldName.empty() && !format.Unreadable) {
         // A frame that runs past the tag gives the text that is there.
         std::string text = FrameText(id, frames.ReadAtMost(std::min(size, kMaxFrameText)));
-        if (id == "TCON") text = ResolveGenre(std::move(text));
+        if (id == "TCON") text = ResolveGenre(text);
         // Version 2.4 has no year frame: its year is the start of the recording time ("2019-05-04T10:00").
         if (id == "TDRC") AddValue("Year", MetaYearText(text));
         AddValue(fieldName, text);
