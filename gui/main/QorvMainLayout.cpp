@@ -51,10 +51,11 @@ constexpr int kLeftPanelMinWidth = 200;
 
 // The quick-add buttons stand in as many columns (three at most) as the panel's width holds whole; each column
 // takes its share of the width by its widest caption.
-void ArrangeQuickAddButtons(QWidget* box, int width) {
+void ArrangeQuickAddButtons(QScrollArea* box, int width) {
     constexpr int kMostColumns = 3;
-    auto* grid = box ? qobject_cast<QGridLayout*>(box->layout()) : nullptr;
+    auto* grid = box && box->widget() ? qobject_cast<QGridLayout*>(box->widget()->layout()) : nullptr;
     if (!grid) return;
+    if (box->verticalScrollBar()->isVisible()) width -= box->verticalScrollBar()->width();
     QList<QWidget*> buttons;
     for (int i = 0; i < grid->count(); ++i)
         if (QWidget* button = grid->itemAt(i)->widget()) buttons << button;
@@ -329,7 +330,8 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == leftPanel_ && event->type() == QEvent::Resize) {
         ArrangeLeftPageButtons();
         // Less the method panel's margins and those of the quick-add box.
-        ArrangeQuickAddButtons(methodQuickAdd_, static_cast<QResizeEvent*>(event)->size().width() - 8);
+        ArrangeQuickAddButtons(static_cast<QScrollArea*>(methodQuickAdd_),
+                               static_cast<QResizeEvent*>(event)->size().width() - 8);
     }
     if (CommandPaletteEvent(watched, event)) return true;
     if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))

@@ -92,8 +92,16 @@ QWidget* TQorvMain::BuildMethodPanel(QWidget* parent) {
     methodScroll_->setWidget(methodContainer_);
     layout->addWidget(methodScroll_, 1);
 
-    methodQuickAdd_ = new QWidget(panel);
-    methodQuickAdd_->setObjectName("pnlMethodsAdd");
+    // The quick-add buttons scroll where the panel is short of height (they stand in one column at its narrowest),
+    // so that they never make the window taller than a small screen; they never take more than they need.
+    auto* quickAdd = new QScrollArea(panel);
+    quickAdd->setObjectName("pnlMethodsAdd");
+    quickAdd->setWidgetResizable(true);
+    quickAdd->setFrameShape(QFrame::NoFrame);
+    quickAdd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    quickAdd->setWidget(new QWidget);
+    methodQuickAdd_ = quickAdd;
     layout->addWidget(methodQuickAdd_);
 
     methodList_->SetContainer(methodContainer_);
@@ -109,7 +117,7 @@ QWidget* TQorvMain::BuildMethodPanel(QWidget* parent) {
 }
 
 void TQorvMain::BuildAddMethodControls() {
-    QWidget* quickAdd = methodQuickAdd_;
+    QWidget* quickAdd = static_cast<QScrollArea*>(methodQuickAdd_)->widget();
     auto* grid = new QGridLayout(quickAdd);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
