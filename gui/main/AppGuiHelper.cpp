@@ -166,12 +166,20 @@ public:
                               resize->size().height() > resize->oldSize().height();
             if (grew && !FrameOnScreen(form)) QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
         }
+        // A window manager may frame the window only after the turn above: once the frame's size is known, the
+        // window is fitted with it, or its bottom rows would end below the screen.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && placed_ && !framed_ &&
+            form->isVisible() && !MarginsOf(form).isNull()) {
+            framed_ = true;
+            QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
+        }
         return false;
     }
 
 private:
     bool centre_;
     bool placed_ = false;
+    bool framed_ = false;
 };
 
 // Bindings that clash with what scripts are typed with or that delete more than the user expects: column
