@@ -184,6 +184,7 @@ TCommandLineDialog::TCommandLineDialog(QWidget* owner, QString program)
 
     BuildCommand();
     TAppGuiHelper::AdjustFormButtons(this);
+    TAppGuiHelper::PlaceWhenShown(this);
 }
 
 TCommandLineDialog::~TCommandLineDialog() = default;

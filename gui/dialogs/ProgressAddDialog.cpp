@@ -1,6 +1,7 @@
 #include "gui/dialogs/ProgressAddDialog.h"
 
 #include "gui/core/GuiText.h"
+#include "gui/main/AppGuiHelper.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@ TProgressAdd::TProgressAdd(QWidget* owner) : QDialog(owner), caption_(new QLabel
     connect(cancel, &QPushButton::clicked, this, &TProgressAdd::cancelled);
     connect(this, &QDialog::rejected, this, &TProgressAdd::cancelled);
     setMinimumWidth(360);
+    TAppGuiHelper::PlaceWhenShown(this);
 }
 
 void TProgressAdd::SetCaption(const QString& text) {

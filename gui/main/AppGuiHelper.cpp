@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -129,28 +130,56 @@ void KeepOnScreen(QWidget* form) {
     if (QPoint(x, y) != form->pos()) form->move(x, y);
 }
 
+bool IsDialog(const QWidget* form) {
+    return OwnerOf(form) || form->windowType() == Qt::Dialog;
+}
+
+bool FrameOnScreen(const QWidget* form) {
+    const QScreen* screen = ScreenOf(form);
+    if (!screen) return true;
+    const QMargins decoration = DecorationOf(form);
+    return screen->availableGeometry().contains(form->geometry().marginsAdded(decoration));
+}
+
 // Places a window when it is first shown: by then its layout has given it its size, which a window placed
-// when it is made does not have yet.
+// when it is made does not have yet. A layout may still grow the window after that (a wrapped label learns its
+// height only at its final width, a page fills in): whenever the window grows so that its frame leaves the
+// screen, a dialog is moved (and if need be shrunk) back inside. Moves are left alone, so the user may still
+// push a window partly off the screen; the main window's size is the user's and the program's to choose.
 class TPlaceOnShow final : public QObject {
 public:
     TPlaceOnShow(QWidget* form, bool centre) : QObject(form), centre_(centre) { form->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != parent() || event->type() != QEvent::Show) return false;
+        if (watched != parent()) return false;
         auto* form = static_cast<QWidget*>(watched);
-        if (!(form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
+        if (event->type() == QEvent::Show && !placed_) {
+            placed_ = true;
             if (centre_) CentreOnOwner(form);
             KeepOnScreen(form);
             // Again once the window has its frame, whose size is known only then.
             QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
+        } else if (event->type() == QEvent::Resize && placed_ && form->isVisible() && IsDialog(form)) {
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            const bool grew = resize->size().width() > resize->oldSize().width() ||
+                              resize->size().height() > resize->oldSize().height();
+            if (grew && !FrameOnScreen(form)) QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
         }
-        form->removeEventFilter(this);
-        deleteLater();
+        // A window manager may frame the window only after the turn above: once the frame's size is known, the
+        // window is fitted with it, or its bottom rows would end below the screen.
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && placed_ && !framed_ &&
+            form->isVisible() && !MarginsOf(form).isNull()) {
+            framed_ = true;
+            QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
+        }
         return false;
     }
 
 private:
     bool centre_;
+    bool placed_ = false;
+    bool framed_ = false;
 };
 
 // Bindings that clash with what scripts are typed with or that delete more than the user expects: column
@@ -393,6 +422,10 @@ void TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
         new TPlaceOnShow(form, centre);
     }
     if (plan.Maximize) form->setWindowState(form->windowState() | Qt::WindowMaximized);
+}
+
+void TAppGuiHelper::PlaceWhenShown(QWidget* form) {
+    if (PositionsAreOurs()) new TPlaceOnShow(form, IsDialog(form));
 }
 
 void TAppGuiHelper::OpenWebPage(const QString& path) {

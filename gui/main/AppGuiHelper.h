@@ -75,6 +75,9 @@ public:
     // closes, restored when it is created, before it is shown.
     static void SaveFormGeometry(QWidget* form, const QString& name = {});
     static void RestoreFormGeometry(QWidget* form, const QString& name = {});
+    // For a window that keeps no geometry: placed as RestoreFormGeometry places one with nothing saved (centred
+    // on its owner once its layout has sized it) and kept on the screen while its layout grows.
+    static void PlaceWhenShown(QWidget* form);
 
     // Opens a page of the maker's site in the default browser; nothing happens when no site is configured.
     static void OpenWebPage(const QString& path);

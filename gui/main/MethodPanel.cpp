@@ -28,10 +28,11 @@ namespace {
 
 // The quick-add buttons stand in as many columns (three at most) as the panel's width holds whole; each column
 // takes its share of the width by its widest caption.
-void ArrangeQuickAddButtons(QWidget* box, int width) {
+void ArrangeQuickAddButtons(QScrollArea* box, int width) {
     constexpr int kMostColumns = 3;
-    auto* grid = box ? qobject_cast<QGridLayout*>(box->layout()) : nullptr;
+    auto* grid = box && box->widget() ? qobject_cast<QGridLayout*>(box->widget()->layout()) : nullptr;
     if (!grid) return;
+    if (box->verticalScrollBar()->isVisible()) width -= box->verticalScrollBar()->width();
     QList<QWidget*> buttons;
     for (int i = 0; i < grid->count(); ++i)
         if (QWidget* button = grid->itemAt(i)->widget()) buttons << button;
@@ -131,8 +132,16 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
     methodScroll_->setWidget(methodContainer_);
     layout->addWidget(methodScroll_, 1);
 
-    methodQuickAdd_ = new QWidget(this);
-    methodQuickAdd_->setObjectName("pnlMethodsAdd");
+    // The quick-add buttons scroll where the panel is short of height (they stand in one column at its narrowest),
+    // so that they never make the window taller than a small screen; they never take more than they need.
+    auto* quickAdd = new QScrollArea(this);
+    quickAdd->setObjectName("pnlMethodsAdd");
+    quickAdd->setWidgetResizable(true);
+    quickAdd->setFrameShape(QFrame::NoFrame);
+    quickAdd->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    quickAdd->setWidget(new QWidget);
+    methodQuickAdd_ = quickAdd;
     layout->addWidget(methodQuickAdd_);
 
     list_.SetContainer(methodContainer_);
@@ -149,7 +158,7 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
 TMethodPanel::~TMethodPanel() = default;
 
 void TMethodPanel::BuildAddMethodControls() {
-    QWidget* quickAdd = methodQuickAdd_;
+    QWidget* quickAdd = methodQuickAdd_->widget();
     auto* grid = new QGridLayout(quickAdd);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);

@@ -93,7 +93,7 @@ private:
     QLabel* noMethodsLabel_ = nullptr;
     QScrollArea* methodScroll_ = nullptr; // pnlMethods
     QWidget* methodContainer_ = nullptr;  // pnlMethodList
-    QWidget* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
+    QScrollArea* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
     QMenu* addMethodMenu_ = nullptr;
     QMenu* methodPopup_ = nullptr;
     QMenu* changeMethodMenu_ = nullptr;

@@ -70,11 +70,10 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     BuildActions();
     BuildWidgets();
 
-    // Not wider than 80 % of the desktop (all monitors).
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const int limit = static_cast<int>(std::lround(screen->virtualGeometry().width() * 0.8));
-        if (width() > limit) resize(limit, height());
-    }
+    // The design size, but never more than the screen's free area: a small screen gets a window that fills it
+    // rather than one cut off. (Its frame is taken off too once it has one: RestoreFormGeometry.)
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size()));
     setWindowTitle(ProgramTitle());
 
     ConnectActions();

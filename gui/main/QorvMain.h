@@ -55,6 +55,7 @@ class TfrmItemDetails;
 class TfrmItemPreview;
 class TItemGridView;
 class TProgressAdd;
+class TToolStrip;
 
 // The program's version: major × 1,000,000 + minor × 10,000.
 inline constexpr int kProgramVersion = 4190000;
@@ -290,13 +291,7 @@ private:
     void BuildActions();
     void BuildWidgets();
     QWidget* BuildToolArea();
-    QWidget* BuildBatchArea();
     QWidget* BuildLeftPanel();
-    QWidget* ToolPanel(int group, const QString& title);
-    void BuildSmallMenu();
-    void LayoutMenuPanels();
-    void ScaleMenuControls(double factor);
-    void SetMenuSizing(const QString& sizing);
     void RefreshColors();
     void ConnectActions();
     void ConnectImportCommands();
@@ -358,7 +353,6 @@ private:
     QList<QStringList> pendingPaths_;
     bool methodListFromCommandLine_ = false;
     bool firstShowDone_ = false;
-    double controlScale_ = 1.111;
     QStringList arguments_;
     TStartupDialogs dialogs_;
 
@@ -368,13 +362,9 @@ private:
     QPointer<TProgressAdd> progress_;
 
     TItemGridView* grid_ = nullptr;
-    QWidget* listMenu_ = nullptr;   // the tool area (pnlListMenu)
-    QWidget* toolPanels_ = nullptr; // the full tool panels
-    QScrollArea* toolScroll_ = nullptr;
-    QWidget* smallMenu_ = nullptr; // the collapsed menu of "supercompact"
-    QWidget* batchArea_ = nullptr; // batch mode, output folder and Start
-    std::vector<QWidget*> groupPanels_;
-    std::vector<QLabel*> groupLabels_;
+    TToolStrip* toolStrip_ = nullptr;
+    QWidget* listMenu_ = nullptr;  // the tool strip (pnlListMenu)
+    QWidget* smallMenu_ = nullptr; // the strip's collapsed menu of "supercompact"
     QVBoxLayout* windowTop_ = nullptr; // where the tool area stands at "top"
     QVBoxLayout* listTop_ = nullptr;   // where it stands at "list"
     QWidget* listArea_ = nullptr;      // Panel3
@@ -442,9 +432,6 @@ private:
     QLineEdit* outputFolderEdit_ = nullptr;
     QToolButton* outputFolderSelect_ = nullptr;
     QToolButton* outputFolderTags_ = nullptr;
-    QToolButton* startButton_ = nullptr;
-    QToolButton* fileModeButton_ = nullptr;
-    QToolButton* folderModeButton_ = nullptr;
     QFrame* gettingStarted_ = nullptr;
     QLabel* statusItems_ = nullptr;
     QLabel* statusErrors_ = nullptr;

@@ -1,5 +1,5 @@
-// The window's layout: tool panels above the item list in three sizes, placed over the list or across the
-// window, the collapsed small menu, the left panel's pages, the status bar and the window's keys.
+// The window's layout: the tool strip (gui/main/ToolStrip) placed over the list or across the window, the left
+// panel's pages, the status bar and the window's keys.
 #include "gui/main/QorvMain.h"
 
 #include "core/Config.h"
@@ -8,13 +8,12 @@
 #include "gui/core/ItemsTableModel.h"
 #include "gui/core/ThemeColors.h"
 #include "gui/dialogs/AddDirDialog.h"
-#include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
-#include "gui/main/FlowLayout.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/ThemeIcons.h"
+#include "gui/main/ToolStrip.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -46,56 +45,8 @@ namespace qorv {
 
 namespace {
 
-// Tool buttons stand in columns of this many rows.
-constexpr int kButtonRows = 3;
-constexpr int kButtonHeight = 24;
-constexpr double kCompactScale = 0.9;
-constexpr double kNormalScale = 1.111;
 // The left panel's method editors are laid out for this width; narrower, their captions would overlap.
 constexpr int kLeftPanelMinWidth = 200;
-
-struct TGroupTitle {
-    TCommandGroup Group;
-    const char* Key;
-    const char* English;
-};
-
-constexpr TGroupTitle kGroups[] = {
-    {TCommandGroup::Add, "lang.lbltoolbaradd", "Add"},
-    {TCommandGroup::List, "lang.lbltoolbarlist", "List"},
-    {TCommandGroup::Options, "lang.lbltoolbaroptions", "Options"},
-    {TCommandGroup::NameCollisionRule, "lang.lbltoolbarnamecollisionrule", "Name collision rule"},
-    {TCommandGroup::Tools, "lang.lbltoolbartools", "Tools"},
-    {TCommandGroup::Help, "lang.lbltoolbarhelp", "Help"},
-};
-
-QToolButton* CommandButton(QAction* action, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(action->objectName() + "_button");
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setFixedHeight(kButtonHeight);
-    button->setToolTip(QString(action->text()).remove('&'));
-    // A hidden command takes no room in its panel.
-    button->setVisible(action->isVisible());
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
-    return button;
-}
-
-// The tool panels' box takes the height of the rows its groups need at its width.
-void FitToolRows(QScrollArea* box, QWidget* panels) {
-    if (!box || box->isHidden()) return;
-    // The groups' own layouts first: their heights change with the menu size before they are laid out again.
-    for (QWidget* group : panels->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (group->layout()) group->layout()->activate();
-    QLayout* rows = panels->layout();
-    rows->invalidate();
-    box->setMinimumWidth(rows->minimumSize().width());
-    const int height = rows->heightForWidth(box->width());
-    if (height > 0 && box->height() != height) box->setFixedHeight(height);
-}
 
 } // namespace
 
@@ -177,170 +128,23 @@ void TQorvMain::BuildWidgets() {
     resize(1100, 700);
 }
 
-QWidget* TQorvMain::ToolPanel(int groupIndex, const QString& title) {
-    const TCommandGroup group = kGroups[groupIndex].Group;
-    auto* panel = new QFrame;
-    panel->setObjectName(QStringLiteral("pnlMenu%1").arg(groupIndex));
-    // The separator belongs to the group, so that it goes along when the group starts a new row.
-    auto* outer = new QHBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(4);
-    if (groupIndex > 0) {
-        auto* line = new QFrame(panel);
-        line->setFrameShape(QFrame::VLine);
-        line->setObjectName("toolSeparator");
-        outer->addWidget(line);
-    }
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(2, 0, 2, 0);
-    layout->setSpacing(0);
-    outer->addLayout(layout);
-    auto* label = new QLabel(title, panel);
-    label->setAlignment(Qt::AlignHCenter);
-    groupLabels_.push_back(label);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(0);
-    int index = 0;
-    for (const TCommandInfo& command : MainWindowCommands().All()) {
-        if (command.Group != group) continue;
-        grid->addWidget(CommandButton(Action(command.Id), panel), index % kButtonRows, index / kButtonRows);
-        ++index;
-    }
-    if (group == TCommandGroup::NameCollisionRule) {
-        collisionCombo_ = new QComboBox(panel);
-        collisionCombo_->setObjectName("mnNameCollisionRule");
-        grid->addWidget(collisionCombo_, 0, 0, 1, 2);
-        const auto row = [&](int at, const QString& caption, QLineEdit*& edit, std::vector<QWidget*>& widgets) {
-            auto* text = new QLabel(caption, panel);
-            edit = new QLineEdit(panel);
-            grid->addWidget(text, at, 0);
-            grid->addWidget(edit, at, 1);
-            widgets = {text, edit};
-        };
-        row(1, Tr("lang.lblnamecollisionruleseparator", "Separator:"), collisionSeparator_, collisionSeparatorRow_);
-        row(2, Tr("lang.lblnamecollisionrulepattern", "Pattern:"), collisionPattern_, collisionPatternRow_);
-        row(3, Tr("lang.lblnamecollisionrulestart", "Start:"), collisionStart_, collisionStartRow_);
-        for (auto* widgets : {&collisionSeparatorRow_, &collisionPatternRow_, &collisionStartRow_})
-            for (QWidget* widget : *widgets)
-                widget->hide();
-        index = 1;
-    }
-    if (index == 0) {
-        // A group whose commands are not built yet takes no room.
-        panel->hide();
-    }
-    layout->addWidget(label);
-    layout->addLayout(grid);
-    layout->addStretch();
-    groupPanels_.push_back(panel);
-    return panel;
-}
-
 QWidget* TQorvMain::BuildToolArea() {
-    auto* area = new QWidget(this);
-    area->setObjectName("pnlListMenu");
-    auto* layout = new QHBoxLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    toolPanels_ = new QWidget(area);
-    // Groups that do not fit beside each other start a second row: every command stays in sight, none is cut.
-    auto* panels = new TFlowLayout(toolPanels_, 6, 2);
-    for (int i = 0; i < static_cast<int>(std::size(kGroups)); ++i)
-        panels->addWidget(ToolPanel(i, Tr(kGroups[i].Key, kGroups[i].English)));
-    BuildSmallMenu();
-    smallMenu_->setParent(area);
-    layout->addWidget(smallMenu_);
-    // The panels' box (pnlListMenuScrollBox) is as high as its rows at its width (LayoutMenuPanels).
-    toolScroll_ = new QScrollArea(area);
-    toolScroll_->setObjectName("pnlListMenuScrollBox");
-    toolScroll_->setFrameShape(QFrame::NoFrame);
-    toolScroll_->setWidgetResizable(true);
-    toolScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    toolScroll_->setMinimumWidth(panels->minimumSize().width());
-    toolScroll_->setWidget(toolPanels_);
-    toolScroll_->installEventFilter(this);
-    layout->addWidget(toolScroll_, 1);
-    layout->addWidget(BuildBatchArea());
-    return area;
-}
-
-void TQorvMain::BuildSmallMenu() {
-    smallMenu_ = new QWidget;
-    smallMenu_->setObjectName("pnlSmallMenu");
-    auto* layout = new QHBoxLayout(smallMenu_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (const TGroupTitle& title : kGroups) {
-        if (title.Group == TCommandGroup::NameCollisionRule) {
-            // The rule has no menu of its own: its button opens the rule dialog.
-            auto* button = new QToolButton(smallMenu_);
-            button->setObjectName("tbSmallMenuNameCollision");
-            button->setDefaultAction(Action("name_collision_rule"));
-            layout->addWidget(button);
-            continue;
-        }
-        auto* menu = new QMenu(smallMenu_);
-        for (const TCommandInfo& command : MainWindowCommands().All())
-            if (command.Group == title.Group) menu->addAction(Action(command.Id));
-        if (menu->isEmpty()) continue;
-        auto* button = new QToolButton(smallMenu_);
-        button->setText(Tr(title.Key, title.English));
-        button->setPopupMode(QToolButton::InstantPopup);
-        button->setMenu(menu);
-        layout->addWidget(button);
-    }
-    auto* expand = new QToolButton(smallMenu_);
-    expand->setObjectName("imgSmallMenuExpand");
-    expand->setArrowType(Qt::DownArrow);
-    connect(expand, &QToolButton::clicked, this, [this] {
-        if (!Config().MenuSizing2.empty()) SetMenuSizing(Q(Config().MenuSizing2));
-    });
-    layout->addWidget(expand);
-    layout->addStretch();
-}
-
-QWidget* TQorvMain::BuildBatchArea() {
-    auto* area = new QWidget;
-    batchArea_ = area;
-    area->setObjectName("pnlBatchMode");
-    auto* layout = new QGridLayout(area);
-    layout->setContentsMargins(0, 0, 0, 0);
-    batchModeCombo_ = new QComboBox(area);
-    batchModeCombo_->setObjectName("cbBatchMode");
-    fileModeButton_ = new QToolButton(area);
-    fileModeButton_->setDefaultAction(Action("file_mode"));
-    folderModeButton_ = new QToolButton(area);
-    folderModeButton_->setDefaultAction(Action("folder_mode"));
-    outputFolderLabel_ = new QLabel(Tr("lang.lbloutputfolder", "Output folder:"), area);
-    outputFolderEdit_ = new QLineEdit(area);
-    outputFolderEdit_->setObjectName("edtOutputFolder");
-    // The edit gives way to the two buttons beside it, so the row fits however narrow the list area is.
-    outputFolderEdit_->setMinimumWidth(40);
-    outputFolderSelect_ = new QToolButton(area);
-    outputFolderSelect_->setObjectName("btnOutputFolderSelect");
-    outputFolderSelect_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    outputFolderSelect_->setToolTip(Tr("lang.txtselectfolder", "Select folder"));
-    outputFolderSelect_->setAutoRaise(true);
-    outputFolderTags_ = MakeInsertTagButton(outputFolderEdit_, false, nullptr, area);
-    outputFolderTags_->setObjectName("btnOutputFolderTags");
-    auto* outputFolderRow = new QHBoxLayout;
-    outputFolderRow->setContentsMargins(0, 0, 0, 0);
-    outputFolderRow->setSpacing(2);
-    outputFolderRow->addWidget(outputFolderEdit_, 1);
-    outputFolderRow->addWidget(outputFolderSelect_);
-    outputFolderRow->addWidget(outputFolderTags_);
-    startButton_ = new QToolButton(area);
-    startButton_->setObjectName("btnStartBatch");
-    startButton_->setDefaultAction(Action("start_batch"));
-    startButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    startButton_->setMinimumHeight(2 * kButtonHeight);
-    startButton_->setToolTip(Action("start_batch")->text() + " (F9)");
-    layout->addWidget(batchModeCombo_, 0, 0);
-    layout->addWidget(fileModeButton_, 0, 1);
-    layout->addWidget(folderModeButton_, 0, 2);
-    layout->addWidget(outputFolderLabel_, 1, 0);
-    layout->addLayout(outputFolderRow, 1, 1, 1, 2);
-    layout->addWidget(startButton_, 0, 3, 2, 1);
-    return area;
+    toolStrip_ = new TToolStrip([this](const QString& id) { return Action(id); }, this);
+    connect(toolStrip_, &TToolStrip::menuSettingsChanged, this, &TQorvMain::LayoutMenus);
+    smallMenu_ = toolStrip_->SmallMenu();
+    batchModeCombo_ = toolStrip_->BatchModeCombo();
+    collisionCombo_ = toolStrip_->CollisionCombo();
+    collisionSeparator_ = toolStrip_->CollisionSeparator();
+    collisionPattern_ = toolStrip_->CollisionPattern();
+    collisionStart_ = toolStrip_->CollisionStart();
+    collisionSeparatorRow_ = toolStrip_->CollisionSeparatorRow();
+    collisionPatternRow_ = toolStrip_->CollisionPatternRow();
+    collisionStartRow_ = toolStrip_->CollisionStartRow();
+    outputFolderLabel_ = toolStrip_->OutputFolderLabel();
+    outputFolderEdit_ = toolStrip_->OutputFolderEdit();
+    outputFolderSelect_ = toolStrip_->OutputFolderSelect();
+    outputFolderTags_ = toolStrip_->OutputFolderTags();
+    return toolStrip_;
 }
 
 QWidget* TQorvMain::BuildLeftPanel() {
@@ -431,13 +235,6 @@ void TQorvMain::ConnectActions() {
     connect(Action("help_user_guide"), &QAction::triggered, this,
             [] { TAppGuiHelper::OpenUserGuide("gettingstarted"); });
     connect(Action("help_forum"), &QAction::triggered, this, [] { TAppGuiHelper::OpenWebPage("/forum_show"); });
-    connect(Action("menu_sizing_normal"), &QAction::triggered, this, [this] { SetMenuSizing("normal"); });
-    connect(Action("menu_sizing_compact"), &QAction::triggered, this, [this] { SetMenuSizing("compact"); });
-    connect(Action("menu_sizing_supercompact"), &QAction::triggered, this, [this] { SetMenuSizing("supercompact"); });
-    connect(Action("menu_group_names"), &QAction::triggered, this, [this](bool on) {
-        Config().MenuGroupNames = on;
-        LayoutMenus();
-    });
     connect(Action("left_methods"), &QAction::triggered, this, [this] { ShowLeftPage(0); });
     connect(Action("left_folders"), &QAction::triggered, this, [this] { ShowLeftPage(1); });
     ConnectItemPanels();
@@ -472,83 +269,21 @@ void TQorvMain::ConnectActions() {
     connect(grid_, &TItemGridView::itemsChanged, this, [this] { RefreshRows(false, false, -1, -1); });
     // Whatever changed what the grid shows may have changed a status: the counts follow, once per turn.
     connect(&grid_->ItemsModel(), &QAbstractItemModel::dataChanged, this, &TQorvMain::ScheduleStatusCounts);
-    // The layout menu of the tool area.
-    listMenu_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(listMenu_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        Action("menu_group_names")->setChecked(Config().MenuGroupNames);
-        Action("menu_group_names")->setEnabled(Config().MenuSizing != "supercompact");
-        menu.addAction(Action("menu_group_names"));
-        QMenu* sizing = menu.addMenu(Tr("lang.lblmenusizing", "Menu sizing"));
-        for (const char* id : {"menu_sizing_supercompact", "menu_sizing_compact", "menu_sizing_normal"})
-            sizing->addAction(Action(id));
-        menu.addSeparator();
-        menu.addAction(WithoutAmpersands(Action("settings")->text()) + "...", this, &TQorvMain::OpenSettings);
-        menu.exec(listMenu_->mapToGlobal(at));
-    });
-}
-
-void TQorvMain::SetMenuSizing(const QString& sizing) {
-    Config().SetMenuSizing(S(sizing));
-    LayoutMenus();
 }
 
 void TQorvMain::LayoutMenus() {
-    const std::string& sizing = Config().MenuSizing;
-    Action("menu_sizing_normal")->setChecked(sizing == "normal");
-    Action("menu_sizing_compact")->setChecked(sizing == "compact");
-    Action("menu_sizing_supercompact")->setChecked(sizing == "supercompact");
     const std::string& position = Config().MenuPosition;
     if (position == "top")
         windowTop_->insertWidget(0, listMenu_);
     else if (position == "list")
         listTop_->insertWidget(0, listMenu_);
-    if (sizing == "supercompact") {
-        toolScroll_->hide();
-        smallMenu_->show();
-    } else {
-        smallMenu_->hide();
-        toolScroll_->show();
-        if (sizing == "compact" && controlScale_ > 1)
-            ScaleMenuControls(kCompactScale);
-        else if (sizing != "compact" && controlScale_ < 1)
-            ScaleMenuControls(kNormalScale);
-        LayoutMenuPanels();
-    }
+    toolStrip_->LayoutMenus();
     PlaceMenu();
-}
-
-void TQorvMain::LayoutMenuPanels() {
-    for (QLabel* label : groupLabels_)
-        label->setVisible(Config().MenuGroupNames);
-    FitToolRows(toolScroll_, toolPanels_);
-    // Once more when the sizes just set have reached every layout.
-    QTimer::singleShot(0, this, [this] { FitToolRows(toolScroll_, toolPanels_); });
-}
-
-
-void TQorvMain::ScaleMenuControls(double factor) {
-    for (QWidget* panel : groupPanels_)
-        for (QWidget* control : panel->findChildren<QWidget*>()) {
-            if (!qobject_cast<QToolButton*>(control) && !qobject_cast<QComboBox*>(control) &&
-                !qobject_cast<QLineEdit*>(control))
-                continue;
-            const int height =
-                control->maximumHeight() < QWIDGETSIZE_MAX ? control->maximumHeight() : control->sizeHint().height();
-            control->setFixedHeight(static_cast<int>(std::lround(height * factor)));
-        }
-    controlScale_ = factor;
 }
 
 void TQorvMain::PlaceMenu() {
     if (Config().MenuPosition != "auto") return;
-    // The batch-mode controls stand in the same row as the tool panels here, so they count too.
-    int needed = batchArea_->sizeHint().width();
-    if (Config().MenuSizing == "supercompact")
-        needed += static_cast<int>(smallMenu_->sizeHint().width() * 1.3);
-    else
-        needed += toolPanels_->layout()->sizeHint().width() + 15;
-    QVBoxLayout* target = listArea_->width() < needed ? windowTop_ : listTop_;
+    QVBoxLayout* target = listArea_->width() < toolStrip_->NeededWidth() ? windowTop_ : listTop_;
     if (listMenu_->parentWidget() != (target == windowTop_ ? centralWidget() : listArea_) ||
         target->indexOf(listMenu_) != 0)
         target->insertWidget(0, listMenu_);
@@ -561,7 +296,6 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == leftPanel_ && event->type() == QEvent::Resize) {
         ArrangeLeftPageButtons();
     }
-    if (watched == toolScroll_ && event->type() == QEvent::Resize) FitToolRows(toolScroll_, toolPanels_);
     if (CommandPaletteEvent(watched, event)) return true;
     if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
         return true;

@@ -96,8 +96,9 @@ private slots:
         const auto check = [&bare](const QToolButton* button) {
             if (button->icon().isNull() || button->icon().pixmap(16).isNull()) bare << button->objectName();
         };
+        // A folded group's drop-down shows the group's title, as the small menu's drop-downs do.
         for (QToolButton* button : window->findChild<QWidget*>("pnlListMenuScrollBox")->findChildren<QToolButton*>())
-            check(button);
+            if (!button->objectName().endsWith("Folded")) check(button);
         for (const TCommandInfo& command : MainWindowCommands().All())
             if (!command.IconName.isEmpty() && window->Action(command.Id)->icon().isNull()) bare << command.Id;
         for (const char* name : {"mniBatchMethodsLoad", "mniBatchMethodsSave"})
