@@ -1,6 +1,7 @@
 #include "gui/main/BatchResultPanel.h"
 
 #include "core/BatchList.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/ThemeColors.h"
@@ -16,8 +17,6 @@
 namespace qorv {
 
 namespace {
-
-constexpr int kStatusFileExists = 105;
 
 QString ColorStyle(std::uint32_t rgb) {
     return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
@@ -180,7 +179,7 @@ std::unique_ptr<TBatchList> TErrorsFrame::CollectExistingTargets(const TBatchLis
     auto targets = std::make_unique<TBatchList>();
     for (int i = 0; i < list.Count(); ++i) {
         const TRenInfo& item = list.GetItem(i);
-        if (item.Status != kStatusFileExists || !item.Checked) continue;
+        if (item.Status != kStatusAlreadyExists || !item.Checked) continue;
         // Two items blocked by the same file stand for one target.
         try {
             targets->Add(std::make_unique<TRenInfo>(item.GetNewFullPath(), item.IsFile));

@@ -19,7 +19,6 @@ namespace qorv {
 
 namespace {
 
-constexpr int kStatusFileExists = 105;
 // Fewer items are analysed too quickly for a window to be worth showing.
 constexpr int kAnalyzeWindowMinimum = 10;
 
@@ -162,7 +161,8 @@ void TBatchRunnerGUI::BatchFinished() {
     } else if (ShowResults) {
         window_.AutoSizeResultColumns();
         const bool existing =
-            StatusCounts.size() > kStatusFileExists - 100 && StatusCounts[kStatusFileExists - 100] > 0;
+            StatusCounts.size() > kStatusAlreadyExists - kFirstStatusCode &&
+            StatusCounts[kStatusAlreadyExists - kFirstStatusCode] > 0;
         window_.ShowErrorsPanel(window_.FileMode() && existing);
     }
     window_.UpdateStatusCounts();

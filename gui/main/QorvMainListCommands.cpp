@@ -297,7 +297,7 @@ void TQorvMain::SortByPatternCommand() {
     if (!pattern || pattern->isEmpty()) return;
     const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(S(*pattern));
     if (!prepared) {
-        ShowError(Q(StatusText(116)));
+        ShowError(Q(StatusText(kStatusInvalidTag)));
         return;
     }
     std::vector<std::string> texts;

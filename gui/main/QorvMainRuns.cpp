@@ -82,8 +82,8 @@ std::vector<std::pair<QString, QString>> TQorvMain::PreRenamingRows() const {
     if (batchMode_ != BatchModeRename) rows.emplace_back(outputFolderLabel_->text(), outputFolderEdit_->text());
     rows.emplace_back(QString(), QString());
     for (std::size_t i = 0; i < lastStatusCounts_.size(); ++i) {
-        const int code = static_cast<int>(i) + 100;
-        if (code != 100 && lastStatusCounts_[i] <= 0) continue;
+        const int code = static_cast<int>(i) + kFirstStatusCode;
+        if (code != kStatusOk && lastStatusCounts_[i] <= 0) continue;
         rows.emplace_back(QString::fromStdString(StatusText(code)),
                           QStringLiteral("%1 %2").arg(lastStatusCounts_[i]).arg(items.toLower()));
     }
@@ -212,7 +212,7 @@ void TQorvMain::UpdateStatusCounts() {
     for (const auto& item : currentList_->Items()) {
         if (!item->Checked) continue;
         ++checked;
-        if (item->Status != 0 && item->Status != 100 && !IsNonErrorStatus(item->Status)) ++errors;
+        if (item->Status != 0 && item->Status != kStatusOk && !IsNonErrorStatus(item->Status)) ++errors;
     }
     errorCount_ = errors;
     const QString items = Tr("lang.txtitems", "Items");
