@@ -11,7 +11,6 @@
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/dialogs/ProgressWindows.h"
 #include "gui/main/BatchResultPanel.h"
-#include "gui/main/QorvMain.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +28,7 @@ QPointer<TProgress>& ProgressReference() {
 
 } // namespace
 
-TBatchRunnerGUI::TBatchRunnerGUI(TQorvMain& window) : window_(window) {
+TBatchRunnerGUI::TBatchRunnerGUI(TRunPanels& panels, TRunHost& window) : runs_(panels), window_(window) {
     StopRequested = &stop_;
 }
 
@@ -53,12 +52,13 @@ void TBatchRunnerGUI::BatchStarted() {
     } else {
         QPointer<TProgress>& progress = ProgressReference();
         delete progress.data();
-        progress = new TProgress(&window_);
+        progress = new TProgress(&window_.RunOwner());
         progress->SetTotal(Items ? Items->Count() : 0);
-        TQorvMain* window = &window_;
+        TRunHost* window = &window_;
         connect(progress, &TProgress::stopRequested, this, [this] { stop_ = true; });
-        connect(progress, &TProgress::windowClosed, window, [window] { window->SetInputEnabled(true); });
-        connect(progress, &TProgress::addItemsRequested, window, &TQorvMain::AddFiles);
+        connect(progress, &TProgress::windowClosed, &window_.RunOwner(), [window] { window->SetInputEnabled(true); });
+        connect(progress, &TProgress::addItemsRequested, &window_.RunOwner(),
+                [window](const QStringList& paths) { window->AddItems(paths); });
         progress->show();
         window_.SetInputEnabled(false);
         progress->activateWindow();
@@ -107,9 +107,9 @@ bool TBatchRunnerGUI::ConfirmExtensionChange() {
 
 bool TBatchRunnerGUI::ConfirmErrors() {
     if (!TBatchRunner::ConfirmErrors()) return false;
-    TProgressError errors(&window_);
-    TQorvMain* window = &window_;
-    connect(&errors, &TProgressError::stopped, window, [window] { window->SetInputEnabled(true); });
+    TProgressError errors(&window_.RunOwner());
+    TRunHost* window = &window_;
+    connect(&errors, &TProgressError::stopped, &window_.RunOwner(), [window] { window->SetInputEnabled(true); });
     if (Items) {
         for (int i = 0; i < Items->Count(); ++i) {
             const TRenInfo& item = Items->GetItem(i);
@@ -134,20 +134,20 @@ void TBatchRunnerGUI::MethodApplied() {
 }
 
 void TBatchRunnerGUI::BatchFinished() {
-    window_.LastStatusCounts() = StatusCounts;
+    runs_.LastStatusCounts() = StatusCounts;
     if (!TestOnly) {
         TProgress* progress = ProgressWindow();
         if (progress && Stopped) progress->SetStopped(processed_, planned_);
         if (ShowResults) {
             RemoveProcessedItems();
-            window_.RefreshRows(true, false, -1, -1);
+            runs_.RefreshRows(true, false, -1, -1);
             // That test is refused while this run still holds the window; it runs once the run is over.
-            QTimer::singleShot(0, &window_, [window = &window_] { window->RefreshRows(true, false, -1, -1); });
-            window_.ShowErrorsPanel(false);
+            QTimer::singleShot(0, &window_.RunOwner(), [runs = &runs_] { runs->RefreshRows(true, false, -1, -1); });
+            runs_.ShowErrorsPanel(false);
             if (progress) {
-                window_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
-                                        progress->Unchanged);
-                if (Stopped) window_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
+                runs_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
+                                      progress->Unchanged);
+                if (Stopped) runs_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
             }
         }
         if (progress) {
@@ -163,7 +163,7 @@ void TBatchRunnerGUI::BatchFinished() {
         const bool existing =
             StatusCounts.size() > kStatusAlreadyExists - kFirstStatusCode &&
             StatusCounts[kStatusAlreadyExists - kFirstStatusCode] > 0;
-        window_.ShowErrorsPanel(window_.FileMode() && existing);
+        runs_.ShowErrorsPanel(window_.RunOnFiles() && existing);
     }
     window_.UpdateStatusCounts();
     emit finished(TestOnly);
@@ -195,7 +195,7 @@ void TBatchRunnerGUI::AnalyzeBegin(std::int32_t count) {
     analyzeCancel_ = false;
     if (count <= kAnalyzeWindowMinimum) return;
     if (!analyzing_) {
-        analyzing_ = new TProgressAdd(&window_);
+        analyzing_ = new TProgressAdd(&window_.RunOwner());
         connect(analyzing_, &TProgressAdd::cancelled, this, [this] { analyzeCancel_ = true; });
     }
     analyzing_->SetMaximum(count);

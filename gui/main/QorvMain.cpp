@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -69,6 +71,8 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 
     BuildActions();
     BuildWidgets();
+    runs_->SetPanelPlaces(listArea_, listTop_, statusBar());
+    connect(runs_.get(), &TRunController::collisionRuleRequested, this, &TQorvMain::NameCollisionRuleCommand);
 
     // Not wider than 80 % of the desktop (all monitors).
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -79,7 +83,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 
     ConnectActions();
     ConnectSmallDialogs();
-    BuildListCommands();
+    itemList_->BuildListCommands();
     ImportOldSettings();
     TAppGuiHelper::RestoreFormGeometry(this, "QorvMain");
     SetFileMode(!Config().FolderMode);
@@ -128,8 +132,6 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     startupTimer_.setSingleShot(true);
     startupTimer_.setInterval(5);
     connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
-    startBatchTimer_.setInterval(400);
-    connect(&startBatchTimer_, &QTimer::timeout, this, &TQorvMain::StartBatchTimerTimer);
 
     // Last, once every menu and caption exists; captions keep the language of start-up.
     BuildCommandPalette();
