@@ -207,6 +207,12 @@ void TQorvMain::CommandLine(QStringList arguments) {
 }
 
 void TQorvMain::StartupTimerTimer() {
+    // A run lets events through while it works on the methods and the collision rule that loading a list
+    // replaces: the list waits until the run has ended.
+    if (Running()) {
+        startupTimer_.start();
+        return;
+    }
     const QString lastUsed = Q(GetDataPath(TDataPathKind::LastMethodList));
     if (!methodListFromCommandLine_ && QFileInfo::exists(lastUsed)) LoadMethodListFile(lastUsed, false);
 }
