@@ -11,7 +11,7 @@ namespace qorv {
 QString PatternStatus(const QString& pattern, bool useRegularExpressions) {
     if (pattern.isEmpty()) return {};
     const std::string text = S(pattern);
-    if (!TPreparedTags::TagsBalanced(text)) return "* " + Q(StatusText(116));
+    if (!TPreparedTags::TagsBalanced(text)) return "* " + Q(StatusText(kStatusInvalidTag));
     if (!useRegularExpressions) return {};
     try {
         RegExpr expression;

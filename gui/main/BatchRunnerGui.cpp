@@ -12,7 +12,6 @@
 #include "gui/dialogs/ProgressErrorWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchResultFrame.h"
-#include "gui/main/QorvMain.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +19,6 @@ namespace qorv {
 
 namespace {
 
-constexpr int kStatusFileExists = 105;
 // Fewer items are analysed too quickly for a window to be worth showing.
 constexpr int kAnalyzeWindowMinimum = 10;
 
@@ -31,7 +29,7 @@ QPointer<TProgress>& ProgressReference() {
 
 } // namespace
 
-TBatchRunnerGUI::TBatchRunnerGUI(TQorvMain& window) : window_(window) {
+TBatchRunnerGUI::TBatchRunnerGUI(TRunPanels& panels, TRunHost& window) : runs_(panels), window_(window) {
     StopRequested = &stop_;
 }
 
@@ -55,12 +53,13 @@ void TBatchRunnerGUI::BatchStarted() {
     } else {
         QPointer<TProgress>& progress = ProgressReference();
         delete progress.data();
-        progress = new TProgress(&window_);
+        progress = new TProgress(&window_.RunOwner());
         progress->SetTotal(Items ? Items->Count() : 0);
-        TQorvMain* window = &window_;
+        TRunHost* window = &window_;
         connect(progress, &TProgress::stopRequested, this, [this] { stop_ = true; });
-        connect(progress, &TProgress::windowClosed, window, [window] { window->SetInputEnabled(true); });
-        connect(progress, &TProgress::addItemsRequested, window, &TQorvMain::AddFiles);
+        connect(progress, &TProgress::windowClosed, &window_.RunOwner(), [window] { window->SetInputEnabled(true); });
+        connect(progress, &TProgress::addItemsRequested, &window_.RunOwner(),
+                [window](const QStringList& paths) { window->AddItems(paths); });
         progress->show();
         window_.SetInputEnabled(false);
         progress->activateWindow();
@@ -109,9 +108,9 @@ bool TBatchRunnerGUI::ConfirmExtensionChange() {
 
 bool TBatchRunnerGUI::ConfirmErrors() {
     if (!TBatchRunner::ConfirmErrors()) return false;
-    TProgressError errors(&window_);
-    TQorvMain* window = &window_;
-    connect(&errors, &TProgressError::stopped, window, [window] { window->SetInputEnabled(true); });
+    TProgressError errors(&window_.RunOwner());
+    TRunHost* window = &window_;
+    connect(&errors, &TProgressError::stopped, &window_.RunOwner(), [window] { window->SetInputEnabled(true); });
     if (Items) {
         for (int i = 0; i < Items->Count(); ++i) {
             const TRenInfo& item = Items->GetItem(i);
@@ -136,20 +135,20 @@ void TBatchRunnerGUI::MethodApplied() {
 }
 
 void TBatchRunnerGUI::BatchFinished() {
-    window_.LastStatusCounts() = StatusCounts;
+    runs_.LastStatusCounts() = StatusCounts;
     if (!TestOnly) {
         TProgress* progress = ProgressWindow();
         if (progress && Stopped) progress->SetStopped(processed_, planned_);
         if (ShowResults) {
             RemoveProcessedItems();
-            window_.RefreshRows(true, false, -1, -1);
+            runs_.RefreshRows(true, false, -1, -1);
             // That test is refused while this run still holds the window; it runs once the run is over.
-            QTimer::singleShot(0, &window_, [window = &window_] { window->RefreshRows(true, false, -1, -1); });
-            window_.ShowErrorsPanel(false);
+            QTimer::singleShot(0, &window_.RunOwner(), [runs = &runs_] { runs->RefreshRows(true, false, -1, -1); });
+            runs_.ShowErrorsPanel(false);
             if (progress) {
-                window_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
-                                        progress->Unchanged);
-                if (Stopped) window_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
+                runs_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
+                                      progress->Unchanged);
+                if (Stopped) runs_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
             }
         }
         if (progress) {
@@ -163,8 +162,9 @@ void TBatchRunnerGUI::BatchFinished() {
     } else if (ShowResults) {
         window_.AutoSizeResultColumns();
         const bool existing =
-            StatusCounts.size() > kStatusFileExists - 100 && StatusCounts[kStatusFileExists - 100] > 0;
-        window_.ShowErrorsPanel(window_.FileMode() && existing);
+            StatusCounts.size() > kStatusAlreadyExists - kFirstStatusCode &&
+            StatusCounts[kStatusAlreadyExists - kFirstStatusCode] > 0;
+        runs_.ShowErrorsPanel(window_.RunOnFiles() && existing);
     }
     window_.UpdateStatusCounts();
     emit finished(TestOnly);
@@ -196,7 +196,7 @@ void TBatchRunnerGUI::AnalyzeBegin(std::int32_t count) {
     analyzeCancel_ = false;
     if (count <= kAnalyzeWindowMinimum) return;
     if (!analyzing_) {
-        analyzing_ = new TProgressAdd(&window_);
+        analyzing_ = new TProgressAdd(&window_.RunOwner());
         connect(analyzing_, &TProgressAdd::cancelled, this, [this] { analyzeCancel_ = true; });
     }
     analyzing_->SetMaximum(count);

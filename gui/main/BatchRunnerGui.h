@@ -1,9 +1,10 @@
 // The desktop program's batch runner: its hooks drive the progress, error-list and summary windows, ask the
 // two confirmations of a real run through the prompter and hand the result to the main window. Every run of
-// the desktop program goes through it; the hooks run on the GUI thread inside Run and let events through, so
+// the desktop program goes through it, started by the main window's run controller; the hooks run on the GUI thread inside Run and let events through, so
 // the progress window repaints and its "Stop batch" is heard while files are processed.
 #pragma once
 
+#include "gui/main/RunHost.h"
 #include "methods/BatchRunner.h"
 
 #include <QObject>
@@ -16,13 +17,13 @@ namespace qorv {
 
 class TProgress;
 class TProgressAdd;
-class TQorvMain;
 
 class TBatchRunnerGUI final : public QObject, public TBatchRunner {
     Q_OBJECT
 
 public:
-    explicit TBatchRunnerGUI(TQorvMain& window);
+    // Reports to `panels` and works for `window`.
+    TBatchRunnerGUI(TRunPanels& panels, TRunHost& window);
     ~TBatchRunnerGUI() override;
 
     // The progress window of the last real run: it outlives its run as the summary and stays until the next
@@ -50,7 +51,8 @@ private:
     void Abandon();
     void RemoveProcessedItems();
 
-    TQorvMain& window_;
+    TRunPanels& runs_;
+    TRunHost& window_;
     std::atomic<bool> stop_{false};
     int processed_ = 0;
     // The checked items the run set out to process.

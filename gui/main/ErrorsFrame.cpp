@@ -1,6 +1,7 @@
 #include "gui/main/ErrorsFrame.h"
 
 #include "core/BatchList.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/AppGuiHelper.h"
@@ -11,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace qorv {
-
-namespace {
-
-constexpr int kStatusFileExists = 105;
-
-} // namespace
 
 TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
     setObjectName("ErrorsFrame");
@@ -67,7 +62,7 @@ std::unique_ptr<TBatchList> TErrorsFrame::CollectExistingTargets(const TBatchLis
     auto targets = std::make_unique<TBatchList>();
     for (int i = 0; i < list.Count(); ++i) {
         const TRenInfo& item = list.GetItem(i);
-        if (item.Status != kStatusFileExists || !item.Checked) continue;
+        if (item.Status != kStatusAlreadyExists || !item.Checked) continue;
         // Two items blocked by the same file stand for one target.
         try {
             targets->Add(std::make_unique<TRenInfo>(item.GetNewFullPath(), item.IsFile));

@@ -25,6 +25,8 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
 
@@ -69,6 +71,8 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 
     BuildActions();
     BuildWidgets();
+    runs_->SetPanelPlaces(listArea_, listTop_, statusBar());
+    connect(runs_.get(), &TRunController::collisionRuleRequested, this, &TQorvMain::NameCollisionRuleCommand);
 
     // The design size, but never more than the screen's free area: a small screen gets a window that fills it
     // rather than one cut off. (Its frame is taken off too once it has one: RestoreFormGeometry.)
@@ -78,7 +82,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
 
     ConnectActions();
     ConnectSmallDialogs();
-    BuildListCommands();
+    itemList_->BuildListCommands();
     ImportOldSettings();
     TAppGuiHelper::RestoreFormGeometry(this, "QorvMain");
     SetFileMode(!Config().FolderMode);
@@ -126,8 +130,6 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     startupTimer_.setSingleShot(true);
     startupTimer_.setInterval(5);
     connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
-    startBatchTimer_.setInterval(400);
-    connect(&startBatchTimer_, &QTimer::timeout, this, &TQorvMain::StartBatchTimerTimer);
 
     // Last, once every menu and caption exists; captions keep the language of start-up.
     BuildCommandPalette();
@@ -203,6 +205,12 @@ void TQorvMain::CommandLine(QStringList arguments) {
 }
 
 void TQorvMain::StartupTimerTimer() {
+    // A run lets events through while it works on the methods and the collision rule that loading a list
+    // replaces: the list waits until the run has ended.
+    if (Running()) {
+        startupTimer_.start();
+        return;
+    }
     const QString lastUsed = Q(GetDataPath(TDataPathKind::LastMethodList));
     if (!methodListFromCommandLine_ && QFileInfo::exists(lastUsed)) LoadMethodListFile(lastUsed, false);
 }

@@ -8,7 +8,10 @@
 #include "core/RunContext.h"
 #include "gui/core/UpdateCheck.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "gui/main/ItemListPanel.h"
+#include "gui/main/LeftPanelPages.h"
 #include "gui/main/MethodPanel.h"
+#include "gui/main/RunController.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
@@ -54,7 +57,6 @@ class TFolderPanel;
 class TfrmItemDetails;
 class TfrmItemPreview;
 class TItemGridView;
-class TProgressAdd;
 class TToolStrip;
 
 // The program's version: major × 1,000,000 + minor × 10,000.
@@ -62,7 +64,7 @@ inline constexpr int kProgramVersion = 4190000;
 // "Quorvane 4.19".
 QString ProgramTitle();
 
-class TQorvMain final : public QMainWindow {
+class TQorvMain final : public QMainWindow, private TRunHost, private TItemListHost, private TLeftPagesHost {
     Q_OBJECT
 
 public:
@@ -91,24 +93,29 @@ public:
     TMethodPanel& MethodPanel() { return *methodPanel_; }
     int BatchMode() const { return batchMode_; }
     TNameCollisionRule& CollisionRule() { return *collisionRule_; }
-    bool Running() const { return running_; }
+    bool Running() const { return runs_->Running(); }
     // The action of a command of the registry (gui/core/CommandRegistry); nullptr for an unknown id.
     QAction* Action(const QString& id) const;
     // The texts of the status bar, for tests: item count, errors, status.
     QStringList StatusTexts() const;
     // How many test and real runs ran since the window was made.
-    int RunCount() const { return runCount_; }
+    int RunCount() const { return runs_->RunCount(); }
     // True when the settings and the method list are not to be written at close ("Clear settings").
     bool NoSaveOnClose = false;
 
-    // ---- adding items ----
-    void AddFiles(const QStringList& names);
-    void AnalyzeItems(int first, int last);
+    // ---- adding items (the item list's, gui/main/ItemListPanel.h) ----
+    TItemListPanel& ItemList() { return *itemList_; }
+    void AddFiles(const QStringList& names) { itemList_->AddFiles(names); }
+    void AnalyzeItems(int first, int last) { itemList_->AnalyzeItems(first, last); }
     void AddDroppedPaths(const QStringList& files, const QStringList& folders);
     void AddFolderFiles(const QStringList& folders, bool includeSubfolders, const QString& masks, const QString& regex,
-                        bool notMatching);
-    void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders);
-    void ClearItems();
+                        bool notMatching) {
+        itemList_->AddFolderFiles(folders, includeSubfolders, masks, regex, notMatching);
+    }
+    void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders) {
+        itemList_->AddFolderItems(folders, addRootFolders, addSubfolders);
+    }
+    void ClearItems() { itemList_->ClearItems(); }
     // Paths handed over by another instance or given on the command line: existing files and folders are
     // added, others dropped; while a run or an add is under way they wait until it ends.
     void TakeHandedOverPaths(const QStringList& paths);
@@ -117,33 +124,34 @@ public:
     // TakeHandedOverPaths takes them.
     void TakeHandOver(const QStringList& paths);
 
-    // ---- runs ----
+    // ---- runs (the run controller's, gui/main/RunController.h) ----
+    TRunController& Runs() { return *runs_; }
     void RunBatch(bool testOnly);
     void StartBatch();
-    void MarkChanged();
-    void RefreshRows(bool force, bool debounce, int firstRow, int lastRow);
+    void MarkChanged() override;
+    void RefreshRows(bool force, bool debounce, int firstRow, int lastRow) override;
     void SetFileMode(bool files);
     void UpdateBatchModeControls();
     // UpdateStatusCounts once the current event has been handled, however many changes it made.
     void ScheduleStatusCounts();
-    void UpdateStatusCounts();
+    void UpdateStatusCounts() override;
 
-    // ---- after a run (the runner's hooks call these)
+    // ---- after a run
     void ShowLastResultPanel(bool show);
     void ShowErrorsPanel(bool show);
     // A new result panel for the lists of the last real run, in this order.
     void ShowBatchResult(const QStringList& successful, const QStringList& failed, const QStringList& allItems,
                          const QStringList& unchanged);
-    void RemoveCheckedItems();
-    void AutoSizeResultColumns();
-    void SetStatusText(const QString& text);
+    void RemoveCheckedItems() override;
+    void AutoSizeResultColumns() override;
+    void SetStatusText(const QString& text) override;
     // Everything of the window but its own dialogs takes input or not (a real run's progress and summary).
-    void SetInputEnabled(bool enabled);
+    void SetInputEnabled(bool enabled) override;
     bool InputEnabled() const;
     // The last finished run's count per status code (index = code minus 100); empty before the first.
-    std::vector<std::int32_t>& LastStatusCounts() { return lastStatusCounts_; }
-    TBatchResultFrame* ResultFrame() const { return resultFrame_; }
-    TErrorsFrame* ErrorsFrame() const { return errorsFrame_; }
+    std::vector<std::int32_t>& LastStatusCounts() { return runs_->LastStatusCounts(); }
+    TBatchResultFrame* ResultFrame() const { return runs_->ResultFrame(); }
+    TErrorsFrame* ErrorsFrame() const { return runs_->ErrorsFrame(); }
     bool LastResultPanelShown() const;
     bool ErrorsPanelShown() const;
 
@@ -154,51 +162,51 @@ public:
     void OpenSettings();
     void LayoutMenus();
     void PlaceMenu();
+    // ---- the left panel's pages (gui/main/LeftPanelPages.h) ----
     // 0 the renaming methods, 1 the folder panel, kLeftPageDetails, kLeftPagePreview.
-    static constexpr int kLeftPageDetails = 2;
-    static constexpr int kLeftPagePreview = 3;
-    void ShowLeftPage(int page);
-    void ArrangeLeftPageButtons();
+    static constexpr int kLeftPageDetails = TLeftPanelPages::kPageDetails;
+    static constexpr int kLeftPagePreview = TLeftPanelPages::kPagePreview;
+    TLeftPanelPages& LeftPages() { return *leftPages_; }
+    void ShowLeftPage(int page) { leftPages_->ShowPage(page); }
+    void ArrangeLeftPageButtons() { leftPages_->ArrangePageButtons(); }
     TFolderPanel& FolderPanel() { return *folderPanel_; }
-
-    // ---- the item details and preview pages (QorvMainItemPanels.cpp) ----
-    TfrmItemDetails& ItemDetails() const { return *itemDetails_; }
-    TfrmItemPreview& ItemPreview() const { return *itemPreview_; }
+    TfrmItemDetails& ItemDetails() const { return leftPages_->ItemDetails(); }
+    TfrmItemPreview& ItemPreview() const { return leftPages_->ItemPreview(); }
     // Restarted by every change of the selection; when it fires the shown page takes the grid's current item.
-    QTimer& FileInfoTimer() { return fileInfoTimer_; }
+    QTimer& FileInfoTimer() { return leftPages_->FileInfoTimer(); }
     // The item of the current list with that id; null when it is not there (any more).
-    TRenInfo* ItemById(std::uint64_t id) const;
+    TRenInfo* ItemById(std::uint64_t id) const override { return itemList_->ItemById(id); }
 
-    // ---- item list commands (QorvMainListCommands.cpp) ----
-    QMenu* ListPopup() const { return listPopup_; }
-    QMenu* ColumnPopup() const { return columnPopup_; }
+    // ---- item list commands (the item list's, gui/main/ItemListPanel.h) ----
+    QMenu* ListPopup() const { return itemList_->ListPopup(); }
+    QMenu* ColumnPopup() const { return itemList_->ColumnPopup(); }
     // A command of the list popups by its object name ("mniMarkAll"); null when there is none.
-    QAction* ListAction(const QString& name) const;
-    void SelectionChanged();
-    void InverseMarks();
-    void MarkByPattern(bool unmark, bool notMatching, const QString& caption);
-    void RemoveByPatternCommand();
-    void SortByPatternCommand();
-    void RandomizeSorting();
-    void FillSortByColumnMenu();
-    void FillColumnPopup();
-    void ToggleColumn(const TColumn& column, bool add);
+    QAction* ListAction(const QString& name) const { return itemList_->ListAction(name); }
+    void SelectionChanged() { itemList_->SelectionChanged(); }
+    void InverseMarks() { itemList_->InverseMarks(); }
+    void MarkByPattern(bool unmark, bool notMatching, const QString& caption) {
+        itemList_->MarkByPattern(unmark, notMatching, caption);
+    }
+    void RemoveByPatternCommand() { itemList_->RemoveByPatternCommand(); }
+    void SortByPatternCommand() { itemList_->SortByPatternCommand(); }
+    void RandomizeSorting() { itemList_->RandomizeSorting(); }
+    void FillSortByColumnMenu() { itemList_->FillSortByColumnMenu(); }
+    void FillColumnPopup() { itemList_->FillColumnPopup(); }
+    void ToggleColumn(const TColumn& column, bool add) { itemList_->ToggleColumn(column, add); }
     // The column chooser for the grid's columns of the current mode (QorvMainToolDialogs.cpp).
     void MoreColumnsCommand();
     // The command-line builder (QorvMainToolDialogs.cpp).
     void CommandLineCommand();
-    void OpenContainingFolder();
-    void OverrideNewNameCommand();
-    void TogglePairRenaming();
-    void ShowPairRenaming();
-    void ToggleSearchBar();
-    void CloseSearchBar();
+    void OpenContainingFolder() { itemList_->OpenContainingFolder(); }
+    void OverrideNewNameCommand() { itemList_->OverrideNewNameCommand(); }
+    void TogglePairRenaming() { itemList_->TogglePairRenaming(); }
+    void ShowPairRenaming() { itemList_->ShowPairRenaming(); }
+    void ToggleSearchBar() { itemList_->ToggleSearchBar(); }
+    void CloseSearchBar() { itemList_->CloseSearchBar(); }
     // Finds the next match below the last one; false (and "No more results") when there is none.
-    bool SearchNext();
-    QWidget* SearchBar() const { return searchBar_; }
-    QLineEdit* SearchEdit() const { return searchEdit_; }
-    // Shows an item's folder in the file manager; tests replace it.
-    static std::function<void(const QString& path)> FolderOpener;
+    bool SearchNext() { return itemList_->SearchNext(); }
+    QWidget* SearchBar() const { return itemList_->SearchBar(); }
+    QLineEdit* SearchEdit() const { return itemList_->SearchEdit(); }
 
     // ---- metadata commands (QorvMainMetadata.cpp) ----
     // The metadata batch writer on the current list.
@@ -249,7 +257,7 @@ public:
     // Adds the checked files of a names CSV and a List method that gives them the new names.
     void ImportFilesCsvCommand();
     // Puts the listed items named by the pairs first, in the pairs' order; the new names of those items.
-    QStringList MoveCsvItemsToFront(const TCsvNamePairs& pairs);
+    QStringList MoveCsvItemsToFront(const TCsvNamePairs& pairs) { return itemList_->MoveCsvItemsToFront(pairs); }
     // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
     void ImportCsvDataCommand();
 
@@ -299,19 +307,28 @@ private:
     // Metadata commands (QorvMainMetadata.cpp).
     void ConnectMetadataCommands();
 
-    // The item details and preview pages (QorvMainItemPanels.cpp).
-    void BuildItemPanels();
+    // The left panel's pages and the item list (QorvMainItemPanels.cpp).
     void ConnectItemPanels();
-    void GiveCurrentItemToPanels();
-    void ClearPanelsOfGoneItems();
+    TRenInfo* CurrentItem() const override { return itemList_->CurrentItem(); }
 
     // Runs (QorvMainRuns.cpp).
     void BatchModeSelected(int index);
     void CollisionRuleSelected(int index);
-    void StartBatchTimerTimer();
     void AutoTestToggled(bool on);
-    void EnsureRunPanels();
-    std::vector<std::pair<QString, QString>> PreRenamingRows() const;
+    // What the run controller asks of the window.
+    QWidget& RunOwner() override { return *this; }
+    TBatchList& RunItems() override { return *currentList_; }
+    bool RunOnFiles() const override { return fileMode_; }
+    void PrepareRun(TBatchRunner& runner) override;
+    void RunEnded() override;
+    int ActiveMethodCount() const override;
+    bool RenamesWithoutMethods() const override;
+    int CheckedErrorCount() const override { return errorCount_; }
+    std::vector<std::pair<QString, QString>> RunSettingRows() const override;
+    bool AutoTest() const override;
+    void RepaintItems() override;
+    void AddItems(const QStringList& paths) override { AddFiles(paths); }
+    std::unique_ptr<TRunController> runs_ = std::make_unique<TRunController>(static_cast<TRunHost&>(*this));
 
     // The method panel (QorvMainMethods.cpp).
     QWidget* BuildMethodPanel(QWidget* parent);
@@ -327,12 +344,13 @@ private:
     QPointer<QThread> updateThread_;
 
     // Adding (QorvMainItems.cpp).
-    void AddFilesCommand();
-    void AddFoldersCommand();
-    void LoadListCommand();
-    void ExportListCommand();
     void TakePendingPaths();
-    bool PumpEvents();
+    // What the item list asks of the window.
+    TBatchList& ListItems() override { return *currentList_; }
+    bool ListHoldsFiles() const override { return fileMode_; }
+    TRunContext& ListContext() override { return context_; }
+    QAction* Command(const QString& id) const override { return Action(id); }
+    TItemListPanel* itemList_ = nullptr;
 
     std::unique_ptr<TBatchList> fileList_ = std::make_unique<TBatchList>();
     std::unique_ptr<TBatchList> folderList_ = std::make_unique<TBatchList>();
@@ -344,12 +362,7 @@ private:
     std::unique_ptr<TNameCollisionRule> collisionRule_;
     std::unique_ptr<TNameCollisionRuleManager> ruleManager_;
     int batchMode_ = 0;
-    bool running_ = false;
-    int runCount_ = 0;
-    // Set while an add or an analysis pumps events: hand-overs arriving then wait in pendingPaths_.
-    bool adding_ = false;
-    bool addCancel_ = false;
-    bool addDirOpen_ = false;
+    // Hand-overs arriving while a run or an add is under way wait here.
     QList<QStringList> pendingPaths_;
     bool methodListFromCommandLine_ = false;
     bool firstShowDone_ = false;
@@ -357,10 +370,9 @@ private:
     TStartupDialogs dialogs_;
 
     QTimer startupTimer_;
-    QTimer startBatchTimer_;
     std::map<QString, QAction*> actions_;
-    QPointer<TProgressAdd> progress_;
 
+    // The item list's grid.
     TItemGridView* grid_ = nullptr;
     TToolStrip* toolStrip_ = nullptr;
     QWidget* listMenu_ = nullptr;  // the tool strip (pnlListMenu)
@@ -370,16 +382,10 @@ private:
     QWidget* listArea_ = nullptr;      // Panel3
     QSplitter* splitter_ = nullptr;
     QWidget* leftPanel_ = nullptr;
-    QStackedWidget* leftPages_ = nullptr;
-    QGridLayout* leftPageButtons_ = nullptr;
-    std::vector<QToolButton*> leftPageButtonList_;
-    bool leftPageButtonsInTwoRows_ = false;
+    TLeftPanelPages* leftPages_ = nullptr;
+    // The left pages' folder panel.
     TFolderPanel* folderPanel_ = nullptr;
-    TfrmItemDetails* itemDetails_ = nullptr;
-    TfrmItemPreview* itemPreview_ = nullptr;
-    QTimer fileInfoTimer_;
     QWidget* BuildMethodListTitle(QWidget* parent);
-    void BuildListCommands();
     QWidget* BuildCommandPaletteRow(QWidget* parent);
     void BuildCommandPalette();
     void AddMenuToPalette(const QString& prefix, const QMenu& menu, const QList<const QAction*>& excluded);
@@ -389,19 +395,6 @@ private:
     QLineEdit* paletteEdit_ = nullptr;
     QListWidget* paletteList_ = nullptr;
     QTimer paletteExitTimer_;
-    QWidget* BuildSearchBar(QWidget* parent);
-    bool SearchEditKey(QKeyEvent* key);
-    // Asks for a pattern in the text field value dialog; with `regularExpression` the dialog offers the switch.
-    std::optional<QString> AskPattern(const QString& caption, const QString& value, bool* regularExpression);
-    QMenu* listPopup_ = nullptr;
-    QMenu* columnPopup_ = nullptr;
-    QMenu* sortByColumnMenu_ = nullptr;
-    std::map<QString, QAction*> listActions_;
-    QWidget* searchBar_ = nullptr;
-    QLineEdit* searchEdit_ = nullptr;
-    QComboBox* searchColumn_ = nullptr;
-    QLabel* searchNoResults_ = nullptr;
-    int searchPosition_ = -1;
     // How a file's Script methods are loaded: 1 as stored, 0 inactive, 2 not at all.
     int AskScriptLoadState();
     // Selects the collision rule's row, making the rule again also when the row stays.
@@ -437,12 +430,6 @@ private:
     QLabel* statusErrors_ = nullptr;
     QLabel* statusStatus_ = nullptr;
     int errorCount_ = 0;
-    std::vector<std::int32_t> lastStatusCounts_;
-    QWidget* lastResultPanel_ = nullptr; // pnlLastResult
-    QWidget* errorsPanel_ = nullptr;     // pnlErrors
-    QLabel* statusLastResult_ = nullptr;
-    TBatchResultFrame* resultFrame_ = nullptr;
-    TErrorsFrame* errorsFrame_ = nullptr;
 };
 
 // The one main window, or nullptr before it is made and after it is gone.

@@ -68,34 +68,6 @@ void TQorvMain::ImportFilesCsvCommand() {
     MarkChanged();
 }
 
-// The List method gives its n-th line to the n-th item of the list, so the CSV's items go to the front, in the
-// CSV's order, items that were listed already among them: each name then reaches the file its row names,
-// whatever the list held before. The names of rows whose file is not in the list (an add cut short, a row
-// repeated) are left out, so that the rest keep their places.
-QStringList TQorvMain::MoveCsvItemsToFront(const TCsvNamePairs& pairs) {
-    TRenInfoList& items = currentList_->Items();
-    std::unordered_map<std::string, std::size_t> positions;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        positions.emplace(items[i]->FullPath, i);
-    std::vector<char> moved(items.size(), 0);
-    TRenInfoList reordered;
-    reordered.reserve(items.size());
-    QStringList names;
-    const QDir current = QDir::current();
-    for (qsizetype row = 0; row < pairs.OriginalPaths.size(); ++row) {
-        const auto found = positions.find(S(QDir::cleanPath(current.absoluteFilePath(pairs.OriginalPaths[row]))));
-        if (found == positions.end() || moved[found->second]) continue;
-        moved[found->second] = 1;
-        reordered.push_back(std::move(items[found->second]));
-        names << pairs.NewNames.value(row);
-    }
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (!moved[i]) reordered.push_back(std::move(items[i]));
-    items = std::move(reordered);
-    grid_->ItemsModel().RepaintAll();
-    return names;
-}
-
 void TQorvMain::ImportCsvDataCommand() {
     TfrmCSVImportData dialog(this, currentList_->Items());
     if (dialog.exec() == QDialog::Accepted) Action("list_refresh")->trigger();

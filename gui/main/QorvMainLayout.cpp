@@ -31,7 +31,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -42,13 +41,6 @@
 #include <cmath>
 
 namespace qorv {
-
-namespace {
-
-// The left panel's method editors are laid out for this width; narrower, their captions would overlap.
-constexpr int kLeftPanelMinWidth = 200;
-
-} // namespace
 
 void TQorvMain::BuildActions() {
     for (const TCommandInfo& command : MainWindowCommands().All()) {
@@ -110,10 +102,9 @@ void TQorvMain::BuildWidgets() {
     listTop_->addWidget(BuildCommandPaletteRow(listArea_));
     listTop_->addWidget(gettingStarted_);
 
-    grid_ = new TItemGridView(listArea_);
-    grid_->setObjectName("lstItems");
-    listTop_->addWidget(grid_, 1);
-    listTop_->addWidget(BuildSearchBar(listArea_));
+    itemList_ = new TItemListPanel(*this, listArea_);
+    grid_ = &itemList_->Grid();
+    listTop_->addWidget(itemList_, 1);
     splitter_->addWidget(listArea_);
     splitter_->setStretchFactor(1, 1);
     windowTop_->addWidget(splitter_, 1);
@@ -148,83 +139,35 @@ QWidget* TQorvMain::BuildToolArea() {
 }
 
 QWidget* TQorvMain::BuildLeftPanel() {
-    leftPanel_ = new QWidget;
-    leftPanel_->setObjectName("pnlLeft");
-    leftPanel_->setMinimumWidth(kLeftPanelMinWidth);
-    auto* layout = new QVBoxLayout(leftPanel_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    leftPageButtons_ = new QGridLayout;
-    leftPageButtons_->setColumnStretch(4, 1);
-    const auto addPageButton = [&](const char* name, const char* command) {
-        auto* button = new QToolButton(leftPanel_);
-        if (*name) button->setObjectName(name);
-        button->setDefaultAction(Action(command));
-        leftPageButtonList_.push_back(button);
-    };
-    addPageButton("", "left_methods");
-    Action("left_methods")->setChecked(true);
-    addPageButton("btnLeftPanelItemDetails", "left_details");
-    addPageButton("btnLeftPanelFolders", "left_folders");
-    addPageButton("btnLeftPanelPreview", "left_preview");
-    ArrangeLeftPageButtons();
+    leftPages_ = new TLeftPanelPages(*this);
+    leftPanel_ = leftPages_;
     leftPanel_->installEventFilter(this);
-    layout->addLayout(leftPageButtons_);
-    leftPages_ = new QStackedWidget(leftPanel_);
-    auto* methodsPage = new QWidget(leftPages_);
+    auto* methodsPage = new QWidget(leftPages_->PageParent());
     methodsPage->setObjectName("pnlMethodsOuter");
     auto* methodsLayout = new QVBoxLayout(methodsPage);
     methodsLayout->setContentsMargins(0, 0, 0, 0);
     methodsLayout->addWidget(BuildMethodListTitle(methodsPage));
     methodsLayout->addWidget(BuildMethodPanel(methodsPage));
-    leftPages_->addWidget(methodsPage);
-    folderPanel_ = new TFolderPanel(leftPages_);
-    connect(folderPanel_, &TFolderPanel::addPaths, this, &TQorvMain::AddDroppedPaths);
-    leftPages_->addWidget(folderPanel_);
-    BuildItemPanels();
-    layout->addWidget(leftPages_, 1);
+    leftPages_->SetMethodsPage(methodsPage);
+    folderPanel_ = &leftPages_->FolderPanel();
+    connect(leftPages_, &TLeftPanelPages::addPaths, this, &TQorvMain::AddDroppedPaths);
     return leftPanel_;
 }
 
-// The four page buttons stand in one row while the panel is wide enough for them, else in two rows of two, so
-// that no caption is cut off in a narrow panel.
-void TQorvMain::ArrangeLeftPageButtons() {
-    int needed = leftPageButtons_->contentsMargins().left() + leftPageButtons_->contentsMargins().right();
-    for (const QToolButton* button : leftPageButtonList_)
-        needed += button->sizeHint().width() + leftPageButtons_->horizontalSpacing();
-    const bool twoRows = leftPanel_->width() < needed;
-    if (leftPageButtons_->count() == int(leftPageButtonList_.size()) && twoRows == leftPageButtonsInTwoRows_) return;
-    leftPageButtonsInTwoRows_ = twoRows;
-    for (int i = 0; i < int(leftPageButtonList_.size()); ++i) {
-        leftPageButtons_->removeWidget(leftPageButtonList_[i]);
-        leftPageButtons_->addWidget(leftPageButtonList_[i], twoRows ? i / 2 : 0, twoRows ? i % 2 : i);
-    }
-}
-
-void TQorvMain::ShowLeftPage(int page) {
-    if (page < 0 || page >= leftPages_->count()) return;
-    leftPages_->setCurrentIndex(page);
-    Action("left_methods")->setChecked(page == 0);
-    Action("left_folders")->setChecked(page == 1);
-    Action("left_details")->setChecked(page == kLeftPageDetails);
-    Action("left_preview")->setChecked(page == kLeftPagePreview);
-    if (page == kLeftPageDetails || page == kLeftPagePreview) GiveCurrentItemToPanels();
-}
-
 void TQorvMain::ConnectActions() {
-    connect(Action("add_files"), &QAction::triggered, this, &TQorvMain::AddFilesCommand);
-    connect(Action("add_folders"), &QAction::triggered, this, &TQorvMain::AddFoldersCommand);
-    connect(Action("list_load"), &QAction::triggered, this, &TQorvMain::LoadListCommand);
-    connect(Action("list_clear"), &QAction::triggered, this, &TQorvMain::ClearItems);
-    connect(Action("list_export"), &QAction::triggered, this, &TQorvMain::ExportListCommand);
+    connect(Action("add_files"), &QAction::triggered, itemList_, &TItemListPanel::AddFilesCommand);
+    connect(Action("add_folders"), &QAction::triggered, itemList_, &TItemListPanel::AddFoldersCommand);
+    connect(Action("list_load"), &QAction::triggered, itemList_, &TItemListPanel::LoadListCommand);
+    connect(Action("list_clear"), &QAction::triggered, itemList_, &TItemListPanel::ClearItems);
+    connect(Action("list_export"), &QAction::triggered, itemList_, &TItemListPanel::ExportListCommand);
+    connect(itemList_, &TItemListPanel::addStarted, gettingStarted_, &QWidget::hide);
+    connect(itemList_, &TItemListPanel::addEnded, this, &TQorvMain::TakePendingPaths);
+    connect(itemList_, &TItemListPanel::moreColumnsRequested, this, &TQorvMain::MoreColumnsCommand);
     connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });
     ConnectImportCommands();
     ConnectMetadataCommands();
     connect(Action("command_line"), &QAction::triggered, this, &TQorvMain::CommandLineCommand);
     connect(Action("settings"), &QAction::triggered, this, &TQorvMain::OpenSettings);
-    connect(Action("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
-    connect(Action("list_up"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionUp(1); });
-    connect(Action("list_down"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionDown(1); });
-    connect(Action("list_bottom"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToBottom(); });
     connect(Action("list_refresh"), &QAction::triggered, this, [this] {
         AnalyzeItems(0, currentList_->Count() - 1);
         if (!Action("auto_test")->isChecked()) RunBatch(true);
@@ -235,8 +178,6 @@ void TQorvMain::ConnectActions() {
     connect(Action("help_user_guide"), &QAction::triggered, this,
             [] { TAppGuiHelper::OpenUserGuide("gettingstarted"); });
     connect(Action("help_forum"), &QAction::triggered, this, [] { TAppGuiHelper::OpenWebPage("/forum_show"); });
-    connect(Action("left_methods"), &QAction::triggered, this, [this] { ShowLeftPage(0); });
-    connect(Action("left_folders"), &QAction::triggered, this, [this] { ShowLeftPage(1); });
     ConnectItemPanels();
     connect(Action("file_mode"), &QAction::triggered, this, [this] { SetFileMode(true); });
     connect(Action("folder_mode"), &QAction::triggered, this, [this] { SetFileMode(false); });
@@ -293,12 +234,7 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
-    if (watched == leftPanel_ && event->type() == QEvent::Resize) {
-        ArrangeLeftPageButtons();
-    }
     if (CommandPaletteEvent(watched, event)) return true;
-    if (watched == searchEdit_ && event->type() == QEvent::KeyPress && SearchEditKey(static_cast<QKeyEvent*>(event)))
-        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

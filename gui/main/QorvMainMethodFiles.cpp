@@ -280,7 +280,7 @@ bool TQorvMain::MethodListChanged() const {
 
 void TQorvMain::TakeHandOver(const QStringList& paths) {
     // Nothing is replaced under a run or an add; the hand-over is tried again once it is over.
-    if (running_ || adding_) {
+    if (Running() || itemList_->Adding()) {
         QTimer::singleShot(kHandOverRetryMs, this, [this, paths] { TakeHandOver(paths); });
         return;
     }

@@ -102,9 +102,9 @@ void TQorvMain::BuildCommandPalette() {
         if (!button->text().isEmpty() && button->menu()) addButton({}, button);
 
     // The list popup's entries that the tool menus hold already are left out.
-    const QList<const QAction*> listExcluded{listPopup_->actions().value(0), Action("add_files"), Action("list_load"),
+    const QList<const QAction*> listExcluded{ListPopup()->actions().value(0), Action("add_files"), Action("list_load"),
                                              Action("list_clear"), Action("list_export")};
-    AddMenuToPalette(Tr("lang.lbltoolbarlist", "List"), *listPopup_, listExcluded);
+    AddMenuToPalette(Tr("lang.lbltoolbarlist", "List"), *ListPopup(), listExcluded);
 
     const QString show = Tr("lang.txtshow", "Show");
     for (const char* id : {"left_methods"})

@@ -1,5 +1,5 @@
-// Runs from the main window: the automatic test after changes, the summary before a real run, the panels after
-// a run, file and folder mode, the batch mode, the collision rule controls and the status bar.
+// What the main window gives its runs (the run controller does them): the list, methods and settings of a
+// run, file and folder mode, the batch mode, the collision rule controls and the status bar.
 #include "gui/main/QorvMain.h"
 
 #include "core/Config.h"
@@ -8,16 +8,10 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
-#include "gui/dialogs/PreRenamingWindow.h"
-#include "gui/dialogs/ProgressWindow.h"
-#include "gui/dialogs/TargetFileActionsDialog.h"
-#include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
-#include "gui/main/BatchResultFrame.h"
-#include "gui/main/BatchRunnerGui.h"
-#include "gui/main/ErrorsFrame.h"
 #include "gui/main/ItemGridView.h"
 #include "methods/BatchMethod.h"
+#include "methods/BatchRunner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,40 +25,24 @@
 
 namespace qorv {
 
-namespace {
-
-// Clears a flag when it goes out of scope, whatever way a run ends.
-class TFlagGuard {
-public:
-    explicit TFlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
-    ~TFlagGuard() { flag_ = false; }
-    TFlagGuard(const TFlagGuard&) = delete;
-    TFlagGuard& operator=(const TFlagGuard&) = delete;
-
-private:
-    bool& flag_;
-};
-
-} // namespace
-
 void TQorvMain::RunBatch(bool testOnly) {
-    if (running_) return;
-    {
-        TFlagGuard running(running_);
-        TBatchRunnerGUI runner(*this);
-        runner.Items = currentList_;
-        runner.ItemsAreFiles = fileMode_;
-        MethodList().UpdateHeaders();
-        runner.Methods = Methods();
-        runner.BatchMode = static_cast<TBatchMode>(batchMode_);
-        runner.OutputFolderMethod = outputFolder_.get();
-        collisionRule_->Separator = ruleManager_->Separator;
-        collisionRule_->Pattern = ruleManager_->Pattern;
-        collisionRule_->StartValue = ruleManager_->StartValue;
-        runner.CollisionRule = collisionRule_.get();
-        ++runCount_;
-        runner.Run(testOnly);
-    }
+    runs_->RunBatch(testOnly);
+}
+
+void TQorvMain::PrepareRun(TBatchRunner& runner) {
+    runner.Items = currentList_;
+    runner.ItemsAreFiles = fileMode_;
+    MethodList().UpdateHeaders();
+    runner.Methods = Methods();
+    runner.BatchMode = static_cast<TBatchMode>(batchMode_);
+    runner.OutputFolderMethod = outputFolder_.get();
+    collisionRule_->Separator = ruleManager_->Separator;
+    collisionRule_->Pattern = ruleManager_->Pattern;
+    collisionRule_->StartValue = ruleManager_->StartValue;
+    runner.CollisionRule = collisionRule_.get();
+}
+
+void TQorvMain::RunEnded() {
     // Some editors' hints depend on what the run found.
     for (int i = 0; i < MethodList().Count(); ++i)
         MethodList().At(i).EditorFrame()->UpdateHints();
@@ -72,64 +50,42 @@ void TQorvMain::RunBatch(bool testOnly) {
     TakePendingPaths();
 }
 
-std::vector<std::pair<QString, QString>> TQorvMain::PreRenamingRows() const {
-    std::vector<std::pair<QString, QString>> rows;
+int TQorvMain::ActiveMethodCount() const {
     int active = 0;
     for (const TBatchMethod* method : Methods())
         if (method->Active) ++active;
-    const QString items = Tr("lang.txtitems", "Items");
-    rows.emplace_back(Tr("lang.txtmethods", "Methods") + ':', QString::number(active));
-    rows.emplace_back(items + ':', QString::number(currentList_->CheckedCount()));
+    return active;
+}
+
+bool TQorvMain::RenamesWithoutMethods() const {
+    return Methods().empty() && batchMode_ == BatchModeRename;
+}
+
+std::vector<std::pair<QString, QString>> TQorvMain::RunSettingRows() const {
+    std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(Tr("lang.lblbatchmode", "Batch mode:"), batchModeCombo_->currentText());
     if (batchMode_ != BatchModeRename) rows.emplace_back(outputFolderLabel_->text(), outputFolderEdit_->text());
-    rows.emplace_back(QString(), QString());
-    for (std::size_t i = 0; i < lastStatusCounts_.size(); ++i) {
-        const int code = static_cast<int>(i) + 100;
-        if (code != 100 && lastStatusCounts_[i] <= 0) continue;
-        rows.emplace_back(QString::fromStdString(StatusText(code)),
-                          QStringLiteral("%1 %2").arg(lastStatusCounts_[i]).arg(items.toLower()));
-    }
     return rows;
 }
 
+bool TQorvMain::AutoTest() const {
+    return Action("auto_test")->isChecked();
+}
+
+void TQorvMain::RepaintItems() {
+    grid_->ItemsModel().RepaintAll();
+}
+
 void TQorvMain::StartBatch() {
-    if (!Config().SkipPreRenaming) {
-        TPreRenaming::TFacts facts;
-        facts.ItemCount = currentList_->Count();
-        facts.RenameWithoutMethods = Methods().empty() && batchMode_ == BatchModeRename;
-        facts.CheckedErrors = errorCount_;
-        TPreRenaming summary(this, PreRenamingRows(), facts);
-        if (summary.exec() != QDialog::Accepted) return;
-    }
-    RunBatch(false);
-    RefreshRows(false, false, -1, -1);
+    runs_->StartBatch();
 }
 
 void TQorvMain::MarkChanged() {
-    if (Action("auto_test")->isChecked()) startBatchTimer_.start();
-}
-
-void TQorvMain::StartBatchTimerTimer() {
-    // While the window is not showing the timer keeps trying every 400 ms.
-    if (!isVisible()) return;
-    startBatchTimer_.stop();
-    RunBatch(true);
+    runs_->MarkChanged();
 }
 
 void TQorvMain::RefreshRows(bool force, bool debounce, int firstRow, int lastRow) {
-    const int rows = currentList_->Count() + 1;
-    if (rows < 2) return;
-    if (firstRow < 1 || firstRow >= rows) firstRow = 1;
-    if (lastRow < 1 || lastRow >= rows) lastRow = rows - 1;
-    grid_->ItemsModel().RepaintAll();
-    if (!force && !Action("auto_test")->isChecked()) {
-        UpdateStatusCounts();
-        return;
-    }
-    if (debounce)
-        startBatchTimer_.start();
-    else
-        RunBatch(true);
+    runs_->RefreshRows(force, debounce, firstRow, lastRow);
 }
 
 void TQorvMain::AutoTestToggled(bool on) {
@@ -153,7 +109,7 @@ void TQorvMain::SetFileMode(bool files) {
     grid_->Helper().SetColumns(files ? &Config().FileColumns : &Config().FolderColumns);
     grid_->Helper().SetItems(currentList_);
     if (Action("auto_test")->isChecked())
-        startBatchTimer_.start();
+        runs_->ScheduleTestRun();
     else
         UpdateStatusCounts();
 }
@@ -214,7 +170,7 @@ void TQorvMain::UpdateStatusCounts() {
     for (const auto& item : currentList_->Items()) {
         if (!item->Checked) continue;
         ++checked;
-        if (item->Status != 0 && item->Status != 100 && !IsNonErrorStatus(item->Status)) ++errors;
+        if (item->Status != 0 && item->Status != kStatusOk && !IsNonErrorStatus(item->Status)) ++errors;
     }
     errorCount_ = errors;
     const QString items = Tr("lang.txtitems", "Items");
@@ -239,7 +195,7 @@ void TQorvMain::ScheduleStatusCounts() {
     QTimer::singleShot(0, this, [this] {
         statusCountsPending_ = false;
         // A test run says "Testing names..." until it ends, and counts then.
-        if (!running_) UpdateStatusCounts();
+        if (!Running()) UpdateStatusCounts();
     });
 }
 
@@ -266,80 +222,25 @@ void TQorvMain::AutoSizeResultColumns() {
     grid_->AutoSizeColumnsOfTypes();
 }
 
-// The two panels stand under the grid; they are made when first needed.
-void TQorvMain::EnsureRunPanels() {
-    if (lastResultPanel_) return;
-    errorsPanel_ = new QWidget(listArea_);
-    errorsPanel_->setObjectName("pnlErrors");
-    (new QVBoxLayout(errorsPanel_))->setContentsMargins(0, 0, 0, 0);
-    errorsPanel_->hide();
-    listTop_->addWidget(errorsPanel_);
-    lastResultPanel_ = new QWidget(listArea_);
-    lastResultPanel_->setObjectName("pnlLastResult");
-    (new QVBoxLayout(lastResultPanel_))->setContentsMargins(0, 0, 0, 0);
-    lastResultPanel_->hide();
-    listTop_->addWidget(lastResultPanel_);
-    statusLastResult_ = new QLabel(this);
-    statusLastResult_->setObjectName("lblStatusLastResult");
-    statusLastResult_->setText(QStringLiteral("<a href=\"last\">%1</a>").arg(Tr("lang.lbllastresult", "Last result")));
-    statusLastResult_->setCursor(Qt::PointingHandCursor);
-    statusLastResult_->hide();
-    statusBar()->addPermanentWidget(statusLastResult_);
-    connect(statusLastResult_, &QLabel::linkActivated, this,
-            [this] { ShowLastResultPanel(lastResultPanel_->isHidden()); });
-}
-
 void TQorvMain::ShowLastResultPanel(bool show) {
-    EnsureRunPanels();
-    lastResultPanel_->setVisible(show);
-    if (show) statusLastResult_->show();
+    runs_->ShowLastResultPanel(show);
 }
 
 void TQorvMain::ShowErrorsPanel(bool show) {
-    EnsureRunPanels();
-    if (show && !errorsFrame_) {
-        errorsFrame_ = new TErrorsFrame(errorsPanel_);
-        errorsPanel_->layout()->addWidget(errorsFrame_);
-        connect(errorsFrame_, &TErrorsFrame::targetActionRequested, this, [this](int action) {
-            std::unique_ptr<TBatchList> targets = TErrorsFrame::CollectExistingTargets(*currentList_);
-            if (targets->Count() == 0) return;
-            // The files out of the way, the names are tested again.
-            if (TfrmTargetFilesAction::Show(this, *targets, action, &running_)) startBatchTimer_.start();
-        });
-        connect(errorsFrame_, &TErrorsFrame::refreshRequested, this, [this] { startBatchTimer_.start(); });
-        connect(errorsFrame_, &TErrorsFrame::collisionRuleRequested, this, &TQorvMain::NameCollisionRuleCommand);
-    } else if (!show && errorsFrame_) {
-        // The bar may be hidden from one of its own links.
-        errorsFrame_->deleteLater();
-        errorsFrame_ = nullptr;
-    }
-    errorsPanel_->setVisible(show);
+    runs_->ShowErrorsPanel(show);
 }
 
 void TQorvMain::ShowBatchResult(const QStringList& successful, const QStringList& failed, const QStringList& allItems,
                                 const QStringList& unchanged) {
-    EnsureRunPanels();
-    delete resultFrame_;
-    resultFrame_ = new TBatchResultFrame(lastResultPanel_, successful, failed, allItems, unchanged);
-    lastResultPanel_->layout()->addWidget(resultFrame_);
-    connect(resultFrame_, &TBatchResultFrame::undoRequested, this, [this] { TUndoBatchForm::Show(this); });
-    connect(resultFrame_, &TBatchResultFrame::addItemsRequested, this, &TQorvMain::AddFiles);
-    connect(resultFrame_, &TBatchResultFrame::closeRequested, this, [this] { ShowLastResultPanel(false); });
-    connect(resultFrame_, &TBatchResultFrame::showErrorsRequested, this, [] {
-        if (TProgress* progress = TBatchRunnerGUI::ProgressWindow()) {
-            progress->ShowErrors();
-            progress->exec();
-        }
-    });
-    ShowLastResultPanel(true);
+    runs_->ShowBatchResult(successful, failed, allItems, unchanged);
 }
 
 bool TQorvMain::LastResultPanelShown() const {
-    return lastResultPanel_ && !lastResultPanel_->isHidden();
+    return runs_->LastResultPanelShown();
 }
 
 bool TQorvMain::ErrorsPanelShown() const {
-    return errorsPanel_ && !errorsPanel_->isHidden();
+    return runs_->ErrorsPanelShown();
 }
 
 QStringList TQorvMain::StatusTexts() const {

@@ -127,15 +127,15 @@ private slots:
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
         QString opened;
-        const auto keep = TQorvMain::FolderOpener;
-        TQorvMain::FolderOpener = [&opened](const QString& path) { opened = path; };
+        const auto keep = TItemListPanel::FolderOpener;
+        TItemListPanel::FolderOpener = [&opened](const QString& path) { opened = path; };
         window->OpenContainingFolder(); // no current item: nothing
         QVERIFY(opened.isEmpty());
         window->AddFiles(MakeFiles(folder.path(), {"a.txt"}));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
         grid->setCurrentIndex(grid->model()->index(0, 1));
         window->OpenContainingFolder();
-        TQorvMain::FolderOpener = keep;
+        TItemListPanel::FolderOpener = keep;
         QCOMPARE(opened, folder.path() + "/a.txt");
     }
 

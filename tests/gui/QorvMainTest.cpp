@@ -5,6 +5,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
+#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -20,7 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace qorv;
 
@@ -217,6 +220,25 @@ private slots:
         window->close();
         QVERIFY(QFileInfo::exists(config));
         QVERIFY(QFileInfo::exists(methods));
+    }
+
+    void theLastMethodListWaitsForARunUnderWay() {
+        QTemporaryDir folder;
+        {
+            auto first = MakeWindow();
+            first->NoSaveOnClose = true;
+            first->AddMethod(TBatchMethodReplace().GetMethodName(), false);
+            first->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+        }
+        auto window = MakeWindow();
+        window->NoSaveOnClose = true;
+        window->AddFiles(MakeFiles(folder.path(), 3));
+        // The last list is due a moment after the first showing; the test run below lets events through while
+        // that is due, and its methods and collision rule must stay until it ends.
+        window->show();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window->RunBatch(true);
+        QTRY_COMPARE(window->Methods().size(), std::size_t{1});
     }
 
     void leftPanelWidthRules() {

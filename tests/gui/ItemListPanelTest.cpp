@@ -1,0 +1,174 @@
+// The item list on its own, for a host that is not the main window: adding files into the host's list, the
+// signals the window follows, moving items by CSV rows, and the commands that need a current item.
+#include "gui/main/ItemListPanel.h"
+#include "core/BatchList.h"
+#include "core/Config.h"
+#include "core/RenInfo.h"
+#include "core/RunContext.h"
+#include "gui/core/CsvImport.h"
+#include "gui/main/ItemGridView.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/ScriptedPrompter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace qorv;
+
+namespace {
+
+class TFakeListHost final : public TItemListHost {
+public:
+    TFakeListHost() {
+        for (const char* id :
+             {"add_files", "list_top", "list_up", "list_down", "list_bottom", "list_load", "list_export", "list_clear",
+              "list_find", "list_refresh", "pair_renaming", "thumbnails"}) {
+            auto action = std::make_unique<QAction>(id);
+            action->setObjectName(id);
+            action->setCheckable(QString(id) == "pair_renaming" || QString(id) == "thumbnails");
+            commands[id] = std::move(action);
+        }
+    }
+
+    TBatchList& ListItems() override { return list; }
+    bool ListHoldsFiles() const override { return true; }
+    TRunContext& ListContext() override { return context; }
+    QAction* Command(const QString& id) const override {
+        const auto found = commands.find(id);
+        return found == commands.end() ? nullptr : found->second.get();
+    }
+    void MarkChanged() override { ++changes; }
+    void RefreshRows(bool, bool, int firstRow, int lastRow) override { refreshed << firstRow << lastRow; }
+    void UpdateStatusCounts() override { ++statusCounts; }
+
+    std::map<QString, std::unique_ptr<QAction>> commands;
+    TBatchList list;
+    TRunContext context;
+    int changes = 0;
+    int statusCounts = 0;
+    QList<int> refreshed;
+};
+
+QStringList MakeFiles(const QString& folder, const QStringList& names) {
+    QStringList paths;
+    for (const QString& name : names) {
+        QFile file(folder + '/' + name);
+        file.open(QIODevice::WriteOnly);
+        paths << file.fileName();
+    }
+    return paths;
+}
+
+// A panel over the host's list with the file columns, its popups built, as the window sets it up.
+struct TFixture {
+    TFakeListHost host;
+    TItemListPanel panel{host, nullptr};
+    TFixture() {
+        panel.Grid().Helper().SetColumns(&Config().FileColumns);
+        panel.Grid().Helper().SetItems(&host.list);
+        panel.BuildListCommands();
+    }
+};
+
+} // namespace
+
+class ItemListPanelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { Config().SetDefaults(); }
+
+    void addedFilesGoIntoTheHostsListBetweenTheTwoSignals() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        TFixture fixture;
+        QSignalSpy started(&fixture.panel, &TItemListPanel::addStarted);
+        QSignalSpy ended(&fixture.panel, &TItemListPanel::addEnded);
+        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt"});
+
+        fixture.panel.AddFiles(files);
+        QCOMPARE(fixture.host.list.Count(), 2);
+        QCOMPARE(QString::fromStdString(fixture.host.list.GetItem(1).FullPath), files[1]);
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!fixture.panel.Adding());
+        // The new rows (1-based) are tested.
+        QCOMPARE(fixture.host.refreshed, (QList<int>{1, 2}));
+        QCOMPARE(fixture.panel.Grid().model()->rowCount(), 2);
+
+        // A name already listed is counted and told, not added twice.
+        fixture.panel.AddFiles({files[0]});
+        QCOMPARE(fixture.host.list.Count(), 2);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text, QString("1 of the items are already in the list"));
+
+        // Above the list's limit nothing is added, and the add does not count as ended.
+        Config().ListLimit = 2;
+        fixture.panel.AddFiles(MakeFiles(folder.path(), {"c.txt"}));
+        QCOMPARE(fixture.host.list.Count(), 2);
+        QCOMPARE(started.count(), 3);
+        QCOMPARE(ended.count(), 2);
+
+        fixture.panel.ClearItems();
+        QCOMPARE(fixture.host.list.Count(), 0);
+        QVERIFY(fixture.host.statusCounts > 0);
+    }
+
+    void csvRowsPutTheirItemsFirstInRowOrder() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        TFixture fixture;
+        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        fixture.panel.AddFiles(files);
+        TCsvNamePairs pairs;
+        pairs.OriginalPaths = {files[2], folder.path() + "/missing.txt", files[0]};
+        pairs.NewNames = {"C", "M", "A"};
+        QCOMPARE(fixture.panel.MoveCsvItemsToFront(pairs), (QStringList{"C", "A"}));
+        QStringList order;
+        for (int i = 0; i < fixture.host.list.Count(); ++i)
+            order << QString::fromStdString(fixture.host.list.GetItem(i).FullPath);
+        QCOMPARE(order, (QStringList{files[2], files[0], files[1]}));
+    }
+
+    void theCurrentItemEnablesTheMoveCommandsAndIsFoundById() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        TFixture fixture;
+        QSignalSpy selection(&fixture.panel, &TItemListPanel::selectionChanged);
+        fixture.panel.AddFiles(MakeFiles(folder.path(), {"a.txt", "b.txt"}));
+        QVERIFY(!fixture.host.Command("list_up")->isEnabled());
+        QVERIFY(!fixture.panel.CurrentItem());
+
+        TItemGridView& grid = fixture.panel.Grid();
+        grid.setCurrentIndex(grid.model()->index(1, 1));
+        grid.selectRow(1);
+        QVERIFY(selection.count() > 0);
+        TRenInfo& second = fixture.host.list.GetItem(1);
+        QCOMPARE(fixture.panel.CurrentItem(), &second);
+        for (const char* id : {"list_top", "list_up", "list_down", "list_bottom"})
+            QVERIFY(fixture.host.Command(id)->isEnabled());
+        QCOMPARE(fixture.panel.ItemById(second.Id), &second);
+        QCOMPARE(fixture.panel.ItemById(fixture.host.list.GetItem(0).Id), &fixture.host.list.GetItem(0));
+        QCOMPARE(fixture.panel.ItemById(0), nullptr);
+
+        // The host's move command moves the current row.
+        fixture.host.Command("list_top")->trigger();
+        QCOMPARE(&fixture.host.list.GetItem(0), &second);
+
+        // Marks are turned over in the host's list; a new name asks the host for a test.
+        fixture.panel.InverseMarks();
+        QVERIFY(!fixture.host.list.GetItem(0).Checked);
+        fixture.panel.TogglePairRenaming();
+        QCOMPARE(fixture.host.changes, 1);
+        QCOMPARE(fixture.host.Command("pair_renaming")->isChecked(), Config().PairRename);
+    }
+};
+
+QORV_GUI_TEST_MAIN(ItemListPanelTest)
+#include "ItemListPanelTest.moc"
