@@ -37,6 +37,12 @@ bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& origi
 
 // Whether an entry of any kind (a dangling symbolic link too) is at path.
 bool EntryExists(const std::string& path);
+// What is at a path, a symbolic link taken as itself (not as what it points to).
+enum class TEntryKind { Nothing, Folder, Other };
+// Nothing also when the path cannot be looked at (a folder on the way that may not be searched).
+TEntryKind EntryKindAt(const std::string& path);
+// The same through folder, which keeps the path's folder open for the next path asked about in it.
+TEntryKind EntryKindAt(TFolderHandle& folder, const std::string& path);
 // Whether copy looks like a finished copy of original: both exist, of one kind, a regular file with the
 // original's size, and not one entry under two names.
 bool IsCompleteCopy(const std::string& original, const std::string& copy);

@@ -2,12 +2,14 @@
 
 #include "platform/PlatformUtils.h"
 
+#include "support/DeepTree.h"
 #include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +61,39 @@ TEST(EntryOperations, EveryExclusiveRenameLeavesAnExistingTargetAlone) {
             << label;
         folder.Close();
     }
+}
+
+// A link is what it is itself, dangling or not; nothing there, or a folder on the way that is a file, is
+// Nothing. Through a folder handle the answers are the same, also when the handle moves from folder to folder.
+TEST(EntryOperations, EntryKindAtTellsFoldersFromEverythingElse) {
+    TempDir dir;
+    dir.WriteFile("file.txt");
+    dir.MakeDir("folder");
+    ASSERT_EQ(::symlink("folder", (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    dir.WriteFile("folder/inner.txt");
+    const struct {
+        std::string path;
+        TEntryKind kind;
+    } cases[] = {
+        {"file.txt", TEntryKind::Other},         {"folder", TEntryKind::Folder},
+        {"to-folder", TEntryKind::Other},        {"dangling", TEntryKind::Other},
+        {"folder/inner.txt", TEntryKind::Other}, {"missing.txt", TEntryKind::Nothing},
+        {"file.txt/below", TEntryKind::Nothing}, {"folder/missing", TEntryKind::Nothing},
+    };
+    TFolderHandle folder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryKindAt(dir / c.path), c.kind) << c.path;
+        EXPECT_EQ(EntryKindAt(folder, dir / c.path), c.kind) << c.path << " through a folder handle";
+    }
+    // Past PATH_MAX the entry is looked up through the folder that holds it.
+    const std::string name(100, 'd');
+    const std::string deepFile = test::MakeDeepTree(dir.Path(), name, 45, "f");
+    ASSERT_GT(deepFile.size(), std::size_t{PATH_MAX});
+    EXPECT_EQ(EntryKindAt(deepFile), TEntryKind::Other);
+    EXPECT_EQ(EntryKindAt(deepFile.substr(0, deepFile.rfind('/'))), TEntryKind::Folder);
+    EXPECT_EQ(EntryKindAt(deepFile + "x"), TEntryKind::Nothing);
+    test::RemoveTreeAt(AT_FDCWD, (dir / name).c_str());
 }
 
 TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {
