@@ -249,6 +249,15 @@ TEntryKind EntryKindAt(TFolderHandle& folder, const std::string& path) {
     return KindOf(entry.FolderFd, entry.Name);
 }
 
+bool IsExistingFolder(const std::string& path) {
+    struct stat info {};
+    return StatAt(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFileIfPresent(const std::string& path) {
+    return UnlinkAt(path) || errno == ENOENT;
+}
+
 bool IsCompleteCopy(const std::string& original, const std::string& copy) {
     struct stat originalInfo {};
     struct stat copyInfo {};

@@ -50,6 +50,11 @@ bool IsCompleteCopy(const std::string& original, const std::string& copy);
 // True when both paths name one existing entry (symbolic links not followed): two spellings of one name on a
 // file system that folds letter case, or two hard links.
 bool SameEntry(const std::string& a, const std::string& b);
+// True when a folder is at path (a symbolic link counts by what it points to).
+bool IsExistingFolder(const std::string& path);
+// Removes the file or symbolic link at path; true also when nothing was there. False, errno set, when something
+// is there that cannot be removed (a folder among them).
+bool RemoveFileIfPresent(const std::string& path);
 // True when something is at path (a symbolic link counts by what it points to).
 bool PathExists(const std::string& path);
 // True only when the system says there is no such entry (a dangling symbolic link included); any other failure

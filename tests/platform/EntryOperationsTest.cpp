@@ -96,6 +96,37 @@ TEST(EntryOperations, EntryKindAtTellsFoldersFromEverythingElse) {
     test::RemoveTreeAt(AT_FDCWD, (dir / name).c_str());
 }
 
+// Links count by what they point to; a file on the way is no folder.
+TEST(EntryOperations, IsExistingFolderFollowsLinks) {
+    TempDir dir;
+    dir.WriteFile("file.txt");
+    dir.MakeDir("folder");
+    ASSERT_EQ(::symlink("folder", (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("file.txt", (dir / "to-file").c_str()), 0);
+    EXPECT_TRUE(IsExistingFolder(dir / "folder"));
+    EXPECT_TRUE(IsExistingFolder(dir / "to-folder"));
+    EXPECT_FALSE(IsExistingFolder(dir / "file.txt"));
+    EXPECT_FALSE(IsExistingFolder(dir / "to-file"));
+    EXPECT_FALSE(IsExistingFolder(dir / "missing"));
+    EXPECT_FALSE(IsExistingFolder(dir / "file.txt/below"));
+}
+
+// A link goes, not what it points to; a name already gone is no failure; a folder stays and says why.
+TEST(EntryOperations, RemoveFileIfPresentRemovesFilesAndLinksOnly) {
+    TempDir dir;
+    dir.WriteFile("file.txt", "F");
+    dir.WriteFile("target.txt", "T");
+    ASSERT_EQ(::symlink("target.txt", (dir / "link").c_str()), 0);
+    dir.MakeDir("folder");
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "file.txt"));
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "link"));
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "file.txt"));
+    errno = 0;
+    EXPECT_FALSE(RemoveFileIfPresent(dir / "folder"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"folder", "<dir>"}, {"target.txt", "T"}}));
+}
+
 TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {
     TempDir dir;
     dir.WriteFile("a.json");
