@@ -2,6 +2,8 @@
 // a scratch folder for code that needs one.
 #pragma once
 
+#include "platform/FileDescriptor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +19,7 @@ public:
     void Write(const std::uint8_t* data, std::size_t size) const;
 
 private:
-    int fd_ = -1;
+    TFileDescriptor fd_;
     std::string path_;
 };
 

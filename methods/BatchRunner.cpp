@@ -16,6 +16,7 @@
 #include "methods/OutputFolder.h"
 #include "methods/RunIndexes.h"
 #include "methods/Undo.h"
+#include "platform/EntryOperations.h"
 #include "platform/FolderNames.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
@@ -26,23 +27,16 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
 #include <unordered_map>
 
 namespace qorv {
 
 namespace {
-
-// Answers of the file system about an item's target, found before validation.
-constexpr std::uint8_t kTakenUnknown = 0;
-constexpr std::uint8_t kTakenNo = 1;
-constexpr std::uint8_t kTakenYes = 2;
 
 // The longest name one entry may have on Linux (NAME_MAX), in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
@@ -62,14 +56,8 @@ bool NeedsCleaning(std::string_view name) {
 
 // Something that takes the target of an item of this kind: a folder for a folder item, any other entry for a
 // file item. The file system decides, letter case and all.
-bool EntryOfKindAt(const TFolderHandle::TEntry& entry, bool isFile) {
-    struct stat info {};
-    if (::fstatat(entry.FolderFd, entry.Name, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    return S_ISDIR(info.st_mode) != isFile;
-}
-
-bool EntryOfKindAt(const std::string& path, bool isFile) {
-    return EntryOfKindAt(TFolderHandle::TEntry{AT_FDCWD, path.c_str()}, isFile);
+bool TakesTargetOf(TEntryKind entry, bool isFile) {
+    return entry != TEntryKind::Nothing && (entry == TEntryKind::Folder) != isFile;
 }
 
 // The member a group's member follows: the first before it with the same base name. A group gathers base names
@@ -124,26 +112,15 @@ struct TBatchRunner::TRunState {
     TRenInfoRefs AllItems; // every item, in list order
     TRenInfoRefs WorkList; // the items the methods see, in list order
     std::vector<TRenInfoPair> Pairs;
-    // Lower-cased new full path -> the first item that wanted it.
-    TTargetIndex Targets;
+    // The items' targets: who wants each, the duplicates, and what the file system held there.
+    TRunTargets Targets;
     // The items whose path is not plain ASCII and their lower-cased paths -> the first of them holding it. The
     // other items are found through the list's pair groups, which hold every ASCII path under its folder and
     // name with A to Z folded; so a vacated target is found in one step without indexing every path again.
     TRenInfoRefs NonAsciiItems;
     TFirstPositionIndex NonAsciiPositions;
-    // The items marked DuplicateInBatch, counted by their current lower-cased new full path; a rule that renames
-    // one of them moves it to its new key, so the count answers what a scan of the list would.
-    std::unordered_map<std::string, int> DuplicateCounts;
-    // Position -> the key an item marked DuplicateInBatch is counted under. Few items are duplicates, so only
-    // they have an entry.
-    std::unordered_map<int, std::string> DuplicateKeys;
-    // By position: whether the item's target was taken when validation began (kTakenUnknown once a collision
-    // rule has given it another target).
-    std::vector<std::uint8_t> TargetTaken;
-    // By position, where TargetTaken is kTakenYes: the first position whose item's path is the target, or -1.
-    std::vector<std::int32_t> Holder;
     // Room for the paths and keys each item needs in turn, so that they are not allocated item by item.
-    std::string Target, Key, Scratch;
+    std::string Target, Key;
     // The folder of the last file operation, kept open for the next one.
     TFolderHandle Folder;
     // Folders that hold many items, read in the background while the methods run: the targets usually lie
@@ -291,8 +268,7 @@ void TBatchRunner::StartRun() {
     run.Rule = &rule;
     run.CallerOnTargetChanged = rule.OnTargetChanged;
     rule.OnTargetChanged = [this, caller = rule.OnTargetChanged](TRenInfo& item, const std::string& oldTarget) {
-        RekeyDuplicate(item);
-        ForgetTargetTaken(item);
+        run_->Targets.TargetChanged(item);
         if (caller) caller(item, oldTarget);
     };
     rule.Items = Items;
@@ -374,11 +350,7 @@ void TBatchRunner::CleanNamesAndMarkDuplicates() {
         TRenInfo& item = *items[position];
         NewFullPathInto(item, target);
         LowerKeyInto(target, key);
-        const auto [first, added] = run_->Targets.TryEmplace(key, &item, hashes[position]);
-        if (!added) {
-            MarkDuplicate(item);
-            MarkDuplicate(*first);
-        }
+        run_->Targets.File(item, key, hashes[position]);
     }
 }
 
@@ -411,9 +383,6 @@ void TBatchRunner::StartFolderReads() {
 
 void TBatchRunner::FindTakenTargets() {
     const TRenInfoRefs& items = run_->AllItems;
-    run_->TargetTaken.assign(items.size(), kTakenUnknown);
-    run_->Holder.assign(items.size(), -1);
-
     // The targets' folders. One that many targets go to is read once, and a name it did not hold needs no
     // lookup of its own; the others are asked name by name.
     std::vector<std::uint32_t> folderOf(items.size(), 0);
@@ -489,51 +458,18 @@ void TBatchRunner::FindTakenTargets() {
             const TFolderNames* listing = listings[folderOf[position]].get();
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             const bool taken =
-                (!listing || listing->MayHold(name)) && EntryOfKindAt(folder.Resolve(target), item.IsFile);
-            run_->TargetTaken[position] = taken ? kTakenYes : kTakenNo;
-            if (!taken) continue;
+                (!listing || listing->MayHold(name)) && TakesTargetOf(EntryKindAt(folder, target), item.IsFile);
+            if (!taken) {
+                run_->Targets.RecordFree(position);
+                continue;
+            }
             LowerKeyInto(target, key);
-            run_->Holder[position] = FirstHolder(key);
+            run_->Targets.RecordTaken(position, FirstHolder(key));
         }
     });
 }
 
-void TBatchRunner::ForgetTargetTaken(const TRenInfo& item) {
-    if (run_ && item.Index >= 0 && static_cast<std::size_t>(item.Index) < run_->TargetTaken.size())
-        run_->TargetTaken[static_cast<std::size_t>(item.Index)] = kTakenUnknown;
-}
-
 void TBatchRunner::ValidateItem(TRenInfo& item) {
-    const int index = item.Index;
-    std::string& target = run_->Target;
-    std::string& key = run_->Key;
-    NewFullPathInto(item, target);
-    LowerKeyInto(target, key);
-    std::uint8_t taken = run_->TargetTaken[static_cast<std::size_t>(index)];
-    // The first holder of the target, once known (from the search before validation while the target is the
-    // one searched for).
-    std::int32_t holder = run_->Holder[static_cast<std::size_t>(index)];
-    bool holderKnown = taken == kTakenYes;
-    const auto targetTaken = [&] {
-        if (taken == kTakenUnknown) taken = EntryOfKindAt(target, item.IsFile) ? kTakenYes : kTakenNo;
-        return taken == kTakenYes;
-    };
-    const auto vacated = [&] {
-        if (!holderKnown) {
-            holder = FirstHolder(key);
-            holderKnown = true;
-        }
-        return holder >= 0 && holder <= index && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
-    };
-    const auto recompute = [&] {
-        std::string& newTarget = run_->Scratch;
-        NewFullPathInto(item, newTarget);
-        if (newTarget == target) return;
-        target.swap(newTarget);
-        LowerKeyInto(target, key);
-        taken = kTakenUnknown;
-        holderKnown = false;
-    };
     // What the real run would find at once, so the test run shows it too: a source that was not there when
     // the item was loaded (a name given in a files list or an items file).
     if (item.SourceFound == TSourceFound::Missing) {
@@ -550,25 +486,41 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         return;
     }
 
+    const int index = item.Index;
+    TRunTargets& targets = run_->Targets;
+    TTargetFacts facts = targets.Ask(item);
+    // Something takes the target, and it is not an item that leaves its place before this one comes. Each half
+    // is looked up at most once per target.
+    const auto blocked = [&] {
+        if (facts.Taken == TTargetTaken::Unknown)
+            facts.Taken =
+                TakesTargetOf(EntryKindAt(targets.Path()), item.IsFile) ? TTargetTaken::Yes : TTargetTaken::No;
+        if (facts.Taken != TTargetTaken::Yes) return false;
+        if (!facts.HolderKnown) {
+            facts.Holder = FirstHolder(targets.Key());
+            facts.HolderKnown = true;
+        }
+        const bool vacated = facts.Holder >= 0 && facts.Holder <= index &&
+                             LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
+        return !vacated;
+    };
+
     // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
-    if (!IsLowerKeyOf(key, item.FullPath) && targetTaken() && !vacated()) {
+    if (!facts.Stays && blocked()) {
         run_->CollisionFlag = true;
         Rule().Resolve(item, index, context_);
-        recompute();
-        MarkDuplicate(item);
-        const auto [first, added] = run_->Targets.TryEmplace(key, &item);
-        if (!added) MarkDuplicate(*first);
+        targets.Claim(item, facts);
     }
-    if (item.DuplicateInBatch && OtherDuplicateHasKey(item, key)) {
+    if (item.DuplicateInBatch && facts.SharedByDuplicate) {
         run_->CollisionFlag = true;
         Rule().Resolve(item, index, context_);
-        recompute();
+        targets.Reask(item, facts);
     }
-    if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && OtherDuplicateHasKey(item, key))
+    if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && facts.SharedByDuplicate)
         item.SetStatus(kStatusDuplicate);
 
     // A change of letter case only is not checked further.
-    if (IsLowerKeyOf(key, item.FullPath)) return;
+    if (facts.Stays) return;
     // The C calls would end the path at a NUL byte: the file would go elsewhere than reported.
     if (HoldsForbiddenNameChar(item.NewName) || item.NewFolder.find('\0') != std::string::npos)
         item.SetStatus(kStatusForbiddenCharacter);
@@ -576,9 +528,9 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 
     if (item.NewName.size() > kMaxNameBytes)
         item.SetStatus(kStatusNameTooLong);
-    else if (!item.IsFile && !IsSameDrive(item.FullPath, target))
+    else if (!item.IsFile && !IsSameDrive(item.FullPath, targets.Path()))
         item.SetStatus(kStatusOtherDrive);
-    else if (targetTaken() && !vacated())
+    else if (blocked())
         item.SetStatus(kStatusAlreadyExists);
 
     if (IsNonErrorStatus(item.Status) && item.IsFile) {
@@ -818,40 +770,10 @@ void TBatchRunner::LoadExifToolValues(TRenInfo&) {
     bridge.ReadMetadata(items);
 }
 
-// ---- Duplicate bookkeeping
+// ---- The collision rule
 
 TNameCollisionRule& TBatchRunner::Rule() {
     return CollisionRule ? *CollisionRule : *fallbackRule_;
-}
-
-void TBatchRunner::MarkDuplicate(TRenInfo& item) {
-    item.DuplicateInBatch = true;
-    RekeyDuplicate(item);
-}
-
-void TBatchRunner::RekeyDuplicate(TRenInfo& item) {
-    if (!run_ || !item.DuplicateInBatch) return;
-    if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= run_->AllItems.size()) return;
-    std::string key = LowerKey(item.GetNewFullPath());
-    const auto [counted, added] = run_->DuplicateKeys.try_emplace(item.Index);
-    if (!added) {
-        if (counted->second == key) return;
-        const auto old = run_->DuplicateCounts.find(counted->second);
-        if (old != run_->DuplicateCounts.end() && --old->second == 0) run_->DuplicateCounts.erase(old);
-    }
-    ++run_->DuplicateCounts[key];
-    counted->second = std::move(key);
-}
-
-bool TBatchRunner::OtherDuplicateHasKey(const TRenInfo& item, const std::string& key) const {
-    const auto found = run_->DuplicateCounts.find(key);
-    if (found == run_->DuplicateCounts.end()) return false;
-    int others = found->second;
-    if (item.DuplicateInBatch) {
-        const auto counted = run_->DuplicateKeys.find(item.Index);
-        if (counted != run_->DuplicateKeys.end() && counted->second == key) --others;
-    }
-    return others > 0;
 }
 
 } // namespace qorv

@@ -119,7 +119,6 @@ private:
     void Validate();
     void StartFolderReads();
     void FindTakenTargets();
-    void ForgetTargetTaken(const TRenInfo& item);
     void ValidateItem(TRenInfo& item);
     // IsTargetVacated within this run's list, for a lower-cased target.
     bool IsVacated(int currentIndex, std::string_view key) const;
@@ -136,9 +135,6 @@ private:
     void CleanUp(std::uint64_t startTick) noexcept;
 
     TNameCollisionRule& Rule();
-    void MarkDuplicate(TRenInfo& item);
-    void RekeyDuplicate(TRenInfo& item);
-    bool OtherDuplicateHasKey(const TRenInfo& item, const std::string& key) const;
 
     TRunContext context_;
     std::unique_ptr<TRunState> run_;

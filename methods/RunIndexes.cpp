@@ -210,6 +210,116 @@ void TTargetIndex::Clear() {
     keyBytes_ = 0;
 }
 
+// ---- TRunTargets
+
+void TRunTargets::Reserve(std::size_t count) {
+    index_.Reserve(count);
+    taken_.assign(count, TTargetTaken::Unknown);
+    holders_.assign(count, -1);
+}
+
+void TRunTargets::File(TRenInfo& item, std::string_view key, std::uint64_t hash) {
+    const auto [first, added] = index_.TryEmplace(key, &item, hash);
+    if (added) return;
+    MarkDuplicate(item);
+    MarkDuplicate(*first);
+}
+
+void TRunTargets::RecordTaken(std::size_t position, std::int32_t holder) {
+    taken_[position] = TTargetTaken::Yes;
+    holders_[position] = holder;
+}
+
+void TRunTargets::RecordFree(std::size_t position) {
+    taken_[position] = TTargetTaken::No;
+}
+
+const std::string& TRunTargets::Key() {
+    if (!keyMade_) {
+        LowerKeyInto(path_, key_);
+        keyMade_ = true;
+    }
+    return key_;
+}
+
+// The facts that follow from the target in path_ and the duplicates as counted now.
+void TRunTargets::Describe(const TRenInfo& item, TTargetFacts& facts) {
+    keyMade_ = false;
+    facts.Stays = SameLowerKey(path_, item.FullPath);
+    // Most runs have no duplicates, and their items need no key unless a target is taken.
+    facts.SharedByDuplicate = !duplicateCounts_.empty() && OtherDuplicateWants(item, Key());
+}
+
+TTargetFacts TRunTargets::Ask(const TRenInfo& item) {
+    TTargetFacts facts;
+    NewFullPathInto(item, path_);
+    Describe(item, facts);
+    const auto position = static_cast<std::size_t>(item.Index);
+    if (position < taken_.size()) {
+        facts.Taken = taken_[position];
+        facts.HolderKnown = facts.Taken == TTargetTaken::Yes;
+        facts.Holder = holders_[position];
+    }
+    return facts;
+}
+
+void TRunTargets::Reask(const TRenInfo& item, TTargetFacts& facts) {
+    NewFullPathInto(item, scratch_);
+    if (scratch_ != path_) {
+        path_.swap(scratch_);
+        facts.Taken = TTargetTaken::Unknown;
+        facts.HolderKnown = false;
+        facts.Holder = -1;
+        Describe(item, facts);
+        return;
+    }
+    facts.SharedByDuplicate = !duplicateCounts_.empty() && OtherDuplicateWants(item, Key());
+}
+
+void TRunTargets::Claim(TRenInfo& item, TTargetFacts& facts) {
+    Reask(item, facts);
+    MarkDuplicate(item);
+    const auto [first, added] = index_.TryEmplace(Key(), &item);
+    if (!added) MarkDuplicate(*first);
+    facts.SharedByDuplicate = OtherDuplicateWants(item, Key());
+}
+
+void TRunTargets::TargetChanged(const TRenInfo& item) {
+    Rekey(item);
+    const auto position = static_cast<std::size_t>(item.Index);
+    if (item.Index >= 0 && position < taken_.size()) taken_[position] = TTargetTaken::Unknown;
+}
+
+void TRunTargets::MarkDuplicate(TRenInfo& item) {
+    item.DuplicateInBatch = true;
+    Rekey(item);
+}
+
+void TRunTargets::Rekey(const TRenInfo& item) {
+    if (!item.DuplicateInBatch) return;
+    if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= taken_.size()) return;
+    std::string key = LowerKey(item.GetNewFullPath());
+    const auto [counted, added] = duplicateKeys_.try_emplace(item.Index);
+    if (!added) {
+        if (counted->second == key) return;
+        const auto old = duplicateCounts_.find(counted->second);
+        if (old != duplicateCounts_.end() && --old->second == 0) duplicateCounts_.erase(old);
+    }
+    ++duplicateCounts_[key];
+    counted->second = std::move(key);
+}
+
+bool TRunTargets::OtherDuplicateWants(const TRenInfo& item, const std::string& key) const {
+    const auto found = duplicateCounts_.find(key);
+    if (found == duplicateCounts_.end()) return false;
+    int others = found->second;
+    if (item.DuplicateInBatch) {
+        const auto counted = duplicateKeys_.find(item.Index);
+        if (counted != duplicateKeys_.end() && counted->second == key) --others;
+    }
+    return others > 0;
+}
+
 // ---- TFirstPositionIndex
 
 std::size_t TFirstPositionIndex::SlotOf(std::uint64_t hash) const {

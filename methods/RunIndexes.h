@@ -75,6 +75,78 @@ private:
     std::size_t keyBytes_ = 0; // in all blocks
 };
 
+// What the file system held at an item's target when validation began.
+enum class TTargetTaken : std::uint8_t { Unknown, No, Yes };
+
+// What validation asks about an item's current target, answered together by TRunTargets.
+struct TTargetFacts {
+    // The new full path is the item's path but for letter case: the item stays where it is.
+    bool Stays = false;
+    // Another item marked DuplicateInBatch wants the same target, letter case ignored.
+    bool SharedByDuplicate = false;
+    // Whether something of the item's kind was at the target, as found before validation; Unknown when nobody
+    // looked, or once a collision rule gave the item another target.
+    TTargetTaken Taken = TTargetTaken::Unknown;
+    // With HolderKnown: the first position whose item's path is the target, or -1.
+    bool HolderKnown = false;
+    std::int32_t Holder = -1;
+};
+
+// The targets of one run's items, by lower-cased new full path: the first item that wanted each, the items that
+// want a target another item wants too (marked DuplicateInBatch and counted under the target each wants now),
+// and what the file system held at each target before validation. Validation asks once per item, and once more
+// after a collision rule gave the item another target.
+class TRunTargets {
+public:
+    // Room for the items at positions 0 .. count - 1 (their Index), nothing known about their targets.
+    void Reserve(std::size_t count);
+    // Asks the processor to fetch the slot of a key with this hash (TTargetIndex::Hash), a few keys before File.
+    void Prefetch(std::uint64_t hash) const { index_.Prefetch(hash); }
+    // Files the item's key (its lower-cased new full path) in list order: the first item that wants a target
+    // holds it; a later one marks both as duplicates. hash is TTargetIndex::Hash(key).
+    void File(TRenInfo& item, std::string_view key, std::uint64_t hash);
+    // What the file system held at the target of the item at position when validation began, with the first
+    // position whose item's path is that target (or -1). Threads may record different positions at once.
+    void RecordTaken(std::size_t position, std::int32_t holder);
+    void RecordFree(std::size_t position);
+
+    // The item's target (Path, Key) and what is known about it.
+    TTargetFacts Ask(const TRenInfo& item);
+    // After a collision rule ran on the item that was asked about last: its facts now. What was found at the
+    // target stays known when the rule left the target as it was.
+    void Reask(const TRenInfo& item, TTargetFacts& facts);
+    // Reask after a collision rule moved the item off a taken target; whatever it wants now counts as a
+    // duplicate: the item is marked, files its new target, and marks the item that wanted it first.
+    void Claim(TRenInfo& item, TTargetFacts& facts);
+    // A collision rule gave the item another target (any item, not only the one asked about): a duplicate is
+    // counted under its new target, and what was found at its old one no longer applies.
+    void TargetChanged(const TRenInfo& item);
+
+    // The new full path of the item asked about last, and its lower-cased key (made when first wanted).
+    const std::string& Path() const { return path_; }
+    const std::string& Key();
+
+private:
+    void MarkDuplicate(TRenInfo& item);
+    void Rekey(const TRenInfo& item);
+    bool OtherDuplicateWants(const TRenInfo& item, const std::string& key) const;
+    void Describe(const TRenInfo& item, TTargetFacts& facts);
+
+    TTargetIndex index_;
+    // The items marked DuplicateInBatch, counted by their current lower-cased new full path; a rule that renames
+    // one of them moves it to its new key, so the count answers what a scan of the list would.
+    std::unordered_map<std::string, int> duplicateCounts_;
+    // Position -> the key an item marked DuplicateInBatch is counted under. Few items are duplicates, so only
+    // they have an entry.
+    std::unordered_map<int, std::string> duplicateKeys_;
+    // By position: what was found at the item's target before validation, and for a taken one its holder.
+    std::vector<TTargetTaken> taken_;
+    std::vector<std::int32_t> holders_;
+    // The target of the item asked about last; room reused from item to item.
+    std::string path_, key_, scratch_;
+    bool keyMade_ = false;
+};
+
 // Lower-cased old full path -> the first position of a list holding it. The keys are not stored: an entry keeps
 // a position and part of the key's hash, and a match is confirmed against the item at that position, whose
 // path never changes.

@@ -229,6 +229,35 @@ bool EntryExists(const std::string& path) {
     return LstatAt(path, info);
 }
 
+namespace {
+
+TEntryKind KindOf(int folderFd, const char* name) {
+    struct stat info {};
+    if (::fstatat(folderFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return TEntryKind::Nothing;
+    return S_ISDIR(info.st_mode) ? TEntryKind::Folder : TEntryKind::Other;
+}
+
+} // namespace
+
+TEntryKind EntryKindAt(const std::string& path) {
+    const TEntryAt entry(path);
+    return KindOf(entry.Fd(), entry.Name());
+}
+
+TEntryKind EntryKindAt(TFolderHandle& folder, const std::string& path) {
+    const TFolderHandle::TEntry entry = folder.Resolve(path);
+    return KindOf(entry.FolderFd, entry.Name);
+}
+
+bool IsExistingFolder(const std::string& path) {
+    struct stat info {};
+    return StatAt(path, info) && S_ISDIR(info.st_mode);
+}
+
+bool RemoveFileIfPresent(const std::string& path) {
+    return UnlinkAt(path) || errno == ENOENT;
+}
+
 bool IsCompleteCopy(const std::string& original, const std::string& copy) {
     struct stat originalInfo {};
     struct stat copyInfo {};

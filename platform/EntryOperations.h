@@ -37,6 +37,12 @@ bool RemoveCopyKeepingOriginal(const std::string& copy, const std::string& origi
 
 // Whether an entry of any kind (a dangling symbolic link too) is at path.
 bool EntryExists(const std::string& path);
+// What is at a path, a symbolic link taken as itself (not as what it points to).
+enum class TEntryKind { Nothing, Folder, Other };
+// Nothing also when the path cannot be looked at (a folder on the way that may not be searched).
+TEntryKind EntryKindAt(const std::string& path);
+// The same through folder, which keeps the path's folder open for the next path asked about in it.
+TEntryKind EntryKindAt(TFolderHandle& folder, const std::string& path);
 // Whether copy looks like a finished copy of original: both exist, of one kind, a regular file with the
 // original's size, and not one entry under two names.
 bool IsCompleteCopy(const std::string& original, const std::string& copy);
@@ -44,6 +50,11 @@ bool IsCompleteCopy(const std::string& original, const std::string& copy);
 // True when both paths name one existing entry (symbolic links not followed): two spellings of one name on a
 // file system that folds letter case, or two hard links.
 bool SameEntry(const std::string& a, const std::string& b);
+// True when a folder is at path (a symbolic link counts by what it points to).
+bool IsExistingFolder(const std::string& path);
+// Removes the file or symbolic link at path; true also when nothing was there. False, errno set, when something
+// is there that cannot be removed (a folder among them).
+bool RemoveFileIfPresent(const std::string& path);
 // True when something is at path (a symbolic link counts by what it points to).
 bool PathExists(const std::string& path);
 // True only when the system says there is no such entry (a dangling symbolic link included); any other failure

@@ -1,6 +1,8 @@
 #include "gui/core/DesktopFiles.h"
 
 #include "core/DataPaths.h"
+#include "platform/EntryOperations.h"
+#include "platform/FileModes.h"
 #include "platform/ProgramLauncher.h"
 
 #include <QDir>
@@ -11,8 +13,6 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -60,13 +60,13 @@ void WriteDesktopFile(const QString& path, const QByteArray& text, bool executab
         throw EDataFileError("Cannot create the folder of " + path.toStdString());
     const QByteArray native = QFile::encodeName(path);
     WriteFileAtomically(native.toStdString(), std::string_view(text.constData(), static_cast<size_t>(text.size())));
-    if (::chmod(native.constData(), executable ? 0755 : 0644) != 0)
+    if (!SetReadableByAll(native.toStdString(), executable))
         throw EDataFileError("Cannot set the permissions of " + path.toStdString() + ": " + std::strerror(errno));
 }
 
 void RemoveDesktopFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+    if (!RemoveFileIfPresent(native.toStdString()))
         throw EDataFileError("Cannot remove " + path.toStdString() + ": " + std::strerror(errno));
 }
 

@@ -5,6 +5,7 @@
 #include "gui/core/FileManagerActions.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
+#include "platform/EntryOperations.h"
 #include "platform/ProgramLauncher.h"
 
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 #include <utility>
 
 namespace qorv {
@@ -44,8 +44,7 @@ TVerb VerbOf(const QString& parameter) {
 
 void RemoveDataFile(TDataPathKind kind) {
     const std::string path = GetDataPath(kind);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw EDataFileError("Cannot delete " + path + ": " + std::strerror(errno));
+    if (!RemoveFileIfPresent(path)) throw EDataFileError("Cannot delete " + path + ": " + std::strerror(errno));
 }
 
 // The restarted program is the user's window: it runs as long as the user keeps it open.

@@ -3,23 +3,14 @@
 #include "base/DateTexts.h"
 #include "core/FileOperations.h"
 #include "gui/core/GuiText.h"
+#include "platform/EntryOperations.h"
+#include "platform/OpenedFiles.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace qorv {
 
 namespace {
-
-bool IsFileAt(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool IsFolderAt(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 QString NamePart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -51,7 +42,7 @@ QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std:
                        const std::string& newName) {
     const bool copy = batchMode == BatchModeCopy;
     const bool files = undoType == UndoTypeFiles;
-    const auto exists = files ? IsFileAt : IsFolderAt;
+    const auto exists = files ? IsRegularFile : IsExistingFolder;
     if (!exists(newName)) {
         if (files) {
             if (batchMode == BatchModeMove) return Tr("lang.undo_movedfilenotfound", "Moved file could not be found");

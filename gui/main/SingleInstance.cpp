@@ -1,6 +1,7 @@
 #include "gui/main/SingleInstance.h"
 
 #include "gui/core/HandOverCodec.h"
+#include "platform/FileModes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,10 +13,6 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTimer>
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qorv {
 
@@ -31,16 +28,6 @@ constexpr int ProbeTimeoutMs = 1000;
 constexpr qint64 ReadChunkBytes = 64 * 1024;
 // Another start may be checking and binding at the same moment; its lock is held only for that.
 constexpr int LockWaitMs = 3000;
-
-// The socket's folder decides who may connect: it must be ours alone, whatever the umask or an older run left.
-bool MakePrivateFolder(const QString& folder) {
-    const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat facts {};
-    if (::lstat(native.constData(), &facts) != 0) return false;
-    if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::geteuid()) return false;
-    return (facts.st_mode & 07777) == 0700 || ::chmod(native.constData(), 0700) == 0;
-}
 
 int RemainingMs(const QDeadlineTimer& deadline) {
     return static_cast<int>(deadline.remainingTime());
@@ -91,7 +78,8 @@ QString TSingleInstance::SocketPath() {
     if (!QDir::isAbsolutePath(runtime)) runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty()) return {};
     const QString folder = runtime + '/' + SocketFolderName;
-    if (!MakePrivateFolder(folder)) return {};
+    // The socket's folder decides who may connect: it must be ours alone, whatever the umask or an older run left.
+    if (!MakePrivateFolder(QFile::encodeName(folder).toStdString())) return {};
     return folder + '/' + SocketFileName;
 }
 

@@ -2,12 +2,14 @@
 
 #include "platform/PlatformUtils.h"
 
+#include "support/DeepTree.h"
 #include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +61,70 @@ TEST(EntryOperations, EveryExclusiveRenameLeavesAnExistingTargetAlone) {
             << label;
         folder.Close();
     }
+}
+
+// A link is what it is itself, dangling or not; nothing there, or a folder on the way that is a file, is
+// Nothing. Through a folder handle the answers are the same, also when the handle moves from folder to folder.
+TEST(EntryOperations, EntryKindAtTellsFoldersFromEverythingElse) {
+    TempDir dir;
+    dir.WriteFile("file.txt");
+    dir.MakeDir("folder");
+    ASSERT_EQ(::symlink("folder", (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    dir.WriteFile("folder/inner.txt");
+    const struct {
+        std::string path;
+        TEntryKind kind;
+    } cases[] = {
+        {"file.txt", TEntryKind::Other},         {"folder", TEntryKind::Folder},
+        {"to-folder", TEntryKind::Other},        {"dangling", TEntryKind::Other},
+        {"folder/inner.txt", TEntryKind::Other}, {"missing.txt", TEntryKind::Nothing},
+        {"file.txt/below", TEntryKind::Nothing}, {"folder/missing", TEntryKind::Nothing},
+    };
+    TFolderHandle folder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryKindAt(dir / c.path), c.kind) << c.path;
+        EXPECT_EQ(EntryKindAt(folder, dir / c.path), c.kind) << c.path << " through a folder handle";
+    }
+    // Past PATH_MAX the entry is looked up through the folder that holds it.
+    const std::string name(100, 'd');
+    const std::string deepFile = test::MakeDeepTree(dir.Path(), name, 45, "f");
+    ASSERT_GT(deepFile.size(), std::size_t{PATH_MAX});
+    EXPECT_EQ(EntryKindAt(deepFile), TEntryKind::Other);
+    EXPECT_EQ(EntryKindAt(deepFile.substr(0, deepFile.rfind('/'))), TEntryKind::Folder);
+    EXPECT_EQ(EntryKindAt(deepFile + "x"), TEntryKind::Nothing);
+    test::RemoveTreeAt(AT_FDCWD, (dir / name).c_str());
+}
+
+// Links count by what they point to; a file on the way is no folder.
+TEST(EntryOperations, IsExistingFolderFollowsLinks) {
+    TempDir dir;
+    dir.WriteFile("file.txt");
+    dir.MakeDir("folder");
+    ASSERT_EQ(::symlink("folder", (dir / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("file.txt", (dir / "to-file").c_str()), 0);
+    EXPECT_TRUE(IsExistingFolder(dir / "folder"));
+    EXPECT_TRUE(IsExistingFolder(dir / "to-folder"));
+    EXPECT_FALSE(IsExistingFolder(dir / "file.txt"));
+    EXPECT_FALSE(IsExistingFolder(dir / "to-file"));
+    EXPECT_FALSE(IsExistingFolder(dir / "missing"));
+    EXPECT_FALSE(IsExistingFolder(dir / "file.txt/below"));
+}
+
+// A link goes, not what it points to; a name already gone is no failure; a folder stays and says why.
+TEST(EntryOperations, RemoveFileIfPresentRemovesFilesAndLinksOnly) {
+    TempDir dir;
+    dir.WriteFile("file.txt", "F");
+    dir.WriteFile("target.txt", "T");
+    ASSERT_EQ(::symlink("target.txt", (dir / "link").c_str()), 0);
+    dir.MakeDir("folder");
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "file.txt"));
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "link"));
+    EXPECT_TRUE(RemoveFileIfPresent(dir / "file.txt"));
+    errno = 0;
+    EXPECT_FALSE(RemoveFileIfPresent(dir / "folder"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"folder", "<dir>"}, {"target.txt", "T"}}));
 }
 
 TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {
