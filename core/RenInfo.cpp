@@ -38,7 +38,14 @@ TRenInfo::TRenInfo(std::string path, bool isFile)
       Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile), Id(NextItemId()),
       asciiPath_(
           std::all_of(FullPath.begin(), FullPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    if (!IsFile) EditDetails().FolderMetadataPath = FirstFileInFolder(FullPath);
+    if (IsFile) {
+        // A file's reader and its own extension's category come from one look-up of the reader table.
+        std::uint8_t category = 0;
+        Reader = TMetaFileFactory::CreateReaderForFile(FullPath, category);
+        SetMediaKind(Reader ? Reader->Category : category);
+        return;
+    }
+    EditDetails().FolderMetadataPath = FirstFileInFolder(FullPath);
     Reader = TMetaFileFactory::CreateReaderForFile(MetadataPath());
     SetMediaKind(Reader ? Reader->Category : TMetaFileFactory::GetCategory(LowerExtension()));
 }

@@ -5,6 +5,7 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace qorv {
@@ -53,6 +54,26 @@ bool IsDirectionControl(char32_t cp) {
     return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
+// Keys are lowered before every lookup. A reader's values are looked up by the dozen for each file (every name a
+// tag may ask for, at every level of the reader's children), and a fresh lowered copy each time was the largest
+// single cost of reading a photo's metadata: a key is lowered only when it holds a capital, on the stack when it
+// is short.
+constexpr std::size_t kShortKey = 64;
+
+template <typename Use> decltype(auto) WithLowerKey(std::string_view name, Use&& use) {
+    const auto isCapital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto lower = [&](char c) { return isCapital(c) ? static_cast<char>(c + ('a' - 'A')) : c; };
+    if (std::none_of(name.begin(), name.end(), isCapital)) return use(name);
+    if (name.size() <= kShortKey) {
+        std::array<char, kShortKey> lowered;
+        std::transform(name.begin(), name.end(), lowered.begin(), lower);
+        return use(std::string_view(lowered.data(), name.size()));
+    }
+    std::string lowered(name.size(), '\0');
+    std::transform(name.begin(), name.end(), lowered.begin(), lower);
+    return use(std::string_view(lowered));
+}
+
 } // namespace
 
 std::string CleanMetaText(std::string_view text) {
@@ -97,20 +118,29 @@ std::int32_t MetaTextToInteger(std::string_view text) {
 
 void TMetaDataDictionary::AddValue(std::string_view name, std::string_view value) {
     const std::string cleanName = CleanMetaText(name);
-    auto [entry, added] = values_.try_emplace(AsciiLowerCase(cleanName));
-    if (!added) return;
-    entry->second = CleanMetaText(value);
-    RegisterKey(entry->first, cleanName);
+    WithLowerKey(cleanName, [&](std::string_view key) {
+        // Nearly every key is new to its dictionary: one hash of it, not a lookup and then an insertion.
+        const auto [entry, added] = values_.try_emplace(std::string(key));
+        if (!added) return;
+        entry->second = CleanMetaText(value);
+        RegisterKey(entry->first, cleanName);
+    });
 }
 
 void TMetaDataDictionary::ReplaceValue(std::string_view name, std::string_view value) {
-    const auto found = values_.find(AsciiLowerCase(CleanMetaText(name)));
-    if (found != values_.end()) found->second = CleanMetaText(value);
+    WithLowerKey(CleanMetaText(name), [&](std::string_view key) {
+        const auto found = values_.find(key);
+        if (found != values_.end()) found->second = CleanMetaText(value);
+    });
 }
 
 const std::string* TMetaDataDictionary::Find(std::string_view name) const {
-    const auto found = values_.find(AsciiLowerCase(name));
-    return found == values_.end() ? nullptr : &found->second;
+    // Most children of a reader hold nothing: no key to lower or hash for them.
+    if (values_.empty()) return nullptr;
+    return WithLowerKey(name, [this](std::string_view key) -> const std::string* {
+        const auto found = values_.find(key);
+        return found == values_.end() ? nullptr : &found->second;
+    });
 }
 
 std::string TMetaDataDictionary::GetValue(std::string_view name) const {
@@ -216,13 +246,15 @@ void TMetaData::LoadFromFile(const std::string& fileName) {
 }
 
 std::string TMetaData::GetValue(std::string_view name) const {
-    const std::string key = AsciiLowerCase(name);
-    if (const std::string* own = Values.Find(key)) return *own;
-    for (const auto& child : Children) {
-        std::string value = child->GetValue(key);
-        if (!value.empty()) return value;
-    }
-    return {};
+    // Lowered once here: the children then find the key lowered already.
+    return WithLowerKey(name, [this](std::string_view key) -> std::string {
+        if (const std::string* own = Values.Find(key)) return *own;
+        for (const auto& child : Children) {
+            std::string value = child->GetValue(key);
+            if (!value.empty()) return value;
+        }
+        return {};
+    });
 }
 
 std::int32_t TMetaData::GetInteger(std::string_view name) const {

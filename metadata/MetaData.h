@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,7 +44,12 @@ std::string MetaYearText(std::string_view dateText);
 // dictionary's category.
 class TMetaDataDictionary {
 public:
-    using TValues = std::unordered_map<std::string, std::string>;
+    // Looked up by std::string_view as well, so that a lookup need not copy its key.
+    struct TKeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    using TValues = std::unordered_map<std::string, std::string, TKeyHash, std::equal_to<>>;
 
     explicit TMetaDataDictionary(std::uint8_t category = 0) : Category(category) {}
 

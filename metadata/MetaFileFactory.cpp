@@ -179,18 +179,35 @@ std::string LowerExtensionOf(std::string_view fileName) {
 
 } // namespace
 
-std::unique_ptr<TMetaData> TMetaFileFactory::CreateReader(std::string_view extension) {
+namespace {
+
+// The reader of the extension's row and the row's category (kCategoryUnknown without a row).
+std::unique_ptr<TMetaData> CreateReaderAndCategory(std::string_view extension, std::uint8_t& category) {
     TReaderClass readerClass;
-    std::uint8_t category = 0;
-    if (!Table().Find(AsciiLowerCase(extension), readerClass, category) || !readerClass.Create) return nullptr;
+    if (!Table().Find(AsciiLowerCase(extension), readerClass, category)) {
+        category = kCategoryUnknown;
+        return nullptr;
+    }
+    if (!readerClass.Create) return nullptr;
     std::unique_ptr<TMetaData> reader = readerClass.Create();
     reader->SetClassName(readerClass.Name);
     reader->SetCategory(category);
     return reader;
 }
 
+} // namespace
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateReader(std::string_view extension) {
+    std::uint8_t category = 0;
+    return CreateReaderAndCategory(extension, category);
+}
+
 std::unique_ptr<TMetaData> TMetaFileFactory::CreateReaderForFile(std::string_view fileName) {
     return CreateReader(ExtensionView(fileName));
+}
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateReaderForFile(std::string_view fileName, std::uint8_t& category) {
+    return CreateReaderAndCategory(ExtensionView(fileName), category);
 }
 
 std::uint8_t TMetaFileFactory::GetCategory(std::string_view extension) {

@@ -31,6 +31,9 @@ public:
     // CreateReader with the extension of the file name (from the last "." of its last element; none for a name
     // whose only "." is its first character).
     static std::unique_ptr<TMetaData> CreateReaderForFile(std::string_view fileName);
+    // CreateReaderForFile that also sets category to GetCategory of the file's extension, from the same lookup:
+    // every file of a list asks for both.
+    static std::unique_ptr<TMetaData> CreateReaderForFile(std::string_view fileName, std::uint8_t& category);
     // The row's category for the extension; kCategoryUnknown when it has none.
     static std::uint8_t GetCategory(std::string_view extension);
     // The description of the file's type: the desktop's name for it, else the table's own description for the

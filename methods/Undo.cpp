@@ -168,6 +168,13 @@ bool AppendJsonString(std::string& out, std::string_view text) {
                     plainEnd += 8;
                     continue;
                 }
+            } else if (text.size() >= 8) {
+                // The last few bytes: the text's last eight, read again from before plainEnd, settle them at once.
+                std::memcpy(&word, text.data() + text.size() - 8, 8);
+                if (IsPlainWord(word)) {
+                    plainEnd = text.size();
+                    break;
+                }
             }
             const auto byte = static_cast<unsigned char>(text[plainEnd]);
             if (kPlainAscii[byte]) {
@@ -241,6 +248,13 @@ struct TEntryLayout {
 constexpr TEntryLayout kFileEntryLayout{"      ", ": ", ",\n"};
 constexpr TEntryLayout kJournalEntryLayout{"", ":", ","};
 
+// A key of this file's own (plain ASCII: nothing in it needs an escape) as a JSON string.
+void AppendPlainKey(std::string& out, std::string_view key) {
+    out += '"';
+    out += key;
+    out += '"';
+}
+
 // The name under key, and, when its text holds U+FFFD, its exact bytes under bytesKey: a name that is not valid
 // UTF-8 cannot be a JSON string, and U+FFFD in its place would let an undo rename whatever file carries the
 // replacement character instead. A name that really holds U+FFFD gets its bytes too, so that an entry with U+FFFD
@@ -248,12 +262,12 @@ constexpr TEntryLayout kJournalEntryLayout{"", ":", ","};
 void AppendNameMember(std::string& out, const TEntryLayout& layout, std::string_view key, std::string_view bytesKey,
                       std::string_view name) {
     out += layout.Indent;
-    AppendJsonString(out, key);
+    AppendPlainKey(out, key);
     out += layout.Colon;
     if (!AppendJsonString(out, name)) return;
     out += layout.Comma;
     out += layout.Indent;
-    AppendJsonString(out, bytesKey);
+    AppendPlainKey(out, bytesKey);
     out += layout.Colon;
     out += '"';
     AppendHex(out, name);

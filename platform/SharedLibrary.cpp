@@ -42,4 +42,10 @@ TSharedLibrary& CurlLibrary() {
     return library;
 }
 
+TSharedLibrary& ZipLibrary() {
+    // libzip 1.x has kept this soname and the functions the readers call since 1.0.
+    static TSharedLibrary library("libzip.so.4");
+    return library;
+}
+
 } // namespace qorv

@@ -1,5 +1,5 @@
 // Shared libraries that only a few rare paths need (GIO for file-type names and the trash, libcrypto for
-// checksums, libcurl for web requests), opened the first time one of their functions is asked for instead of by the
+// checksums, libcurl for web requests, libzip for office documents and e-books), opened the first time one of their functions is asked for instead of by the
 // loader at start-up. Callers include the libraries' headers for types and macros, but every call goes through a
 // pointer from here, so nothing binds to them at link time.
 #pragma once
@@ -37,6 +37,8 @@ TSharedLibrary& GioLibrary();
 TSharedLibrary& CryptoLibrary();
 // libcurl built with OpenSSL.
 TSharedLibrary& CurlLibrary();
+// libzip, which brings libcrypto and libbz2 with it.
+TSharedLibrary& ZipLibrary();
 
 } // namespace qorv
 

@@ -1,6 +1,7 @@
 #include "metadata/document/ZipPackage.h"
 
 #include "platform/OpenedFiles.h"
+#include "platform/SharedLibrary.h"
 
 #include <zip.h>
 
@@ -11,11 +12,54 @@ namespace qorv::document {
 
 namespace {
 
+// libzip's functions, looked up the first time a package is read: linking libzip loaded it, libcrypto and libbz2
+// at every start of the programs, and relocating libcrypto was most of the loader's work.
+struct TZipFunctions {
+    decltype(&zip_open) Open;
+    decltype(&zip_discard) Discard;
+    decltype(&zip_error_init_with_code) ErrorInit;
+    decltype(&zip_error_strerror) ErrorText;
+    decltype(&zip_error_fini) ErrorFini;
+    decltype(&zip_fopen_index) OpenMember;
+    decltype(&zip_fread) ReadMember;
+    decltype(&zip_fclose) CloseMember;
+    decltype(&zip_strerror) ArchiveErrorText;
+    decltype(&zip_file_strerror) MemberErrorText;
+    decltype(&zip_get_num_entries) EntryCount;
+    decltype(&zip_get_name) EntryName;
+    decltype(&zip_stat_init) StatInit;
+    decltype(&zip_stat_index) StatEntry;
+};
+
+const TZipFunctions& Zip() {
+    static const TZipFunctions functions{QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_open),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_discard),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_error_init_with_code),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_error_strerror),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_error_fini),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_fopen_index),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_fread),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_fclose),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_strerror),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_file_strerror),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_get_num_entries),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_get_name),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_stat_init),
+                                         QORV_LIBRARY_FUNCTION(ZipLibrary(), zip_stat_index)};
+    static const bool complete = functions.Open && functions.Discard && functions.ErrorInit && functions.ErrorText &&
+                                 functions.ErrorFini && functions.OpenMember && functions.ReadMember &&
+                                 functions.CloseMember && functions.ArchiveErrorText && functions.MemberErrorText &&
+                                 functions.EntryCount && functions.EntryName && functions.StatInit &&
+                                 functions.StatEntry;
+    if (!complete) throw TMetaReadError("libzip cannot be loaded");
+    return functions;
+}
+
 struct TArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { Zip().Discard(archive); }
 };
 struct TMemberCloser {
-    void operator()(zip_file_t* member) const { zip_fclose(member); }
+    void operator()(zip_file_t* member) const { Zip().CloseMember(member); }
 };
 using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 using TMember = std::unique_ptr<zip_file_t, TMemberCloser>;
@@ -28,12 +72,12 @@ void CheckRegularFile(const std::string& fileName) {
 TArchive OpenArchive(const std::string& fileName) {
     CheckRegularFile(fileName);
     int error = 0;
-    TArchive archive(zip_open(fileName.c_str(), ZIP_RDONLY, &error));
+    TArchive archive(Zip().Open(fileName.c_str(), ZIP_RDONLY, &error));
     if (!archive) {
         zip_error_t details;
-        zip_error_init_with_code(&details, error);
-        const std::string message = std::string("not a ZIP archive: ") + zip_error_strerror(&details);
-        zip_error_fini(&details);
+        Zip().ErrorInit(&details, error);
+        const std::string message = std::string("not a ZIP archive: ") + Zip().ErrorText(&details);
+        Zip().ErrorFini(&details);
         throw TMetaReadError(message);
     }
     return archive;
@@ -41,14 +85,14 @@ TArchive OpenArchive(const std::string& fileName) {
 
 // The member's bytes; the size the directory states is only a bound, the data decides.
 std::string ReadMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
-    TMember member(zip_fopen_index(archive, index, 0));
-    if (!member) throw TMetaReadError(std::string("ZIP member cannot be opened: ") + zip_strerror(archive));
+    TMember member(Zip().OpenMember(archive, index, 0));
+    if (!member) throw TMetaReadError(std::string("ZIP member cannot be opened: ") + Zip().ArchiveErrorText(archive));
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const zip_int64_t read = zip_fread(member.get(), bytes.data() + done, bytes.size() - done);
+        const zip_int64_t read = Zip().ReadMember(member.get(), bytes.data() + done, bytes.size() - done);
         if (read < 0)
-            throw TMetaReadError(std::string("ZIP member cannot be read: ") + zip_file_strerror(member.get()));
+            throw TMetaReadError(std::string("ZIP member cannot be read: ") + Zip().MemberErrorText(member.get()));
         if (read == 0) break;
         done += static_cast<std::size_t>(read);
     }
@@ -61,16 +105,16 @@ std::string ReadMember(zip_t* archive, zip_uint64_t index, zip_uint64_t size) {
 void ExtractZipMembers(const std::string& fileName, std::initializer_list<std::string_view> names,
                        const TZipMemberDone& done) {
     const TArchive archive = OpenArchive(fileName);
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const zip_int64_t count = Zip().EntryCount(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
-        const char* listed = zip_get_name(archive.get(), index, ZIP_FL_ENC_RAW);
+        const char* listed = Zip().EntryName(archive.get(), index, ZIP_FL_ENC_RAW);
         if (!listed) continue;
         const std::string name = listed;
         if (std::find(names.begin(), names.end(), name) == names.end()) continue;
         zip_stat_t status;
-        zip_stat_init(&status);
-        if (zip_stat_index(archive.get(), index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE))
+        Zip().StatInit(&status);
+        if (Zip().StatEntry(archive.get(), index, 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE))
             throw TMetaReadError("ZIP member without a size: " + name);
         if (status.size > static_cast<zip_uint64_t>(kMaxZipMemberSize)) continue;
         TMemoryReaderStream stream(ReadMember(archive.get(), index, status.size));

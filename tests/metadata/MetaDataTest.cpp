@@ -90,6 +90,35 @@ TEST(MetaDataTest, TheFirstValueOfAKeyStaysAndOnlyReplaceChangesIt) {
     EXPECT_EQ(reader.Values.Find("metamodelabsent"), nullptr);
 }
 
+TEST(MetaDataTest, KeysOfAnyLengthAreFoundWhateverTheirCapitals) {
+    // Keys lowered on the stack up to 64 bytes, on the heap beyond; only A to Z are lowered.
+    const std::string key64 = "Key" + std::string(60, 'X') + "q";
+    const std::string key65 = key64 + "Z";
+    const std::string longKey = "Long" + std::string(200, 'Y');
+    TMetaData reader;
+    auto& child = reader.Children.GetOrAddReader<TFirstChild>(1);
+    reader.AddValue(key64, "64");
+    reader.AddValue(key65, "65");
+    child.AddValue(longKey, "child");
+    reader.AddValue("ÄÉtitle", "accents");
+    const struct {
+        std::string Asked;
+        const char* Value;
+    } rows[] = {
+        {AsciiLowerCase(key64), "64"},  {AsciiUpperCase(key64), "64"},     {key65, "65"},
+        {AsciiLowerCase(key65), "65"},  {AsciiUpperCase(longKey), "child"}, {"ÄÉTITLE", "accents"},
+        {"äétitle", ""},                {key64.substr(0, 63), ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(reader.GetValue(row.Asked), row.Value) << row.Asked;
+        EXPECT_EQ(reader.Values.Find(row.Asked) != nullptr, row.Asked != AsciiUpperCase(longKey) && *row.Value)
+            << row.Asked;
+    }
+    reader.Values.ReplaceValue(AsciiUpperCase(key65), "replaced");
+    EXPECT_EQ(reader.GetValue(key65), "replaced");
+    EXPECT_EQ(reader.Values.Count(), 3u);
+}
+
 TEST(MetaDataTest, ValuesAreValidUtf8WithoutControlCharacters) {
     const struct {
         std::string Raw;
