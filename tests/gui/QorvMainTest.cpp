@@ -227,7 +227,7 @@ private slots:
         {
             auto first = MakeWindow();
             first->NoSaveOnClose = true;
-            first->AddMethod(TBatchMethodReplace().GetMethodName(), false);
+            first->MethodPanel().AddMethod(TBatchMethodReplace().GetMethodName(), false);
             first->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
         }
         auto window = MakeWindow();
