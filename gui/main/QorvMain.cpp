@@ -1,4 +1,5 @@
 #include "gui/main/QorvMain.h"
+#include "gui/main/ToolStrip.h"
 
 #include "core/Config.h"
 #include "core/DataPaths.h"
@@ -90,7 +91,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     collisionRule_ = std::make_unique<TNameCollisionRuleFail>();
     ruleManager_ = std::make_unique<TNameCollisionRuleManager>();
     for (const std::string& name : ruleManager_->GetDisplayNames())
-        collisionCombo_->addItem(Q(name));
+        toolStrip_->CollisionCombo()->addItem(Q(name));
 
     // The left panel: the stored width, or 360 when that would take more than 80 % of the window.
     int leftWidth = TAppGuiHelper::ScaleForDpi(Config().LeftPanelWidth, 96);

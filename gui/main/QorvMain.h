@@ -415,16 +415,6 @@ private:
     QAction* saveOverwriteAction_ = nullptr;
     QAction* recentSeparatorTop_ = nullptr;
     QAction* recentSeparatorBottom_ = nullptr;
-    QComboBox* batchModeCombo_ = nullptr;
-    QComboBox* collisionCombo_ = nullptr;
-    QLineEdit* collisionSeparator_ = nullptr;
-    QLineEdit* collisionPattern_ = nullptr;
-    QLineEdit* collisionStart_ = nullptr;
-    std::vector<QWidget*> collisionSeparatorRow_, collisionPatternRow_, collisionStartRow_;
-    QLabel* outputFolderLabel_ = nullptr;
-    QLineEdit* outputFolderEdit_ = nullptr;
-    QToolButton* outputFolderSelect_ = nullptr;
-    QToolButton* outputFolderTags_ = nullptr;
     QFrame* gettingStarted_ = nullptr;
     QLabel* statusItems_ = nullptr;
     QLabel* statusErrors_ = nullptr;

@@ -123,18 +123,6 @@ QWidget* TQorvMain::BuildToolArea() {
     toolStrip_ = new TToolStrip([this](const QString& id) { return Action(id); }, this);
     connect(toolStrip_, &TToolStrip::menuSettingsChanged, this, &TQorvMain::LayoutMenus);
     smallMenu_ = toolStrip_->SmallMenu();
-    batchModeCombo_ = toolStrip_->BatchModeCombo();
-    collisionCombo_ = toolStrip_->CollisionCombo();
-    collisionSeparator_ = toolStrip_->CollisionSeparator();
-    collisionPattern_ = toolStrip_->CollisionPattern();
-    collisionStart_ = toolStrip_->CollisionStart();
-    collisionSeparatorRow_ = toolStrip_->CollisionSeparatorRow();
-    collisionPatternRow_ = toolStrip_->CollisionPatternRow();
-    collisionStartRow_ = toolStrip_->CollisionStartRow();
-    outputFolderLabel_ = toolStrip_->OutputFolderLabel();
-    outputFolderEdit_ = toolStrip_->OutputFolderEdit();
-    outputFolderSelect_ = toolStrip_->OutputFolderSelect();
-    outputFolderTags_ = toolStrip_->OutputFolderTags();
     return toolStrip_;
 }
 
@@ -181,25 +169,25 @@ void TQorvMain::ConnectActions() {
     ConnectItemPanels();
     connect(Action("file_mode"), &QAction::triggered, this, [this] { SetFileMode(true); });
     connect(Action("folder_mode"), &QAction::triggered, this, [this] { SetFileMode(false); });
-    connect(batchModeCombo_, &QComboBox::activated, this, &TQorvMain::BatchModeSelected);
-    connect(collisionCombo_, &QComboBox::currentIndexChanged, this, &TQorvMain::CollisionRuleSelected);
-    connect(collisionSeparator_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(toolStrip_->BatchModeCombo(), &QComboBox::activated, this, &TQorvMain::BatchModeSelected);
+    connect(toolStrip_->CollisionCombo(), &QComboBox::currentIndexChanged, this, &TQorvMain::CollisionRuleSelected);
+    connect(toolStrip_->CollisionSeparator(), &QLineEdit::textChanged, this, [this](const QString& text) {
         ruleManager_->Separator = S(text);
         MarkChanged();
     });
-    connect(collisionPattern_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(toolStrip_->CollisionPattern(), &QLineEdit::textChanged, this, [this](const QString& text) {
         ruleManager_->Pattern = S(text);
         MarkChanged();
     });
-    connect(collisionStart_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(toolStrip_->CollisionStart(), &QLineEdit::textChanged, this, [this](const QString& text) {
         ruleManager_->StartValue = S(text);
         MarkChanged();
     });
-    connect(outputFolderSelect_, &QToolButton::clicked, this, [this] {
-        const QString folder = TAddDir::SelectFolder(outputFolderEdit_->text(), this);
-        if (!folder.isEmpty()) outputFolderEdit_->setText(folder);
+    connect(toolStrip_->OutputFolderSelect(), &QToolButton::clicked, this, [this] {
+        const QString folder = TAddDir::SelectFolder(toolStrip_->OutputFolderEdit()->text(), this);
+        if (!folder.isEmpty()) toolStrip_->OutputFolderEdit()->setText(folder);
     });
-    connect(outputFolderEdit_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(toolStrip_->OutputFolderEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         outputFolder_->OutputFolder = S(text);
         MarkChanged();
     });

@@ -1,6 +1,7 @@
 // Method-list files in the main window: loading, appending and saving ".qorv" files, the recent lists in the
 // load button's menu, and the method panel's title that names the current file.
 #include "gui/main/QorvMain.h"
+#include "gui/main/ToolStrip.h"
 
 #include "core/Config.h"
 #include "core/DataPaths.h"
@@ -133,10 +134,10 @@ QWidget* TQorvMain::BuildMethodListTitle(QWidget* parent) {
 }
 
 void TQorvMain::SelectCollisionRow(int row) {
-    if (collisionCombo_->currentIndex() == row)
+    if (toolStrip_->CollisionCombo()->currentIndex() == row)
         CollisionRuleSelected(row);
     else
-        collisionCombo_->setCurrentIndex(row);
+        toolStrip_->CollisionCombo()->setCurrentIndex(row);
 }
 
 int TQorvMain::AskScriptLoadState() {
@@ -173,9 +174,9 @@ void TQorvMain::LoadMethodListFile(const QString& fileName, bool fromUser) {
         }
 
         outputFolder_->OutputFolder = outputFolder;
-        outputFolderEdit_->setText(Q(outputFolder));
-        for (int i = 0; i < batchModeCombo_->count(); ++i)
-            if (batchModeCombo_->itemData(i).toInt() == mode) batchModeCombo_->setCurrentIndex(i);
+        toolStrip_->OutputFolderEdit()->setText(Q(outputFolder));
+        for (int i = 0; i < toolStrip_->BatchModeCombo()->count(); ++i)
+            if (toolStrip_->BatchModeCombo()->itemData(i).toInt() == mode) toolStrip_->BatchModeCombo()->setCurrentIndex(i);
         batchMode_ = mode;
         UpdateBatchModeControls();
         Config().PairRename = pairRename;

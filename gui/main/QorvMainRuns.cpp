@@ -1,6 +1,7 @@
 // What the main window gives its runs (the run controller does them): the list, methods and settings of a
 // run, file and folder mode, the batch mode, the collision rule controls and the status bar.
 #include "gui/main/QorvMain.h"
+#include "gui/main/ToolStrip.h"
 
 #include "core/Config.h"
 #include "core/Lang.h"
@@ -63,8 +64,8 @@ bool TQorvMain::RenamesWithoutMethods() const {
 
 std::vector<std::pair<QString, QString>> TQorvMain::RunSettingRows() const {
     std::vector<std::pair<QString, QString>> rows;
-    rows.emplace_back(Tr("lang.lblbatchmode", "Batch mode:"), batchModeCombo_->currentText());
-    if (batchMode_ != BatchModeRename) rows.emplace_back(outputFolderLabel_->text(), outputFolderEdit_->text());
+    rows.emplace_back(Tr("lang.lblbatchmode", "Batch mode:"), toolStrip_->BatchModeCombo()->currentText());
+    if (batchMode_ != BatchModeRename) rows.emplace_back(toolStrip_->OutputFolderLabel()->text(), toolStrip_->OutputFolderEdit()->text());
     return rows;
 }
 
@@ -94,7 +95,7 @@ void TQorvMain::AutoTestToggled(bool on) {
 }
 
 void TQorvMain::SetFileMode(bool files) {
-    if (files == fileMode_ && batchModeCombo_->count() > 0) return;
+    if (files == fileMode_ && toolStrip_->BatchModeCombo()->count() > 0) return;
     if (!files && batchMode_ == BatchModeCopy && isVisible()) {
         ShowInformation(Tr("lang.msg_info_batchmodenotsupportedforfolders",
                            "The selected batch mode is not supported for use with folders."));
@@ -105,7 +106,7 @@ void TQorvMain::SetFileMode(bool files) {
     currentList_ = files ? fileList_.get() : folderList_.get();
     Action("file_mode")->setChecked(files);
     Action("folder_mode")->setChecked(!files);
-    TAppGuiHelper::FillBatchModeCombo(batchModeCombo_);
+    TAppGuiHelper::FillBatchModeCombo(toolStrip_->BatchModeCombo());
     grid_->Helper().SetColumns(files ? &Config().FileColumns : &Config().FolderColumns);
     grid_->Helper().SetItems(currentList_);
     if (Action("auto_test")->isChecked())
@@ -116,14 +117,14 @@ void TQorvMain::SetFileMode(bool files) {
 
 void TQorvMain::BatchModeSelected(int index) {
     if (index < 0) return;
-    const int mode = batchModeCombo_->itemData(index).toInt();
+    const int mode = toolStrip_->BatchModeCombo()->itemData(index).toInt();
     if (mode == batchMode_) return;
     if (!fileMode_ && mode == BatchModeCopy) {
         ShowInformation(Tr("lang.msg_info_batchmodenotsupportedforfolders",
                            "The selected batch mode is not supported for use with folders."));
-        const QSignalBlocker block(batchModeCombo_);
-        for (int i = 0; i < batchModeCombo_->count(); ++i)
-            if (batchModeCombo_->itemData(i).toInt() == batchMode_) batchModeCombo_->setCurrentIndex(i);
+        const QSignalBlocker block(toolStrip_->BatchModeCombo());
+        for (int i = 0; i < toolStrip_->BatchModeCombo()->count(); ++i)
+            if (toolStrip_->BatchModeCombo()->itemData(i).toInt() == batchMode_) toolStrip_->BatchModeCombo()->setCurrentIndex(i);
         return;
     }
     batchMode_ = mode;
@@ -132,14 +133,14 @@ void TQorvMain::BatchModeSelected(int index) {
 }
 
 void TQorvMain::UpdateBatchModeControls() {
-    const QString mode = batchModeCombo_->currentText();
+    const QString mode = toolStrip_->BatchModeCombo()->currentText();
     Action("file_mode")->setText(mode + ' ' + Tr("lang.txtfiles", "Files"));
     Action("folder_mode")->setText(mode + ' ' + Tr("lang.txtfolders", "Folders"));
     const bool movesOrCopies = batchMode_ != BatchModeRename;
-    outputFolderLabel_->setVisible(movesOrCopies);
-    outputFolderEdit_->setVisible(movesOrCopies);
-    outputFolderSelect_->setVisible(movesOrCopies);
-    outputFolderTags_->setVisible(movesOrCopies);
+    toolStrip_->OutputFolderLabel()->setVisible(movesOrCopies);
+    toolStrip_->OutputFolderEdit()->setVisible(movesOrCopies);
+    toolStrip_->OutputFolderSelect()->setVisible(movesOrCopies);
+    toolStrip_->OutputFolderTags()->setVisible(movesOrCopies);
     if (isVisible()) {
         TColumnList& columns = fileMode_ ? Config().FileColumns : Config().FolderColumns;
         if (movesOrCopies)
@@ -155,11 +156,11 @@ void TQorvMain::CollisionRuleSelected(int index) {
     const TNameCollisionRuleInfo info = ruleManager_->GetRuleInfo(index);
     collisionRule_ = ruleManager_->CreateRule(info);
     const TCollisionRuleFields fields = CollisionRuleFields(info.Keyword);
-    for (QWidget* widget : collisionSeparatorRow_)
+    for (QWidget* widget : toolStrip_->CollisionSeparatorRow())
         widget->setVisible(fields.Separator);
-    for (QWidget* widget : collisionPatternRow_)
+    for (QWidget* widget : toolStrip_->CollisionPatternRow())
         widget->setVisible(fields.Pattern);
-    for (QWidget* widget : collisionStartRow_)
+    for (QWidget* widget : toolStrip_->CollisionStartRow())
         widget->setVisible(fields.Start);
     MarkChanged();
 }

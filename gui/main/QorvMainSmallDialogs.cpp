@@ -1,6 +1,7 @@
 // The main window's small dialogs: the about box and the name-collision rule dialog, which edits the rule
 // through the same controls as the tool panel.
 #include "gui/main/QorvMain.h"
+#include "gui/main/ToolStrip.h"
 
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
@@ -20,19 +21,19 @@ void TQorvMain::ConnectSmallDialogs() {
 void TQorvMain::NameCollisionRuleCommand() {
     TfrmNameCollisionRule dialog(this);
     QStringList names;
-    for (int row = 0; row < collisionCombo_->count(); ++row)
-        names << collisionCombo_->itemText(row);
-    dialog.SetRules(names, collisionCombo_->currentIndex());
-    dialog.SetValues(collisionSeparator_->text(), collisionPattern_->text(), collisionStart_->text());
+    for (int row = 0; row < toolStrip_->CollisionCombo()->count(); ++row)
+        names << toolStrip_->CollisionCombo()->itemText(row);
+    dialog.SetRules(names, toolStrip_->CollisionCombo()->currentIndex());
+    dialog.SetValues(toolStrip_->CollisionSeparator()->text(), toolStrip_->CollisionPattern()->text(), toolStrip_->CollisionStart()->text());
     if (dialog.exec() == QDialog::Accepted)
         SetCollisionControls(dialog.RuleIndex(), dialog.Separator(), dialog.Pattern(), dialog.Start());
 }
 
 void TQorvMain::SetCollisionControls(int row, const QString& separator, const QString& pattern, const QString& start) {
     // The edits hand their texts to the rule manager; selecting the row then makes the rule from them.
-    collisionSeparator_->setText(separator);
-    collisionPattern_->setText(pattern);
-    collisionStart_->setText(start);
+    toolStrip_->CollisionSeparator()->setText(separator);
+    toolStrip_->CollisionPattern()->setText(pattern);
+    toolStrip_->CollisionStart()->setText(start);
     SelectCollisionRow(row);
 }
 
