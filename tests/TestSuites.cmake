@@ -65,3 +65,14 @@ endif()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+# Test sources compiled several to a unit: a test source spends most of its time instantiating and generating
+# the same GoogleTest, JSON and standard-library templates as its neighbours, which a unit does once (six method
+# tests: 63 s of processor time as one unit against 240 s one by one). Only for programs whose sources share no
+# helper names: in one unit the anonymous namespaces of all its sources are one, so a helper of the same name
+# either fails to compile or, worse, is silently chosen instead of the file's own (a string literal binds to a
+# neighbour's `bool` parameter before this file's `std::string` one). The engine's test program has such pairs
+# (the reader tests' `Load`, `MakeItem` in core/ and methods/), so it stays one source to a unit.
+function(qorv_unity_build target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
