@@ -2,7 +2,12 @@
 # rather than one per test: each start of a sanitizer build's test binary costs about half a second, which
 # made up most of a test run. gtest names each failing test in the entry's output.
 #
-# qorv_add_test_suites(<target> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <var=value>...])
+# qorv_add_test_suites(<target> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <var=value>...] [COST <seconds>])
+#
+# COST is a rough duration of one suite. ctest starts the costliest entries first, but it knows durations only
+# from earlier runs in the same build folder: in a fresh one (every CI run) it starts them in the order they
+# were declared, which put the slowest suites (the end-to-end ones, declared last) at the end of the run, still
+# running after every other entry had finished.
 #
 # The suites are listed after each build (--gtest_list_tests, by this file run as a script) into a list that
 # ctest reads when it starts.
@@ -32,7 +37,10 @@ endif()
 set(QORV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(qorv_add_test_suites target)
-    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;COST" "ENVIRONMENT" ${ARGN})
+    if(NOT ARG_COST)
+        set(ARG_COST 0)
+    endif()
     if(NOT ARG_WORKING_DIRECTORY)
         set(ARG_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     endif()
@@ -49,11 +57,22 @@ function(qorv_add_test_suites target)
     foreach(suite IN LISTS QORV_SUITES)
         add_test(\"${target}.\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
         set_tests_properties(\"${target}.\${suite}\" PROPERTIES
-            WORKING_DIRECTORY \"${ARG_WORKING_DIRECTORY}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\")
+            WORKING_DIRECTORY \"${ARG_WORKING_DIRECTORY}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\" COST ${ARG_COST})
     endforeach()
 else()
     add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
 endif()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Test sources compiled several to a unit: a test source spends most of its time instantiating and generating
+# the same GoogleTest, JSON and standard-library templates as its neighbours, which a unit does once (six method
+# tests: 63 s of processor time as one unit against 240 s one by one). Only for programs whose sources share no
+# helper names: in one unit the anonymous namespaces of all its sources are one, so a helper of the same name
+# either fails to compile or, worse, is silently chosen instead of the file's own (a string literal binds to a
+# neighbour's `bool` parameter before this file's `std::string` one). The engine's test program has such pairs
+# (the reader tests' `Load`, `MakeItem` in core/ and methods/), so it stays one source to a unit.
+function(qorv_unity_build target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
