@@ -23,7 +23,10 @@ bool IsForbiddenNameChar(char c) {
 }
 
 bool HoldsForbiddenNameChar(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), IsForbiddenNameChar);
+    // The table directly rather than through the function: every name and tag value of a run is scanned.
+    for (const char c : text)
+        if (kForbiddenTable[static_cast<unsigned char>(c)]) return true;
+    return false;
 }
 
 std::string CleanNewName(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "base/NameTexts.h"
 #include "core/RenInfo.h"
+#include "platform/PathParts.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -243,17 +244,24 @@ Json TBatchMethod::StringsToJsonArray(const std::vector<std::string>& list) {
     return array;
 }
 
-std::string TBatchMethod::SelectApplyToPart(const TRenInfo& item, TApplyTo applyTo) {
-    if (!item.IsFile) return item.NewName;
+std::string_view TBatchMethod::ApplyToPartView(const TRenInfo& item, TApplyTo applyTo) {
+    const std::string_view name = item.NewName;
+    if (!item.IsFile) return name;
     switch (applyTo) {
     case TApplyTo::Name:
-        return item.GetNewBaseName();
-    case TApplyTo::Extension:
-        return ExtensionWithoutDot(item.NewName);
+        return name.substr(0, name.size() - ExtensionView(name).size());
+    case TApplyTo::Extension: {
+        const std::string_view extension = ExtensionView(name);
+        return extension.empty() ? extension : extension.substr(1);
+    }
     case TApplyTo::NameAndExtension:
         break;
     }
-    return item.NewName;
+    return name;
+}
+
+std::string TBatchMethod::SelectApplyToPart(const TRenInfo& item, TApplyTo applyTo) {
+    return std::string(ApplyToPartView(item, applyTo));
 }
 
 void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::string_view text) {
@@ -262,15 +270,11 @@ void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::str
         return;
     }
     switch (applyTo) {
-    case TApplyTo::Name: {
-        const std::string_view extension = item.NewExtensionView();
-        std::string name;
-        name.reserve(text.size() + extension.size());
-        name.append(text);
-        name += extension;
-        item.NewName = std::move(name);
+    case TApplyTo::Name:
+        // In place, so a name that fits the buffer it had takes no new one; replace copes with a text that
+        // lies inside the name itself.
+        item.NewName.replace(0, item.NewName.size() - item.NewExtensionView().size(), text);
         return;
-    }
     case TApplyTo::Extension:
         item.NewName = ChangeExtension(item.NewName, text);
         return;

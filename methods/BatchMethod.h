@@ -121,6 +121,8 @@ public:
     // the name without its extension for name, the extension without its dot for extension. A name whose only
     // dot is its first byte (".profile") has no extension.
     static std::string SelectApplyToPart(const TRenInfo& item, TApplyTo applyTo);
+    // The same part as a view into the item's NewName, valid until NewName changes.
+    static std::string_view ApplyToPartView(const TRenInfo& item, TApplyTo applyTo);
     // Puts an edited part back the same way: for name the current extension is appended again; for extension
     // the text becomes the extension (a dot is put in front of it when it has none).
     static void PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::string_view text);

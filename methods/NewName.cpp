@@ -65,7 +65,8 @@ void TBatchMethodNewName::ApplyItem(TRenInfo& item, int index, TRunContext& cont
         return;
     }
     if (Mask.empty()) return;
-    PutBackApplyToPart(item, ApplyTo, prepared_->Evaluate(item, index, context));
+    prepared_->EvaluateInto(text_, item, index, context);
+    PutBackApplyToPart(item, ApplyTo, text_);
 }
 
 } // namespace qorv

@@ -32,6 +32,8 @@ protected:
 
 private:
     TPreparedTagsPtr prepared_;
+    // Reused from item to item.
+    std::string text_;
 };
 
 } // namespace qorv

@@ -9,11 +9,15 @@ namespace {
 constexpr int kEveryMatch = -1;
 
 // Walks the matches from the left and replaces the one of 0-based ordinal `target`, or every one for
-// kEveryMatch. `dropLoneDollar` leaves out an expansion that is exactly "$" unless the template is "$".
-std::string ReplaceMatches(RegExpr& regex, std::string_view text, std::string_view replacement, bool useSubstitution,
-                           int target, bool dropLoneDollar) {
-    if (!regex.Exec(text)) return std::string(text);
-    std::string result;
+// kEveryMatch, writing the result to `result` (emptied first). `dropLoneDollar` leaves out an expansion that is
+// exactly "$" unless the template is "$".
+void ReplaceMatches(RegExpr& regex, std::string_view text, std::string_view replacement, bool useSubstitution,
+                    int target, bool dropLoneDollar, std::string& result) {
+    result.clear();
+    if (!regex.Exec(text)) {
+        result.append(text);
+        return;
+    }
     result.reserve(text.size());
     std::size_t copied = 0; // 0-based: the bytes before it are in the result already
     int ordinal = 0;
@@ -24,8 +28,10 @@ std::string ReplaceMatches(RegExpr& regex, std::string_view text, std::string_vi
             // A match reported before the copy position (possible with \K) copies nothing twice.
             if (start > copied) result.append(text.substr(copied, start - copied));
             if (useSubstitution) {
-                std::string expanded = regex.Substitute(replacement);
-                if (!(dropLoneDollar && expanded == "$" && replacement != "$")) result += expanded;
+                const std::size_t before = result.size();
+                regex.SubstituteInto(replacement, result);
+                if (dropLoneDollar && result.size() == before + 1 && result.back() == '$' && replacement != "$")
+                    result.resize(before);
             } else {
                 result.append(replacement);
             }
@@ -34,7 +40,7 @@ std::string ReplaceMatches(RegExpr& regex, std::string_view text, std::string_vi
         }
         ++ordinal;
     } while (regex.ExecNext());
-    return result.append(text.substr(std::min(copied, text.size())));
+    result.append(text.substr(std::min(copied, text.size())));
 }
 
 } // namespace
@@ -48,15 +54,27 @@ std::string ConvertGroupRefs(std::string_view replacementTemplate) {
 
 std::string RegexReplaceOccurrence(RegExpr& regex, std::string_view text, std::string_view replacement,
                                    bool useSubstitution, int occurrence) {
-    if (occurrence < 0) return std::string(text);
-    return ReplaceMatches(regex, text, replacement, useSubstitution, occurrence == 0 ? kEveryMatch : occurrence - 1,
-                          true);
+    std::string result;
+    RegexReplaceOccurrenceInto(regex, text, replacement, useSubstitution, occurrence, result);
+    return result;
+}
+
+void RegexReplaceOccurrenceInto(RegExpr& regex, std::string_view text, std::string_view replacement,
+                                bool useSubstitution, int occurrence, std::string& result) {
+    if (occurrence < 0) {
+        result.assign(text);
+        return;
+    }
+    ReplaceMatches(regex, text, replacement, useSubstitution, occurrence == 0 ? kEveryMatch : occurrence - 1, true,
+                   result);
 }
 
 std::string RegexReplaceNthMatch(RegExpr& regex, std::string_view text, std::string_view replacement, int n,
                                  bool useSubstitution) {
-    if (n < 0) return std::string(text);
-    return ReplaceMatches(regex, text, replacement, useSubstitution, n, false);
+    std::string result;
+    if (n < 0) return result.assign(text);
+    ReplaceMatches(regex, text, replacement, useSubstitution, n, false, result);
+    return result;
 }
 
 } // namespace qorv

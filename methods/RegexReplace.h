@@ -20,6 +20,9 @@ std::string ConvertGroupRefs(std::string_view replacementTemplate);
 // Raises ERegExprError when the expression cannot be compiled.
 std::string RegexReplaceOccurrence(RegExpr& regex, std::string_view text, std::string_view replacement,
                                    bool useSubstitution, int occurrence);
+// The same, written to `result` (which must not share bytes with text), so a caller can reuse one buffer.
+void RegexReplaceOccurrenceInto(RegExpr& regex, std::string_view text, std::string_view replacement,
+                                bool useSubstitution, int occurrence, std::string& result);
 
 // Text with only the match of 0-based ordinal n replaced (the template expanded as it stands); unchanged when
 // there is no such match. Raises ERegExprError when the expression cannot be compiled.

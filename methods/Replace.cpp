@@ -63,9 +63,20 @@ void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
 
 std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string_view find,
                                               std::string_view replacement) {
+    std::string result;
+    ReplaceRegexInto(text, find, replacement, result);
+    return result;
+}
+
+void TBatchMethodReplace::ReplaceRegexInto(std::string_view text, std::string_view find, std::string_view replacement,
+                                           std::string& result) {
     regex_.SetExpression(find);
     regex_.SetModifierI(!CaseSensitive);
-    return RegexReplaceOccurrence(regex_, text, ConvertGroupRefs(replacement), true, Occurrence);
+    if (!convertedFor_ || *convertedFor_ != replacement) {
+        convertedFor_ = std::string(replacement);
+        convertedReplacement_ = ConvertGroupRefs(replacement);
+    }
+    RegexReplaceOccurrenceInto(regex_, text, convertedReplacement_, true, Occurrence, result);
 }
 
 void TBatchMethodReplace::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
@@ -108,7 +119,9 @@ void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index, TRunContext& cont
         constant = std::move(own);
         return *constant;
     };
-    std::string text = SelectApplyToPart(item, ApplyTo);
+    // Reused from item to item, so a run edits its names without taking new buffers for them.
+    std::string& text = text_;
+    text.assign(ApplyToPartView(item, ApplyTo));
     std::string ownFind, ownReplacement;
     for (std::size_t k = 0; k < searchTexts_.size(); ++k) {
         const std::string& find = textOf(*searchTexts_[k], constantSearchTexts_[k], ownFind);
@@ -116,7 +129,8 @@ void TBatchMethodReplace::ApplyItem(TRenInfo& item, int index, TRunContext& cont
         const std::string& replacement = textOf(*replaceWith_, constantReplaceWith_, ownReplacement);
         if (RegularExpressions) {
             try {
-                text = ReplaceRegex(text, find, replacement);
+                ReplaceRegexInto(text, find, replacement, scratch_);
+                text.swap(scratch_);
             } catch (const ERegExprError& error) {
                 // Every item gets the error, so none is reported OK with the Replace silently left out.
                 item.SetStatus(kStatusInvalidRegex);

@@ -53,6 +53,14 @@ private:
     std::optional<std::string> constantReplaceWith_;
     // Recompiles only when the expanded expression or the case setting changes from one item to the next.
     RegExpr regex_;
+    // The replacement with its "\1" group references read as "$1", for the replacement it was made from.
+    std::optional<std::string> convertedFor_;
+    std::string convertedReplacement_;
+    std::string text_;
+    std::string scratch_;
+
+    void ReplaceRegexInto(std::string_view text, std::string_view find, std::string_view replacement,
+                          std::string& result);
 };
 
 } // namespace qorv

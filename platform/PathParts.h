@@ -18,12 +18,15 @@ inline std::string FolderPartOf(std::string_view path) {
     return std::string(path.substr(0, FileNameStart(path)));
 }
 
-// The extension with its dot; empty when there is none.
+// The extension with its dot; empty when there is none. One pass from the end, as every name of a run
+// passes through here several times.
 inline std::string_view ExtensionView(std::string_view path) {
-    const std::string_view fileName = path.substr(FileNameStart(path));
-    const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return fileName.substr(dot);
+    for (std::size_t i = path.size(); i-- > 0;) {
+        const char c = path[i];
+        if (c == '/') return {};
+        if (c == '.') return i == 0 || path[i - 1] == '/' ? std::string_view() : path.substr(i);
+    }
+    return {};
 }
 
 } // namespace qorv

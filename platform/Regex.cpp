@@ -86,14 +86,20 @@ struct RegExpr::Impl {
     // compiled to machine code, which an expression compiled anew for every name would not repay.
     std::uint32_t searches = 0;
     MatchContextPtr matchContext;
+    bool jitCompiled = false;
+    // The last replacement template read for the current code; callers expand the same one for every name.
+    std::string templateText;
+    std::unique_ptr<regex_syntax::TemplateProgram> templateProgram;
     std::string input;
     int matchResult = 0; // pcre2_match's count of filled pairs; 0 when there is no current match
 
     void Drop() {
+        templateProgram.reset();
         matchData.reset();
         code.reset();
         matchResult = 0;
         searches = 0;
+        jitCompiled = false;
     }
 
     void ChangeModifier(bool& modifier, bool on) {
@@ -167,14 +173,17 @@ void RegExpr::Impl::Compile() {
 bool RegExpr::Impl::Search(std::size_t start) {
     matchResult = 0;
     if (start > input.size()) return false;
-    if (++searches == kSearchesBeforeJit) pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE); // else interpreted
-    int result = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, 0,
-                             matchData.get(), matchContext.get());
+    if (++searches == kSearchesBeforeJit) jitCompiled = pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE) == 0;
+    // The machine code is entered directly: pcre2_match would only check its options and pass it on.
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(input.data());
+    int result = jitCompiled
+                     ? pcre2_jit_match(code.get(), subject, input.size(), start, 0, matchData.get(), matchContext.get())
+                     : pcre2_match(code.get(), subject, input.size(), start, 0, matchData.get(), matchContext.get());
     // The machine code has a stack of its own, smaller than what the interpreter may take: that limit must not
     // make a match the interpreter finds come out as none.
     if (result == PCRE2_ERROR_JIT_STACKLIMIT)
-        result = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), start, PCRE2_NO_JIT,
-                             matchData.get(), matchContext.get());
+        result =
+            pcre2_match(code.get(), subject, input.size(), start, PCRE2_NO_JIT, matchData.get(), matchContext.get());
     // Below zero is no match, or a limit that a hostile expression ran into: that counts as no match too, so
     // one name cannot stop a run.
     if (result <= 0) return false;
@@ -336,7 +345,19 @@ int RegExpr::GroupCount() {
 }
 
 std::string RegExpr::Substitute(std::string_view replacementTemplate) const {
-    return regex_syntax::ExpandTemplate(replacementTemplate, impl_->Groups());
+    std::string out;
+    SubstituteInto(replacementTemplate, out);
+    return out;
+}
+
+void RegExpr::SubstituteInto(std::string_view replacementTemplate, std::string& out) const {
+    Impl& impl = *impl_;
+    const MatchGroups groups = impl.Groups();
+    if (!impl.templateProgram || impl.templateText != replacementTemplate) {
+        impl.templateProgram = std::make_unique<regex_syntax::TemplateProgram>(replacementTemplate, groups);
+        impl.templateText = replacementTemplate;
+    }
+    impl.templateProgram->ExpandInto(groups, out);
 }
 
 std::string RegExpr::Replace(std::string_view input, std::string_view replacement, bool useSubstitution) {
@@ -349,7 +370,7 @@ std::string RegExpr::Replace(std::string_view input, std::string_view replacemen
         const PCRE2_SIZE* ovector = impl_->Ovector();
         if (ovector[0] > copied) result.append(subject, copied, ovector[0] - copied);
         if (useSubstitution)
-            result += Substitute(replacement);
+            SubstituteInto(replacement, result);
         else
             result.append(replacement);
         copied = std::max<std::size_t>(copied, ovector[1]);

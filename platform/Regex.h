@@ -90,6 +90,8 @@ public:
     // until the next of these four (all scripts); a backslash before any other character gives that
     // character, a trailing backslash stays.
     std::string Substitute(std::string_view replacementTemplate) const;
+    // The same expansion appended to `out`.
+    void SubstituteInto(std::string_view replacementTemplate, std::string& out) const;
 
     // Replaces every match in `input`. With useSubstitution the replacement is a template, else literal.
     std::string Replace(std::string_view input, std::string_view replacement, bool useSubstitution);

@@ -219,61 +219,43 @@ private:
     Translation out_;
 };
 
-class TemplateExpander {
+// Reads a template into the steps of a TemplateProgram. Group references are resolved here, once: what they
+// name depends only on the expression, not on the match.
+class TemplateReader {
 public:
-    TemplateExpander(const TemplateGroups& groups, std::string_view tmpl) : groups_(groups), t_(tmpl) {}
+    TemplateReader(const TemplateGroups& groups, std::string_view tmpl, std::vector<TemplateStep>& steps)
+        : groups_(groups), t_(tmpl), steps_(steps) {}
 
-    std::string Run() {
+    void Run() {
         std::size_t i = 0;
         while (i < t_.size()) {
             const std::size_t special = t_.find_first_of("$\\", i);
             if (special == std::string_view::npos) {
-                Emit(t_.substr(i));
+                Text(t_.substr(i));
                 break;
             }
-            Emit(t_.substr(i, special - i));
+            Text(t_.substr(i, special - i));
             i = t_[special] == '$' ? GroupReference(special) : Escape(special);
         }
-        return std::move(out_);
     }
 
 private:
-    // \l and \u act on the next character and then end; \L and \U last until the next case escape. The
-    // order follows kCaseLetters.
-    enum class CaseMode { Normal, OneLower, OneUpper, AllLower, AllUpper };
     static constexpr std::string_view kCaseLetters = "luLU";
     static constexpr std::string_view kControlLetters = "ntrfae";
     static constexpr std::string_view kControlChars = "\n\t\r\f\a\x1b";
 
-    void Emit(std::string_view text) {
+    // Each piece stays a step of its own, as case changes act on pieces (see TemplateProgram::ExpandInto).
+    void Text(std::string_view text) {
         if (text.empty()) return;
-        switch (mode_) {
-        case CaseMode::Normal:
-            out_.append(text);
-            break;
-        case CaseMode::AllLower:
-            out_ += Utf8LowerCase(text);
-            break;
-        case CaseMode::AllUpper:
-            out_ += Utf8UpperCase(text);
-            break;
-        case CaseMode::OneLower:
-        case CaseMode::OneUpper: {
-            std::size_t pos = 0;
-            const char32_t cp = Utf8Next(text, pos);
-            Utf8Append(out_, mode_ == CaseMode::OneLower ? UnicodeLower(cp) : UnicodeUpper(cp));
-            out_.append(text.substr(pos));
-            mode_ = CaseMode::Normal;
-            break;
-        }
-        }
+        steps_.push_back({TemplateStep::Kind::Text, std::string(text), 0, TemplateCase::Normal});
     }
+    void Group(int group) { steps_.push_back({TemplateStep::Kind::Group, {}, group, TemplateCase::Normal}); }
 
     // At a "$"; returns the index after what was consumed.
     std::size_t GroupReference(std::size_t i) {
         const std::size_t j = i + 1;
         if (j < t_.size() && t_[j] == '&') {
-            Emit(groups_.Group(0));
+            Group(0);
             return j + 1;
         }
         if (j < t_.size() && IsDigit(t_[j])) {
@@ -281,11 +263,11 @@ private:
             if (j + 1 < t_.size() && IsDigit(t_[j + 1])) {
                 const int two = one * 10 + (t_[j + 1] - '0');
                 if (two <= groups_.GroupCount()) {
-                    Emit(groups_.Group(two));
+                    Group(two);
                     return j + 2;
                 }
             }
-            Emit(groups_.Group(one));
+            Group(one);
             return j + 1;
         }
         if (j < t_.size() && t_[j] == '{') {
@@ -293,16 +275,16 @@ private:
             if (close != std::string_view::npos) {
                 const std::string_view inside = t_.substr(j + 1, close - j - 1);
                 if (!inside.empty() && inside.find_first_not_of("0123456789") == std::string_view::npos) {
-                    if (inside.size() <= kMaxGroupDigits) Emit(groups_.Group(std::stoi(std::string(inside))));
+                    if (inside.size() <= kMaxGroupDigits) Group(std::stoi(std::string(inside)));
                     return close + 1;
                 }
                 if (IsGroupName(inside)) {
-                    Emit(groups_.Group(groups_.GroupNumber(inside)));
+                    Group(groups_.GroupNumber(inside));
                     return close + 1;
                 }
             }
         }
-        Emit("$");
+        Text("$");
         return j;
     }
 
@@ -310,21 +292,21 @@ private:
     std::size_t Escape(std::size_t i) {
         const std::size_t j = i + 1;
         if (j >= t_.size()) {
-            Emit("\\");
+            Text("\\");
             return j;
         }
         const char c = t_[j];
         if (const std::size_t k = kControlLetters.find(c); k != std::string_view::npos) {
-            Emit(kControlChars.substr(k, 1));
+            Text(kControlChars.substr(k, 1));
             return j + 1;
         }
         if (const std::size_t k = kCaseLetters.find(c); k != std::string_view::npos) {
-            mode_ = static_cast<CaseMode>(k + 1);
+            steps_.push_back({TemplateStep::Kind::Case, {}, 0, static_cast<TemplateCase>(k + 1)});
             return j + 1;
         }
         if (c == 'x') return HexEscape(j);
         const std::size_t length = Utf8CharLength(t_, j);
-        Emit(t_.substr(j, length));
+        Text(t_.substr(j, length));
         return j + length;
     }
 
@@ -348,19 +330,18 @@ private:
             end += 2;
         }
         if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            Emit("x");
+            Text("x");
             return x + 1;
         }
         std::string encoded;
         Utf8Append(encoded, cp);
-        Emit(encoded);
+        Text(encoded);
         return end;
     }
 
     const TemplateGroups& groups_;
     std::string_view t_;
-    CaseMode mode_ = CaseMode::Normal;
-    std::string out_;
+    std::vector<TemplateStep>& steps_;
 };
 
 } // namespace
@@ -369,8 +350,55 @@ Translation TranslateExpression(std::string_view expression, bool extended) {
     return ExpressionTranslator(expression, extended).Run();
 }
 
+TemplateProgram::TemplateProgram(std::string_view replacementTemplate, const TemplateGroups& groups) {
+    TemplateReader(groups, replacementTemplate, steps_).Run();
+}
+
+// \l and \u act on the first character of the next non-empty piece and then end; \L and \U last until the
+// next case escape.
+void TemplateProgram::ExpandInto(const TemplateGroups& groups, std::string& out) const {
+    TemplateCase mode = TemplateCase::Normal;
+    for (const TemplateStep& step : steps_) {
+        std::string_view text;
+        switch (step.kind) {
+        case TemplateStep::Kind::Case:
+            mode = step.caseMode;
+            continue;
+        case TemplateStep::Kind::Text:
+            text = step.text;
+            break;
+        case TemplateStep::Kind::Group:
+            text = groups.Group(step.group);
+            break;
+        }
+        if (text.empty()) continue;
+        switch (mode) {
+        case TemplateCase::Normal:
+            out.append(text);
+            break;
+        case TemplateCase::AllLower:
+            out += Utf8LowerCase(text);
+            break;
+        case TemplateCase::AllUpper:
+            out += Utf8UpperCase(text);
+            break;
+        case TemplateCase::OneLower:
+        case TemplateCase::OneUpper: {
+            std::size_t pos = 0;
+            const char32_t cp = Utf8Next(text, pos);
+            Utf8Append(out, mode == TemplateCase::OneLower ? UnicodeLower(cp) : UnicodeUpper(cp));
+            out.append(text.substr(pos));
+            mode = TemplateCase::Normal;
+            break;
+        }
+        }
+    }
+}
+
 std::string ExpandTemplate(std::string_view replacementTemplate, const TemplateGroups& groups) {
-    return TemplateExpander(groups, replacementTemplate).Run();
+    std::string out;
+    TemplateProgram(replacementTemplate, groups).ExpandInto(groups, out);
+    return out;
 }
 
 } // namespace qorv::regex_syntax

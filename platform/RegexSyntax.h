@@ -30,6 +30,30 @@ public:
     virtual int GroupNumber(std::string_view name) const = 0; // -1 when no group has that name
 };
 
+// The order follows the letters of the escapes "\l \u \L \U".
+enum class TemplateCase : unsigned char { Normal, OneLower, OneUpper, AllLower, AllUpper };
+
+struct TemplateStep {
+    enum class Kind : unsigned char { Text, Group, Case };
+    Kind kind;
+    std::string text; // Text
+    int group;        // Group; a number the expression lacks gives empty text
+    TemplateCase caseMode;
+};
+
+// A replacement template read once for one expression, so that a list of names expanded against the same
+// expression reads the template only once.
+class TemplateProgram {
+public:
+    // Group names and two-digit references are resolved against the expression `groups` belongs to.
+    TemplateProgram(std::string_view replacementTemplate, const TemplateGroups& groups);
+    // Appends the expansion for the match `groups` holds.
+    void ExpandInto(const TemplateGroups& groups, std::string& out) const;
+
+private:
+    std::vector<TemplateStep> steps_;
+};
+
 // Expands a replacement template by the rules stated with RegExpr::Substitute.
 std::string ExpandTemplate(std::string_view replacementTemplate, const TemplateGroups& groups);
 

@@ -268,6 +268,12 @@ TPreparedTags::TPreparedTags(std::string_view pattern) {
 
 std::string TPreparedTags::Evaluate(TRenInfo& item, int index, TRunContext& context) const {
     std::string result;
+    EvaluateInto(result, item, index, context);
+    return result;
+}
+
+void TPreparedTags::EvaluateInto(std::string& result, TRenInfo& item, int index, TRunContext& context) const {
+    result.clear();
     std::string_view pendingDelimiter;
     std::string tagValue;
     for (const auto& segment : Segments) {
@@ -297,7 +303,6 @@ std::string TPreparedTags::Evaluate(TRenInfo& item, int index, TRunContext& cont
         }
         result += value;
     }
-    return result;
 }
 
 TPreparedTagsPtr TPreparedTags::GetPrepared(std::string_view pattern) {

@@ -124,6 +124,8 @@ public:
     // The pattern's text for one item; a tag whose evaluation raises gives the item status 116 and nothing.
     // Tags read and update the run state of context (counters, random values, the run's date and items).
     std::string Evaluate(TRenInfo& item, int index, TRunContext& context) const;
+    // The same text written to `result` (emptied first), for callers that reuse one buffer for every item.
+    void EvaluateInto(std::string& result, TRenInfo& item, int index, TRunContext& context) const;
 
     // The cached prepared form, parsed on first use; null when the pattern cannot be parsed.
     static TPreparedTagsPtr GetPrepared(std::string_view pattern);

@@ -207,7 +207,8 @@ std::int64_t RunningNumber(int index, const TRunContext& context) {
 }
 
 struct CounterParams {
-    std::string StartText = "1";
+    // Only its length counts (the least width of a padded counter); it views the tag's own parameter.
+    std::string_view StartText = "1";
     std::int64_t Start = 1;
     std::int64_t Step = 1;
 };
@@ -288,11 +289,13 @@ std::int32_t StrictTagInt(std::string_view text) {
         negative = digits[0] == '-';
         digits.remove_prefix(1);
     }
-    if (!IsAllDigits(digits)) throw EConvertError("\"" + std::string(text) + "\" is not a valid integer value");
+    // Checked and read in one pass: counters read their parameters for every item.
+    if (digits.empty()) throw EConvertError("\"" + std::string(text) + "\" is not a valid integer value");
     std::uint64_t magnitude = 0;
     for (char ch : digits) {
-        magnitude = magnitude * 10 + static_cast<unsigned>(ch - '0');
-        if (magnitude > 2147483648ULL) break;
+        if (ch < '0' || ch > '9') throw EConvertError("\"" + std::string(text) + "\" is not a valid integer value");
+        // Past the 32-bit range the exact value no longer matters, only that it is too large.
+        if (magnitude <= 2147483648ULL) magnitude = magnitude * 10 + static_cast<unsigned>(ch - '0');
     }
     const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
     if (magnitude > limit) throw EConvertError("\"" + std::string(text) + "\" is not a valid integer value");
@@ -338,10 +341,16 @@ int DecimalDigits(std::int64_t value) {
 }
 
 std::string PadNumber(std::int64_t value, std::int64_t width) {
-    std::string digits = std::to_string(Magnitude(value));
-    const std::size_t w = CappedWidth(width);
-    if (digits.size() < w) digits.insert(0, w - digits.size(), '0');
-    return value < 0 ? "-" + digits : digits;
+    // Built at its final length in one go: counters pad every name of a run.
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, Magnitude(value)).ptr;
+    const auto digits = static_cast<std::size_t>(end - buffer);
+    const std::size_t zeros = std::max(CappedWidth(width), digits) - digits;
+    const std::size_t sign = value < 0 ? 1 : 0;
+    std::string text(sign + zeros + digits, '0');
+    if (sign) text[0] = '-';
+    std::copy(buffer, end, text.begin() + static_cast<std::ptrdiff_t>(sign + zeros));
+    return text;
 }
 
 std::string FormatNumberWidth(std::int64_t number, const TTagParams& params) {

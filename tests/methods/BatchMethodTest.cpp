@@ -120,6 +120,8 @@ TEST(BatchMethod, ApplyToSelectsAndPutsBackThePart) {
         {"/d/README", true, "README", A::Extension, "", "md", "README.md"},
         {"/d/.profile", true, ".profile", A::Name, ".profile", ".bashrc", ".bashrc"},
         {"/d/.profile", true, ".profile", A::Extension, "", "bak", ".profile.bak"},
+        {"/d/a.", true, "a.", A::Name, "a", "b", "b."},
+        {"/d/a.", true, "a.", A::Extension, "", "c", "a.c"},
         // A folder is edited whole whatever apply-to says.
         {"/d/my.album", false, "my.album", A::Name, "my.album", "our.album", "our.album"},
         {"/d/my.album", false, "my.album", A::Extension, "my.album", "x", "x"},
@@ -129,9 +131,23 @@ TEST(BatchMethod, ApplyToSelectsAndPutsBackThePart) {
         item.NewName = c.NewName;
         const std::string label = c.NewName + " / " + TBatchMethod::ApplyToName(c.ApplyTo);
         EXPECT_EQ(TBatchMethod::SelectApplyToPart(item, c.ApplyTo), c.Selected) << label;
+        EXPECT_EQ(TBatchMethod::ApplyToPartView(item, c.ApplyTo), c.Selected) << label;
         TBatchMethod::PutBackApplyToPart(item, c.ApplyTo, c.Edited);
         EXPECT_EQ(item.NewName, c.PutBack) << label;
     }
+}
+
+// Methods hand back views of the name they are editing; putting back a piece of the name itself must read it
+// before the name is overwritten.
+TEST(BatchMethod, PutBackTakesAPieceOfTheNameItself) {
+    TRenInfo item("/d/holiday_2024.jpeg", true);
+    item.NewName = "holiday_2024_with_a_long_tail.jpeg";
+    const std::string_view name = item.NewName;
+    TBatchMethod::PutBackApplyToPart(item, TApplyTo::Name, name.substr(8, 4));
+    EXPECT_EQ(item.NewName, "2024.jpeg");
+    TBatchMethod::PutBackApplyToPart(item, TApplyTo::NameAndExtension,
+                                     TBatchMethod::ApplyToPartView(item, TApplyTo::Extension));
+    EXPECT_EQ(item.NewName, "jpeg");
 }
 
 TEST(BatchMethod, ApplyToWords) {

@@ -338,5 +338,23 @@ TEST(RegexReuse, ManySearchesGiveTheInterpretersAnswers) {
     }
 }
 
+// A template is read once per expression: what "$12" and "${name}" refer to depends on the expression, so a
+// new expression or a new template must be read anew.
+TEST(RegexReuse, TemplatesFollowTheExpressionAndTheTemplate) {
+    RegExpr regex("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)");
+    EXPECT_EQ(regex.Replace("abcdefghijkl", "$12", true), "l");
+    regex.SetExpression("(x)");
+    EXPECT_EQ(regex.Replace("x", "$12", true), "x2");
+    regex.SetExpression("(?<n>y)");
+    EXPECT_EQ(regex.Replace("y", "[${n}]", true), "[y]");
+    regex.SetExpression("(?<m>y)");
+    EXPECT_EQ(regex.Replace("y", "[${n}]", true), "[]");
+    EXPECT_EQ(regex.Replace("yy", "\\u${m}\\L$0Z", true), "YyzYyz");
+    std::string out = "kept:";
+    ASSERT_TRUE(regex.Exec("y"));
+    regex.SubstituteInto("<$&>", out);
+    EXPECT_EQ(out, "kept:<y>");
+}
+
 } // namespace
 } // namespace qorv
