@@ -45,7 +45,7 @@ constexpr TCaptionText kCaptions[] = {
     {kColumnIndex, "column.columnnameindex", "Index"},
 };
 
-[[noreturn]] void InvalidTypeCast(const char* what) {
+[[noreturn]] void InvalidColumnTypeCast(const char* what) {
     throw EDataFileError(std::string("Invalid type cast: column ") + what + " has the wrong JSON type");
 }
 
@@ -100,10 +100,10 @@ bool TColumn::IsDateColumn() const {
 }
 
 void TColumn::LoadFromJSON(const Json& object) {
-    if (!object.is_object()) InvalidTypeCast("entry");
+    if (!object.is_object()) InvalidColumnTypeCast("entry");
     std::int64_t type = -1;
     if (const auto it = object.find(kKeyType); it != object.end()) {
-        if (!it->is_number()) InvalidTypeCast(kKeyType);
+        if (!it->is_number()) InvalidColumnTypeCast(kKeyType);
         type = JsonToInt64(*it);
     }
     if (type < 0 || type > kLastColumnType) throw EDataFileError("Invalid column type: " + std::to_string(type));
@@ -111,14 +111,14 @@ void TColumn::LoadFromJSON(const Json& object) {
 
     std::string field;
     if (const auto it = object.find(kKeyField); it != object.end()) {
-        if (!it->is_string()) InvalidTypeCast(kKeyField);
+        if (!it->is_string()) InvalidColumnTypeCast(kKeyField);
         field = it->get<std::string>();
     }
     SetField(std::move(field));
 
     std::int64_t width = kStoredColumnWidth;
     if (const auto it = object.find(kKeyWidth); it != object.end()) {
-        if (!it->is_number()) InvalidTypeCast(kKeyWidth);
+        if (!it->is_number()) InvalidColumnTypeCast(kKeyWidth);
         width = JsonToInt64(*it);
     }
     SetWidth(width);
@@ -174,7 +174,7 @@ std::unique_ptr<TColumn> TColumnList::Extract(int index) {
 
 void TColumnList::LoadFromJSON(const Json& array) {
     if (array.is_null()) return;
-    if (!array.is_array()) InvalidTypeCast("list");
+    if (!array.is_array()) InvalidColumnTypeCast("list");
     Clear();
     for (const auto& element : array) {
         auto column = std::make_unique<TColumn>();

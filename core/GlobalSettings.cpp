@@ -16,7 +16,7 @@ namespace qorv {
 
 namespace {
 
-std::optional<std::string> ReadBytes(const std::string& path) {
+std::optional<std::string> ReadSettingsBytes(const std::string& path) {
     return ReadFileBytes(path, std::numeric_limits<std::size_t>::max());
 }
 
@@ -24,7 +24,7 @@ std::optional<std::string> ReadBytes(const std::string& path) {
 
 void WriteGlobalSettingsLocation(const std::string& path, int location) {
     TDecodedText decoded;
-    const auto bytes = ReadBytes(path);
+    const auto bytes = ReadSettingsBytes(path);
     if (!bytes && PathExists(path))
         throw EDataFileError("Unable to open file \"" + path + "\": " + std::strerror(errno));
     if (bytes) {

@@ -101,13 +101,13 @@ NumberPair ReadNumberPair(std::string_view text) {
     return pair;
 }
 
-struct DateFieldNames {
+struct TDateFieldPair {
     std::string_view Date;
     std::string_view SubSecond;
 };
 
 // By "image.datefield": the field MediaDate is read from, and the one that holds its sub-second text.
-constexpr DateFieldNames kImageDateFields[] = {
+constexpr TDateFieldPair kImageDateFields[] = {
     {"DateTaken", "DateTakenSubSecond"},
     {"TimeDigitized", "SubSecTimeDigitized"},
     {"DateTimeOriginal", "SubSecTimeOriginal"},
@@ -148,7 +148,7 @@ void TRenInfo::LoadImageInfo() {
     details.XResolution = resolution == 0 ? 72 : resolution;
 
     const auto choice = static_cast<std::size_t>(Config().ImageDateField);
-    const DateFieldNames& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
+    const TDateFieldPair& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
     details.MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
     details.MediaDateSubSecond =
         reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();

@@ -116,7 +116,7 @@ const std::initializer_list<TReaderRow>& ReaderRows() {
     return rows;
 }
 
-struct TKeyHash {
+struct TExtensionHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
 };
@@ -163,8 +163,8 @@ public:
 private:
     mutable std::mutex mutex_;
     std::deque<TMetaFileFactoryEntry> rows_; // a deque keeps the rows in place as more are added
-    std::unordered_map<std::string, TMetaFileFactoryEntry*, TKeyHash, std::equal_to<>> entries_;
-    std::unordered_map<std::string, std::string, TKeyHash, std::equal_to<>> descriptions_;
+    std::unordered_map<std::string, TMetaFileFactoryEntry*, TExtensionHash, std::equal_to<>> entries_;
+    std::unordered_map<std::string, std::string, TExtensionHash, std::equal_to<>> descriptions_;
 };
 
 // Made on first use and never freed: items may ask for readers until the very end of the process.

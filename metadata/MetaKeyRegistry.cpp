@@ -10,7 +10,7 @@ namespace qorv {
 
 namespace {
 
-struct TKeyHash {
+struct TLowerKeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
 };
@@ -48,7 +48,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::unordered_map<std::string, TMetaKey, TKeyHash, std::equal_to<>> keys_;
+    std::unordered_map<std::string, TMetaKey, TLowerKeyHash, std::equal_to<>> keys_;
 };
 
 // Made on first use and never freed: readers may register keys until the very end of the process.
@@ -62,7 +62,7 @@ TRegistry& Registry() {
 void RegisterMetaKey(std::string_view lowerKey, std::string_view name, std::uint8_t category) {
     // Each thread remembers what it registered, so that items read on several threads at once meet at the lock
     // only for keys and categories new to them: a photo library repeats the same few hundred keys.
-    thread_local std::unordered_map<std::string, std::uint8_t, TKeyHash, std::equal_to<>> registered;
+    thread_local std::unordered_map<std::string, std::uint8_t, TLowerKeyHash, std::equal_to<>> registered;
     const auto known = registered.find(lowerKey);
     if (known != registered.end() && (known->second & category) == category) return;
     Registry().Register(lowerKey, name, category);

@@ -21,23 +21,16 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyPosition = "position";
 constexpr const char* kKeyAdd = "add";
-constexpr const char* kKeyBackwards = "backwards";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
 
-// A position left empty means before the first character.
-constexpr const char* kDefaultPosition = "1";
-
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kAddRegistration{
     {"add", {"TRenMethod_Add"}, "lang.methodname_add", "Add", &CreateBatchMethod<TBatchMethodAdd>}};
 
-using T = TBatchMethodAdd;
-const TMethodFields<T> kFields = {
-    TextField(kKeyPosition, kKeyPosition, &T::Position, kDefaultPosition),
-    TextField(kKeyAdd, kKeyAdd, &T::AddText),
-    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+const TMethodFields<TBatchMethodAdd> kAddFields = {
+    TextField(kKeyPosition, kKeyPosition, &TBatchMethodAdd::Position, kDefaultPosition),
+    TextField(kKeyAdd, kKeyAdd, &TBatchMethodAdd::AddText),
+    BoolField(kKeyBackwards, kKeyBackwards, &TBatchMethodAdd::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodAdd::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodAdd::RegularExpressions),
 };
 
 } // namespace
@@ -53,19 +46,19 @@ std::string TBatchMethodAdd::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodAdd::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kAddFields, object);
 }
 
 Json TBatchMethodAdd::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kAddFields);
 }
 
 void TBatchMethodAdd::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kAddFields, list);
 }
 
 void TBatchMethodAdd::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kAddFields, list);
 }
 
 // ---- Applying

@@ -23,7 +23,7 @@ struct TStoreState {
 };
 
 // Made on first use and freed at exit, as the store lives for the whole process.
-TStoreState& State() {
+TStoreState& StoreState() {
     static TStoreState state;
     return state;
 }
@@ -107,12 +107,12 @@ const std::string& TBatchFileStore::ReadFileText(const std::string& fileName) {
 }
 
 void TBatchFileStore::MarkAllUnused() {
-    for (auto& [path, entry] : State().FileCache)
+    for (auto& [path, entry] : StoreState().FileCache)
         entry.Used = false;
 }
 
 void TBatchFileStore::PurgeUnused() {
-    TStoreState& state = State();
+    TStoreState& state = StoreState();
     for (auto it = state.FileCache.begin(); it != state.FileCache.end();) {
         if (it->second.Used) {
             ++it;
@@ -124,13 +124,13 @@ void TBatchFileStore::PurgeUnused() {
 }
 
 void TBatchFileStore::ClearCache() {
-    TStoreState& state = State();
+    TStoreState& state = StoreState();
     state.FileCache.clear();
     state.CachedBytes = 0;
 }
 
 const std::string* TBatchFileStore::FindCached(const std::string& path) {
-    auto& cache = State().FileCache;
+    auto& cache = StoreState().FileCache;
     const auto found = cache.find(path);
     if (found == cache.end()) return nullptr;
     found->second.Used = true;
@@ -138,7 +138,7 @@ const std::string* TBatchFileStore::FindCached(const std::string& path) {
 }
 
 const std::string& TBatchFileStore::AddEntry(const std::string& path, std::string text) {
-    TStoreState& state = State();
+    TStoreState& state = StoreState();
     const std::int64_t size = static_cast<std::int64_t>(text.size());
     const auto [it, added] = state.FileCache.try_emplace(path, TBatchStoreEntry{true, std::move(text)});
     it->second.Used = true;
@@ -147,11 +147,11 @@ const std::string& TBatchFileStore::AddEntry(const std::string& path, std::strin
 }
 
 std::int64_t TBatchFileStore::CachedBytes() {
-    return State().CachedBytes;
+    return StoreState().CachedBytes;
 }
 
 std::size_t TBatchFileStore::EntryCount() {
-    return State().FileCache.size();
+    return StoreState().FileCache.size();
 }
 
 } // namespace qorv

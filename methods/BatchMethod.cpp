@@ -17,7 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Base keys of the JSON form.
-constexpr const char* kKeyMethodName = "methodname";
 constexpr const char* kKeyDescription = "description";
 constexpr const char* kKeyActive = "active";
 constexpr const char* kKeyCondition = "condition";

@@ -21,6 +21,9 @@ namespace qorv {
 class TRenInfo;
 class TRunContext;
 
+// The key a stored method names its kind under, in both stored forms and in a method list's entries.
+inline constexpr const char* kKeyMethodName = "methodname";
+
 // The items a method is applied to, in list order; borrowed from the item list.
 using TRenInfoRefs = std::vector<TRenInfo*>;
 

@@ -15,16 +15,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyNewNames = "newnames";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kListRegistration{
     {"list", {"TRenMethod_List"}, "lang.methodname_list", "List", &CreateBatchMethod<TBatchMethodList>}};
 
-using T = TBatchMethodList;
-const TMethodFields<T> kFields = {
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    LinesAsTextField(kKeyNewNames, kKeyNewNames, &T::NewNames),
+const TMethodFields<TBatchMethodList> kListFields = {
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodList::ApplyTo),
+    LinesAsTextField(kKeyNewNames, kKeyNewNames, &TBatchMethodList::NewNames),
 };
 
 } // namespace
@@ -61,19 +59,19 @@ std::string TBatchMethodList::GetMethodName() const {
 }
 
 void TBatchMethodList::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kListFields, object);
 }
 
 Json TBatchMethodList::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kListFields);
 }
 
 void TBatchMethodList::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kListFields, list);
 }
 
 void TBatchMethodList::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kListFields, list);
 }
 
 void TBatchMethodList::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {

@@ -16,29 +16,22 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kKeyReplace = "replace";
-constexpr const char* kKeyReplaceWith = "replacewith";
-constexpr const char* kKeyCaseSensitive = "casesensitive";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
-constexpr const char* kKeyApplyTo = "applyto";
-
-const TBatchMethodRegistration registration{{"listreplace",
-                                             {"TRenMethod_ListReplace"},
-                                             "lang.methodname_listreplace",
-                                             "List replace",
-                                             &CreateBatchMethod<TBatchMethodListReplace>}};
+const TBatchMethodRegistration kListReplaceRegistration{{"listreplace",
+                                                         {"TRenMethod_ListReplace"},
+                                                         "lang.methodname_listreplace",
+                                                         "List replace",
+                                                         &CreateBatchMethod<TBatchMethodListReplace>}};
 
 bool LinesBalanced(const std::vector<std::string>& lines) {
     return TPreparedTags::TagsBalanced(StringListText(lines));
 }
 
-using T = TBatchMethodListReplace;
-const TMethodFields<T> kFields = {
-    LinesAsArrayField(kKeyReplace, kKeyReplace, &T::ReplaceList),
-    LinesAsArrayField(kKeyReplaceWith, kKeyReplaceWith, &T::ReplaceWithList),
-    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+const TMethodFields<TBatchMethodListReplace> kListReplaceFields = {
+    LinesAsArrayField(kKeyReplace, kKeyReplace, &TBatchMethodListReplace::ReplaceList),
+    LinesAsArrayField(kKeyReplaceWith, kKeyReplaceWith, &TBatchMethodListReplace::ReplaceWithList),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &TBatchMethodListReplace::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodListReplace::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodListReplace::ApplyTo),
 };
 
 // Wildcard lines hold several finds cut at "\"; each piece keeps its line's replacement.
@@ -75,19 +68,19 @@ std::string TBatchMethodListReplace::GetMethodName() const {
 }
 
 void TBatchMethodListReplace::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kListReplaceFields, object);
 }
 
 Json TBatchMethodListReplace::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kListReplaceFields);
 }
 
 void TBatchMethodListReplace::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kListReplaceFields, list);
 }
 
 void TBatchMethodListReplace::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kListReplaceFields, list);
 }
 
 std::string TBatchMethodListReplace::ReplaceRegex(std::string_view text, std::string_view find,

@@ -21,6 +21,21 @@ namespace qorv {
 // In the key column of a form that does not hold the setting.
 inline constexpr const char* kNotStored = nullptr;
 
+// Keys that several method kinds store their settings under.
+inline constexpr const char* kKeyApplyTo = "applyto";
+inline constexpr const char* kKeyBackwards = "backwards";
+inline constexpr const char* kKeyCaseSensitive = "casesensitive";
+inline constexpr const char* kKeyChange = "change";
+inline constexpr const char* kKeyLocation = "location";
+inline constexpr const char* kKeyOccurrence = "occurrence";
+inline constexpr const char* kKeyPattern = "pattern";
+inline constexpr const char* kKeyRegularExpressions = "regularexpressions";
+inline constexpr const char* kKeyReplace = "replace";
+inline constexpr const char* kKeyReplaceWith = "replacewith";
+
+// A position left empty means before the first character.
+inline constexpr const char* kDefaultPosition = "1";
+
 template <class M> struct TMethodField {
     using Json = nlohmann::ordered_json;
 

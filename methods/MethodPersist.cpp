@@ -30,14 +30,13 @@ constexpr const char* kKeyType = "type";
 constexpr const char* kKeyProgram = "program";
 constexpr const char* kKeyVersion = "version";
 constexpr const char* kKeyBatchMode = "batchmode";
-constexpr const char* kKeyOutputFolder = "outputfolder";
+constexpr const char* kKeyListOutputFolder = "outputfolder";
 constexpr const char* kKeyPairRename = "pairrename";
-constexpr const char* kKeyRule = "namecollision.rule";
-constexpr const char* kKeySeparator = "namecollision.separator";
-constexpr const char* kKeyPattern = "namecollision.pattern";
-constexpr const char* kKeyStartValue = "namecollision.startvalue";
+constexpr const char* kKeyCollisionRule = "namecollision.rule";
+constexpr const char* kKeyCollisionSeparator = "namecollision.separator";
+constexpr const char* kKeyCollisionPattern = "namecollision.pattern";
+constexpr const char* kKeyCollisionStartValue = "namecollision.startvalue";
 constexpr const char* kKeyMethods = "methods";
-constexpr const char* kKeyMethodName = "methodname";
 constexpr const char* kTypePreset = "preset";
 
 // Sections and keys of the INI form.
@@ -366,11 +365,12 @@ void ReadJsonMethods(const Json& root, TLoadedList& list) {
 void ReadJsonList(const Json& root, TLoadedList& list) {
     ReadJsonMethods(root, list);
     list.CollisionRule =
-        MakeRule(JsonStringValue(root, kKeyRule, kRuleFail), JsonStringValue(root, kKeySeparator, kDefaultSeparator),
-                 JsonStringValue(root, kKeyPattern), JsonStringValue(root, kKeyStartValue));
+        MakeRule(JsonStringValue(root, kKeyCollisionRule, kRuleFail),
+                 JsonStringValue(root, kKeyCollisionSeparator, kDefaultSeparator),
+                 JsonStringValue(root, kKeyCollisionPattern), JsonStringValue(root, kKeyCollisionStartValue));
     if (const std::string mode = JsonStringValue(root, kKeyBatchMode); !mode.empty())
         list.BatchMode = ParseBatchMode(mode);
-    list.OutputFolder = JsonStringValue(root, kKeyOutputFolder, list.OutputFolder);
+    list.OutputFolder = JsonStringValue(root, kKeyListOutputFolder, list.OutputFolder);
     list.PairRename = JsonBoolValue(root, kKeyPairRename, list.PairRename);
 }
 
@@ -483,14 +483,15 @@ void TBatchMethodPersist::SaveToFile(const std::string& fileName, const TMethods
     root[kKeyProgram] = std::string(ProductTitle);
     root[kKeyVersion] = ProgramVersion;
     root[kKeyBatchMode] = AsciiLowerCase(BatchModeName(batchMode));
-    if (batchMode != BatchModeRename) root[kKeyOutputFolder] = outputFolder;
+    if (batchMode != BatchModeRename) root[kKeyListOutputFolder] = outputFolder;
     root[kKeyPairRename] = pairRename;
-    root[kKeyRule] = keyword;
+    root[kKeyCollisionRule] = keyword;
     if (collisionRule) {
-        if (!RuleStores(keyword, {kRuleFail, kRuleIgnore})) root[kKeySeparator] = collisionRule->Separator;
-        if (RuleStores(keyword, {kRuleAppendPattern, kRuleNewName})) root[kKeyPattern] = collisionRule->Pattern;
+        if (!RuleStores(keyword, {kRuleFail, kRuleIgnore})) root[kKeyCollisionSeparator] = collisionRule->Separator;
+        if (RuleStores(keyword, {kRuleAppendPattern, kRuleNewName}))
+            root[kKeyCollisionPattern] = collisionRule->Pattern;
         if (RuleStores(keyword, {kRuleAppendNumber, kRuleAppendCharacter}))
-            root[kKeyStartValue] = collisionRule->StartValue;
+            root[kKeyCollisionStartValue] = collisionRule->StartValue;
     }
     Json& list = root[kKeyMethods] = Json::array();
     for (const auto& method : methods)

@@ -25,25 +25,20 @@ constexpr const char* kKeyMoveFrom = "movefrom";
 constexpr const char* kKeyMoveCount = "movecount";
 constexpr const char* kKeyMoveTo = "moveto";
 constexpr const char* kKeyRelative = "relative";
-constexpr const char* kKeyBackwards = "backwards";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
 
 // What an empty position setting stands for in an old key=value list.
-constexpr const char* kDefaultPosition = "1";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kMoveRegistration{
     {"move", {"TRenMethod_Move"}, "lang.methodname_move", "Move", &CreateBatchMethod<TBatchMethodMove>}};
 
-using T = TBatchMethodMove;
-const TMethodFields<T> kFields = {
-    LegacyDefaultedTextField(kKeyMoveFrom, kKeyMoveFrom, &T::MoveFrom, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyMoveCount, kKeyMoveCount, &T::MoveCount, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyMoveTo, kKeyMoveTo, &T::MoveTo, kDefaultPosition),
-    BoolField(kKeyRelative, kKeyRelative, &T::Relative),
-    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
+const TMethodFields<TBatchMethodMove> kMoveFields = {
+    LegacyDefaultedTextField(kKeyMoveFrom, kKeyMoveFrom, &TBatchMethodMove::MoveFrom, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyMoveCount, kKeyMoveCount, &TBatchMethodMove::MoveCount, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyMoveTo, kKeyMoveTo, &TBatchMethodMove::MoveTo, kDefaultPosition),
+    BoolField(kKeyRelative, kKeyRelative, &TBatchMethodMove::Relative),
+    BoolField(kKeyBackwards, kKeyBackwards, &TBatchMethodMove::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodMove::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodMove::RegularExpressions),
 };
 
 // The move over units of the text (characters or bytes): bounds holds the byte offset of every unit and, last,
@@ -93,19 +88,19 @@ std::string TBatchMethodMove::GetMethodName() const {
 }
 
 void TBatchMethodMove::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kMoveFields, object);
 }
 
 Json TBatchMethodMove::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kMoveFields);
 }
 
 void TBatchMethodMove::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kMoveFields, list);
 }
 
 void TBatchMethodMove::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kMoveFields, list);
 }
 
 std::string TBatchMethodMove::MoveText(std::string_view text, int from, int to, int count) const {

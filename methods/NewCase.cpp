@@ -21,17 +21,14 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kKeyNewCaseType = "newcasetype";
 constexpr const char* kKeyNewCaseLocation = "newcaselocation";
 constexpr const char* kKeyLegacyCaseType = "casetype";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyPattern = "pattern";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
 constexpr const char* kKeyPosStart = "posstart";
 constexpr const char* kKeyPosCount = "poscount";
 
-const TBatchMethodRegistration registration{{"newcase",
-                                             {"TRenMethod_NewCase"},
-                                             "lang.methodname_newcase",
-                                             "New Case",
-                                             &CreateBatchMethod<TBatchMethodNewCase>}};
+const TBatchMethodRegistration kNewCaseRegistration{{"newcase",
+                                                     {"TRenMethod_NewCase"},
+                                                     "lang.methodname_newcase",
+                                                     "New Case",
+                                                     &CreateBatchMethod<TBatchMethodNewCase>}};
 
 constexpr std::array<const char*, 4> kCaseTypeWords = {"lower", "upper", "inverse", "title"};
 constexpr std::array<const char*, 5> kLocationWords = {"all", "firstletter", "firstletter_word", "pattern", "position"};
@@ -60,33 +57,33 @@ template <std::size_t N> int IndexOfWord(const std::array<const char*, N>& words
     return -1;
 }
 
-using T = TBatchMethodNewCase;
-
 // Lists of older versions name case type and location together; such a name wins.
-void ReadLegacyCaseName(T& method, const std::string& name) {
-    if (!name.empty()) method.SetLegacyCaseType(T::StrToLegacyCaseType(name));
+void ReadLegacyCaseName(TBatchMethodNewCase& method, const std::string& name) {
+    if (!name.empty()) method.SetLegacyCaseType(TBatchMethodNewCase::StrToLegacyCaseType(name));
 }
 
-bool ChangesPattern(const T& method) {
+bool ChangesPattern(const TBatchMethodNewCase& method) {
     return method.Location == TNewCaseLocation::Pattern;
 }
 
-bool ChangesPosition(const T& method) {
+bool ChangesPosition(const TBatchMethodNewCase& method) {
     return method.Location == TNewCaseLocation::Position;
 }
 
 // The JSON form keeps the pattern and position settings only for the location that uses them.
-const TMethodFields<T> kFields = {
+const TMethodFields<TBatchMethodNewCase> kNewCaseFields = {
     // No default for these two: a list that lacks them must not lower-case every name it is run on.
-    WordField(kKeyNewCaseType, kNotStored, &T::CaseType, &T::NewCaseTypeToStr, &T::StrToNewCaseType, ""),
-    WordField(kKeyNewCaseLocation, kNotStored, &T::Location, &T::NewCaseLocationToStr, &T::StrToNewCaseLocation, ""),
+    WordField(kKeyNewCaseType, kNotStored, &TBatchMethodNewCase::CaseType, &TBatchMethodNewCase::NewCaseTypeToStr,
+              &TBatchMethodNewCase::StrToNewCaseType, ""),
+    WordField(kKeyNewCaseLocation, kNotStored, &TBatchMethodNewCase::Location,
+              &TBatchMethodNewCase::NewCaseLocationToStr, &TBatchMethodNewCase::StrToNewCaseLocation, ""),
     ReadOnlyField(kKeyLegacyCaseType, kKeyLegacyCaseType, &ReadLegacyCaseName),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    TextField(kKeyPattern, kKeyPattern, &T::Pattern).WrittenInJsonWhen(&ChangesPattern),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions)
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodNewCase::ApplyTo),
+    TextField(kKeyPattern, kKeyPattern, &TBatchMethodNewCase::Pattern).WrittenInJsonWhen(&ChangesPattern),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodNewCase::RegularExpressions)
         .WrittenInJsonWhen(&ChangesPattern),
-    TextField(kKeyPosStart, kNotStored, &T::PosStart).WrittenInJsonWhen(&ChangesPosition),
-    TextField(kKeyPosCount, kNotStored, &T::PosCount).WrittenInJsonWhen(&ChangesPosition),
+    TextField(kKeyPosStart, kNotStored, &TBatchMethodNewCase::PosStart).WrittenInJsonWhen(&ChangesPosition),
+    TextField(kKeyPosCount, kNotStored, &TBatchMethodNewCase::PosCount).WrittenInJsonWhen(&ChangesPosition),
 };
 
 } // namespace
@@ -144,11 +141,11 @@ void TBatchMethodNewCase::SetLegacyCaseType(int number) {
 // ---- Stored forms
 
 void TBatchMethodNewCase::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kNewCaseFields, object);
 }
 
 Json TBatchMethodNewCase::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kNewCaseFields);
 }
 
 // Old lists stored no case type or location of their own; without a case name they change the whole part to
@@ -156,11 +153,11 @@ Json TBatchMethodNewCase::SaveToJSON() const {
 void TBatchMethodNewCase::LoadFromStrings(const TNameValueList& list) {
     CaseType = TNewCaseType::Lower;
     Location = TNewCaseLocation::All;
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kNewCaseFields, list);
 }
 
 void TBatchMethodNewCase::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kNewCaseFields, list);
 }
 
 // ---- Changing case

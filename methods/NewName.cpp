@@ -14,19 +14,17 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyMask = "mask";
 constexpr const char* kKeyTagPage = "tagpage";
-constexpr const char* kKeyApplyTo = "applyto";
 
-const TBatchMethodRegistration registration{{"newname",
-                                             {"TRenMethod_NewName"},
-                                             "lang.methodname_newname",
-                                             "New Name",
-                                             &CreateBatchMethod<TBatchMethodNewName>}};
+const TBatchMethodRegistration kNewNameRegistration{{"newname",
+                                                     {"TRenMethod_NewName"},
+                                                     "lang.methodname_newname",
+                                                     "New Name",
+                                                     &CreateBatchMethod<TBatchMethodNewName>}};
 
-using T = TBatchMethodNewName;
-const TMethodFields<T> kFields = {
-    TextField(kKeyMask, kKeyMask, &T::Mask),
-    IntField(kKeyTagPage, kKeyTagPage, &T::TagPage, 0),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+const TMethodFields<TBatchMethodNewName> kNewNameFields = {
+    TextField(kKeyMask, kKeyMask, &TBatchMethodNewName::Mask),
+    IntField(kKeyTagPage, kKeyTagPage, &TBatchMethodNewName::TagPage, 0),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodNewName::ApplyTo),
 };
 
 } // namespace
@@ -40,19 +38,19 @@ std::string TBatchMethodNewName::GetMethodName() const {
 }
 
 void TBatchMethodNewName::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kNewNameFields, object);
 }
 
 Json TBatchMethodNewName::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kNewNameFields);
 }
 
 void TBatchMethodNewName::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kNewNameFields, list);
 }
 
 void TBatchMethodNewName::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kNewNameFields, list);
 }
 
 void TBatchMethodNewName::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {

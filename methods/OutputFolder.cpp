@@ -16,9 +16,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyOutputFolder = "outputfolder";
 
-using T = TBatchMethodOutputFolder;
-const TMethodFields<T> kFields = {
-    TextField(kKeyOutputFolder, kKeyOutputFolder, &T::OutputFolder),
+const TMethodFields<TBatchMethodOutputFolder> kOutputFolderFields = {
+    TextField(kKeyOutputFolder, kKeyOutputFolder, &TBatchMethodOutputFolder::OutputFolder),
 };
 
 // Linux has no drive letters or server shares: a folder names its own place exactly when it is absolute.
@@ -37,19 +36,19 @@ std::string TBatchMethodOutputFolder::GetMethodName() const {
 }
 
 void TBatchMethodOutputFolder::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kOutputFolderFields, object);
 }
 
 Json TBatchMethodOutputFolder::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kOutputFolderFields);
 }
 
 void TBatchMethodOutputFolder::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kOutputFolderFields, list);
 }
 
 void TBatchMethodOutputFolder::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kOutputFolderFields, list);
 }
 
 void TBatchMethodOutputFolder::Apply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) {

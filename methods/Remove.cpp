@@ -23,14 +23,8 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kKeyRemoveType = "removetype";
 constexpr const char* kKeyStart = "start";
 constexpr const char* kKeyCount = "count";
-constexpr const char* kKeyPattern = "pattern";
-constexpr const char* kKeyBackwards = "backwards";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
-constexpr const char* kKeyCaseSensitive = "casesensitive";
 constexpr const char* kKeyCharList = "charlist";
 constexpr const char* kKeyCharExceptions = "charexceptions";
-constexpr const char* kKeyLocation = "location";
 
 constexpr TRemoveType kAllRemoveTypes[] = {TRemoveType::Position,  TRemoveType::Pattern,      TRemoveType::Diacritics,
                                            TRemoveType::WordChars, TRemoveType::NonWordChars, TRemoveType::UpperCase,
@@ -39,25 +33,25 @@ constexpr TRemoveType kAllRemoveTypes[] = {TRemoveType::Position,  TRemoveType::
 constexpr TRemoveLocation kAllLocations[] = {TRemoveLocation::Anywhere, TRemoveLocation::Start, TRemoveLocation::End};
 
 // An old key=value list never held an empty start or count: there, empty means one character.
-constexpr const char* kDefaultPosition = "1";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kRemoveRegistration{
     {"remove", {"TRenMethod_Remove"}, "lang.methodname_remove", "Remove", &CreateBatchMethod<TBatchMethodRemove>}};
 
 // The key=value form holds only the position settings: reading it leaves the others as they are.
-using T = TBatchMethodRemove;
-const TMethodFields<T> kFields = {
-    WordField(kKeyRemoveType, kNotStored, &T::RemoveType, &T::RemoveTypeToStr, &T::StrToRemoveType, "position"),
-    LegacyDefaultedTextField(kKeyStart, kKeyStart, &T::Start, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyCount, kKeyCount, &T::Count, kDefaultPosition),
-    TextField(kKeyPattern, kNotStored, &T::Pattern),
-    BoolField(kKeyBackwards, kKeyBackwards, &T::Backwards),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
-    BoolField(kKeyCaseSensitive, kNotStored, &T::CaseSensitive),
-    TextField(kKeyCharList, kNotStored, &T::CharList),
-    TextField(kKeyCharExceptions, kNotStored, &T::CharExceptions),
-    WordField(kKeyLocation, kNotStored, &T::Location, &T::LocationToStr, &T::StrToLocation, "anywhere"),
+const TMethodFields<TBatchMethodRemove> kRemoveFields = {
+    WordField(kKeyRemoveType, kNotStored, &TBatchMethodRemove::RemoveType, &TBatchMethodRemove::RemoveTypeToStr,
+              &TBatchMethodRemove::StrToRemoveType, "position"),
+    LegacyDefaultedTextField(kKeyStart, kKeyStart, &TBatchMethodRemove::Start, kDefaultPosition),
+    LegacyDefaultedTextField(kKeyCount, kKeyCount, &TBatchMethodRemove::Count, kDefaultPosition),
+    TextField(kKeyPattern, kNotStored, &TBatchMethodRemove::Pattern),
+    BoolField(kKeyBackwards, kKeyBackwards, &TBatchMethodRemove::Backwards),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodRemove::ApplyTo),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodRemove::RegularExpressions),
+    BoolField(kKeyCaseSensitive, kNotStored, &TBatchMethodRemove::CaseSensitive),
+    TextField(kKeyCharList, kNotStored, &TBatchMethodRemove::CharList),
+    TextField(kKeyCharExceptions, kNotStored, &TBatchMethodRemove::CharExceptions),
+    WordField(kKeyLocation, kNotStored, &TBatchMethodRemove::Location, &TBatchMethodRemove::LocationToStr,
+              &TBatchMethodRemove::StrToLocation, "anywhere"),
 };
 
 bool IsCombiningMark(char32_t cp) {
@@ -153,19 +147,19 @@ TRemoveLocation TBatchMethodRemove::StrToLocation(std::string_view text) {
 }
 
 void TBatchMethodRemove::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kRemoveFields, object);
 }
 
 Json TBatchMethodRemove::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kRemoveFields);
 }
 
 void TBatchMethodRemove::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kRemoveFields, list);
 }
 
 void TBatchMethodRemove::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kRemoveFields, list);
 }
 
 // ---- Applying

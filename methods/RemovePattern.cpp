@@ -16,23 +16,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kKeyPattern = "pattern";
-constexpr const char* kKeyCaseSensitive = "casesensitive";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
-constexpr const char* kKeyApplyTo = "applyto";
+const TBatchMethodRegistration kRemovePatternRegistration{{"removepattern",
+                                                           {"TRenMethod_RemovePattern"},
+                                                           "lang.methodname_removepattern",
+                                                           "Remove pattern",
+                                                           &CreateBatchMethod<TBatchMethodRemovePattern>}};
 
-const TBatchMethodRegistration registration{{"removepattern",
-                                             {"TRenMethod_RemovePattern"},
-                                             "lang.methodname_removepattern",
-                                             "Remove pattern",
-                                             &CreateBatchMethod<TBatchMethodRemovePattern>}};
-
-using T = TBatchMethodRemovePattern;
-const TMethodFields<T> kFields = {
-    TextField(kKeyPattern, kKeyPattern, &T::Pattern),
-    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+const TMethodFields<TBatchMethodRemovePattern> kRemovePatternFields = {
+    TextField(kKeyPattern, kKeyPattern, &TBatchMethodRemovePattern::Pattern),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &TBatchMethodRemovePattern::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodRemovePattern::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodRemovePattern::ApplyTo),
 };
 
 } // namespace
@@ -46,19 +40,19 @@ std::string TBatchMethodRemovePattern::GetMethodName() const {
 }
 
 void TBatchMethodRemovePattern::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kRemovePatternFields, object);
 }
 
 Json TBatchMethodRemovePattern::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kRemovePatternFields);
 }
 
 void TBatchMethodRemovePattern::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kRemovePatternFields, list);
 }
 
 void TBatchMethodRemovePattern::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kRemovePatternFields, list);
 }
 
 std::string TBatchMethodRemovePattern::RemoveRegex(std::string_view text, std::string_view expression) {

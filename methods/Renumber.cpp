@@ -18,8 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyNumberPosition = "numberposition";
-constexpr const char* kKeyChange = "change";
-constexpr const char* kKeyApplyTo = "applyto";
 constexpr const char* kKeyNewNumber = "newnumber";
 constexpr const char* kKeyNumberDifference = "numberdifference";
 constexpr const char* kKeySkip = "skip";
@@ -31,36 +29,36 @@ constexpr const char* kKeyNegativeNumbers = "negativenumbers";
 // stored width of two billion from asking for two billion zeros.
 constexpr std::int32_t kMaxNumberLength = 255;
 
-const TBatchMethodRegistration registration{{"renumber",
-                                             {"TRenMethod_Renumber"},
-                                             "lang.methodname_renumber",
-                                             "Renumber",
-                                             &CreateBatchMethod<TBatchMethodRenumber>}};
-
-using T = TBatchMethodRenumber;
+const TBatchMethodRegistration kRenumberRegistration{{"renumber",
+                                                      {"TRenMethod_Renumber"},
+                                                      "lang.methodname_renumber",
+                                                      "Renumber",
+                                                      &CreateBatchMethod<TBatchMethodRenumber>}};
 
 // Old lists kept one number, "newnumber", for both kinds of change: the difference of a relative change, else
 // the first number. Reading it sets both.
-std::int32_t LegacyNewNumber(const T& method) {
+std::int32_t LegacyNewNumber(const TBatchMethodRenumber& method) {
     return method.Change == TRenumberChange::Relative ? method.NumberDifference : method.NewNumber;
 }
 
-void SetLegacyNewNumber(T& method, std::int32_t value) {
+void SetLegacyNewNumber(TBatchMethodRenumber& method, std::int32_t value) {
     method.NewNumber = value;
     method.NumberDifference = value;
 }
 
-const TMethodFields<T> kFields = {
-    IntField(kKeyNumberPosition, kKeyNumberPosition, &T::NumberPosition, 1),
-    WordField(kKeyChange, kKeyChange, &T::Change, &T::ChangeToStr, &T::StrToChange, "absolute"),
-    IntField(kKeyNewNumber, kNotStored, &T::NewNumber, 1),
+const TMethodFields<TBatchMethodRenumber> kRenumberFields = {
+    IntField(kKeyNumberPosition, kKeyNumberPosition, &TBatchMethodRenumber::NumberPosition, 1),
+    WordField(kKeyChange, kKeyChange, &TBatchMethodRenumber::Change, &TBatchMethodRenumber::ChangeToStr,
+              &TBatchMethodRenumber::StrToChange, "absolute"),
+    IntField(kKeyNewNumber, kNotStored, &TBatchMethodRenumber::NewNumber, 1),
     IntField(kNotStored, kKeyNewNumber, &LegacyNewNumber, &SetLegacyNewNumber, 1),
-    IntField(kKeyNumberDifference, kNotStored, &T::NumberDifference, 1),
-    IntField(kKeySkip, kKeySkip, &T::Skip, 1),
-    WordField(kKeyZeroPad, kKeyZeroPad, &T::ZeroPad, &T::ZeroPadToStr, &T::StrToZeroPad, "auto"),
-    IntField(kKeyNumberLength, kKeyNumberLength, &T::NumberLength, 3),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    BoolField(kKeyNegativeNumbers, kKeyNegativeNumbers, &T::NegativeNumbers),
+    IntField(kKeyNumberDifference, kNotStored, &TBatchMethodRenumber::NumberDifference, 1),
+    IntField(kKeySkip, kKeySkip, &TBatchMethodRenumber::Skip, 1),
+    WordField(kKeyZeroPad, kKeyZeroPad, &TBatchMethodRenumber::ZeroPad, &TBatchMethodRenumber::ZeroPadToStr,
+              &TBatchMethodRenumber::StrToZeroPad, "auto"),
+    IntField(kKeyNumberLength, kKeyNumberLength, &TBatchMethodRenumber::NumberLength, 3),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodRenumber::ApplyTo),
+    BoolField(kKeyNegativeNumbers, kKeyNegativeNumbers, &TBatchMethodRenumber::NegativeNumbers),
 };
 
 } // namespace
@@ -101,19 +99,19 @@ TZeroPadMode TBatchMethodRenumber::StrToZeroPad(std::string_view text) {
 }
 
 void TBatchMethodRenumber::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kRenumberFields, object);
 }
 
 Json TBatchMethodRenumber::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kRenumberFields);
 }
 
 void TBatchMethodRenumber::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kRenumberFields, list);
 }
 
 void TBatchMethodRenumber::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kRenumberFields, list);
 }
 
 void TBatchMethodRenumber::BeginApply(const TRenInfoRefs& items, bool, TRunContext&) {

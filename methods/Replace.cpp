@@ -15,24 +15,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kKeyReplace = "replace";
-constexpr const char* kKeyReplaceWith = "replacewith";
-constexpr const char* kKeyCaseSensitive = "casesensitive";
-constexpr const char* kKeyRegularExpressions = "regularexpressions";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyOccurrence = "occurrence";
-
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kReplaceRegistration{
     {"replace", {"TRenMethod_Replace"}, "lang.methodname_replace", "Replace", &CreateBatchMethod<TBatchMethodReplace>}};
 
-using T = TBatchMethodReplace;
-const TMethodFields<T> kFields = {
-    TextField(kKeyReplace, kKeyReplace, &T::ReplaceText),
-    TextField(kKeyReplaceWith, kKeyReplaceWith, &T::ReplaceWith),
-    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
-    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &T::RegularExpressions),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
-    IntField(kKeyOccurrence, kKeyOccurrence, &T::Occurrence, 0),
+const TMethodFields<TBatchMethodReplace> kReplaceFields = {
+    TextField(kKeyReplace, kKeyReplace, &TBatchMethodReplace::ReplaceText),
+    TextField(kKeyReplaceWith, kKeyReplaceWith, &TBatchMethodReplace::ReplaceWith),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &TBatchMethodReplace::CaseSensitive),
+    BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodReplace::RegularExpressions),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodReplace::ApplyTo),
+    IntField(kKeyOccurrence, kKeyOccurrence, &TBatchMethodReplace::Occurrence, 0),
 };
 
 } // namespace
@@ -46,19 +38,19 @@ std::string TBatchMethodReplace::GetMethodName() const {
 }
 
 void TBatchMethodReplace::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kReplaceFields, object);
 }
 
 Json TBatchMethodReplace::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kReplaceFields);
 }
 
 void TBatchMethodReplace::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kReplaceFields, list);
 }
 
 void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kReplaceFields, list);
 }
 
 std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string_view find,

@@ -25,11 +25,10 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyScript = "script";
 constexpr const char* kKeyPreScript = "prescript";
-constexpr const char* kKeyApplyTo = "applyto";
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kScriptRegistration{
     {"script", {"TRenMethod_Script"}, "lang.methodname_script", "Script", &CreateBatchMethod<TBatchMethodScript>}};
 
 // The scripts keep their line breaks in the key=value form, coded.
@@ -43,11 +42,10 @@ template <class M> TMethodField<M> ScriptTextField(const char* key, std::string 
     return field;
 }
 
-using T = TBatchMethodScript;
-const TMethodFields<T> kFields = {
-    ScriptTextField(kKeyScript, &T::Script, T::kDefaultScript),
-    ScriptTextField(kKeyPreScript, &T::PreScript, ""),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo),
+const TMethodFields<TBatchMethodScript> kScriptFields = {
+    ScriptTextField(kKeyScript, &TBatchMethodScript::Script, TBatchMethodScript::kDefaultScript),
+    ScriptTextField(kKeyPreScript, &TBatchMethodScript::PreScript, ""),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodScript::ApplyTo),
 };
 
 // The outcome of the last run; the desktop program's script windows read it between runs.
@@ -57,7 +55,7 @@ struct TScriptState {
     std::vector<std::string> LogLines;
 };
 
-TScriptState& State() {
+TScriptState& ScriptState() {
     static TScriptState state;
     return state;
 }
@@ -94,19 +92,19 @@ bool IsScriptIdentifier(std::string_view name) {
 } // namespace
 
 const std::string& ScriptError() {
-    return State().Error;
+    return ScriptState().Error;
 }
 
 const std::vector<std::string>& ScriptLogLines() {
-    return State().LogLines;
+    return ScriptState().LogLines;
 }
 
 bool ScriptHasRun() {
-    return State().HasRun;
+    return ScriptState().HasRun;
 }
 
 void AddScriptLogLine(std::string line) {
-    State().LogLines.push_back(std::move(line));
+    ScriptState().LogLines.push_back(std::move(line));
 }
 
 // ---- The method
@@ -120,19 +118,19 @@ std::string TBatchMethodScript::GetMethodName() const {
 }
 
 void TBatchMethodScript::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kScriptFields, object);
 }
 
 Json TBatchMethodScript::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kScriptFields);
 }
 
 void TBatchMethodScript::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kScriptFields, list);
 }
 
 void TBatchMethodScript::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kScriptFields, list);
 }
 
 void TBatchMethodScript::Apply(const TRenInfoRefs& items, bool, TRunContext& context) {
@@ -154,7 +152,7 @@ void TBatchMethodScript::ApplyItem(TRenInfo&, int, TRunContext&) {}
 // ---- One run
 
 void TScriptRun::Run() {
-    TScriptState& state = State();
+    TScriptState& state = ScriptState();
     state.HasRun = true;
     state.Error.clear();
     state.LogLines.clear();

@@ -15,26 +15,24 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeySeparator = "separator";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyOccurrence = "occurrence";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kSwapRegistration{
     {"swap", {"TRenMethod_Swap"}, "lang.methodname_swap", "Swap", &CreateBatchMethod<TBatchMethodSwap>}};
 
-using T = TBatchMethodSwap;
-
-std::int32_t GetOccurrence(const T& method) {
+std::int32_t GetOccurrence(const TBatchMethodSwap& method) {
     return method.Occurrence;
 }
 
 // An occurrence out of range is read as the first.
-void SetOccurrence(T& method, std::int32_t value) {
-    method.Occurrence = value < T::kMinOccurrence || value > T::kMaxOccurrence ? T::kMinOccurrence : value;
+void SetOccurrence(TBatchMethodSwap& method, std::int32_t value) {
+    method.Occurrence = value < TBatchMethodSwap::kMinOccurrence || value > TBatchMethodSwap::kMaxOccurrence
+                            ? TBatchMethodSwap::kMinOccurrence
+                            : value;
 }
 
-const TMethodFields<T> kFields = {
-    TextField(kKeySeparator, kKeySeparator, &T::Separator),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo, ""),
+const TMethodFields<TBatchMethodSwap> kSwapFields = {
+    TextField(kKeySeparator, kKeySeparator, &TBatchMethodSwap::Separator),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodSwap::ApplyTo, ""),
     IntField(kKeyOccurrence, kKeyOccurrence, &GetOccurrence, &SetOccurrence, 0, &TagIntDef),
 };
 
@@ -51,19 +49,19 @@ std::string TBatchMethodSwap::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodSwap::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kSwapFields, object);
 }
 
 Json TBatchMethodSwap::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kSwapFields);
 }
 
 void TBatchMethodSwap::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kSwapFields, list);
 }
 
 void TBatchMethodSwap::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kSwapFields, list);
 }
 
 // ---- Swapping

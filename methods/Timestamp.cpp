@@ -22,8 +22,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyChange = "change";
 constexpr const char* kKeyYear = "year";
 constexpr const char* kKeyMonth = "month";
 constexpr const char* kKeyDay = "day";
@@ -38,11 +36,11 @@ constexpr std::array<const char*, 10> kChangeWords = {"created",  "accessed", "m
                                                       "absolute", "relative", "filenamepattern", "dirnamepattern",
                                                       "now",      "metadata"};
 
-const TBatchMethodRegistration registration{{"timestamp",
-                                             {"TRenMethod_Timestamp"},
-                                             "lang.methodname_timestamp",
-                                             "Timestamp",
-                                             &CreateBatchMethod<TBatchMethodTimestamp>}};
+const TBatchMethodRegistration kTimestampRegistration{{"timestamp",
+                                                       {"TRenMethod_Timestamp"},
+                                                       "lang.methodname_timestamp",
+                                                       "Timestamp",
+                                                       &CreateBatchMethod<TBatchMethodTimestamp>}};
 
 bool HasNumbers(TTimestampChange change) {
     return change == TTimestampChange::Absolute || change == TTimestampChange::Relative;
@@ -50,21 +48,22 @@ bool HasNumbers(TTimestampChange change) {
 
 // The date numbers are stored only for the changes that use them. The key=value form never held the metadata
 // field.
-using T = TBatchMethodTimestamp;
-bool StoresNumbers(const T& method) {
+bool StoresNumbers(const TBatchMethodTimestamp& method) {
     return HasNumbers(method.Change);
 }
-const TMethodFields<T> kFields = {
-    WordField(kKeyApplyTo, kKeyApplyTo, &T::Stamps, &T::StampsToStr, &T::StrToStamps, ""),
-    WordField(kKeyChange, kKeyChange, &T::Change, &T::ChangeToStr, &T::StrToChange, ""),
-    IntField(kKeyYear, kKeyYear, &T::Year, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    IntField(kKeyMonth, kKeyMonth, &T::Month, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    IntField(kKeyDay, kKeyDay, &T::Day, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    IntField(kKeyHour, kKeyHour, &T::Hour, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    IntField(kKeyMinute, kKeyMinute, &T::Minute, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    IntField(kKeySecond, kKeySecond, &T::Second, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
-    TextField(kKeyPattern, kKeyPattern, &T::Pattern, T::kDefaultPattern),
-    TextField(kKeyMetadataField, kNotStored, &T::MetadataField),
+const TMethodFields<TBatchMethodTimestamp> kTimestampFields = {
+    WordField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodTimestamp::Stamps, &TBatchMethodTimestamp::StampsToStr,
+              &TBatchMethodTimestamp::StrToStamps, ""),
+    WordField(kKeyChange, kKeyChange, &TBatchMethodTimestamp::Change, &TBatchMethodTimestamp::ChangeToStr,
+              &TBatchMethodTimestamp::StrToChange, ""),
+    IntField(kKeyYear, kKeyYear, &TBatchMethodTimestamp::Year, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyMonth, kKeyMonth, &TBatchMethodTimestamp::Month, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyDay, kKeyDay, &TBatchMethodTimestamp::Day, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyHour, kKeyHour, &TBatchMethodTimestamp::Hour, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeyMinute, kKeyMinute, &TBatchMethodTimestamp::Minute, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    IntField(kKeySecond, kKeySecond, &TBatchMethodTimestamp::Second, 0, &TagIntDef).WrittenWhen(&StoresNumbers),
+    TextField(kKeyPattern, kKeyPattern, &TBatchMethodTimestamp::Pattern, TBatchMethodTimestamp::kDefaultPattern),
+    TextField(kKeyMetadataField, kNotStored, &TBatchMethodTimestamp::MetadataField),
 };
 
 // Characters with a meaning in regular expressions; "<" and ">" stay, they mark the date components.
@@ -106,19 +105,19 @@ std::string TBatchMethodTimestamp::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodTimestamp::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kTimestampFields, object);
 }
 
 Json TBatchMethodTimestamp::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kTimestampFields);
 }
 
 void TBatchMethodTimestamp::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kTimestampFields, list);
 }
 
 void TBatchMethodTimestamp::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kTimestampFields, list);
 }
 
 // ---- Stored words

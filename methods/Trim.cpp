@@ -16,22 +16,19 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kKeyCharacters = "characters";
-constexpr const char* kKeyLocation = "location";
-constexpr const char* kKeyApplyTo = "applyto";
-constexpr const char* kKeyCaseSensitive = "casesensitive";
 constexpr const char* kKeyInverseMatch = "inversematch";
 
-const TBatchMethodRegistration registration{
+const TBatchMethodRegistration kTrimRegistration{
     {"trim", {"TRenMethod_Trim"}, "lang.methodname_trim", "Trim", &CreateBatchMethod<TBatchMethodTrim>}};
 
 // The key=value form never held the location or the inverse match: reading it leaves them as they are.
-using T = TBatchMethodTrim;
-const TMethodFields<T> kFields = {
-    TextField(kKeyCharacters, kKeyCharacters, &T::Characters, T::kDefaultCharacters),
-    WordField(kKeyLocation, kNotStored, &T::Location, &T::LocationToStr, &T::StrToLocation, ""),
-    ApplyToField(kKeyApplyTo, kKeyApplyTo, &T::ApplyTo, ""),
-    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &T::CaseSensitive),
-    BoolField(kKeyInverseMatch, kNotStored, &T::InverseMatch),
+const TMethodFields<TBatchMethodTrim> kTrimFields = {
+    TextField(kKeyCharacters, kKeyCharacters, &TBatchMethodTrim::Characters, TBatchMethodTrim::kDefaultCharacters),
+    WordField(kKeyLocation, kNotStored, &TBatchMethodTrim::Location, &TBatchMethodTrim::LocationToStr,
+              &TBatchMethodTrim::StrToLocation, ""),
+    ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodTrim::ApplyTo, ""),
+    BoolField(kKeyCaseSensitive, kKeyCaseSensitive, &TBatchMethodTrim::CaseSensitive),
+    BoolField(kKeyInverseMatch, kNotStored, &TBatchMethodTrim::InverseMatch),
 };
 
 // The byte ranges of the characters of text, in order. A byte that does not start a valid UTF-8 sequence is
@@ -64,19 +61,19 @@ std::string TBatchMethodTrim::GetMethodName() const {
 // ---- Stored forms
 
 void TBatchMethodTrim::LoadFromJSON(const Json& object) {
-    LoadFieldsFromJSON(*this, kFields, object);
+    LoadFieldsFromJSON(*this, kTrimFields, object);
 }
 
 Json TBatchMethodTrim::SaveToJSON() const {
-    return SaveFieldsToJSON(*this, kFields);
+    return SaveFieldsToJSON(*this, kTrimFields);
 }
 
 void TBatchMethodTrim::LoadFromStrings(const TNameValueList& list) {
-    LoadFieldsFromStrings(*this, kFields, list);
+    LoadFieldsFromStrings(*this, kTrimFields, list);
 }
 
 void TBatchMethodTrim::SaveToStrings(TNameValueList& list) const {
-    SaveFieldsToStrings(*this, kFields, list);
+    SaveFieldsToStrings(*this, kTrimFields, list);
 }
 
 std::string TBatchMethodTrim::LocationToStr(TTrimLocation location) {

@@ -26,12 +26,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Keys of the undo file, in the order they are written.
-constexpr const char* kKeyType = "type";
+constexpr const char* kKeyRecordType = "type";
 constexpr const char* kKeyDateTime = "datetime";
-constexpr const char* kKeyProgram = "program";
-constexpr const char* kKeyVersion = "version";
+constexpr const char* kKeyRecordProgram = "program";
+constexpr const char* kKeyRecordVersion = "version";
 constexpr const char* kKeyUndoType = "undotype";
-constexpr const char* kKeyBatchMode = "batchmode";
+constexpr const char* kKeyRecordBatchMode = "batchmode";
 constexpr const char* kKeyFiles = "files";
 constexpr const char* kKeyOldFileName = "oldfilename";
 constexpr const char* kKeyNewFileName = "newfilename";
@@ -56,7 +56,7 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 constexpr int kExpiryDays = 30;
-constexpr double kUnixEpochDays = 25569; // 1970-01-01 as a TDateTime
+constexpr double kUnixEpochDateTime = 25569; // 1970-01-01 as a TDateTime
 // A journal holds one short line per renamed item; anything far beyond that is not one of ours.
 constexpr std::int64_t kMaxJournalBytes = std::int64_t(1) << 30;
 
@@ -425,7 +425,7 @@ std::uint8_t ParseUndoType(const std::string& word) {
 std::optional<TDateTime> UndoJobDateTime(const std::string& path) {
     try {
         const Json root = LoadJsonObjectFromFile(path);
-        if (StringOr(root, kKeyType, "") != kTypeUndo) return std::nullopt;
+        if (StringOr(root, kKeyRecordType, "") != kTypeUndo) return std::nullopt;
         return ParseIsoDateTime(StringOr(root, kKeyDateTime, ""));
     } catch (const std::exception&) {
         return std::nullopt;
@@ -446,7 +446,7 @@ struct TJobOrder {
         const std::size_t slash = job.FileName.rfind('/');
         Name = job.FileName.substr(slash == std::string::npos ? 0 : slash + 1);
         const std::string_view stem = std::string_view(Name).substr(0, Name.rfind('.'));
-        const auto secondsNow = std::llround((DateTime - kUnixEpochDays) * 86400);
+        const auto secondsNow = std::llround((DateTime - kUnixEpochDateTime) * 86400);
         const std::size_t secondsDigits = secondsNow > 0 ? std::to_string(secondsNow).size() : 1;
         const auto readNumber = [](std::string_view digits, std::uint64_t& value) {
             const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -476,11 +476,11 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
     const std::size_t headerEnd = text.find('\n');
     if (headerEnd == std::string_view::npos) return std::nullopt;
     const Json header = Json::parse(text.substr(0, headerEnd), nullptr, false);
-    if (!header.is_object() || StringOr(header, kKeyType, "") != kTypeJournal) return std::nullopt;
+    if (!header.is_object() || StringOr(header, kKeyRecordType, "") != kTypeJournal) return std::nullopt;
     TDateTime startedAt = 0;
     try {
         list.UndoType = ParseUndoType(StringOr(header, kKeyUndoType, ""));
-        list.BatchMode = ParseBatchMode(StringOr(header, kKeyBatchMode, "Rename"));
+        list.BatchMode = ParseBatchMode(StringOr(header, kKeyRecordBatchMode, "Rename"));
         startedAt = ParseIsoDateTime(StringOr(header, kKeyDateTime, ""));
     } catch (const std::exception&) {
         return std::nullopt;
@@ -653,14 +653,14 @@ void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
     std::string text;
     text.reserve(kPieceBytes + 8192);
     text += "{\n";
-    AppendStringMember(text, kKeyType, kTypeUndo);
+    AppendStringMember(text, kKeyRecordType, kTypeUndo);
     AppendStringMember(text, kKeyDateTime, FormatIsoDateTime(savedAt));
-    AppendStringMember(text, kKeyProgram, ProductTitle);
-    AppendMemberKey(text, "  ", kKeyVersion);
+    AppendStringMember(text, kKeyRecordProgram, ProductTitle);
+    AppendMemberKey(text, "  ", kKeyRecordVersion);
     text += std::to_string(ProgramVersion);
     text += ",\n";
     AppendStringMember(text, kKeyUndoType, undoType);
-    AppendStringMember(text, kKeyBatchMode, batchMode);
+    AppendStringMember(text, kKeyRecordBatchMode, batchMode);
     AppendMemberKey(text, "  ", kKeyFiles);
     if (items_.empty()) {
         text += "[]";
@@ -701,7 +701,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
     const Json root = LoadJsonObjectFromFile(fileName);
     FileName = fileName;
     UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
-    BatchMode = ParseBatchMode(StringOr(root, kKeyBatchMode, "Rename"));
+    BatchMode = ParseBatchMode(StringOr(root, kKeyRecordBatchMode, "Rename"));
     const auto files = root.find(kKeyFiles);
     if (files == root.end()) throw EUndoError("Undo file \"" + fileName + "\" has no \"files\"");
     if (!files->is_array()) throw EUndoError("Undo file \"" + fileName + "\": \"files\" is not an array");
@@ -725,10 +725,10 @@ bool TUndoList::BeginJournal(const std::string& undoFileName) {
     EndJournal();
     // A journal that could not be read back would protect nothing (these raise for values out of range).
     Json header = Json::object();
-    header[kKeyType] = kTypeJournal;
+    header[kKeyRecordType] = kTypeJournal;
     header[kKeyDateTime] = FormatIsoDateTime(Now());
     header[kKeyUndoType] = UndoTypeWord(UndoType);
-    header[kKeyBatchMode] = BatchModeName(BatchMode);
+    header[kKeyRecordBatchMode] = BatchModeName(BatchMode);
     const std::string path = JournalPathFor(undoFileName);
     if (journal_.Create(path, DumpLine(header), kMaxJournalBytes)) return true;
     if (journal_.Error() == EEXIST) return false;

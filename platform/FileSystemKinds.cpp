@@ -22,7 +22,7 @@ constexpr TFileSystemKind kFileSystemKinds[] = {
 };
 
 // The entry for the file system of fd; null when it is not known or cannot be asked.
-const TFileSystemKind* KindOf(int fd) {
+const TFileSystemKind* FileSystemKindOf(int fd) {
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0) return nullptr;
     for (const TFileSystemKind& kind : kFileSystemKinds)
@@ -33,12 +33,12 @@ const TFileSystemKind* KindOf(int fd) {
 } // namespace
 
 bool FileSystemComparesNamesAsBytes(int fd) {
-    const TFileSystemKind* kind = KindOf(fd);
+    const TFileSystemKind* kind = FileSystemKindOf(fd);
     return kind != nullptr && kind->NamesAsBytes;
 }
 
 bool FileSystemKeepsReservations(int fd) {
-    const TFileSystemKind* kind = KindOf(fd);
+    const TFileSystemKind* kind = FileSystemKindOf(fd);
     return kind != nullptr && kind->KeepsReservations;
 }
 

@@ -27,7 +27,7 @@ struct TInstalledTranslators {
     std::unique_ptr<QTranslator> qt;
 };
 
-TInstalledTranslators& Installed() {
+TInstalledTranslators& InstalledTranslators() {
     static TInstalledTranslators installed;
     return installed;
 }
@@ -44,7 +44,7 @@ QLocale LocaleOfLanguage(const std::string& code) {
 } // namespace
 
 void InstallTranslators() {
-    TInstalledTranslators& installed = Installed();
+    TInstalledTranslators& installed = InstalledTranslators();
     if (installed.qt) QCoreApplication::removeTranslator(installed.qt.get());
     installed.qt.reset();
     if (!installed.catalogue) {

@@ -7,21 +7,21 @@ namespace qorv {
 
 namespace {
 // Installed prompters, the last one in use: a test's prompter stacks over the program's and gives it back.
-std::vector<TPrompter*>& Installed() {
+std::vector<TPrompter*>& InstalledPrompters() {
     static std::vector<TPrompter*> installed;
     return installed;
 }
 } // namespace
 
 void SetPrompter(TPrompter* prompter) {
-    auto& installed = Installed();
+    auto& installed = InstalledPrompters();
     if (prompter) installed.push_back(prompter);
     else if (!installed.empty()) installed.pop_back();
 }
 
 TPrompter& Prompter() {
-    if (Installed().empty()) throw std::logic_error("No prompter installed");
-    return *Installed().back();
+    if (InstalledPrompters().empty()) throw std::logic_error("No prompter installed");
+    return *InstalledPrompters().back();
 }
 
 void ShowInformation(const QString& text) { Prompter().Message(TMessageKind::Information, text, TMessageButtons::Ok); }

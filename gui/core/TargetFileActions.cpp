@@ -19,7 +19,7 @@ namespace qorv {
 
 namespace {
 
-QString NamePart(const std::string& path) {
+QString ItemNamePart(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return Q(slash == std::string::npos ? path : path.substr(slash + 1));
 }
@@ -158,10 +158,10 @@ QString TargetActionSummary(int done, int failed, const QString& verb) {
 
 TTargetRowTexts TargetRowTexts(const TRenInfo& item) {
     TTargetRowTexts texts;
-    texts.Name = NamePart(item.FullPath);
+    texts.Name = ItemNamePart(item.FullPath);
     texts.Path = Q(item.Folder);
     if (!item.Checked) return texts;
-    texts.NewName = NamePart(item.GetNewFullPath());
+    texts.NewName = ItemNamePart(item.GetNewFullPath());
     texts.NewPath = Q(item.NewFolder);
     texts.Error = Q(item.GetStatusText());
     return texts;

@@ -19,7 +19,7 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "CustomizeCols";
+constexpr const char* kColumnChooserDialogFormName = "CustomizeCols";
 constexpr int kListWidth = 200;
 
 QListWidget* MakeList(const char* name, QWidget* parent) {
@@ -49,7 +49,7 @@ TColumnChooserDialog::TColumnChooserDialog(QWidget* owner, const TColumnList& co
       down_(MakeButton("btnDown", Tr("lang.btndown", "&Down"), this)),
       top_(MakeButton("btnTop", Tr("lang.btntop", "&Top"), this)),
       bottom_(MakeButton("btnBottom", Tr("lang.btnbottom", "&Bottom"), this)) {
-    setObjectName(kFormName);
+    setObjectName(kColumnChooserDialogFormName);
     setWindowTitle(Tr("lang.frmcustomizecols", "Columns"));
     setProperty(TAppGuiHelper::kHelpKeywordProperty, QStringLiteral("columns"));
 
@@ -125,7 +125,7 @@ TColumnChooserDialog::TColumnChooserDialog(QWidget* owner, const TColumnList& co
     connect(help, &QToolButton::clicked, this, [this] { TAppGuiHelper::ShowHelpForControl(this, focusWidget()); });
 
     ShowModel();
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kColumnChooserDialogFormName);
     TAppGuiHelper::AdjustFormButtons(this);
 }
 
@@ -214,7 +214,7 @@ bool TColumnChooserDialog::Execute(QWidget* owner, TColumnList& columns, bool fi
 }
 
 void TColumnChooserDialog::done(int result) {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kColumnChooserDialogFormName);
     QDialog::done(result);
 }
 

@@ -15,7 +15,7 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "GPSValuesForm";
+constexpr const char* kGpsValuesDialogFormName = "GPSValuesForm";
 enum TValueColumn { OriginalColumn, ValueColumn };
 
 } // namespace
@@ -25,7 +25,7 @@ TGPSValuesForm::TGPSValuesForm(QWidget* owner, TBatchList& items, TGeoRequest re
       lookupLabel_(new QLabel(Tr("lang.txtlookingupplaces", "Looking up place names..."), this)),
       table_(new QTableWidget(0, 2, this)), ok_(new QPushButton(Tr("lang.btnok", "OK"), this)),
       cancel_(new QPushButton(Tr("lang.btncancel", "Cancel"), this)) {
-    setObjectName(kFormName);
+    setObjectName(kGpsValuesDialogFormName);
     setWindowTitle(Tr("lang.frmgpsvalues", "GPS Values"));
     setMinimumSize(313, 250);
     resize(760, 360);
@@ -53,7 +53,7 @@ TGPSValuesForm::TGPSValuesForm(QWidget* owner, TBatchList& items, TGeoRequest re
 
     connect(ok_, &QPushButton::clicked, this, &TGPSValuesForm::accept);
     connect(cancel_, &QPushButton::clicked, this, &TGPSValuesForm::reject);
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kGpsValuesDialogFormName);
 }
 
 bool TGPSValuesForm::Show(QWidget* owner, TBatchList& items) {
@@ -116,7 +116,7 @@ void TGPSValuesForm::accept() {
 }
 
 void TGPSValuesForm::done(int result) {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kGpsValuesDialogFormName);
     QDialog::done(result);
 }
 

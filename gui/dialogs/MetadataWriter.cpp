@@ -30,13 +30,13 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "MetaDataBatchForm";
+constexpr const char* kMetadataWriterFormName = "MetaDataBatchForm";
 constexpr int kPreviewDelayMs = 400;
 constexpr int kTagGlyph = 54;
 // The items the writer takes at most: each costs an ExifTool read when the dialog opens.
 constexpr int kMaximumItems = 10000;
 
-using TColumn = TMetadataBatchModel::TColumn;
+using TBatchColumn = TMetadataBatchModel::TColumn;
 
 // Draws the two button columns as buttons and the status in its tone's colour.
 class TMetaGridDelegate final : public QStyledItemDelegate {
@@ -46,14 +46,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const QWidget* view = option.widget;
         switch (index.column()) {
-        case TColumn::InsertTag: {
+        case TBatchColumn::InsertTag: {
             painter->fillRect(option.rect, option.palette.window());
             const QIcon icon = TAppGuiHelper::Glyph(kTagGlyph, view);
             const QRect box(QPoint(0, 0), QSize(16, 16));
             icon.paint(painter, QRect(option.rect.center() - box.center(), box.size()));
             return;
         }
-        case TColumn::RowAction: {
+        case TBatchColumn::RowAction: {
             painter->fillRect(option.rect, option.palette.window());
             QStyleOptionButton button;
             button.rect = option.rect.adjusted(1, 1, -1, -1);
@@ -63,7 +63,7 @@ public:
             style->drawControl(QStyle::CE_PushButton, &button, painter, view);
             return;
         }
-        case TColumn::Status: {
+        case TBatchColumn::Status: {
             QStyleOptionViewItem toned(option);
             const auto tone = static_cast<TMetaStatusTone>(index.data(TMetadataBatchModel::StatusToneRole).toInt());
             if (tone != TMetaStatusTone::Default) {
@@ -95,7 +95,7 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, TBatchList& items, TRunCo
       cancelBatch_(new QPushButton(Tr("lang.btncancel", "Cancel"), this)),
       start_(new QPushButton(Tr("lang.btnstartbatchwrite", "START BATCH"), this)), grid_(new QTableView(this)),
       rowActions_(new QMenu(this)) {
-    setObjectName(kFormName);
+    setObjectName(kMetadataWriterFormName);
     setWindowTitle(Tr("lang.frmmetadatabatch", "Batch write metadata"));
     setProperty(TAppGuiHelper::kHelpKeywordProperty, QStringLiteral("write_metadata"));
     setMinimumSize(800, 300);
@@ -146,7 +146,7 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, TBatchList& items, TRunCo
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
     grid_->setWordWrap(false);
     const int widths[] = {220, 220, 220, 24, 60, 220};
-    for (int column = 0; column < TColumn::ColumnCount; ++column)
+    for (int column = 0; column < TBatchColumn::ColumnCount; ++column)
         grid_->horizontalHeader()->resizeSection(column, widths[column]);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->hide();
@@ -172,7 +172,7 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, TBatchList& items, TRunCo
     connect(start_, &QPushButton::clicked, this, &TMetaDataBatchForm::StartBatch);
     connect(cancelBatch_, &QPushButton::clicked, this, &TMetaDataBatchForm::CancelBatch);
     connect(close_, &QPushButton::clicked, this, &TMetaDataBatchForm::accept);
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kMetadataWriterFormName);
 }
 
 TMetaDataBatchForm::~TMetaDataBatchForm() {
@@ -271,11 +271,11 @@ int TMetaDataBatchForm::CurrentRow() const {
 
 void TMetaDataBatchForm::GridClicked(const QModelIndex& index) {
     if (!index.isValid() || batch_.FieldName().empty() || batchStarted_) return;
-    if (index.column() == TColumn::InsertTag) {
+    if (index.column() == TBatchColumn::InsertTag) {
         EndEditing();
         grid_->setCurrentIndex(index);
         EditWithTagPicker(index.row());
-    } else if (index.column() == TColumn::RowAction) {
+    } else if (index.column() == TBatchColumn::RowAction) {
         EndEditing();
         grid_->setCurrentIndex(index);
         const QRect cell = grid_->visualRect(index);
@@ -354,7 +354,7 @@ void TMetaDataBatchForm::WriteJobs(std::vector<TMetaWriteJob> jobs) {
     TMetaWriteReports reports;
     reports.Written = [this](const TMetaWriteJob& job, const TFieldWrite& write) {
         batch_.ApplyOutcome(job, write);
-        const QModelIndex status = model_->index(job.Row, TColumn::Status);
+        const QModelIndex status = model_->index(job.Row, TBatchColumn::Status);
         emit model_->dataChanged(status, status);
     };
     reports.Finished = [this](const std::string& error) { BatchFinished(error); };
@@ -400,7 +400,7 @@ void TMetaDataBatchForm::reject() {
 }
 
 void TMetaDataBatchForm::done(int result) {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kMetadataWriterFormName);
     QDialog::done(result);
 }
 

@@ -19,7 +19,7 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "MethodPanelWnd";
+constexpr const char* kMethodPanelWindowFormName = "MethodPanelWnd";
 constexpr int kButtonPanelHeight = 43;
 
 // Inside a dialog every push button would take Return for itself; in these frames Return belongs to the editor
@@ -34,7 +34,7 @@ void DropAutoDefaults(QWidget* root) {
 } // namespace
 
 TMethodPanelWnd::TMethodPanelWnd(QWidget* owner) : QDialog(owner) {
-    setObjectName(kFormName);
+    setObjectName(kMethodPanelWindowFormName);
     setSizeGripEnabled(true);
     resize(TAppGuiHelper::ScaleForDpi(807, 96), TAppGuiHelper::ScaleForDpi(597, 96));
 
@@ -66,7 +66,7 @@ TMethodPanelWnd::TMethodPanelWnd(QWidget* owner) : QDialog(owner) {
 
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kMethodPanelWindowFormName);
 }
 
 void TMethodPanelWnd::SetFrame(TMethodFrame* frame) {
@@ -82,7 +82,7 @@ void TMethodPanelWnd::showEvent(QShowEvent* event) {
 }
 
 void TMethodPanelWnd::done(int result) {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kMethodPanelWindowFormName);
     try {
         Config().Save();
     } catch (const std::exception&) {

@@ -27,11 +27,11 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "frmTargetFilesAction";
+constexpr const char* kTargetFileActionsDialogFormName = "frmTargetFilesAction";
 constexpr int kTestDelayMs = 400;
 constexpr int kFolderGlyph = 26;
 constexpr int kTagsGlyph = 54;
-enum TFileColumn { Name, NewName, Path, NewPath, Error, ColumnCount };
+enum TFileColumn { Name, NewName, Path, NewPath, Error, FileColumnCount };
 
 } // namespace
 
@@ -44,7 +44,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets
       renameText_(new QLineEdit(this)), files_(new QTreeWidget(this)),
       ok_(new QPushButton(Tr("lang.btnok", "OK"), this)),
       cancel_(new QPushButton(Tr("lang.btncancel", "Cancel"), this)) {
-    setObjectName(kFormName);
+    setObjectName(kTargetFileActionsDialogFormName);
     setWindowTitle(Tr("lang.frmtargetfilesaction", "Target files action"));
     resize(760, 420);
 
@@ -79,7 +79,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets
     textRow->addWidget(renameText_, 1);
     renameLayout->addLayout(textRow);
 
-    files_->setColumnCount(ColumnCount);
+    files_->setColumnCount(FileColumnCount);
     files_->setHeaderLabels({Tr("lang.colfilename", "Filename"), Tr("lang.colnewfilename", "New Filename"),
                              Tr("lang.colpath", "Path"), Tr("lang.colnewpath", "New Path"),
                              Tr("lang.colerror", "Error")});
@@ -87,7 +87,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);
     files_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     files_->setUniformRowHeights(true);
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < FileColumnCount; ++column)
         files_->header()->resizeSection(column, column == Path || column == NewPath ? 180 : 130);
 
     ok_->setDefault(true);
@@ -111,7 +111,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets
     connect(folderSelect_, &QToolButton::clicked, this, &TfrmTargetFilesAction::SelectFolder);
     connect(folderTags_, &QToolButton::clicked, this, &TfrmTargetFilesAction::EditFolderPattern);
 
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kTargetFileActionsDialogFormName);
     const TConfig& config = Config();
     folder_->setText(Q(config.TargetFileActionsMoveFolder));
     switch (ParseTargetRename(config.TargetFileActionsRenameOption)) {
@@ -140,7 +140,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner, TBatchList& targets
 }
 
 TfrmTargetFilesAction::~TfrmTargetFilesAction() {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kTargetFileActionsDialogFormName);
     TConfig& config = Config();
     config.TargetFileActionsColumnsWidth = S(TAppGuiHelper::SaveColumnWidths(files_->header()));
     config.TargetFileActionsMoveFolder = S(folder_->text());
@@ -257,7 +257,7 @@ void TfrmTargetFilesAction::RefreshList() {
         files_->clear();
         QList<QTreeWidgetItem*> rows;
         for (int i = 0; i < targets_.Count(); ++i) {
-            auto* row = new QTreeWidgetItem(QStringList(ColumnCount, QString()));
+            auto* row = new QTreeWidgetItem(QStringList(FileColumnCount, QString()));
             row->setCheckState(0, Qt::Checked);
             rows << row;
         }

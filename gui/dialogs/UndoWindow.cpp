@@ -26,9 +26,9 @@ namespace qorv {
 
 namespace {
 
-constexpr const char* kFormName = "UndoBatchForm";
+constexpr const char* kUndoWindowFormName = "UndoBatchForm";
 constexpr int kJobGlyph = 59;
-enum TEntryColumn { OriginalItem, RenamedItem, Status, OriginalFolder, RenamedFolder, ColumnCount };
+enum TEntryColumn { OriginalItem, RenamedItem, Status, OriginalFolder, RenamedFolder, EntryColumnCount };
 
 // The hourglass for the length of one undo, whatever way it ends.
 class TWaitCursor {
@@ -53,7 +53,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
       checkAll_(entriesMenu_->addAction(Tr("lang.checkall", "Check all"))),
       uncheckAll_(entriesMenu_->addAction(Tr("lang.uncheckall", "Uncheck all"))),
       uncheckErroneous_(entriesMenu_->addAction(Tr("lang.mniuncheckerroneousitems", "Uncheck &erroneous items"))) {
-    setObjectName(kFormName);
+    setObjectName(kUndoWindowFormName);
     setWindowTitle(Tr("lang.frmundobatch", "Undo"));
     setProperty(TAppGuiHelper::kHelpKeywordProperty, QStringLiteral("undobatch"));
     resize(860, 480);
@@ -77,7 +77,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     jobs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     jobs_->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    entries_->setColumnCount(ColumnCount);
+    entries_->setColumnCount(EntryColumnCount);
     entries_->setHeaderLabels({Tr("lang.coloriginalitem", "Original Item"),
                                Tr("lang.colrenamedfilename", "Renamed Filename"), Tr("lang.colerror", "Error"),
                                Tr("lang.coloriginalfolder", "Original Folder"),
@@ -88,7 +88,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     entries_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     entries_->setUniformRowHeights(true);
     entries_->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < EntryColumnCount; ++column)
         entries_->header()->resizeSection(column, column == Status ? 160 : 140);
 
     selectLabel_->setAlignment(Qt::AlignCenter);
@@ -122,12 +122,12 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     connect(undoButton_, &QPushButton::clicked, this, &TUndoBatchForm::UndoSelectedJob);
     connect(closeButton_, &QPushButton::clicked, this, &TUndoBatchForm::reject);
 
-    TAppGuiHelper::RestoreFormGeometry(this, kFormName);
+    TAppGuiHelper::RestoreFormGeometry(this, kUndoWindowFormName);
     RefreshJobs();
 }
 
 TUndoBatchForm::~TUndoBatchForm() {
-    TAppGuiHelper::SaveFormGeometry(this, kFormName);
+    TAppGuiHelper::SaveFormGeometry(this, kUndoWindowFormName);
     Config().UndoColumnsWidth = S(TAppGuiHelper::SaveColumnWidths(entries_->header()));
     try {
         Config().Save();
@@ -226,7 +226,7 @@ void TUndoBatchForm::FillEntries() {
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(rows_.Rows().size()));
     for (std::size_t i = 0; i < rows_.Rows().size(); ++i)
-        items << new QTreeWidgetItem(QStringList(ColumnCount, QString()));
+        items << new QTreeWidgetItem(QStringList(EntryColumnCount, QString()));
     entries_->addTopLevelItems(items);
     ShowRows();
     entries_->setUpdatesEnabled(true);

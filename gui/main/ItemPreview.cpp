@@ -75,7 +75,7 @@ public:
     }
 };
 
-void SetUnderlined(QLabel* label, bool on) {
+void SetLinkUnderlined(QLabel* label, bool on) {
     QFont font = label->font();
     font.setUnderline(on);
     label->setFont(font);
@@ -150,8 +150,8 @@ void TfrmItemPreview::SetItem(TRenInfo* item) {
         fileName_->clear();
         path_->clear();
     }
-    SetUnderlined(fileName_, item != nullptr);
-    SetUnderlined(path_, item != nullptr);
+    SetLinkUnderlined(fileName_, item != nullptr);
+    SetLinkUnderlined(path_, item != nullptr);
     fileName_->setToolTip(fileName_->text());
     path_->setToolTip(path_->text());
     noPreviewBelowPath_ = item != nullptr;

@@ -19,12 +19,12 @@ namespace qorv {
 
 namespace {
 
-bool NaturalLess(const QString& a, const QString& b) {
+bool NaturalNameLess(const QString& a, const QString& b) {
     return NaturalCompare(S(a), S(b)) < 0;
 }
 
-void SortNatural(QStringList& names) {
-    std::stable_sort(names.begin(), names.end(), NaturalLess);
+void SortNamesNaturally(QStringList& names) {
+    std::stable_sort(names.begin(), names.end(), NaturalNameLess);
 }
 
 } // namespace
@@ -67,8 +67,8 @@ void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
             files << info.absoluteFilePath();
     }
     if (Config().DragDropSort) {
-        SortNatural(files);
-        SortNatural(folders);
+        SortNamesNaturally(files);
+        SortNamesNaturally(folders);
     }
     if (!files.isEmpty() || !folders.isEmpty()) AddDroppedPaths(files, folders);
 }

@@ -14,7 +14,7 @@ namespace qorv::audio {
 
 namespace {
 
-constexpr std::int32_t kId3Priority = 1;
+constexpr std::int32_t kAiffId3Priority = 1;
 
 // A rate or a duration read from the file becomes an integer only when it is a finite number that fits.
 bool FitsInt32(double value) {
@@ -55,7 +55,7 @@ void TAiffMeta::ReadChunk(TReaderStream& stream) {
     if (id == "COMM")
         ReadCommon(stream);
     else if (id == "ID3 ")
-        Children.GetOrAddReader<TID3>(kId3Priority).LoadFromStream(stream);
+        Children.GetOrAddReader<TID3>(kAiffId3Priority).LoadFromStream(stream);
     else if (id == "NAME")
         AddValue("Name", ReadMacRomanText(stream, length));
     else if (id == "AUTH")

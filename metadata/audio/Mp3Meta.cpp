@@ -13,7 +13,7 @@ namespace qorv::audio {
 
 namespace {
 
-constexpr std::int32_t kId3Priority = 1;
+constexpr std::int32_t kMp3Id3Priority = 1;
 constexpr std::uint8_t kReservedVersion = 1;
 
 // Sample rates by version bits, then sample-rate index; index 3 is reserved.
@@ -33,7 +33,7 @@ void TMp3Meta::LoadFromStream(TReaderStream& stream) {
     const std::int64_t start = stream.Position();
     const bool tagged = stream.ReadBytes(3) == "ID3";
     stream.Seek(start);
-    if (tagged) Children.GetOrAddReader<TID3>(kId3Priority).LoadFromStream(stream);
+    if (tagged) Children.GetOrAddReader<TID3>(kMp3Id3Priority).LoadFromStream(stream);
     if (FindFrameSync(stream)) ReadFrameHeader(stream);
 }
 

@@ -42,7 +42,7 @@ constexpr std::int32_t kMakerNotePriority = 6;
 
 constexpr std::uint8_t kKindMain = 0;
 constexpr std::uint8_t kKindGps = 1;
-constexpr std::uint8_t kKindMakerNote = 2;
+constexpr std::uint8_t kExifKindMakerNote = 2;
 
 enum TFieldType : std::uint16_t {
     kTypeByte = 1,
@@ -294,7 +294,7 @@ void TExif::ReadMakerNote(TReaderStream& stream, const TEntry& entry) {
     if (!OffsetInStream(stream, offset) || !StartsWithNoCase(GetValue("make"), "nikon")) return;
     stream.Seek(BasePosition + offset + kNikonPrefixSize);
     TMakerNote& makerNote = Children.GetOrAddReader<TMakerNote>(kMakerNotePriority);
-    makerNote.DirectoryKind = kKindMakerNote;
+    makerNote.DirectoryKind = kExifKindMakerNote;
     makerNote.BasePosition = stream.Position();
     makerNote.LoadFromStream(stream);
 }

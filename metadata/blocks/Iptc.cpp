@@ -29,7 +29,7 @@ constexpr std::uint16_t kMaxExtendedSizeBytes = 4;
 // Longer texts are not names, captions or keywords anyone renames by; they are skipped.
 constexpr std::int64_t kMaxTextSize = 256;
 
-constexpr std::string_view kJoinSeparator = ", ";
+constexpr std::string_view kIptcJoinSeparator = ", ";
 
 struct TDatasetName {
     std::uint8_t Record;
@@ -256,7 +256,7 @@ void TIptc::ReadDataset(std::int64_t size, std::uint8_t record, std::uint8_t dat
     const std::string value = ReadDatasetValue(record, dataset, size, stream);
     if (value.empty()) return;
     if (const std::string* stored = Values.Find(name); stored && !stored->empty())
-        Values.ReplaceValue(name, *stored + std::string(kJoinSeparator) + value);
+        Values.ReplaceValue(name, *stored + std::string(kIptcJoinSeparator) + value);
     else
         AddValue(name, value);
 }

@@ -3,7 +3,7 @@
 namespace qorv::blocks {
 
 namespace {
-constexpr std::uint8_t kKindMakerNote = 2;
+constexpr std::uint8_t kMakerNoteKind = 2;
 }
 
 // A Nikon maker note: its own TIFF header (offsets count from it) and one directory; the chain that may follow
@@ -12,7 +12,7 @@ void TMakerNote::LoadFromStream(TReaderStream& stream) {
     std::uint32_t firstOffset = 0;
     if (!ReadTiffHeader(stream, firstOffset)) return;
     stream.Seek(BasePosition + firstOffset);
-    ReadDirectory(stream, kKindMakerNote);
+    ReadDirectory(stream, kMakerNoteKind);
 }
 
 } // namespace qorv::blocks

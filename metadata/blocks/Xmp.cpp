@@ -26,7 +26,7 @@ constexpr std::string_view kPacketEnd = "<?xpacket end=";
 constexpr std::string_view kXmpMetaBegin = "<x:xmpmeta";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kNamespaceDeclaration = "xmlns:";
-constexpr std::string_view kJoinSeparator = ", ";
+constexpr std::string_view kXmpJoinSeparator = ", ";
 
 // The detection window: the 16 characters of the begin marker in UTF-16 little-endian.
 constexpr std::int64_t kDetectionSize = 32;
@@ -97,7 +97,7 @@ std::string NodeValue(const pugi::xml_node& node) {
     std::string value;
     bool first = true;
     for (const pugi::xml_node& child : node.children()) {
-        if (!first) value += kJoinSeparator;
+        if (!first) value += kXmpJoinSeparator;
         value += XmlTextContent(child);
         first = false;
     }

@@ -60,7 +60,7 @@ void AppendTableEntries(std::vector<std::uint32_t>& table, std::string_view sect
         table.push_back(U32At(sector, offset));
 }
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimEntryName(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
         text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
@@ -71,7 +71,7 @@ std::string_view Trim(std::string_view text) {
 TCompoundEntry ParseEntry(std::string_view bytes) {
     TCompoundEntry entry;
     const std::size_t nameLength = std::min<std::size_t>(U16At(bytes, 64), kMaxNameBytes);
-    entry.Name = std::string(Trim(DecodeText(bytes.substr(0, nameLength), TTextEncoding::Utf16LE)));
+    entry.Name = std::string(TrimEntryName(DecodeText(bytes.substr(0, nameLength), TTextEncoding::Utf16LE)));
     entry.Type = static_cast<std::uint8_t>(bytes[66]);
     entry.FirstSector = U32At(bytes, 116);
     entry.Size = U32At(bytes, 120) | static_cast<std::uint64_t>(U32At(bytes, 124)) << 32;

@@ -56,7 +56,7 @@ std::string_view TrimLeft(std::string_view text) {
     return text;
 }
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimHeaderText(std::string_view text) {
     text = TrimLeft(text);
     while (!text.empty() && IsBlank(text.back()))
         text.remove_suffix(1);
@@ -200,7 +200,7 @@ std::pair<std::string, std::string> SplitAddresses(std::string_view value) {
     std::string names;
     std::string addresses;
     for (const std::string_view rawPart : SplitAt(masked, ',')) {
-        std::string part(Trim(rawPart));
+        std::string part(TrimHeaderText(rawPart));
         std::replace(part.begin(), part.end(), '\t', ',');
         std::string name = part;
         std::string address = part;
@@ -208,7 +208,7 @@ std::pair<std::string, std::string> SplitAddresses(std::string_view value) {
         const std::size_t close = open == std::string::npos ? open : part.find('>', open + 1);
         if (close != std::string::npos) {
             address = part.substr(open + 1, close - open - 1);
-            name = std::string(Trim(std::string_view(part).substr(0, open)));
+            name = std::string(TrimHeaderText(std::string_view(part).substr(0, open)));
             if (name.empty()) name = address;
         }
         if (address.empty()) continue;
@@ -245,7 +245,8 @@ std::string DecodeEncodedWords(std::string_view value) {
 
 std::optional<std::string> MailDateToIso(std::string_view value) {
     std::string_view rest = value;
-    if (const std::size_t comma = rest.find(','); comma != std::string_view::npos) rest = Trim(rest.substr(comma + 1));
+    if (const std::size_t comma = rest.find(','); comma != std::string_view::npos)
+        rest = TrimHeaderText(rest.substr(comma + 1));
     std::vector<std::string_view> parts;
     for (const std::string_view part : SplitAt(rest, ' '))
         if (!part.empty()) parts.push_back(part);

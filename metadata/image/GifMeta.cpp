@@ -23,7 +23,7 @@ namespace qorv::image {
 
 namespace {
 
-constexpr std::int32_t kXmpPriority = 2;
+constexpr std::int32_t kGifXmpPriority = 2;
 constexpr std::string_view kXmpApplication = "XMP DataXMP";
 constexpr std::uint8_t kGraphicControlSize = 4;
 constexpr std::uint8_t kApplicationSize = 11;
@@ -131,7 +131,7 @@ void TGifMeta::ReadXmpData(TReaderStream& stream) {
     SkipBytes(stream, -1); // the walk reads the zero as the end of the chain
     if (packet.empty()) return;
     TMemoryReaderStream xmpStream(std::move(packet));
-    Children.GetOrAddReader<blocks::TXmp>(kXmpPriority).LoadFromStream(xmpStream);
+    Children.GetOrAddReader<blocks::TXmp>(kGifXmpPriority).LoadFromStream(xmpStream);
 }
 
 void TGifMeta::SkipColorTable(TReaderStream& stream, std::uint8_t sizeBits) {

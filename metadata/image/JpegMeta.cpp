@@ -31,7 +31,7 @@ constexpr std::int64_t kSegmentLengthSize = 2;
 constexpr std::int64_t kFrameHeaderSize = 8; // length field and the four fields read
 constexpr std::string_view kExifIdentifier = "Exif";
 constexpr std::string_view kPhotoshopIdentifier = "Photoshop 3.0";
-constexpr std::string_view kResourceSignature = "8BIM";
+constexpr std::string_view kJpegResourceSignature = "8BIM";
 constexpr std::uint16_t kIptcResourceId = 0x0404;
 constexpr int kMaxResources = 1000;
 constexpr unsigned char kIptcDatasetMarker = 0x1C;
@@ -42,9 +42,9 @@ constexpr std::int64_t kTrailerIptcHeaderRest = 8;
 
 // Child priorities: the order in which the children are asked for a value.
 constexpr std::int32_t kPriorityJfif = 1;
-constexpr std::int32_t kPriorityXmp = 2;
-constexpr std::int32_t kPriorityXmpExtended = 3;
-constexpr std::int32_t kPriorityExif = 4;
+constexpr std::int32_t kJpegPriorityXmp = 2;
+constexpr std::int32_t kJpegPriorityXmpExtended = 3;
+constexpr std::int32_t kJpegPriorityExif = 4;
 constexpr std::int32_t kPriorityIptc = 5;
 constexpr std::int32_t kPriorityJps = 6;
 
@@ -147,9 +147,9 @@ void TJpegMeta::ReadApplicationBlock(TReaderStream& stream, std::int64_t length)
     if (identifier == blocks::kJfifIdentifier)
         Children.GetOrAddReader<blocks::TJFIF>(kPriorityJfif).LoadFromStream(*block);
     else if (identifier == blocks::kXmpIdentifier)
-        Children.GetOrAddReader<blocks::TXmp>(kPriorityXmp).LoadFromStream(*block);
+        Children.GetOrAddReader<blocks::TXmp>(kJpegPriorityXmp).LoadFromStream(*block);
     else if (identifier == blocks::kXmpExtendedIdentifier)
-        Children.GetOrAddReader<blocks::TXmpExtended>(kPriorityXmpExtended).LoadFromStream(*block);
+        Children.GetOrAddReader<blocks::TXmpExtended>(kJpegPriorityXmpExtended).LoadFromStream(*block);
     else if (identifier == kExifIdentifier)
         ReadExifBlock(*block, blockFilePosition);
     else if (identifier == kPhotoshopIdentifier)
@@ -160,7 +160,7 @@ void TJpegMeta::ReadApplicationBlock(TReaderStream& stream, std::int64_t length)
 
 void TJpegMeta::ReadExifBlock(TReaderStream& block, std::int64_t blockFilePosition) {
     SkipBytes(block, 1); // the identifier's second zero byte
-    auto& exif = Children.GetOrAddReader<blocks::TExif>(kPriorityExif);
+    auto& exif = Children.GetOrAddReader<blocks::TExif>(kJpegPriorityExif);
     exif.LoadFromStream(block);
     if (exif.ThumbnailOffset != 0 && exif.ThumbnailLength != 0) {
         ThumbnailLength = exif.ThumbnailLength;
@@ -174,14 +174,14 @@ void TJpegMeta::ReadPhotoshopBlock(TReaderStream& block) {
     auto& iptc = Children.GetOrAddReader<blocks::TIptc>(kPriorityIptc);
     const std::int64_t start = block.Position();
     const bool holdsResources =
-        block.ReadAtMost(static_cast<std::int64_t>(kResourceSignature.size())) == kResourceSignature;
+        block.ReadAtMost(static_cast<std::int64_t>(kJpegResourceSignature.size())) == kJpegResourceSignature;
     block.Seek(start);
     if (!holdsResources) {
         iptc.LoadFromStream(block);
         return;
     }
     for (int count = 0; count < kMaxResources && block.Remaining() > 0; ++count) {
-        if (block.ReadBytes(static_cast<std::int64_t>(kResourceSignature.size())) != kResourceSignature) return;
+        if (block.ReadBytes(static_cast<std::int64_t>(kJpegResourceSignature.size())) != kJpegResourceSignature) return;
         const std::uint16_t id = block.ReadU16BE();
         const std::uint8_t nameLength = block.ReadByte();
         SkipBytes(block, nameLength + (nameLength % 2 == 0 ? 1 : 0)); // length byte and name padded to even

@@ -39,8 +39,8 @@ constexpr std::uint64_t kDefaultDelayDenominator = 100;
 constexpr std::uint64_t kMinCountedDelayMs = 2;
 constexpr double kMillisecondsPerSecond = 1000;
 
-constexpr std::int32_t kPriorityXmp = 2;
-constexpr std::int32_t kPriorityExif = 4;
+constexpr std::int32_t kPngPriorityXmp = 2;
+constexpr std::int32_t kPngPriorityExif = 4;
 
 std::string CodeText(std::uint8_t value, std::initializer_list<std::pair<std::uint8_t, std::string_view>> names) {
     for (const auto& [code, name] : names)
@@ -75,7 +75,7 @@ bool TPngMeta::ReadChunk(TReaderStream& stream) {
         ReadTextChunk(stream, length);
     } else if (type == "eXIf") {
         const auto block = stream.CopyToMemory(length);
-        Children.GetOrAddReader<blocks::TExif>(kPriorityExif).LoadFromStream(*block);
+        Children.GetOrAddReader<blocks::TExif>(kPngPriorityExif).LoadFromStream(*block);
         SkipBytes(stream, kCrcSize);
     } else if (type == "acTL") {
         ReadAnimationControl(stream);
@@ -120,7 +120,7 @@ void TPngMeta::ReadTextChunk(TReaderStream& stream, std::uint32_t length) {
     }
     SkipBytes(stream, kXmpTextHeaderRest);
     const auto block = stream.CopyToMemory(length - kXmpTextOffset);
-    Children.GetOrAddReader<blocks::TXmp>(kPriorityXmp).LoadFromStream(*block);
+    Children.GetOrAddReader<blocks::TXmp>(kPngPriorityXmp).LoadFromStream(*block);
     SkipBytes(stream, kCrcSize);
 }
 

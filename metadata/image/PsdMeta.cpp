@@ -19,9 +19,9 @@ namespace qorv::image {
 
 namespace {
 
-constexpr std::string_view kSignature = "8BPS";
+constexpr std::string_view kPsdSignature = "8BPS";
 constexpr std::uint16_t kSupportedVersion = 1;
-constexpr std::string_view kResourceSignature = "8BIM";
+constexpr std::string_view kPsdResourceSignature = "8BIM";
 // Signature, id, an empty name with its pad byte and the data size: the least a resource header takes.
 constexpr std::int64_t kMinResourceSize = 11;
 
@@ -30,9 +30,9 @@ constexpr std::uint16_t kResourceExif1 = 0x0422;
 constexpr std::uint16_t kResourceExif3 = 0x0423;
 constexpr std::uint16_t kResourceXmp = 0x0424;
 
-constexpr std::int32_t kXmpPriority = 2;
-constexpr std::int32_t kExifPriority = 4;
-constexpr std::int32_t kIptcPriority = 5;
+constexpr std::int32_t kPsdXmpPriority = 2;
+constexpr std::int32_t kPsdExifPriority = 4;
+constexpr std::int32_t kPsdIptcPriority = 5;
 
 // Metadata blocks hold kilobytes; a resource larger than this is damage.
 constexpr std::int64_t kMaxResourceCopy = 16 * 1024 * 1024;
@@ -69,7 +69,7 @@ void TPsdMeta::LoadFromStream(TReaderStream& stream) {
 }
 
 bool TPsdMeta::ReadHeader(TReaderStream& stream) {
-    if (stream.ReadAtMost(static_cast<std::int64_t>(kSignature.size())) != kSignature) return false;
+    if (stream.ReadAtMost(static_cast<std::int64_t>(kPsdSignature.size())) != kPsdSignature) return false;
     if (stream.ReadU16BE() != kSupportedVersion) return false;
     SkipBytes(stream, 8); // reserved, channels
     const std::uint32_t height = stream.ReadU32BE();
@@ -89,7 +89,7 @@ void TPsdMeta::ReadImageResources(TReaderStream& stream) {
     // Every resource moves the position on by at least its header, so the walk ends with the section or stream.
     std::string signature = stream.ReadAtMost(4);
     while (stream.Position() - start < length && stream.Remaining() >= kMinResourceSize &&
-           signature == kResourceSignature) {
+           signature == kPsdResourceSignature) {
         const std::uint16_t id = stream.ReadU16BE();
         const std::uint8_t nameLength = stream.ReadByte();
         SkipBytes(stream, nameLength + ((nameLength + 1) % 2));
@@ -97,11 +97,11 @@ void TPsdMeta::ReadImageResources(TReaderStream& stream) {
         if (id == kResourceIptc || id == kResourceExif1 || id == kResourceExif3 || id == kResourceXmp) {
             const auto block = stream.CopyToMemory(size, kMaxResourceCopy);
             if (id == kResourceIptc)
-                Children.GetOrAddReader<blocks::TIptc>(kIptcPriority).LoadFromStream(*block);
+                Children.GetOrAddReader<blocks::TIptc>(kPsdIptcPriority).LoadFromStream(*block);
             else if (id == kResourceXmp)
-                Children.GetOrAddReader<blocks::TXmp>(kXmpPriority).LoadFromStream(*block);
+                Children.GetOrAddReader<blocks::TXmp>(kPsdXmpPriority).LoadFromStream(*block);
             else
-                Children.GetOrAddReader<blocks::TExif>(kExifPriority).LoadFromStream(*block);
+                Children.GetOrAddReader<blocks::TExif>(kPsdExifPriority).LoadFromStream(*block);
         } else {
             if (size > stream.Remaining()) throw TMetaReadError("PSD image resource reaches past the end of the file");
             SkipBytes(stream, size);

@@ -14,7 +14,7 @@ namespace qorv::image {
 
 namespace {
 
-constexpr std::string_view kSignature = "FUJIFILMCCD-RAW ";
+constexpr std::string_view kRafSignature = "FUJIFILMCCD-RAW ";
 constexpr std::int64_t kMinFileSize = 95;
 constexpr std::int64_t kPreviewLocationPosition = 84;
 // Previews are full-size JPEGs of a few MiB; the copy handed to the JPEG reader never exceeds this.
@@ -24,7 +24,7 @@ constexpr std::int64_t kMaxPreviewSize = kMaxStreamCopy;
 
 void TRafMeta::LoadFromStream(TReaderStream& stream) {
     if (stream.Size() < kMinFileSize ||
-        ReadAnsiText(stream, static_cast<std::uint32_t>(kSignature.size())) != kSignature)
+        ReadAnsiText(stream, static_cast<std::uint32_t>(kRafSignature.size())) != kRafSignature)
         return;
     stream.Seek(kPreviewLocationPosition);
     const std::uint32_t offset = stream.ReadU32BE();

@@ -9,13 +9,13 @@ namespace qorv::image {
 
 namespace {
 
-constexpr std::int32_t kExifPriority = 4;
+constexpr std::int32_t kTiffExifPriority = 4;
 constexpr std::uint16_t kTiffMagic = 42;
 
 } // namespace
 
 void TTiffMeta::LoadFromStream(TReaderStream& stream) {
-    blocks::TExif& exif = Children.GetOrAddReader<blocks::TExif>(kExifPriority);
+    blocks::TExif& exif = Children.GetOrAddReader<blocks::TExif>(kTiffExifPriority);
     exif.TiffMagic = GetTiffMagic();
     exif.LoadFromStream(stream);
     // The child read the file itself, so its thumbnail position is already a file position.

@@ -24,7 +24,7 @@ namespace qorv::image {
 
 namespace {
 
-constexpr std::string_view kSignature = "gimp xcf ";
+constexpr std::string_view kXcfSignature = "gimp xcf ";
 constexpr std::string_view kVersionZeroTag = "file";
 constexpr std::uint32_t kFirstVersionWithPrecision = 4;
 
@@ -45,9 +45,9 @@ constexpr std::int64_t kXmpHeaderSize = 10;
 constexpr std::string_view kXmpGimpHeader = "GIMP_XMP_1";
 constexpr std::array<std::string_view, 2> kXmpRawHeaders = {"<?xpacket ", "<x:xmpmeta"};
 
-constexpr std::int32_t kXmpPriority = 2;
-constexpr std::int32_t kExifPriority = 4;
-constexpr std::int32_t kIptcPriority = 5;
+constexpr std::int32_t kXcfXmpPriority = 2;
+constexpr std::int32_t kXcfExifPriority = 4;
+constexpr std::int32_t kXcfIptcPriority = 5;
 
 constexpr std::array<std::string_view, 3> kColorModes = {"GRB", "Grayscale", "Indexed"};
 constexpr std::array<std::string_view, 4> kCompressions = {"None", "RLE", "Zlib", "Fractal"};
@@ -64,7 +64,7 @@ void TXcfMeta::LoadFromStream(TReaderStream& stream) {
 }
 
 bool TXcfMeta::ReadHeader(TReaderStream& stream) {
-    if (stream.ReadAtMost(static_cast<std::int64_t>(kSignature.size())) != kSignature) return false;
+    if (stream.ReadAtMost(static_cast<std::int64_t>(kXcfSignature.size())) != kXcfSignature) return false;
     const std::string tag = stream.ReadAtMost(4);
     if (tag != kVersionZeroTag && !(tag.size() == 4 && tag.starts_with("v0"))) return false;
     if (stream.ReadByte() != 0) return false;
@@ -134,7 +134,7 @@ std::string TXcfMeta::ReadString(TReaderStream& stream) {
 void TXcfMeta::ReadExifParasite(TReaderStream& stream, std::uint32_t size) {
     if (size < kExifPrefixSize || stream.ReadBytes(4) != kExifHeader || stream.ReadU16BE() != 0) return;
     const auto block = stream.CopyToMemory(size - kExifPrefixSize);
-    Children.GetOrAddReader<blocks::TExif>(kExifPriority).LoadFromStream(*block);
+    Children.GetOrAddReader<blocks::TExif>(kXcfExifPriority).LoadFromStream(*block);
 }
 
 void TXcfMeta::ReadXmpParasite(TReaderStream& stream, std::uint32_t size) {
@@ -150,7 +150,7 @@ void TXcfMeta::ReadXmpParasite(TReaderStream& stream, std::uint32_t size) {
         return;
     stream.Seek(packetStart);
     const auto packet = stream.CopyToMemory(start + size - packetStart);
-    Children.GetOrAddReader<blocks::TXmp>(kXmpPriority).LoadFromStream(*packet);
+    Children.GetOrAddReader<blocks::TXmp>(kXcfXmpPriority).LoadFromStream(*packet);
 }
 
 void TXcfMeta::ReadImageMetadata(TReaderStream& stream, std::uint32_t size) {
@@ -173,11 +173,11 @@ void TXcfMeta::StoreTag(std::string_view key, std::string_view value, std::strin
     if (key.empty() || value.empty()) return;
     TMetaDataDictionary* target = &Values;
     if (group == "Xmp")
-        target = &Children.GetOrAddReader<blocks::TXmp>(kXmpPriority).Values;
+        target = &Children.GetOrAddReader<blocks::TXmp>(kXcfXmpPriority).Values;
     else if (group == "Exif")
-        target = &Children.GetOrAddReader<blocks::TExif>(kExifPriority).Values;
+        target = &Children.GetOrAddReader<blocks::TExif>(kXcfExifPriority).Values;
     else if (group == "Iptc")
-        target = &Children.GetOrAddReader<blocks::TIptc>(kIptcPriority).Values;
+        target = &Children.GetOrAddReader<blocks::TIptc>(kXcfIptcPriority).Values;
     target->AddValue(key, value);
 }
 

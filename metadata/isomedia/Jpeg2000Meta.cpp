@@ -18,7 +18,7 @@ namespace qorv::isomedia {
 
 namespace {
 
-constexpr std::int64_t kBoxHeaderSize = 8;
+constexpr std::int64_t kJp2BoxHeaderSize = 8;
 constexpr std::uint32_t kSignatureLength = 12;
 constexpr std::uint32_t kSignatureContent = 0x0D0A870A;
 constexpr int kMaxBoxDepth = 32;
@@ -70,8 +70,8 @@ void TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
     const std::int64_t start = stream.Position();
     const std::uint32_t length = stream.ReadU32BE();
     const std::string type = stream.ReadBytes(4);
-    if (length <= kBoxHeaderSize) return;
-    const std::int64_t bodySize = length - kBoxHeaderSize;
+    if (length <= kJp2BoxHeaderSize) return;
+    const std::int64_t bodySize = length - kJp2BoxHeaderSize;
     if (type == "ftyp" && bodySize >= 4) {
         const std::string brand = TrimBlanks(stream.ReadBytes(4));
         std::string_view text = brand;

@@ -27,7 +27,7 @@ namespace qorv::isomedia {
 namespace {
 
 constexpr int kMaxDepth = 32;
-constexpr std::int64_t kBoxHeaderSize = 8;
+constexpr std::int64_t kQtffBoxHeaderSize = 8;
 constexpr std::int64_t kLargeBoxHeaderSize = 16;
 constexpr std::int64_t kTrackHeaderV0Size = 84;
 constexpr std::int64_t kTrackHeaderV1Size = 96;
@@ -98,7 +98,7 @@ bool ReadBoxHeader(TReaderStream& stream, std::int64_t parentEnd, TBoxHeader& he
         stream.Seek(parentEnd);
         return false;
     };
-    if (start + kBoxHeaderSize > parentEnd) return fail();
+    if (start + kQtffBoxHeaderSize > parentEnd) return fail();
     const std::uint32_t size = stream.ReadU32BE();
     header.Type = ReadType(stream);
     std::int64_t boxSize = size;
@@ -111,7 +111,7 @@ bool ReadBoxHeader(TReaderStream& stream, std::int64_t parentEnd, TBoxHeader& he
             large > static_cast<std::uint64_t>(parentEnd - start))
             return fail();
         boxSize = static_cast<std::int64_t>(large);
-    } else if (size < kBoxHeaderSize) {
+    } else if (size < kQtffBoxHeaderSize) {
         return fail();
     }
     if (boxSize > parentEnd - start) return fail();
@@ -123,12 +123,12 @@ bool ReadBoxHeader(TReaderStream& stream, std::int64_t parentEnd, TBoxHeader& he
 void TQtffMeta::LoadFromStream(TReaderStream& stream) {
     depth_ = 0;
     if (!ReadFileType(stream)) return;
-    while (stream.Position() + kBoxHeaderSize <= stream.Size())
+    while (stream.Position() + kQtffBoxHeaderSize <= stream.Size())
         ReadBox(stream, stream.Size());
 }
 
 bool TQtffMeta::ReadFileType(TReaderStream& stream) {
-    if (stream.Remaining() < kBoxHeaderSize) return false;
+    if (stream.Remaining() < kQtffBoxHeaderSize) return false;
     const std::int64_t start = stream.Position();
     const std::uint32_t size = stream.ReadU32BE();
     const std::string type = ReadType(stream);
@@ -139,11 +139,11 @@ bool TQtffMeta::ReadFileType(TReaderStream& stream) {
     if (type == "ftyp") {
         if (stream.Remaining() < 4) return false;
         Values.AddValue("HeaderFileType", TrimBlanks(ReadAnsiText(stream, 4)));
-        stream.Seek(start + std::max<std::int64_t>(size, kBoxHeaderSize));
+        stream.Seek(start + std::max<std::int64_t>(size, kQtffBoxHeaderSize));
         return true;
     }
     if (type == "pnot") {
-        stream.Seek(start + std::max<std::int64_t>(size, kBoxHeaderSize));
+        stream.Seek(start + std::max<std::int64_t>(size, kQtffBoxHeaderSize));
         return true;
     }
     return false;
