@@ -5,12 +5,30 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+namespace {
+
+// A run makes a few small allocations per item and lives only as long as the run: the heap grows in large steps
+// rather than a call per few pages, large buffers are taken from the heap and reused instead of being mapped
+// and faulted in afresh each time, and nothing is handed back to the system before the end.
+void TuneAllocatorForRun() {
+    constexpr int kTopPad = 16 << 20;
+    constexpr int kMmapThreshold = 32 << 20;
+    constexpr int kTrimThreshold = 64 << 20;
+    mallopt(M_TOP_PAD, kTopPad);
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    TuneAllocatorForRun();
     // A reader of our output that goes away must not kill a real run between two file operations.
     std::signal(SIGPIPE, SIG_IGN);
     // A result line per item: into a file or a pipe they go in large writes (a terminal keeps its lines).

@@ -5,6 +5,7 @@
 #include "platform/Parallel.h"
 
 #include "platform/Regex.h"
+#include "platform/AsciiLower.h"
 #include "platform/Unicode.h"
 #include "platform/Wildcard.h"
 
@@ -28,7 +29,7 @@ std::uint64_t KeyHash(std::string_view key) {
     std::uint64_t hash = key.size();
     do {
         const std::string_view piece = key.substr(0, kPiece);
-        std::transform(piece.begin(), piece.end(), lowered, LowerAscii);
+        AsciiLowerInto(piece, lowered);
         hash = hash * 0x9E3779B97F4A7C15ull ^ std::hash<std::string_view>{}(std::string_view(lowered, piece.size()));
         key.remove_prefix(piece.size());
     } while (!key.empty());

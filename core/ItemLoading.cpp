@@ -164,6 +164,12 @@ private:
 // Items whose metadata one thread reads at a time; few enough to share out evenly, enough to be worth a task.
 constexpr std::size_t kMetadataTask = 16;
 
+// False when LoadMetadata would leave the item as it is: no reader, and no media kind whose values are
+// derived even without one (a document's are not). Lists of plain files then cost no metadata tasks at all.
+bool HasMetadataToLoad(const TRenInfo& item) {
+    return item.Reader || item.IsImage || item.IsAudio || item.IsVideo;
+}
+
 // Everything after the kernel calls. The facts are taken on the calling thread; the metadata, which costs far
 // more per item (opening and reading the file), is read by a few threads at once.
 void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads, TRunContext& context) {
@@ -174,7 +180,7 @@ void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsR
         TFileFacts facts;
         if (reads[i].Known) TPlatformUtils::StatToFacts(reads[i].Stat, converter, facts);
         TRenInfo& item = *items[first + i];
-        if (item.LoadFileFacts(reads[i].Known, facts, context))
+        if (item.LoadFileFacts(reads[i].Known, facts, context) && HasMetadataToLoad(item))
             (item.UsesExifTool() ? byExifTool : byReader).push_back(&item);
     }
     ParallelTasks((byReader.size() + kMetadataTask - 1) / kMetadataTask, [&](std::size_t task) {

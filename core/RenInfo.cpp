@@ -11,18 +11,46 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 
 namespace qorv {
 
 namespace {
 
-std::string ExtensionOf(std::string_view path) {
-    return std::string(ExtensionView(path));
+// The parts of an item's path, found with the C library's backward search rather than a byte at a time: every
+// item of a list is split once, and a loop over the path's bytes was a tenth of making an item.
+std::size_t NameStartOf(std::string_view path) {
+    const auto* slash = static_cast<const char*>(memrchr(path.data(), '/', path.size()));
+    return slash ? static_cast<std::size_t>(slash - path.data()) + 1 : 0;
 }
 
-std::string NameOf(std::string_view path, std::size_t extensionLength) {
-    const std::string_view fileName = path.substr(FileNameStart(path));
-    return std::string(fileName.substr(0, fileName.size() - extensionLength));
+// The path's size when the name has no extension; a dot that leads the name (".profile") starts none.
+std::size_t ExtensionStartOf(std::string_view path, std::size_t nameStart) {
+    const std::string_view name = path.substr(nameStart);
+    const auto* dot = static_cast<const char*>(memrchr(name.data(), '.', name.size()));
+    return dot && dot != name.data() ? static_cast<std::size_t>(dot - path.data()) : path.size();
+}
+
+// Eight bytes at a time; the tail's bytes gather in the lowest byte.
+bool HoldsOnlyAscii(std::string_view path) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= path.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, path.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < path.size(); ++i)
+        bits |= static_cast<unsigned char>(path[i]);
+    return (bits & kHighBits) == 0;
+}
+
+std::string NameOf(const std::string& path, bool isFile) {
+    const std::size_t start = NameStartOf(path);
+    const std::size_t end = isFile ? ExtensionStartOf(path, start) : path.size();
+    return path.substr(start, end - start);
 }
 
 // Items may be made on several threads at once (MakeLoadedItems).
@@ -34,10 +62,9 @@ std::uint64_t NextItemId() {
 } // namespace
 
 TRenInfo::TRenInfo(std::string path, bool isFile)
-    : FullPath(std::move(path)), Folder(FolderPartOf(FullPath)), Extension(ExtensionOf(FullPath)),
-      Name(NameOf(FullPath, isFile ? Extension.size() : 0)), IsFile(isFile), Id(NextItemId()),
-      asciiPath_(
-          std::all_of(FullPath.begin(), FullPath.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    : FullPath(std::move(path)), Folder(FullPath, 0, NameStartOf(FullPath)),
+      Extension(FullPath, ExtensionStartOf(FullPath, Folder.size())), Name(NameOf(FullPath, isFile)),
+      IsFile(isFile), Id(NextItemId()), asciiPath_(HoldsOnlyAscii(FullPath)) {
     if (IsFile) {
         // A file's reader and its own extension's category come from one look-up of the reader table.
         std::uint8_t category = 0;
@@ -138,7 +165,7 @@ std::string TRenInfo::GetNewFullPath() const {
 }
 
 std::string TRenInfo::GetNewExtension() const {
-    return ExtensionOf(NewName);
+    return std::string(ExtensionView(NewName));
 }
 
 std::string_view TRenInfo::NewExtensionView() const {

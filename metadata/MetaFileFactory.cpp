@@ -35,6 +35,7 @@
 #include "platform/PathParts.h"
 #include "platform/Unicode.h"
 
+#include <atomic>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -147,7 +148,11 @@ public:
         if (entries_.find(lowerExtension) != entries_.end()) return;
         TMetaFileFactoryEntry& entry = rows_.emplace_back(TMetaFileFactoryEntry{readerClass, category, {}});
         entries_.emplace(std::string(lowerExtension), &entry);
+        generation_.fetch_add(1, std::memory_order_release);
     }
+
+    // Changes whenever a row is added; an answer remembered under the same generation is still the table's.
+    std::uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
 
     std::string Description(std::string_view lowerExtension) const {
         const auto found = descriptions_.find(lowerExtension);
@@ -162,6 +167,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> generation_{0};
     std::deque<TMetaFileFactoryEntry> rows_; // a deque keeps the rows in place as more are added
     std::unordered_map<std::string, TMetaFileFactoryEntry*, TExtensionHash, std::equal_to<>> entries_;
     std::unordered_map<std::string, std::string, TExtensionHash, std::equal_to<>> descriptions_;
@@ -182,12 +188,34 @@ std::string LowerExtensionOf(std::string_view fileName) {
 namespace {
 
 // The reader of the extension's row and the row's category (kCategoryUnknown without a row).
+// The last extension this thread looked up, exactly as written, and the table's answer. The files of a list
+// mostly share one extension; each would otherwise lower it, lock the table and hash it.
+struct TLastLookup {
+    std::string Extension;
+    std::uint64_t Generation = 0;
+    bool Valid = false;
+    bool Found = false;
+    TReaderClass ReaderClass;
+    std::uint8_t Category = 0;
+};
+
 std::unique_ptr<TMetaData> CreateReaderAndCategory(std::string_view extension, std::uint8_t& category) {
-    TReaderClass readerClass;
-    if (!Table().Find(AsciiLowerCase(extension), readerClass, category)) {
+    TReaderTable& table = Table();
+    thread_local TLastLookup last;
+    const std::uint64_t generation = table.Generation();
+    if (!last.Valid || last.Generation != generation || last.Extension != extension) {
+        last.Valid = false;
+        last.Found = table.Find(AsciiLowerCase(extension), last.ReaderClass, last.Category);
+        last.Extension.assign(extension);
+        last.Generation = generation;
+        last.Valid = true;
+    }
+    if (!last.Found) {
         category = kCategoryUnknown;
         return nullptr;
     }
+    category = last.Category;
+    const TReaderClass readerClass = last.ReaderClass;
     if (!readerClass.Create) return nullptr;
     std::unique_ptr<TMetaData> reader = readerClass.Create();
     reader->SetClassName(readerClass.Name);

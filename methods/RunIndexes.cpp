@@ -1,6 +1,7 @@
 #include "methods/RunIndexes.h"
 
 #include "core/RenInfo.h"
+#include "platform/AsciiLower.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -36,31 +37,6 @@ bool IsAscii(std::string_view text) {
     return (bits & kHighBits) == 0;
 }
 
-// Lowers an ASCII text into out, eight bytes at a time: every item's paths are lowered several times a run, and
-// a byte at a time this was a tenth of a test run's instructions. False (out partly written) when the text
-// holds another script.
-bool LowerAsciiInto(std::string_view text, char* out) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        if (word & kHighBits) return false;
-        // With every byte below 0x80 no sum carries into the next byte: the high bit of each byte says whether
-        // it is at least 'A', and whether it is above 'Z'.
-        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
-        const std::uint64_t aboveZ = word + (0x80 - 'Z' - 1) * kOnes;
-        word |= (atLeastA & ~aboveZ & kHighBits) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
-        std::memcpy(out + i, &word, 8);
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
-        out[i] = LowerAscii(text[i]);
-    }
-    return true;
-}
-
 std::uint64_t KeyHash(std::string_view key) {
     return std::hash<std::string_view>{}(key);
 }
@@ -68,7 +44,7 @@ std::uint64_t KeyHash(std::string_view key) {
 // The hash of LowerKey(path), without building the key for a short ASCII path.
 std::uint64_t LowerKeyHash(std::string_view path) {
     char lowered[kStackKeyBytes];
-    if (path.size() > kStackKeyBytes || !LowerAsciiInto(path, lowered)) return KeyHash(LowerKey(path));
+    if (path.size() > kStackKeyBytes || !AsciiLowerInto(path, lowered)) return KeyHash(LowerKey(path));
     return KeyHash(std::string_view(lowered, path.size()));
 }
 
@@ -97,7 +73,7 @@ std::string LowerKey(std::string_view path) {
 void LowerKeyInto(std::string_view path, std::string& key) {
     // Lowered as ASCII in the same pass that looks for other scripts; most paths have none.
     key.resize(path.size());
-    if (!LowerAsciiInto(path, key.data())) key = Utf8LowerCase(path);
+    if (!AsciiLowerInto(path, key.data())) key = Utf8LowerCase(path);
 }
 
 void NewFullPathInto(const TRenInfo& item, std::string& path) {

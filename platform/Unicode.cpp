@@ -1,8 +1,11 @@
 #include "platform/Unicode.h"
+#include "platform/AsciiLower.h"
 
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace qorv {
 
@@ -197,6 +200,34 @@ std::string AsciiLowerCase(std::string_view text) {
     for (char& c : out)
         c = AsciiLower(c);
     return out;
+}
+
+bool AsciiLowerInto(std::string_view text, char* out) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    bool ascii = true;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        if (word & kHighBits) {
+            ascii = false;
+            for (std::size_t j = i; j < i + 8; ++j)
+                out[j] = AsciiLower(text[j]);
+            continue;
+        }
+        // With every byte below 0x80 no sum carries into the next byte: the high bit of each byte says whether
+        // it is at least 'A', and whether it is above 'Z'.
+        const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+        const std::uint64_t aboveZ = word + (0x80 - 'Z' - 1) * kOnes;
+        word |= (atLeastA & ~aboveZ & kHighBits) >> 2; // 0x80 >> 2 is the 0x20 that lowers a capital
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < text.size(); ++i) {
+        ascii = ascii && static_cast<unsigned char>(text[i]) < 0x80;
+        out[i] = AsciiLower(text[i]);
+    }
+    return ascii;
 }
 
 std::string AsciiUpperCase(std::string_view text) {

@@ -90,6 +90,23 @@ TEST(RenInfoPathTest, SplitsPathIntoParts) {
     }
 }
 
+// The path is checked for other scripts eight bytes at a time: a byte above 0x7F anywhere, in a whole word or
+// in the tail, makes it non-ASCII; a bare name has no folder.
+TEST(RenInfoPathTest, AsciiPathWhereverAnotherScriptStarts) {
+    const std::string path = "/photos/2024/IMG_0001.JPG";
+    EXPECT_TRUE(TRenInfo(path, true).IsAsciiPath());
+    for (std::size_t at = 1; at < path.size(); ++at) {
+        std::string other = path;
+        other[at] = '\xE9';
+        SCOPED_TRACE(at);
+        EXPECT_FALSE(TRenInfo(other, true).IsAsciiPath());
+    }
+    const TRenInfo bare("name.txt", true);
+    EXPECT_EQ(bare.Folder, "");
+    EXPECT_EQ(bare.Name, "name");
+    EXPECT_EQ(bare.Extension, ".txt");
+}
+
 TEST(RenInfoPathTest, StartsCheckedWithoutStatusOrFacts) {
     const TRenInfo item("/Ä/Photo.JPG", true);
     EXPECT_EQ(item.LowerFullPath(), "/ä/photo.jpg");

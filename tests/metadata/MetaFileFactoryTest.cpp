@@ -171,5 +171,26 @@ TEST(MetaFileFactoryTest, LoadingKeepsWhatWasReadBeforeDamagedData) {
     EXPECT_EQ(TMetaFileFactory::GetCategory(".jpg"), kCategoryImage);
 }
 
+// Files of one extension share one look-up of the table; a row added afterwards must still be seen by the next
+// file of that extension, and the letter case of an extension must not bypass its row.
+TEST(MetaFileFactoryTest, LaterRowsAreSeenByFilesOfAnExtensionLookedUpBefore) {
+    std::uint8_t category = 0xFF;
+    EXPECT_EQ(TMetaFileFactory::CreateReaderForFile("/a/one.qorvlater", category), nullptr);
+    EXPECT_EQ(category, kCategoryUnknown);
+
+    TMetaFileFactory::RegisterReader(".qorvlater", TReaderClass::Of<TStopsPartWay>(), kCategoryVideo);
+    std::unique_ptr<TMetaData> reader = TMetaFileFactory::CreateReaderForFile("/a/two.qorvlater", category);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ClassName(), "TStopsPartWay");
+    EXPECT_EQ(category, kCategoryVideo);
+
+    // Each file gets a reader of its own.
+    EXPECT_NE(TMetaFileFactory::CreateReaderForFile("/a/three.qorvlater", category), reader);
+    EXPECT_NE(TMetaFileFactory::CreateReaderForFile("/a/FOUR.QORVLATER", category), nullptr);
+    EXPECT_EQ(category, kCategoryVideo);
+    EXPECT_EQ(TMetaFileFactory::CreateReaderForFile("/a/five.jpg", category)->ClassName(), "TJpegMeta");
+    EXPECT_EQ(category, kCategoryImage);
+}
+
 } // namespace
 } // namespace qorv

@@ -1,6 +1,10 @@
+#include "platform/AsciiLower.h"
 #include "platform/Unicode.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace qorv;
 
@@ -65,4 +69,23 @@ TEST(Unicode, LetterClasses) {
     EXPECT_TRUE(IsUnicodeLower(U'ж'));
     EXPECT_FALSE(IsUnicodeLetter(U'5'));
     EXPECT_FALSE(IsUnicodeLetter(0xDCFF)); // a raw-byte stand-in
+}
+
+// The word-at-a-time lowering must agree with lowering byte by byte wherever a capital, a neighbour of the A to
+// Z range or a byte of another script falls: in a whole word, across words, or in the tail.
+TEST(Unicode, AsciiLowerIntoAgreesWithAsciiLowerCase) {
+    const std::string base = "@AZ[`az{ MiXeD/Path_0123456789.TXT";
+    std::vector<std::string> texts = {"", "A", "ABCDEFGH", "ABCDEFGHI", base};
+    for (std::size_t at = 0; at < base.size(); ++at) {
+        std::string withOther = base;
+        withOther.replace(at, 1, "\xC3\x84"); // "Ä": two bytes above 0x7F
+        texts.push_back(withOther);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::string out(text.size(), '\0');
+        const bool ascii = AsciiLowerInto(text, out.data());
+        EXPECT_EQ(out, AsciiLowerCase(text));
+        EXPECT_EQ(ascii, text.find('\xC3') == std::string::npos);
+    }
 }

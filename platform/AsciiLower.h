@@ -1,0 +1,12 @@
+// Lowering A to Z in long texts (the paths every list and run index keys by), eight bytes at a time.
+#pragma once
+
+#include <string_view>
+
+namespace qorv {
+
+// AsciiLowerCase of text written to out (text.size() bytes): only A to Z change, every other byte is kept.
+// True when every byte was ASCII.
+bool AsciiLowerInto(std::string_view text, char* out);
+
+} // namespace qorv
