@@ -25,8 +25,10 @@ TEST(TagMetaNeed, PatternsNeedWhatTheirTagsRead) {
         {"<Img Year> <Width>", TMetaNeed::Everything},
         {"<Img Year> <GPS City>", TMetaNeed::Everything},
         {"<ID3 Year>", TMetaNeed::Everything},
-        {"<Make>", TMetaNeed::Everything},                // a metadata field named in the pattern
-        {"<Name|Make>", TMetaNeed::Everything},           // an alternative that is a metadata field
+        {"<Make>", TMetaNeed::Everything},       // a metadata field named in the pattern
+        {"<Name|Make>", TMetaNeed::Nothing},     // a literal alternative
+        {"<Name||Make>", TMetaNeed::Everything}, // an alternative that is a metadata field
+        {"<Name||Img Year>", TMetaNeed::MediaDate},
         {"<Name:append(<Make>)>", TMetaNeed::Everything}, // a modifier whose argument holds a tag
         {"<Img Year", TMetaNeed::Everything},             // cannot be parsed
         {"<ExifTool:Make>", TMetaNeed::Everything},

@@ -527,7 +527,7 @@ TEST(Exif, MediaDateReadKeepsTheDateValuesOfAFullRead) {
         for (const auto& [key, value] : full)
             if (MetaNeedHoldsKey(TMetaNeed::MediaDate, key)) expected.emplace(key, value);
         EXPECT_EQ(ValuesOf(dated), expected);
-        EXPECT_EQ(expected.size(), 5u) << "DateTime, DateTimeOriginal, DateTimeDigitized and two sub-seconds";
+        EXPECT_EQ(expected.size(), 4u) << "DateTime, DateTimeOriginal and two sub-seconds";
         EXPECT_EQ(dated.ThumbnailOffset, 2000) << "the thumbnail is still found";
     }
 }
