@@ -7,12 +7,14 @@
 #include "core/ItemSort.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "methods/MethodMetaNeed.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
 #include "platform/Regex.h"
 #include "platform/StopSignals.h"
 #include "platform/Unicode.h"
+#include "tags/TagMetaNeed.h"
 
 #include <cerrno>
 #include <cstring>
@@ -242,6 +244,11 @@ void TConsoleController::Run() {
     for (const auto& method : methods)
         runner.Methods.push_back(method.get());
     runner.CollisionRule = rule.get();
+    // The method list is all this run will ask of the items: they read no more of their files than it uses. A
+    // sort column may be any value, so a sort other than by name reads everything.
+    runner.Context().MetaNeed = OrderColumn.empty() ? WiderMetaNeed(MetaNeedOfMethods(runner.Methods, rule.get()),
+                                                                    MetaNeedOfPatternText(Destination))
+                                                    : TMetaNeed::Everything;
 
     std::vector<std::string> names;
     AddItems(names);

@@ -31,7 +31,7 @@ void TRenInfo::LoadInfo(TRunContext& context) {
 }
 
 void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
-    if (LoadFileFacts(known, facts, context)) LoadMetadata();
+    if (LoadFileFacts(known, facts, context)) LoadMetadata(context.MetaNeed);
 }
 
 bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context) {
@@ -68,7 +68,10 @@ bool TRenInfo::UsesExifTool() const {
     return dynamic_cast<const TExifToolMeta*>(Reader.get()) != nullptr;
 }
 
-void TRenInfo::LoadMetadata() {
+void TRenInfo::LoadMetadata(TMetaNeed need) {
+    // ExifTool's formats are read whole whatever the need: ExifTool hands over every value at once.
+    if (Reader) Reader->SetNeed(UsesExifTool() && need == TMetaNeed::MediaDate ? TMetaNeed::Everything : need);
+    if (need == TMetaNeed::Nothing) return;
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
     // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
     if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty()) {
@@ -81,7 +84,7 @@ void TRenInfo::LoadMetadata() {
                 // No ExifTool, or it failed: the item stays in the list without these values.
             }
     }
-    if (IsImage) LoadImageInfo();
+    if (IsImage) LoadImageInfo(need);
     if (IsAudio) LoadAudioInfo();
     if (IsVideo) LoadVideoInfo();
     if (IsDocument) LoadDocumentInfo();
@@ -187,15 +190,17 @@ void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsR
         const std::size_t begin = task * kMetadataTask;
         const std::size_t end = std::min(byReader.size(), begin + kMetadataTask);
         for (std::size_t i = begin; i < end; ++i)
-            byReader[i]->LoadMetadata();
+            byReader[i]->LoadMetadata(context.MetaNeed);
     });
     for (TRenInfo* item : byExifTool)
-        item->LoadMetadata();
+        item->LoadMetadata(context.MetaNeed);
 }
 
 } // namespace
 
-void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) { LoadInfoOfItems(items, 0, items.size(), context); }
+void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) {
+    LoadInfoOfItems(items, 0, items.size(), context);
+}
 
 void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TRunContext& context) {
     end = std::min(end, items.size());

@@ -117,6 +117,18 @@ constexpr TDateFieldPair kImageDateFields[] = {
     {"CreateDate", "SubSecCreateDate"},
 };
 
+// The date taken, stored back into the reader, and the media date with its sub-second text as
+// "image.datefield" chooses. Every name read here is one MetaNeedHoldsKey keeps for MediaDate.
+void LoadImageDate(TMetaData* reader, TRenInfoDetails& details) {
+    StoreFirstValue(reader, "DateTaken", {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
+    StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
+    const auto choice = static_cast<std::size_t>(Config().ImageDateField);
+    const TDateFieldPair& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
+    details.MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
+    details.MediaDateSubSecond =
+        reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
+}
+
 } // namespace
 
 bool TRenInfo::IsKindSwitchedOff() const {
@@ -130,9 +142,13 @@ void TRenInfo::ReloadMetadata() {
     Reader = TMetaFileFactory::CreateReaderForFile(MetadataPath());
 }
 
-void TRenInfo::LoadImageInfo() {
+void TRenInfo::LoadImageInfo(TMetaNeed need) {
     TMetaData* reader = Reader.get();
     TRenInfoDetails& details = EditDetails();
+    if (need != TMetaNeed::Everything) {
+        LoadImageDate(reader, details);
+        return;
+    }
     details.Width = StoreImageSize(reader, "Width", {"imagewidth"}, {"width", "pixelxdimension", "imagewidth"});
     details.Height = StoreImageSize(reader, "Height", {"imageheight", "imagelength"},
                                     {"height", "pixelydimension", "imageheight", "imagelength"});
@@ -141,18 +157,9 @@ void TRenInfo::LoadImageInfo() {
     StoreFirstValue(reader, "Subject", {"subject", "imagedescription"});
     StoreFirstValue(reader, "Title", {"title", "imagedescription", "description"});
     StoreFirstValue(reader, "Model", {"model", "cameramodel"});
-    StoreFirstValue(reader, "DateTaken", {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
-    StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
-
     const std::int32_t resolution = reader ? reader->GetInteger("xresolution") : 0;
     details.XResolution = resolution == 0 ? 72 : resolution;
-
-    const auto choice = static_cast<std::size_t>(Config().ImageDateField);
-    const TDateFieldPair& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
-    details.MediaDate = reader ? reader->GetDateTime(fields.Date) : 0;
-    details.MediaDateSubSecond =
-        reader && !fields.SubSecond.empty() ? reader->GetValue(fields.SubSecond) : std::string();
-
+    LoadImageDate(reader, details);
     LoadGpsInfo();
 }
 
@@ -234,11 +241,25 @@ void TRenInfo::LoadGpsInfo() {
     d.Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
 }
 
+void TRenInfo::CompleteMetadata() {
+    if (!Reader || Reader->Need == TMetaNeed::Everything) return;
+    ReloadMetadata();
+    LoadMetadata(TMetaNeed::Everything);
+}
+
+void TRenInfo::CompleteMetadataFor(std::string_view key) const {
+    // Items are made by new and never const themselves: a const view that asks for a value the first read left
+    // out gets it as any other asker would.
+    if (Reader && !MetaNeedHoldsKey(Reader->Need, key)) const_cast<TRenInfo*>(this)->CompleteMetadata();
+}
+
 std::string TRenInfo::GetMetaValue(std::string_view key) const {
+    CompleteMetadataFor(key);
     return Reader ? Reader->GetValue(key) : std::string();
 }
 
 std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
+    CompleteMetadataFor(key);
     return Reader ? Reader->GetInteger(key) : 0;
 }
 

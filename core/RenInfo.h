@@ -164,7 +164,12 @@ public:
     // items can be read by several threads at once, except for the formats only ExifTool reads (UsesExifTool),
     // which fill their siblings too and are loaded by one thread.
     bool LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context);
-    void LoadMetadata();
+    // need narrows what is read (LoadInfo passes the context's MetaNeed); the rest is read by CompleteMetadata.
+    void LoadMetadata(TMetaNeed need = TMetaNeed::Everything);
+    // Reads the file's metadata again in full when the reader read less than everything; nothing otherwise.
+    // Whoever reads the reader or the values derived from it beyond what the load's need named calls this first
+    // (GetMetaValue and GetMetaInt do so themselves).
+    void CompleteMetadata();
     bool UsesExifTool() const;
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
     void ReloadMetadata();
@@ -178,7 +183,8 @@ public:
     void ReloadExifToolValues();
 
     // The values of each media kind, derived from the reader and stored back into it under fixed names.
-    void LoadImageInfo();
+    // With MediaDate only the media date and its sub-second text are derived.
+    void LoadImageInfo(TMetaNeed need = TMetaNeed::Everything);
     void LoadAudioInfo();
     void LoadVideoInfo();
     void LoadDocumentInfo();
@@ -239,6 +245,8 @@ public:
 
 private:
     bool IsKindSwitchedOff() const;
+    // CompleteMetadata, when the reader's need leaves out the key.
+    void CompleteMetadataFor(std::string_view key) const;
     // The media kind flags from the bits of a media category.
     void SetMediaKind(std::uint8_t category);
 

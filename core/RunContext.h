@@ -6,6 +6,7 @@
 
 #include "core/Columns.h"
 #include "core/ItemFacts.h"
+#include "metadata/MetaNeed.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     // Items of the run's work list (with "rename.incnr.skipunchecked", the checked ones among them). Wide
     // enough for any list: nothing wraps at 16 bits.
     std::uint32_t RunItemCount = 0;
+    // What the items loaded for this context read of their metadata. Only a caller that knows every value
+    // its run will ask for narrows it; an item that read less reads the rest when asked for more.
+    TMetaNeed MetaNeed = TMetaNeed::Everything;
     // Values the "rand" tag has given in the run; emptied at the start of each run.
     std::unordered_set<std::int64_t> UsedRandomValues;
     // The "inc nrdir" counters of the run; emptied when the run ends.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 
 namespace qorv {
@@ -109,6 +110,50 @@ std::string MetaYearText(std::string_view dateText) {
     return std::string(year);
 }
 
+TMetaNeed WiderMetaNeed(TMetaNeed a, TMetaNeed b) {
+    if (a == TMetaNeed::Everything || b == TMetaNeed::Everything) return TMetaNeed::Everything;
+    if (a == TMetaNeed::MediaDate || b == TMetaNeed::MediaDate) return TMetaNeed::MediaDate;
+    return TMetaNeed::Nothing;
+}
+
+bool MetaNeedHoldsKey(TMetaNeed need, std::string_view key) {
+    // Every name the image and video dates and their sub-second texts are read from (whichever
+    // "image.datefield" chooses), and the names the item stores them back under.
+    static constexpr std::string_view kMediaDateKeys[] = {
+        "createdate",
+        "datetimeoriginal",
+        "datecreated",
+        "creationdate",
+        "datetime",
+        "subseccreatedate",
+        "subsectimeoriginal",
+        "timedigitized",
+        "gpsdatetime",
+        "modifydate",
+        "subsectimedigitized",
+        "datetaken",
+        "datetakensubsecond",
+        "mediacreatedate",
+        "creationtime",
+        "modifytime",
+        "dateutc",
+    };
+    switch (need) {
+    case TMetaNeed::Everything:
+        return true;
+    case TMetaNeed::Nothing:
+        return false;
+    case TMetaNeed::MediaDate:
+        // Asked once for each EXIF entry of each photo: compared in place rather than lowered into a copy.
+        return std::any_of(std::begin(kMediaDateKeys), std::end(kMediaDateKeys), [key](std::string_view wanted) {
+            return std::equal(key.begin(), key.end(), wanted.begin(), wanted.end(), [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + ('a' - 'A')) : a) == b;
+            });
+        });
+    }
+    return false;
+}
+
 std::int32_t MetaTextToInteger(std::string_view text) {
     std::int32_t value = 0;
     return TryTextToInt32(text, value) ? value : 0;
@@ -206,6 +251,11 @@ void TMetaData::SetCategory(std::uint8_t value) {
     Category = value;
     Values.Category = value;
     Children.Category = value;
+}
+
+void TMetaData::SetNeed(TMetaNeed value) {
+    Need = value;
+    Children.Need = value;
 }
 
 std::string TMetaData::NormalizeKey(std::string_view name) const {

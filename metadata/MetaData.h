@@ -4,6 +4,7 @@
 // for values by field name: the reader's own values first, then its children by priority.
 #pragma once
 
+#include "metadata/MetaNeed.h"
 #include "metadata/toolkit/ReaderStream.h"
 #include "platform/DateTime.h"
 
@@ -88,6 +89,8 @@ class TMetaData;
 class TMetaDataList {
 public:
     std::uint8_t Category = 0;
+    // Handed to each child added with AddReader<T>, as the category is.
+    TMetaNeed Need = TMetaNeed::Everything;
 
     // A new child of class T with that priority and the list's category, put in priority order.
     template <class T> T& AddReader(std::int32_t priority);
@@ -128,6 +131,9 @@ public:
     TMetaDataList Children;
     std::int32_t Priority = 0; // place among the siblings; 0 for a top-level reader
     std::uint8_t Category = 0;
+    // What this reader was asked to read; a reader that read less than Everything may lack values, and its
+    // owner reads the file again when it is asked for one of them.
+    TMetaNeed Need = TMetaNeed::Everything;
     std::int64_t ThumbnailOffset = 0; // position of an embedded thumbnail in the stream read; 0 for none
     std::int64_t ThumbnailLength = 0;
     TMetaDataDictionary Values;
@@ -137,6 +143,8 @@ public:
 
     // Sets the category of the reader, of its values and of its children's list.
     void SetCategory(std::uint8_t value);
+    // Sets what the reader and the children it adds from now on read.
+    void SetNeed(TMetaNeed value);
 
     // The stored form of a field name taken from a file: the text up to the first ":" dropped, "#comment"
     // empty, the first character and each one after "-" or "_" in upper case, then every "-" and "_" removed.
@@ -189,6 +197,7 @@ template <class T> T& TMetaDataList::AddReader(std::int32_t priority) {
     reader->SetClassName(T::kClassName);
     reader->Priority = priority;
     reader->SetCategory(Category);
+    reader->SetNeed(Need);
     AddReader(std::move(reader));
     return added;
 }

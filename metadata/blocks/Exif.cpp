@@ -224,8 +224,9 @@ void TExif::ReadEntry(TReaderStream& stream, std::uint8_t kind) {
     entry.Count = ReadLong(stream);
     entry.FieldPosition = stream.Position();
     if (kind != kKindMain || !FollowPointer(stream, entry)) {
-        const std::string_view name = ExifTagName(static_cast<TExifTable>(kind), entry.Tag);
-        // Unnamed entries are never stored, so their data is not read either.
+        std::string_view name = ExifTagName(static_cast<TExifTable>(kind), entry.Tag);
+        // Unnamed entries are never stored, so their data is not read either; nor are those the need leaves out.
+        if (!name.empty() && !MetaNeedHoldsKey(Need, name)) name = {};
         if (!name.empty() && kind == kKindMain && entry.Tag == kTagUserComment && entry.Type == kTypeUndefined)
             AddValue(name, UserCommentText(ReadText(stream, entry), BigEndian));
         else if (!name.empty())
@@ -257,6 +258,8 @@ bool TExif::FollowPointer(TReaderStream& stream, const TEntry& entry) {
         return true;
     case kTagExifPointer:
     case kTagGpsPointer:
+        // The GPS directory names no date a partial read keeps (its date and time are two separate fields).
+        if (entry.Tag == kTagGpsPointer && Need != TMetaNeed::Everything) return true;
         if (const auto offset = ReadNumber(stream, entry); offset && OffsetInStream(stream, *offset))
             VisitDirectory(stream, BasePosition + *offset, entry.Tag == kTagGpsPointer ? kKindGps : kKindMain);
         return true;
@@ -269,7 +272,8 @@ bool TExif::FollowPointer(TReaderStream& stream, const TEntry& entry) {
             Children.GetOrAddReader<TIptc>(kIptcPriority).LoadFromStream(*block);
         return true;
     case kTagMakerNote:
-        ReadMakerNote(stream, entry);
+        // Nor does the maker note's table.
+        if (Need == TMetaNeed::Everything) ReadMakerNote(stream, entry);
         return true;
     default:
         return false;

@@ -144,18 +144,22 @@ void TJpegMeta::ReadApplicationBlock(TReaderStream& stream, std::int64_t length)
     const std::int64_t blockFilePosition = stream.Position();
     const auto block = stream.CopyToMemory(length);
     const std::string identifier = ReadIdentifier(*block);
-    if (identifier == blocks::kJfifIdentifier)
-        Children.GetOrAddReader<blocks::TJFIF>(kPriorityJfif).LoadFromStream(*block);
-    else if (identifier == blocks::kXmpIdentifier)
+    if (identifier == blocks::kJfifIdentifier) {
+        // The JFIF block names no date: a read for the media date leaves it empty. The child is there all the
+        // same, since a file with children has its trailer left alone.
+        auto& jfif = Children.GetOrAddReader<blocks::TJFIF>(kPriorityJfif);
+        if (Need == TMetaNeed::Everything) jfif.LoadFromStream(*block);
+    } else if (identifier == blocks::kXmpIdentifier) {
         Children.GetOrAddReader<blocks::TXmp>(kJpegPriorityXmp).LoadFromStream(*block);
-    else if (identifier == blocks::kXmpExtendedIdentifier)
+    } else if (identifier == blocks::kXmpExtendedIdentifier) {
         Children.GetOrAddReader<blocks::TXmpExtended>(kJpegPriorityXmpExtended).LoadFromStream(*block);
-    else if (identifier == kExifIdentifier)
+    } else if (identifier == kExifIdentifier) {
         ReadExifBlock(*block, blockFilePosition);
-    else if (identifier == kPhotoshopIdentifier)
+    } else if (identifier == kPhotoshopIdentifier) {
         ReadPhotoshopBlock(*block);
-    else if (identifier == blocks::kJpsIdentifier)
+    } else if (identifier == blocks::kJpsIdentifier) {
         Children.GetOrAddReader<blocks::TJPS>(kPriorityJps).LoadFromStream(*block);
+    }
 }
 
 void TJpegMeta::ReadExifBlock(TReaderStream& block, std::int64_t blockFilePosition) {
@@ -201,6 +205,7 @@ void TJpegMeta::ReadFrameHeader(TReaderStream& stream, unsigned char code) {
     const std::uint16_t lines = stream.ReadU16BE();
     const std::uint16_t samplesPerLine = stream.ReadU16BE();
     const std::uint8_t components = stream.ReadByte();
+    if (Need != TMetaNeed::Everything) return; // no date here either
     Values.AddValue("ImageWidth", std::to_string(samplesPerLine));
     Values.AddValue("ImageHeight", std::to_string(lines));
     Values.AddValue("EncodingProcess", EncodingProcessName(code));

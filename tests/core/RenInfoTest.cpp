@@ -381,6 +381,44 @@ TEST(RenInfoLoadTest, LoadsTheReaderThenTheKindValues) {
     EXPECT_EQ(item.GetMetaInt("width"), 640);
 }
 
+// A run that needs only the media date reads no other value; asking for another reads the file again in full,
+// and either way the values are those of a full read.
+TEST(RenInfoLoadTest, NarrowLoadsReadTheRestWhenAsked) {
+    ConfigRestorer restore;
+    TempDir dir;
+    const std::string path = dir.WriteFile(
+        "p.jpg", test::JpegWithExif({test::IfdAscii(271, "Canon"), test::IfdAscii(315, "Ann"),
+                                     test::IfdAscii(36867, "2021:06:30 14:05:09"), test::IfdAscii(37521, "25")}));
+    TRunContext fullContext;
+    TRenInfo whole(path, true);
+    whole.LoadInfo(fullContext);
+    ASSERT_GT(whole.Details().MediaDate, 0);
+
+    TRunContext datedContext;
+    datedContext.MetaNeed = TMetaNeed::MediaDate;
+    TRenInfo dated(path, true);
+    dated.LoadInfo(datedContext);
+    EXPECT_EQ(dated.Details().MediaDate, whole.Details().MediaDate);
+    EXPECT_EQ(dated.Details().MediaDateSubSecond, "25");
+    EXPECT_EQ(dated.GetMetaValue("DateTaken"), "2021:06:30 14:05:09");
+    EXPECT_EQ(dated.Reader->GetValue("Make"), "") << "left out by the narrow read";
+    EXPECT_EQ(dated.GetMetaValue("Make"), "Canon") << "read when asked for";
+    EXPECT_EQ(dated.Reader->Need, TMetaNeed::Everything);
+    EXPECT_EQ(dated.Details().MediaDate, whole.Details().MediaDate);
+    EXPECT_EQ(dated.Details().XResolution, 72);
+    EXPECT_EQ(dated.GetMetaValue("Author"), "Ann");
+
+    TRunContext bareContext;
+    bareContext.MetaNeed = TMetaNeed::Nothing;
+    TRenInfo bare(path, true);
+    bare.LoadInfo(bareContext);
+    EXPECT_EQ(bare.Details().MediaDate, 0) << "nothing read";
+    EXPECT_EQ(bare.GetMetaInt("SubSecTimeOriginal"), 25);
+    EXPECT_EQ(bare.Details().MediaDate, whole.Details().MediaDate);
+    bare.CompleteMetadata(); // read whole already: nothing more happens
+    EXPECT_EQ(bare.GetMetaValue("Model"), "");
+}
+
 TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {
     TRunContext context;
     TempDir dir;

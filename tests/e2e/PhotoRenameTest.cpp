@@ -51,6 +51,30 @@ TEST_F(QorvcPhotoTest, PhotosAreRenamedByDateTakenAndOneSecondIsNumbered) {
     EXPECT_TRUE(Exists("undated.jpg")) << alternative.Out;
 }
 
+// A list that names photos by their date alone reads no other value of them; the names must be those of a run
+// that reads everything. XMP's CreateDate comes before EXIF's DateTimeOriginal, so the narrow read still reads
+// the XMP block; the pixel size is the image's own, not the stale size the EXIF block names.
+TEST_F(QorvcPhotoTest, DateReadAloneGivesTheDateOfAFullRead) {
+    const std::vector<std::string> tags = {"-XMP-xmp:CreateDate=2019:02:03 04:05:06",
+                                           "-DateTimeOriginal=2021:06:30 14:05:09",
+                                           "-ExifImageWidth=1600",
+                                           "-ExifImageHeight=1200",
+                                           "-Make=Cam",
+                                           "-GPSLatitude=52.5",
+                                           "-GPSLatitudeRef=N"};
+    MakePhoto("a.jpg", tags);
+    MakePhoto("b.jpg", tags);
+    const std::string date = "<Img Year>-<Img Month>-<Img Day>_<Img Hour><Img Min><Img Sec>";
+    Write("date.qorv", NewNameList(date));
+    Write("full.qorv", NewNameList(date + "_<Img Width>x<Img Height>_<Img Make>"));
+    const RunResult narrow = Run({"-e", "date.qorv", "-f", "a.jpg"});
+    EXPECT_EQ(narrow.ExitCode, 0) << narrow.Out;
+    EXPECT_TRUE(Exists("2019-02-03_040506.jpg")) << narrow.Out;
+    const RunResult full = Run({"-e", "full.qorv", "-f", "b.jpg"});
+    EXPECT_EQ(full.ExitCode, 0) << full.Out;
+    EXPECT_TRUE(Exists("2019-02-03_040506_64x48_Cam.jpg")) << full.Out;
+}
+
 TEST_F(QorvcPhotoTest, SizeResolutionAndPositionTags) {
     MakePhoto("p.jpg", {"-XResolution=300", "-YResolution=300", "-ResolutionUnit=inches", "-GPSLatitude=52.5",
                         "-GPSLatitudeRef=N", "-GPSLongitude=4.25", "-GPSLongitudeRef=W", "-GPSAltitude=12",

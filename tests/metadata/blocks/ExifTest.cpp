@@ -510,3 +510,24 @@ TEST(ExifTagNames, TablesHoldEveryRowAndNameTheTagsTheirOwnWay) {
         EXPECT_EQ(ExifTagName(TExifTable::Main, pointer), "") << pointer;
     EXPECT_EQ(ExifTagName(TExifTable::Gps, 32), "");
 }
+
+// A read for the media date keeps exactly the date values a full read gives, and leaves out the rest: the GPS
+// directory and the maker note are not even followed.
+TEST(Exif, MediaDateReadKeepsTheDateValuesOfAFullRead) {
+    for (const ByteOrder order : {kLE, kBE}) {
+        Block block = CameraBlock(order);
+        block.Exif.push_back(IfdAscii(37521, "25"));
+        block.Exif.push_back(IfdAscii(37522, "40"));
+        const std::string bytes = block.Build();
+        const ValueMap full = Parse(bytes);
+        TExif dated;
+        dated.SetNeed(TMetaNeed::MediaDate);
+        Load(dated, bytes);
+        ValueMap expected;
+        for (const auto& [key, value] : full)
+            if (MetaNeedHoldsKey(TMetaNeed::MediaDate, key)) expected.emplace(key, value);
+        EXPECT_EQ(ValuesOf(dated), expected);
+        EXPECT_EQ(expected.size(), 4u) << "DateTime, DateTimeOriginal and two sub-seconds";
+        EXPECT_EQ(dated.ThumbnailOffset, 2000) << "the thumbnail is still found";
+    }
+}

@@ -1,0 +1,47 @@
+#include "methods/MethodMetaNeed.h"
+
+#include "methods/BatchMethod.h"
+#include "methods/MethodCondition.h"
+#include "methods/NameCollision.h"
+#include "methods/NewName.h"
+#include "methods/Replace.h"
+#include "methods/Swap.h"
+#include "methods/Trim.h"
+#include "tags/TagMetaNeed.h"
+
+namespace qorv {
+
+namespace {
+
+TMetaNeed NeedOfMethod(const TBatchMethod& method) {
+    // A condition may test any value of the item.
+    if (method.Condition && method.Condition->Active()) return TMetaNeed::Everything;
+    if (const auto* newName = dynamic_cast<const TBatchMethodNewName*>(&method))
+        return MetaNeedOfPatternText(newName->Mask);
+    if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(&method))
+        return WiderMetaNeed(MetaNeedOfPatternText(replace->ReplaceText), MetaNeedOfPatternText(replace->ReplaceWith));
+    if (dynamic_cast<const TBatchMethodTrim*>(&method) || dynamic_cast<const TBatchMethodSwap*>(&method))
+        return TMetaNeed::Nothing;
+    return TMetaNeed::Everything;
+}
+
+TMetaNeed NeedOfRule(const TNameCollisionRule* rule) {
+    if (!rule || dynamic_cast<const TNameCollisionRuleFail*>(rule) ||
+        dynamic_cast<const TNameCollisionRuleIgnore*>(rule) ||
+        dynamic_cast<const TNameCollisionRuleAppendNumber*>(rule) ||
+        dynamic_cast<const TNameCollisionRuleAppendCharacter*>(rule))
+        return TMetaNeed::Nothing;
+    if (dynamic_cast<const TNameCollisionRuleAppendImgSubsec*>(rule)) return TMetaNeed::MediaDate;
+    return TMetaNeed::Everything;
+}
+
+} // namespace
+
+TMetaNeed MetaNeedOfMethods(const std::vector<TBatchMethod*>& methods, const TNameCollisionRule* rule) {
+    TMetaNeed need = NeedOfRule(rule);
+    for (const TBatchMethod* method : methods)
+        if (method && method->Active) need = WiderMetaNeed(need, NeedOfMethod(*method));
+    return need;
+}
+
+} // namespace qorv
