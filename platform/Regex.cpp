@@ -71,8 +71,8 @@ private:
 
 // One compiled form and one match-data block per object, made when the expression is first used and kept until
 // the expression or a modifier changes, so a run over many names compiles once and allocates nothing per
-// match. No JIT: callers often make an object per name, and JIT compiling costs more than the matches it
-// speeds up on texts as short as names.
+// match. JIT compiling waits for the object's 64th search: callers often make an object per name, and for a
+// handful of names as short as these the compile costs more than the matches it speeds up.
 struct RegExpr::Impl {
     std::string expression;
     bool modifierI = false;
