@@ -128,7 +128,8 @@ RunResult QorvcTest::Wait(pid_t child) const {
     // A SIGKILL that lands while the leak checker of a sanitizer build is stopping the threads at the program's
     // end leaves the checker's helper to report threads it could no longer stop; that is the kill's doing.
     if (result.ExitCode == 128 + SIGKILL) {
-        static const std::regex checkerNote(R"(==\d+==Running thread \d+ was not suspended\. False leaks are possible\.\n)");
+        static const std::regex checkerNote(
+            R"(==\d+==(Running thread \d+ was not suspended\. False leaks are possible|Unable to get registers from thread \d+)\.\n)");
         result.Err = std::regex_replace(result.Err, checkerNote, "");
     }
     EXPECT_EQ(result.Err, "") << "standard error of qorvc";
