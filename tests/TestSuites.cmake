@@ -68,11 +68,19 @@ endfunction()
 
 # Test sources compiled several to a unit: a test source spends most of its time instantiating and generating
 # the same GoogleTest, JSON and standard-library templates as its neighbours, which a unit does once (six method
-# tests: 63 s of processor time as one unit against 240 s one by one). Only for programs whose sources share no
-# helper names: in one unit the anonymous namespaces of all its sources are one, so a helper of the same name
-# either fails to compile or, worse, is silently chosen instead of the file's own (a string literal binds to a
-# neighbour's `bool` parameter before this file's `std::string` one). The engine's test program has such pairs
-# (the reader tests' `Load`, `MakeItem` in core/ and methods/), so it stays one source to a unit.
-function(qorv_unity_build target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+# tests: 63 s of processor time as one unit against 240 s one by one). In one unit the anonymous namespaces of
+# all its sources are one, so two test files must not give a helper the same name: it either fails to compile
+# or, worse, is silently chosen instead of the file's own (a string literal binds to a neighbour's `bool`
+# parameter before this file's `std::string` one). Helpers carry their file's subject in their name for that
+# (`LoadPng`, `MakeItemColumns`). Named apart from the libraries' qorv_unity_build, which this would otherwise
+# replace for every target added after the tests.
+function(qorv_unity_build_tests target)
+    if(QORV_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        # A fixture in a file's anonymous namespace is the base of GoogleTest's test classes; GCC warns of that
+        # in any file but the one compiled, which in a unit is every test file.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endif()
+    endif()
 endfunction()

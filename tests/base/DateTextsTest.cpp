@@ -10,12 +10,12 @@
 namespace qorv {
 namespace {
 
-TDateTime At(int y, int mo, int d, int h, int mi, int s) {
+TDateTime AtDateTexts(int y, int mo, int d, int h, int mi, int s) {
     return EncodeDateTime(DateTimeParts{y, mo, d, h, mi, s, 0});
 }
 
 TEST(DateTexts, IsoFormatAndParse) {
-    const TDateTime value = At(2021, 5, 6, 10, 11, 12);
+    const TDateTime value = AtDateTexts(2021, 5, 6, 10, 11, 12);
     EXPECT_EQ(FormatIsoDateTime(value), "2021-05-06 10:11:12");
     EXPECT_EQ(FormatDisplayDateTime(value), "2021-05-06 10:11:12");
     EXPECT_DOUBLE_EQ(ParseIsoDateTime("2021-05-06 10:11:12"), value);
@@ -27,13 +27,13 @@ TEST(DateTexts, IsoFormatAndParse) {
 }
 
 TEST(DateTexts, YyyyMmDd) {
-    EXPECT_EQ(DateToYYYYMMDD(At(2024, 2, 9, 23, 59, 0)), "20240209");
-    EXPECT_DOUBLE_EQ(YYYYMMDDToDate("20240209"), At(2024, 2, 9, 0, 0, 0));
+    EXPECT_EQ(DateToYYYYMMDD(AtDateTexts(2024, 2, 9, 23, 59, 0)), "20240209");
+    EXPECT_DOUBLE_EQ(YYYYMMDDToDate("20240209"), AtDateTexts(2024, 2, 9, 0, 0, 0));
     EXPECT_THROW(YYYYMMDDToDate("2024020"), EConvertError) << "a missing day byte reads as 0";
     EXPECT_THROW(YYYYMMDDToDate("20241301"), EConvertError);
     EXPECT_THROW(YYYYMMDDToDate("2024ab09"), EConvertError);
     EXPECT_DOUBLE_EQ(YYYYMMDDToDateDef("", 42), 42);
-    EXPECT_DOUBLE_EQ(YYYYMMDDToDateDef("20240209", 42), At(2024, 2, 9, 0, 0, 0));
+    EXPECT_DOUBLE_EQ(YYYYMMDDToDateDef("20240209", 42), AtDateTexts(2024, 2, 9, 0, 0, 0));
 }
 
 TEST(DateTexts, MetaDatesInLocalAndUniversalForms) {
@@ -43,13 +43,13 @@ TEST(DateTexts, MetaDatesInLocalAndUniversalForms) {
         TDateTime Expected;
     };
     const std::vector<Row> rows = {
-        {"2021:05:06 10:11:12", At(2021, 5, 6, 10, 11, 12)},
-        {"2021-05-06T10:11:12+02:00", At(2021, 5, 6, 10, 11, 12)}, // the zone suffix is ignored
-        {"  2021:05:06 10:11:12\n", At(2021, 5, 6, 10, 11, 12)},
+        {"2021:05:06 10:11:12", AtDateTexts(2021, 5, 6, 10, 11, 12)},
+        {"2021-05-06T10:11:12+02:00", AtDateTexts(2021, 5, 6, 10, 11, 12)}, // the zone suffix is ignored
+        {"  2021:05:06 10:11:12\n", AtDateTexts(2021, 5, 6, 10, 11, 12)},
         // Universal time takes the offset in force on its own date: summer +2, winter +1.
-        {"UTC 2021:07:06 10:11:12", At(2021, 7, 6, 12, 11, 12)},
-        {"utc2021:01:06 10:11:12", At(2021, 1, 6, 11, 11, 12)},
-        {"UTC 2021:12:31 23:30:00", At(2022, 1, 1, 0, 30, 0)},
+        {"UTC 2021:07:06 10:11:12", AtDateTexts(2021, 7, 6, 12, 11, 12)},
+        {"utc2021:01:06 10:11:12", AtDateTexts(2021, 1, 6, 11, 11, 12)},
+        {"UTC 2021:12:31 23:30:00", AtDateTexts(2022, 1, 1, 0, 30, 0)},
         {"2021:05:06", 0},           // too short
         {"UTC 2021:05:06 10:11", 0}, // too short once the marker is gone
         {"0000:00:00 00:00:00", 0},  // all zero

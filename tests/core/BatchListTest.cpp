@@ -13,7 +13,7 @@ namespace {
 
 enum class Kind { Other, Image, Video, Audio, Folder };
 
-std::unique_ptr<TRenInfo> MakeItem(const std::string& path, Kind kind = Kind::Other) {
+std::unique_ptr<TRenInfo> MakeItemBatchList(const std::string& path, Kind kind = Kind::Other) {
     auto item = std::make_unique<TRenInfo>(path, kind != Kind::Folder);
     item->IsImage = kind == Kind::Image;
     item->IsVideo = kind == Kind::Video;
@@ -37,8 +37,8 @@ std::vector<std::string> ListPaths(const TBatchList& list) {
 
 TEST(BatchListTest, RefusesTheSamePathTwice) {
     TBatchList list;
-    list.Add(MakeItem("/a/x.jpg"));
-    auto again = MakeItem("/a/x.jpg");
+    list.Add(MakeItemBatchList("/a/x.jpg"));
+    auto again = MakeItemBatchList("/a/x.jpg");
     try {
         list.Add(std::move(again));
         FAIL() << "no exception";
@@ -51,8 +51,8 @@ TEST(BatchListTest, RefusesTheSamePathTwice) {
     EXPECT_EQ(GroupPaths(list, "/a/x").size(), 1u);
 
     // Letter case makes another file on Linux, but the same pair group.
-    list.Add(MakeItem("/A/X.JPG"));
-    list.Add(MakeItem("/a/X.xmp"));
+    list.Add(MakeItemBatchList("/A/X.JPG"));
+    list.Add(MakeItemBatchList("/a/X.xmp"));
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(GroupPaths(list, "/a/x"), (std::vector<std::string>{"/a/x.jpg", "/A/X.JPG", "/a/X.xmp"}));
     EXPECT_EQ(list.Groups().Count(), 1u);
@@ -67,10 +67,10 @@ TEST(BatchListTest, AddAllIsAddOneByOne) {
     TBatchList one, all;
     TRenInfoList items;
     for (const auto& [path, kind] : paths)
-        items.push_back(MakeItem(path, kind));
+        items.push_back(MakeItemBatchList(path, kind));
     for (const auto& [path, kind] : paths) {
         try {
-            one.Add(MakeItem(path, kind));
+            one.Add(MakeItemBatchList(path, kind));
         } catch (const EAlreadyInListException&) {
             break;
         }
@@ -91,7 +91,7 @@ TEST(BatchListTest, AddAllIsAddOneByOne) {
 
 TEST(BatchListTest, AddedItemsKnowTheirList) {
     TBatchList list;
-    TRenInfo& item = list.Add(MakeItem("/a/one.txt"));
+    TRenInfo& item = list.Add(MakeItemBatchList("/a/one.txt"));
     EXPECT_EQ(item.SiblingItems, &list.Items());
     EXPECT_EQ(&list.GetItem(0), &item);
 }
@@ -121,7 +121,7 @@ TEST(BatchListTest, PairGroupOrderAndMaster) {
         SCOPED_TRACE(c.Name);
         TBatchList list;
         for (const auto& [path, kind] : c.Added)
-            list.Add(MakeItem(path, kind));
+            list.Add(MakeItemBatchList(path, kind));
         EXPECT_EQ(GroupPaths(list, "/p/x"), c.Expected);
         EXPECT_EQ(list.Groups().Count(), 1u);
         // The list itself keeps the order of adding.
@@ -134,11 +134,11 @@ TEST(BatchListTest, PairGroupOrderAndMaster) {
 
 TEST(BatchListTest, GroupsAreKeyedByFolderAndName) {
     TBatchList list;
-    list.Add(MakeItem("/p/x.jpg"));
-    list.Add(MakeItem("/q/x.jpg"));
-    list.Add(MakeItem("/p/x.tar.gz"));
-    list.Add(MakeItem("/p/.profile"));
-    list.Add(MakeItem("/P/X.xmp"));
+    list.Add(MakeItemBatchList("/p/x.jpg"));
+    list.Add(MakeItemBatchList("/q/x.jpg"));
+    list.Add(MakeItemBatchList("/p/x.tar.gz"));
+    list.Add(MakeItemBatchList("/p/.profile"));
+    list.Add(MakeItemBatchList("/P/X.xmp"));
     std::vector<std::string> keys;
     list.Groups().ForEach([&](std::string_view key, TPairGroup) { keys.push_back(AsciiLowerCase(key)); });
     std::sort(keys.begin(), keys.end());
@@ -148,9 +148,9 @@ TEST(BatchListTest, GroupsAreKeyedByFolderAndName) {
 
 TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
     TBatchList list;
-    const TRenInfo& jpg = list.Add(MakeItem("/p/x.jpg", Kind::Image));
-    const TRenInfo& mov = list.Add(MakeItem("/p/x.mov", Kind::Video));
-    list.Add(MakeItem("/p/y.txt"));
+    const TRenInfo& jpg = list.Add(MakeItemBatchList("/p/x.jpg", Kind::Image));
+    const TRenInfo& mov = list.Add(MakeItemBatchList("/p/x.mov", Kind::Video));
+    list.Add(MakeItemBatchList("/p/y.txt"));
 
     std::unique_ptr<TRenInfo> removed = list.Remove(mov);
     ASSERT_EQ(removed.get(), &mov);
@@ -171,26 +171,26 @@ TEST(BatchListTest, RemoveHandsTheItemBackAndKeepsGroupsInStep) {
 
     // Its path is free again.
     list.Add(std::move(removed));
-    list.Add(MakeItem("/p/x.jpg"));
+    list.Add(MakeItemBatchList("/p/x.jpg"));
     EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.mov", "/p/x.jpg"}));
 
     // The group outlives the member it was first found by: freeing that member leaves the others grouped.
     list.Delete(list.GetItem(1));
-    list.Add(MakeItem("/p/X.xmp"));
+    list.Add(MakeItemBatchList("/p/X.xmp"));
     EXPECT_EQ(GroupPaths(list, "/p/x"), (std::vector<std::string>{"/p/x.jpg", "/p/X.xmp"}));
-    EXPECT_THROW(list.Add(MakeItem("/p/x.jpg")), EAlreadyInListException);
+    EXPECT_THROW(list.Add(MakeItemBatchList("/p/x.jpg")), EAlreadyInListException);
 
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_TRUE(list.Groups().Empty());
-    list.Add(MakeItem("/p/y.txt"));
+    list.Add(MakeItemBatchList("/p/y.txt"));
     EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(BatchListTest, DeleteWhereKeepsTheRestInOrderAndGroupsInStep) {
     TBatchList list;
     for (const char* path : {"/p/a.jpg", "/p/a.mov", "/p/b.txt", "/p/c.txt", "/p/a.xmp"})
-        list.Add(MakeItem(path, std::string(path).ends_with(".mov") ? Kind::Video : Kind::Other));
+        list.Add(MakeItemBatchList(path, std::string(path).ends_with(".mov") ? Kind::Video : Kind::Other));
     std::vector<int> asked;
     const int deleted = list.DeleteWhere([&](int position, const TRenInfo& item) {
         asked.push_back(position);
@@ -202,7 +202,7 @@ TEST(BatchListTest, DeleteWhereKeepsTheRestInOrderAndGroupsInStep) {
     EXPECT_EQ(GroupPaths(list, "/p/a"), (std::vector<std::string>{"/p/a.jpg", "/p/a.xmp"}));
     EXPECT_TRUE(list.Groups().Find("/p/c").empty());
     // Their paths are free again.
-    list.Add(MakeItem("/p/c.txt"));
+    list.Add(MakeItemBatchList("/p/c.txt"));
     EXPECT_EQ(list.DeleteWhere([](int, const TRenInfo&) { return false; }), 0);
     EXPECT_EQ(list.Count(), 4);
 }
@@ -213,8 +213,8 @@ TEST(BatchListTest, GroupsStayFindableThroughManyRemovals) {
     TBatchList list;
     constexpr int kNames = 300;
     for (int i = 0; i < kNames; ++i) {
-        list.Add(MakeItem("/p/f" + std::to_string(i) + ".jpg", Kind::Image));
-        if (i % 3 == 0) list.Add(MakeItem("/p/F" + std::to_string(i) + ".xmp"));
+        list.Add(MakeItemBatchList("/p/f" + std::to_string(i) + ".jpg", Kind::Image));
+        if (i % 3 == 0) list.Add(MakeItemBatchList("/p/F" + std::to_string(i) + ".xmp"));
     }
     std::vector<int> order(kNames);
     for (int i = 0; i < kNames; ++i)
@@ -239,13 +239,13 @@ TEST(BatchListTest, GroupsStayFindableThroughManyRemovals) {
         if (!expected.empty()) ++groups;
     }
     EXPECT_EQ(list.Groups().Count(), groups);
-    EXPECT_THROW(list.Add(MakeItem("/p/F3.xmp")), EAlreadyInListException);
+    EXPECT_THROW(list.Add(MakeItemBatchList("/p/F3.xmp")), EAlreadyInListException);
 }
 
 TEST(BatchListTest, IndexCheckedCountAndExchange) {
     TBatchList list;
     for (const char* path : {"/a/0", "/a/1", "/a/2"})
-        list.Add(MakeItem(path));
+        list.Add(MakeItemBatchList(path));
     list.GetItem(1).Checked = false;
     EXPECT_EQ(list.CheckedCount(), 2);
     try {
@@ -272,7 +272,7 @@ protected:
                                                                                   {"/d/README", Kind::Other},
                                                                                   {"/d/notes.txt", Kind::Other},
                                                                                   {"/d/jpgs", Kind::Folder}})
-            list_.Add(MakeItem(path, kind));
+            list_.Add(MakeItemBatchList(path, kind));
     }
 
     void SetChecked(const std::vector<bool>& checked) {
@@ -373,7 +373,7 @@ TEST_F(BatchListMarkTest, BadExpressionChangesNothing) {
 }
 
 TEST_F(BatchListMarkTest, DeletesByMaskAndExpression) {
-    list_.Add(MakeItem("/d/archive.TXT.gz", Kind::Other));
+    list_.Add(MakeItemBatchList("/d/archive.TXT.gz", Kind::Other));
     struct Case {
         std::string Mask;
         bool Regex;
@@ -389,7 +389,7 @@ TEST_F(BatchListMarkTest, DeletesByMaskAndExpression) {
     for (const Case& c : cases) {
         TBatchList list;
         for (const auto& item : list_.Items())
-            list.Add(MakeItem(item->FullPath, item->IsFile ? Kind::Other : Kind::Folder));
+            list.Add(MakeItemBatchList(item->FullPath, item->IsFile ? Kind::Other : Kind::Folder));
         list.DeleteByMask(c.Mask, c.Regex);
         std::vector<std::string> left;
         for (const auto& item : list.Items())

@@ -13,14 +13,14 @@ protected:
     void TearDown() override { Config().SetDefaults(); }
 };
 
-struct CaseRow {
+struct CaseRowCaseRoutines {
     const char* Text;
     TNewCaseType Type;
     const char* Expected;
 };
 
 TEST_F(CaseRoutinesTest, ChangeCase) {
-    const CaseRow rows[] = {
+    const CaseRowCaseRoutines rows[] = {
         {"Élan Vital", TNewCaseType::Lower, "élan vital"},
         {"straße ÿ", TNewCaseType::Upper, "STRAßE Ÿ"}, // simple mapping: "ß" stays
         {"ΑΒΓ", TNewCaseType::Lower, "αβγ"},
@@ -31,7 +31,7 @@ TEST_F(CaseRoutinesTest, ChangeCase) {
         {"", TNewCaseType::Upper, ""},
         {"abc", static_cast<TNewCaseType>(9), "abc"},
     };
-    for (const CaseRow& row : rows)
+    for (const CaseRowCaseRoutines& row : rows)
         EXPECT_EQ(ChangeCase(row.Text, row.Type), row.Expected) << row.Text;
 }
 

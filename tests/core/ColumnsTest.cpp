@@ -23,8 +23,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::unique_ptr<TRenInfo> MakeItem(const std::string& path, bool isFile = true,
-                                   const std::map<std::string, std::string>& metadata = {}) {
+std::unique_ptr<TRenInfo> MakeItemColumns(const std::string& path, bool isFile = true,
+                                          const std::map<std::string, std::string>& metadata = {}) {
     auto item = std::make_unique<TRenInfo>(path, isFile);
     item->Reader = std::make_unique<TMetaData>();
     for (const auto& [name, value] : metadata)
@@ -82,7 +82,7 @@ TEST(ColumnsColumn, TypeDecidesSortableAndCaption) {
 
 TEST(ColumnsColumn, ValuesOfACheckedAndAnUncheckedItem) {
     TLang::RefreshStatusTexts();
-    auto file = MakeItem("/photos/IMG_1.jpg", true, {{"Model", "X100"}});
+    auto file = MakeItemColumns("/photos/IMG_1.jpg", true, {{"Model", "X100"}});
     file->NewName = "new.jpg";
     file->NewFolder = "/out/";
     file->SetSize(1536);
@@ -119,7 +119,7 @@ TEST(ColumnsColumn, ValuesOfACheckedAndAnUncheckedItem) {
         EXPECT_EQ(TColumn(static_cast<std::uint8_t>(type), "").GetValue(*file), "") << "type " << type;
     EXPECT_EQ(TColumn(kColumnFilename, "").GetValue(*file), "IMG_1.jpg");
 
-    const auto folder = MakeItem("/photos/My.Trip", false);
+    const auto folder = MakeItemColumns("/photos/My.Trip", false);
     EXPECT_EQ(TColumn(kColumnFilename, "").GetValue(*folder), "My.Trip");
     EXPECT_EQ(TColumn(kColumnSize, "").GetSortText(*folder), "-1");
     EXPECT_EQ(TColumn(kColumnCustom, "Model").GetValue(*folder), "");
@@ -265,7 +265,7 @@ TEST(ColumnsSort, NaturalOrderBySizeAndByName) {
     TRunContext context;
     TRenInfoList items;
     for (const char* name : {"IMG_10.jpg", "IMG_9.jpg", "big.jpg", "folder"})
-        items.push_back(MakeItem(std::string("/p/") + name, std::string(name) != "folder"));
+        items.push_back(MakeItemColumns(std::string("/p/") + name, std::string(name) != "folder"));
     items[0]->SetSize(900);
     items[1]->SetSize(50);
     items[2]->SetSize(1536);
@@ -291,7 +291,7 @@ TEST(ColumnsSort, EqualItemsKeepTheirOrder) {
     TRunContext context;
     TRenInfoList items;
     for (int i = 0; i < 100; ++i)
-        items.push_back(MakeItem("/p/n" + std::to_string(i) + (i % 2 ? ".b" : ".a")));
+        items.push_back(MakeItemColumns("/p/n" + std::to_string(i) + (i % 2 ? ".b" : ".a")));
     ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnExtension, ""), false, context));
     for (std::size_t i = 0; i < 100; ++i) {
         const int expected = i < 50 ? static_cast<int>(2 * i) : static_cast<int>(2 * (i - 50) + 1);
@@ -303,7 +303,7 @@ TEST(ColumnsSort, DateFieldsSortByTimeThenSubSeconds) {
     TRunContext context;
     TRenInfoList items;
     const auto add = [&](const char* name, std::map<std::string, std::string> metadata) {
-        items.push_back(MakeItem(std::string("/p/") + name + ".jpg", true, metadata));
+        items.push_back(MakeItemColumns(std::string("/p/") + name + ".jpg", true, metadata));
     };
     add("late", {{"DateTimeOriginal", "2021:05:06 10:11:13"}});
     add("sub20", {{"DateTimeOriginal", "2021:05:06 10:11:12"}, {"SubSecTimeOriginal", "20"}});
@@ -322,9 +322,9 @@ TEST(ColumnsSort, DateFieldsSortByTimeThenSubSeconds) {
 
     // "DateTaken" keeps its sub-seconds under "DateTakenSubSecond", which decides before "SubSecTaken".
     TRenInfoList taken;
-    taken.push_back(MakeItem(
+    taken.push_back(MakeItemColumns(
         "/p/b.jpg", true, {{"DateTaken", "2020:01:01 00:00:00"}, {"DateTakenSubSecond", "5"}, {"SubSecTaken", "1"}}));
-    taken.push_back(MakeItem(
+    taken.push_back(MakeItemColumns(
         "/p/a.jpg", true, {{"DateTaken", "2020:01:01 00:00:00"}, {"DateTakenSubSecond", "4"}, {"SubSecTaken", "9"}}));
     ASSERT_TRUE(SortItemsByColumn(taken, TColumn(kColumnCustom, "DateTaken"), false, context));
     EXPECT_EQ(Names(taken), (std::vector<std::string>{"a", "b"}));
@@ -343,10 +343,10 @@ TEST(ColumnsSort, TenThousandMixedItemsByEveryColumnAndByAPattern) {
         const bool isFile = random() % 10 != 0;
         const std::string name = std::string(random() % 2 ? "IMG_" : "img_") + std::to_string(random() % 3000) +
                                  (isFile ? (random() % 3 ? ".jpg" : ".PNG") : "");
-        auto item = MakeItem("/p/" + std::to_string(random() % 7) + "/" + name, isFile,
-                             {{"DateTimeOriginal", dateValues[random() % dateValues.size()]},
-                              {"SubSecTimeOriginal", std::to_string(random() % 3)},
-                              {"Model", random() % 2 ? "X" + std::to_string(random() % 20) : "x"}});
+        auto item = MakeItemColumns("/p/" + std::to_string(random() % 7) + "/" + name, isFile,
+                                    {{"DateTimeOriginal", dateValues[random() % dateValues.size()]},
+                                     {"SubSecTimeOriginal", std::to_string(random() % 3)},
+                                     {"Model", random() % 2 ? "X" + std::to_string(random() % 20) : "x"}});
         if (isFile) item->SetSize(static_cast<std::int64_t>(random() % 5000));
         item->SetCreated(45000 + static_cast<double>(random() % 100000) / 1000);
         item->SetModified(45000 + static_cast<double>(random() % 100000) / 1000);
@@ -394,9 +394,9 @@ TEST(ColumnsSort, TenThousandMixedItemsByEveryColumnAndByAPattern) {
 TEST(ColumnsSort, ByTagPattern) {
     TRunContext context;
     TRenInfoList items;
-    items.push_back(MakeItem("/p/c.jpg", true, {{"Model", "x10"}}));
-    items.push_back(MakeItem("/p/b.jpg", true, {{"Model", "x9"}}));
-    items.push_back(MakeItem("/p/a.jpg", true, {{"Model", "x9"}}));
+    items.push_back(MakeItemColumns("/p/c.jpg", true, {{"Model", "x10"}}));
+    items.push_back(MakeItemColumns("/p/b.jpg", true, {{"Model", "x9"}}));
+    items.push_back(MakeItemColumns("/p/a.jpg", true, {{"Model", "x9"}}));
     SortItemsByTag(items, "<Model>", context);
     EXPECT_EQ(Names(items), (std::vector<std::string>{"b", "a", "c"}));
 

@@ -59,7 +59,7 @@ public:
     bool IsContextMenuRegistered() const override { return false; }
 };
 
-template <typename F> void WithFileSizeLimit(rlim_t limit, F action) {
+template <typename F> void WithFileSizeLimitConfig(rlim_t limit, F action) {
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -418,7 +418,7 @@ TEST_F(ConfigTest, AWriteThatFailsHalfWayLeavesThePreviousFile) {
     TConfig config;
     config.Load();
     config.Language = "fr";
-    WithFileSizeLimit(512, [&] { EXPECT_THROW(config.Save(), EDataFileError); });
+    WithFileSizeLimitConfig(512, [&] { EXPECT_THROW(config.Save(), EDataFileError); });
     EXPECT_EQ(ReadWholeFile(ConfigPath()), before);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(DataFolder()))

@@ -33,7 +33,7 @@ protected:
 
 // Runs `action` while no file may grow beyond `limit` bytes, so that a write fails half-way as it would
 // on a full disk.
-template <typename F> void WithFileSizeLimit(rlim_t limit, F action) {
+template <typename F> void WithFileSizeLimitDataPaths(rlim_t limit, F action) {
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -180,7 +180,7 @@ TEST_F(DataPathsTest, JsonFilesAreWrittenAsTheyAreAndReadBackAsObjects) {
 TEST_F(DataPathsTest, AFailedWriteLeavesThePreviousFileAndNoLeftovers) {
     const std::string path = program_.WriteFile("data/file.txt", "previous");
     const std::string big(4096, 'x');
-    WithFileSizeLimit(1000, [&] { EXPECT_THROW(WriteFileAtomically(path, big), EDataFileError); });
+    WithFileSizeLimitDataPaths(1000, [&] { EXPECT_THROW(WriteFileAtomically(path, big), EDataFileError); });
     EXPECT_EQ(ReadWholeFile(path), "previous");
     EXPECT_EQ(FolderEntries(program_ / "data"), std::vector<std::string>{"file.txt"});
 

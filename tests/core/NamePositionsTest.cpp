@@ -12,7 +12,7 @@
 namespace qorv {
 namespace {
 
-constexpr const char* kName = "Holiday_Photo_01"; // 16 characters
+constexpr const char* kNamePositionsName = "Holiday_Photo_01"; // 16 characters
 
 struct PositionCase {
     const char* Name;
@@ -24,20 +24,30 @@ struct PositionCase {
 
 TEST(NamePositions, FromTheStart) {
     const PositionCase cases[] = {
-        {kName, "3", 1, false, 3},       {kName, "3", 1, true, 3},
-        {kName, "3", 5, false, 7},       {kName, "1", 5, false, 5},
-        {kName, "3", -4, false, 3}, // a start below 1 counts as 1
-        {kName, "_", 1, false, 9},       {kName, "_", 1, true, 7},
-        {kName, "_", 9, false, 15}, // the search begins at the start character
-        {kName, "_", 9, true, 5},        {kName, "photo", 1, false, 14},
-        {kName, "PHOTO", 1, false, 14},  {kName, "'01'", 1, false, 17},
-        {kName, "\"01\"", 1, false, 17}, {kName, "01", 1, false, 1}, // digits without quotes are a number
-        {kName, "'_'", 1, false, 9},     {kName, "'", 1, false, 0},  // a single quote is searched as itself
-        {kName, "xyz", 1, false, 0},     {kName, "xyz", 1, true, 0},
-        {kName, "''", 1, false, 0}, // an empty text is never found
-        {kName, "_", 17, false, 0}, // starting past the end finds nothing
-        {"aé_b", "_", 1, false, 4},      {"aé_b", "é", 1, false, 3},
-        {"AÉ_B", "é", 1, false, 3},      {"AÉ_B", "_B", 2, true, 1},
+        {kNamePositionsName, "3", 1, false, 3},
+        {kNamePositionsName, "3", 1, true, 3},
+        {kNamePositionsName, "3", 5, false, 7},
+        {kNamePositionsName, "1", 5, false, 5},
+        {kNamePositionsName, "3", -4, false, 3}, // a start below 1 counts as 1
+        {kNamePositionsName, "_", 1, false, 9},
+        {kNamePositionsName, "_", 1, true, 7},
+        {kNamePositionsName, "_", 9, false, 15}, // the search begins at the start character
+        {kNamePositionsName, "_", 9, true, 5},
+        {kNamePositionsName, "photo", 1, false, 14},
+        {kNamePositionsName, "PHOTO", 1, false, 14},
+        {kNamePositionsName, "'01'", 1, false, 17},
+        {kNamePositionsName, "\"01\"", 1, false, 17},
+        {kNamePositionsName, "01", 1, false, 1}, // digits without quotes are a number
+        {kNamePositionsName, "'_'", 1, false, 9},
+        {kNamePositionsName, "'", 1, false, 0}, // a single quote is searched as itself
+        {kNamePositionsName, "xyz", 1, false, 0},
+        {kNamePositionsName, "xyz", 1, true, 0},
+        {kNamePositionsName, "''", 1, false, 0}, // an empty text is never found
+        {kNamePositionsName, "_", 17, false, 0}, // starting past the end finds nothing
+        {"aé_b", "_", 1, false, 4},
+        {"aé_b", "é", 1, false, 3},
+        {"AÉ_B", "é", 1, false, 3},
+        {"AÉ_B", "_B", 2, true, 1},
     };
     for (const PositionCase& c : cases)
         EXPECT_EQ(FindTextPosition(c.Name, c.Setting, c.Start, c.AsCount), c.Expected)
@@ -55,24 +65,24 @@ TEST(NamePositions, CaselessSearchKeepsCharacterPositionsWhenCaseMappingChangesB
 
 TEST(NamePositions, FromTheEnd) {
     const PositionCase cases[] = {
-        {kName, "2", 16, false, 15},
-        {kName, "2", 16, true, 2},
-        {kName, "1", 16, false, 16},
-        {kName, "5", 2, false, -2}, // counting past the start of the name goes below 1
-        {kName, "_", 16, false, 14},
-        {kName, "_", 16, true, 2},
-        {kName, "photo", 16, false, 0}, // letter case counts from the end
-        {kName, "photo", 16, true, 16}, // not found: the start itself as a count
-        {kName, "Photo", 16, false, 9},
-        {kName, "Photo", 16, true, 7},
-        {kName, "_", 13, false, 8}, // the occurrence must end at or before the start
-        {kName, "_P", 9, false, 8},
-        {kName, "_P", 8, false, 0},
-        {kName, "'01'", 16, false, 15},
-        {kName, "_", 40, false, 14}, // a start beyond the end still searches the whole name
-        {kName, "H", 0, false, 0},
-        {kName, "H", -3, true, -3},
-        {kName, "''", 16, true, 16},
+        {kNamePositionsName, "2", 16, false, 15},
+        {kNamePositionsName, "2", 16, true, 2},
+        {kNamePositionsName, "1", 16, false, 16},
+        {kNamePositionsName, "5", 2, false, -2}, // counting past the start of the name goes below 1
+        {kNamePositionsName, "_", 16, false, 14},
+        {kNamePositionsName, "_", 16, true, 2},
+        {kNamePositionsName, "photo", 16, false, 0}, // letter case counts from the end
+        {kNamePositionsName, "photo", 16, true, 16}, // not found: the start itself as a count
+        {kNamePositionsName, "Photo", 16, false, 9},
+        {kNamePositionsName, "Photo", 16, true, 7},
+        {kNamePositionsName, "_", 13, false, 8}, // the occurrence must end at or before the start
+        {kNamePositionsName, "_P", 9, false, 8},
+        {kNamePositionsName, "_P", 8, false, 0},
+        {kNamePositionsName, "'01'", 16, false, 15},
+        {kNamePositionsName, "_", 40, false, 14}, // a start beyond the end still searches the whole name
+        {kNamePositionsName, "H", 0, false, 0},
+        {kNamePositionsName, "H", -3, true, -3},
+        {kNamePositionsName, "''", 16, true, 16},
         {"aé_b", "é", 4, false, 2},
         {"aé_b", "É", 4, false, 0},
     };
@@ -83,12 +93,17 @@ TEST(NamePositions, FromTheEnd) {
 
 TEST(NamePositions, ByRegularExpressionCountingBytes) {
     const PositionCase cases[] = {
-        {kName, "[0-9]+", 1, false, 17}, {kName, "[0-9]+", 1, true, 14},
-        {kName, "", 1, false, 0},        {kName, "'", 1, false, 0}, // one quote character becomes an empty expression
-        {kName, "'_'", 1, false, 9},     {kName, "photo", 1, false, 14}, // letter case ignored
-        {kName, "_", 9, false, 7}, // positions are within the searched part when Start is not 1
-        {kName, "_", 9, true, 5},        {kName, "x+", 1, false, 0},
-        {kName, "4", 1, false, 4},       {"aé_b", "_", 1, false, 5}, // bytes: "é" takes two
+        {kNamePositionsName, "[0-9]+", 1, false, 17},
+        {kNamePositionsName, "[0-9]+", 1, true, 14},
+        {kNamePositionsName, "", 1, false, 0},
+        {kNamePositionsName, "'", 1, false, 0}, // one quote character becomes an empty expression
+        {kNamePositionsName, "'_'", 1, false, 9},
+        {kNamePositionsName, "photo", 1, false, 14}, // letter case ignored
+        {kNamePositionsName, "_", 9, false, 7},      // positions are within the searched part when Start is not 1
+        {kNamePositionsName, "_", 9, true, 5},
+        {kNamePositionsName, "x+", 1, false, 0},
+        {kNamePositionsName, "4", 1, false, 4},
+        {"aé_b", "_", 1, false, 5}, // bytes: "é" takes two
         {"aé_b", "_", 1, true, 3},
     };
     for (const PositionCase& c : cases)
@@ -97,17 +112,17 @@ TEST(NamePositions, ByRegularExpressionCountingBytes) {
 }
 
 TEST(NamePositions, BadExpressionRaises) {
-    EXPECT_THROW(FindRegexPosition(kName, "(open", 1, false), ERegExprError);
+    EXPECT_THROW(FindRegexPosition(kNamePositionsName, "(open", 1, false), ERegExprError);
 }
 
 TEST(NamePositions, DigitSettingsBeyond32BitsRaiseConversionError) {
-    EXPECT_EQ(FindTextPosition(kName, "2147483647", 1, true), INT_MAX);
-    EXPECT_THROW(FindTextPosition(kName, "2147483648", 1, false), EConvertError);
-    EXPECT_THROW(FindTextPositionFromEnd(kName, "99999999999", 16, true), EConvertError);
-    EXPECT_THROW(FindRegexPosition(kName, "2147483648", 1, true), EConvertError);
+    EXPECT_EQ(FindTextPosition(kNamePositionsName, "2147483647", 1, true), INT_MAX);
+    EXPECT_THROW(FindTextPosition(kNamePositionsName, "2147483648", 1, false), EConvertError);
+    EXPECT_THROW(FindTextPositionFromEnd(kNamePositionsName, "99999999999", 16, true), EConvertError);
+    EXPECT_THROW(FindRegexPosition(kNamePositionsName, "2147483648", 1, true), EConvertError);
     // A big start plus a big number stays at the end of the range instead of wrapping round.
-    EXPECT_EQ(FindTextPosition(kName, "2147483647", 10, false), INT_MAX);
-    EXPECT_EQ(FindTextPositionFromEnd(kName, "2147483647", -10, false), INT_MIN);
+    EXPECT_EQ(FindTextPosition(kNamePositionsName, "2147483647", 10, false), INT_MAX);
+    EXPECT_EQ(FindTextPositionFromEnd(kNamePositionsName, "2147483647", -10, false), INT_MIN);
 }
 
 TEST(NamePositions, StripQuotes) {

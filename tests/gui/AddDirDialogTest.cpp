@@ -24,7 +24,7 @@ using namespace qorv;
 
 namespace {
 
-void Touch(const QString& path) {
+void TouchAddDirDialog(const QString& path) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(QDir().mkpath(home));
         const std::pair<QString, QString> cases[] = {
             {"", home}, {root.path(), root.path()}, {root.path() + "/gone", home}, {root.path() + "/file", home}};
-        Touch(root.path() + "/file");
+        TouchAddDirDialog(root.path() + "/file");
         for (const auto& [last, expected] : cases) {
             Config().AddDirPath = S(last);
             TAddDir dialog(nullptr);
@@ -137,7 +137,7 @@ private slots:
 
     void newFolderIsCreatedAndShown() {
         QTemporaryDir root;
-        Touch(root.path() + "/file");
+        TouchAddDirDialog(root.path() + "/file");
         test::TScriptedPrompter prompter;
         TAddDir dialog(nullptr);
         dialog.ShowFolder(root.path());
@@ -160,7 +160,7 @@ private slots:
         for (const char* folder : {"one/deep", "two/inner"})
             QDir(root.path()).mkpath(folder);
         for (const char* file : {"one/a.txt", "one/skip.jpg", "one/deep/b.txt", "two/c.txt", "two/inner/d.txt"})
-            Touch(r + file);
+            TouchAddDirDialog(r + file);
         auto window = test::MakeMainWindow();
 
         // Files: two folders, a mask, subfolders on, and an expression filter turned round.

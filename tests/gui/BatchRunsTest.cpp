@@ -43,7 +43,7 @@ using qorv::test::WhenModal;
 
 namespace {
 
-std::unique_ptr<TQorvMain> MakeWindow() {
+std::unique_ptr<TQorvMain> MakeWindowBatchRuns() {
     TQorvMain::TStartupDialogs dialogs;
     dialogs.ChooseLanguage = [](QWidget*) { return true; };
     auto window = std::make_unique<TQorvMain>(QStringList{}, std::move(dialogs));
@@ -51,7 +51,7 @@ std::unique_ptr<TQorvMain> MakeWindow() {
     return window;
 }
 
-QStringList MakeFiles(const QString& folder, const QStringList& names) {
+QStringList MakeFilesBatchRuns(const QString& folder, const QStringList& names) {
     QStringList paths;
     for (const QString& name : names) {
         QFile file(folder + '/' + name);
@@ -71,7 +71,7 @@ void AddReplace(TQorvMain& window, const std::string& find, const std::string& w
     window.MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
 }
 
-QStringList Entries(const QString& folder) {
+QStringList EntriesBatchRuns(const QString& folder) {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
@@ -136,13 +136,13 @@ private slots:
 
     void realRunRenamesAndWritesItsUndoJob() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt", "file3.txt"});
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt", "file3.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles(files);
         AddReplace(*window, "file", "done");
         window->StartBatch();
 
-        QCOMPARE(Entries(folder.path()), (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
+        QCOMPARE(EntriesBatchRuns(folder.path()), (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
         QCOMPARE(window->CurrentList().Count(), 0);
         QVERIFY(window->InputEnabled());
         QCOMPARE(window->LastStatusCounts().size(), std::size_t{31});
@@ -188,8 +188,8 @@ private slots:
         Config().AddFilesAfterBatch = 3;
         Config().Save();
         QTemporaryDir folder;
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"file1.txt", "file2.txt"}));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt"}));
         AddReplace(*window, "file", "done");
         window->StartBatch();
         QVERIFY(!TBatchRunnerGUI::ProgressWindow()->isVisible());
@@ -214,14 +214,14 @@ private slots:
         Config().ExtensionChangeWarning = warning;
         Config().Save();
         QTemporaryDir folder;
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"file1.txt"}));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt"}));
         AddReplace(*window, "txt", "md", TApplyTo::Extension);
         test::TScriptedPrompter prompter;
         prompter.Answers.push_back(static_cast<TAnswer>(answer));
         window->StartBatch();
         QCOMPARE(prompter.Shown.size(), warning ? 1 : 0);
-        QCOMPARE(Entries(folder.path()), QStringList{result});
+        QCOMPARE(EntriesBatchRuns(folder.path()), QStringList{result});
         QVERIFY(window->InputEnabled());
         // A declined run frees its progress window and leaves the list as it was.
         QCOMPARE(TBatchRunnerGUI::ProgressWindow() == nullptr, result == "file1.txt");
@@ -244,8 +244,8 @@ private slots:
         Config().SkipPreRenaming = skip;
         Config().Save();
         QTemporaryDir folder;
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"file1.txt", "file2.txt"}));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt"}));
         window->CurrentList().GetItem(1).Checked = false;
         AddReplace(*window, "file", "done");
         window->RunBatch(true);
@@ -261,8 +261,8 @@ private slots:
 
         QCOMPARE(asked, !skip);
         QCOMPARE(window->RunCount() > runs, renamed);
-        QCOMPARE(Entries(folder.path()).contains("done1.txt"), renamed);
-        QVERIFY(Entries(folder.path()).contains("file2.txt"));
+        QCOMPARE(EntriesBatchRuns(folder.path()).contains("done1.txt"), renamed);
+        QVERIFY(EntriesBatchRuns(folder.path()).contains("file2.txt"));
         if (!asked) return;
         // Methods, checked items, batch mode, a gap, then status 100 with the last test's count.
         QCOMPARE(rows.size(), std::size_t{5});
@@ -275,10 +275,10 @@ private slots:
         Config().SkipPreRenaming = false;
         Config().Save();
         QTemporaryDir folder;
-        auto window = MakeWindow();
+        auto window = MakeWindowBatchRuns();
         test::TScriptedPrompter prompter;
         for (const bool withItems : {false, true}) {
-            if (withItems) window->AddFiles(MakeFiles(folder.path(), {"file1.txt"}));
+            if (withItems) window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt"}));
             const auto answer = WhenModal<TPreRenaming>([](TPreRenaming& summary) {
                 summary.StartButton()->click();
                 // The summary stays open after the message.
@@ -290,13 +290,13 @@ private slots:
         QCOMPARE(prompter.Shown.size(), 2);
         QCOMPARE(prompter.Shown[0].Text, QString("No files in the list"));
         QCOMPARE(prompter.Shown[1].Text, QString("No renaming methods"));
-        QCOMPARE(Entries(folder.path()), QStringList{"file1.txt"});
+        QCOMPARE(EntriesBatchRuns(folder.path()), QStringList{"file1.txt"});
     }
 
     void testRunShowsErrorsBarForExistingTargets() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesBatchRuns(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles({files[0], files[2]});
         AddReplace(*window, "a", "b");
         window->RunBatch(true);
@@ -320,8 +320,8 @@ private slots:
 
     void itemsLeftAfterARealRunAreTestedAgain() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt"});
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles(files);
         AddReplace(*window, "file", "done");
         window->CurrentList().GetItem(1).Checked = false;
@@ -338,8 +338,9 @@ private slots:
 
     void stopKeepsTheDoneOperationsInTheUndoJob() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"file1.txt", "file2.txt", "file3.txt", "file4.txt"});
-        auto window = MakeWindow();
+        const QStringList files =
+            MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt", "file3.txt", "file4.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles(files);
         AddReplace(*window, "file", "done");
         // The progress window exists once the run has started; Stop is pressed after the second file.
@@ -352,7 +353,7 @@ private slots:
         });
         window->StartBatch();
 
-        QCOMPARE(Entries(folder.path()), (QStringList{"done1.txt", "done2.txt", "file3.txt", "file4.txt"}));
+        QCOMPARE(EntriesBatchRuns(folder.path()), (QStringList{"done1.txt", "done2.txt", "file3.txt", "file4.txt"}));
         const auto jobs = UndoJobs();
         QCOMPARE(jobs.size(), 1);
         QCOMPARE(jobs[0].size(), 2);
@@ -379,8 +380,8 @@ private slots:
         QStringList names;
         for (int i = 0; i < 300; ++i)
             names << QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), names));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), names));
         AddReplace(*window, "file", "done");
         bool stillOpenAfterRepeats = false;
         const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
@@ -407,7 +408,7 @@ private slots:
         });
         window->StartBatch();
         QVERIFY(stillOpenAfterRepeats);
-        QCOMPARE(Entries(folder.path()).filter("done").size(), 300);
+        QCOMPARE(EntriesBatchRuns(folder.path()).filter("done").size(), 300);
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(!progress->Stopped());
         QCOMPARE(window->ResultFrame()->StoppedText(), QString());
@@ -416,7 +417,7 @@ private slots:
         Config().SkipPreRenaming = true;
         Config().Save();
         QTemporaryDir second;
-        window->AddFiles(MakeFiles(second.path(), names.mid(0, 40)));
+        window->AddFiles(MakeFilesBatchRuns(second.path(), names.mid(0, 40)));
         const auto escape = WhenNextProgress([](TProgress& next) {
             QObject::connect(&next, &TProgress::stepped, [&next](int position) {
                 if (position == 1) PressKey(next, Qt::Key_Escape, false);
@@ -428,7 +429,7 @@ private slots:
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->StateText(), QString("Stopped after 1 of 40 items"));
         QCOMPARE(window->ResultFrame()->StoppedText(), QString("Stopped after 1 of 40 items"));
-        QCOMPARE(Entries(second.path()).filter("file").size(), 39);
+        QCOMPARE(EntriesBatchRuns(second.path()).filter("file").size(), 39);
         // Once the run is over Escape closes the window as any dialog's.
         PressKey(*progress, Qt::Key_Escape, false);
         QVERIFY(!progress->isVisible());
@@ -438,8 +439,8 @@ private slots:
     // A status set outside a run (the GPS values window marks items it cannot look up) is counted at once.
     void statusBarCountsAStatusSetOutsideARun() {
         QTemporaryDir folder;
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"photo.jpg", "other.jpg"}));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), {"photo.jpg", "other.jpg"}));
         TRenInfoDetails& details = window->CurrentList().GetItem(0).EditDetails();
         details.GpsRead = true;
         details.HasGps = true;
@@ -461,7 +462,7 @@ private slots:
     void outputFolderRowShowsItsButtonsAndFits() {
         Config().LeftPanelWidth = 200;
         Config().Save();
-        auto window = MakeWindow();
+        auto window = MakeWindowBatchRuns();
         window->resize(1024, 640);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -494,8 +495,8 @@ private slots:
 
     void errorListStopLeavesFilesUntouched() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesBatchRuns(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles({files[0], files[2]});
         AddReplace(*window, "a", "b");
         int rows = 0;
@@ -509,7 +510,7 @@ private slots:
 
         QCOMPARE(rows, 1);
         QCOMPARE(counts, (QStringList{"Total files: 2", "Errors:1"}));
-        QCOMPARE(Entries(folder.path()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(EntriesBatchRuns(folder.path()), (QStringList{"a.txt", "b.txt", "c.txt"}));
         QVERIFY(!TBatchRunnerGUI::ProgressWindow());
         QVERIFY(window->InputEnabled());
         QCOMPARE(window->CurrentList().Count(), 2);
@@ -518,8 +519,8 @@ private slots:
 
     void progressWindowBecomesTheSummary() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt", "d.txt"});
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesBatchRuns(folder.path(), {"a.txt", "b.txt", "c.txt", "d.txt"});
+        auto window = MakeWindowBatchRuns();
         window->AddFiles({files[0], files[2], files[3]});
         AddReplace(*window, "a", "b");
         AddReplace(*window, "d", "e");

@@ -22,7 +22,7 @@ using namespace qorv;
 
 namespace {
 
-TColumnList Columns(std::initializer_list<std::uint8_t> types) {
+TColumnList ColumnsColumnChooserDialog(std::initializer_list<std::uint8_t> types) {
     TColumnList list;
     for (const std::uint8_t type : types)
         list.Add(std::make_unique<TColumn>(type, ""));
@@ -78,8 +78,8 @@ private slots:
     void init() { test::ResetMainWindowSettings(); }
 
     void topAndBottomKeepTheSelectedInOrder() {
-        const TColumnList columns =
-            Columns({kColumnFilename, kColumnNewFilename, kColumnPath, kColumnError, kColumnSize, kColumnIndex});
+        const TColumnList columns = ColumnsColumnChooserDialog(
+            {kColumnFilename, kColumnNewFilename, kColumnPath, kColumnError, kColumnSize, kColumnIndex});
         TColumnChooserDialog dialog(nullptr, columns, true, {});
         QListWidget* shown = dialog.SelectedList();
         const QStringList start = Texts(shown);
@@ -117,7 +117,7 @@ private slots:
     }
 
     void widthIsTakenOnlyOnceTheTextIsANumber() {
-        TColumnList columns = Columns({kColumnFilename, kColumnPath, kColumnError});
+        TColumnList columns = ColumnsColumnChooserDialog({kColumnFilename, kColumnPath, kColumnError});
         columns.GetItem(1).SetWidth(240);
         columns.GetItem(2).SetWidth(260);
         TColumnChooserDialog dialog(nullptr, columns, true, {});
@@ -157,7 +157,7 @@ private slots:
     }
 
     void addRemoveAndDefaultFollowTheSelection() {
-        const TColumnList columns = Columns({kColumnFilename, kColumnPath});
+        const TColumnList columns = ColumnsColumnChooserDialog({kColumnFilename, kColumnPath});
         TColumnChooserDialog dialog(nullptr, columns, false, {"Artist"});
         QListWidget* offered = dialog.AvailableList();
         QVERIFY(!Texts(offered).contains("Size"));

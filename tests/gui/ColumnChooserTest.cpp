@@ -14,7 +14,7 @@ QStringList Captions(const TColumnChooserModel::TEntries& entries) {
     return captions;
 }
 
-TColumnList Columns(std::initializer_list<std::pair<std::uint8_t, const char*>> columns) {
+TColumnList ColumnsColumnChooser(std::initializer_list<std::pair<std::uint8_t, const char*>> columns) {
     TColumnList list;
     for (const auto& [type, field] : columns)
         list.Add(std::make_unique<TColumn>(type, field));
@@ -30,7 +30,8 @@ private slots:
     void initTestCase() { TLang::SetLanguage("en"); }
 
     void offeredPerModeAndEditedColumnsMoveOver() {
-        TColumnList edited = Columns({{kColumnPath, ""}, {kColumnCustom, "Artist"}, {kColumnCustom, "Unknown"}});
+        TColumnList edited =
+            ColumnsColumnChooser({{kColumnPath, ""}, {kColumnCustom, "Artist"}, {kColumnCustom, "Unknown"}});
         edited.GetItem(0).SetWidth(240);
         const TColumnChooserModel files(edited, true, {"Artist", "Model"});
         QCOMPARE(Captions(files.Selected()), (QStringList{"Path", "Artist", "Unknown"}));
@@ -39,19 +40,19 @@ private slots:
         QVERIFY(Captions(files.Available()).contains("Extension"));
         QVERIFY(Captions(files.Available()).contains("Model"));
 
-        const TColumnChooserModel folders(Columns({{kColumnFilename, ""}}), false, {"Artist"});
+        const TColumnChooserModel folders(ColumnsColumnChooser({{kColumnFilename, ""}}), false, {"Artist"});
         QVERIFY(!Captions(folders.Available()).contains("Extension"));
         QVERIFY(!Captions(folders.Available()).contains("Size"));
         QVERIFY(!Captions(folders.Available()).contains("Artist"));
     }
 
     void topBottomUpDown() {
-        TColumnChooserModel model(Columns({{kColumnFilename, ""},
-                                           {kColumnNewFilename, ""},
-                                           {kColumnPath, ""},
-                                           {kColumnError, ""},
-                                           {kColumnSize, ""},
-                                           {kColumnIndex, ""}}),
+        TColumnChooserModel model(ColumnsColumnChooser({{kColumnFilename, ""},
+                                                        {kColumnNewFilename, ""},
+                                                        {kColumnPath, ""},
+                                                        {kColumnError, ""},
+                                                        {kColumnSize, ""},
+                                                        {kColumnIndex, ""}}),
                                   true, {});
         const QStringList start = Captions(model.Selected());
         // Entries 2 and 4 (0-based 1 and 3) to the top, then to the bottom.
@@ -70,7 +71,7 @@ private slots:
     }
 
     void addRemoveDefaultAndResult() {
-        TColumnChooserModel model(Columns({{kColumnPath, ""}, {kColumnError, ""}}), true, {});
+        TColumnChooserModel model(ColumnsColumnChooser({{kColumnPath, ""}, {kColumnError, ""}}), true, {});
         model.RemoveAll();
         QVERIFY(model.Selected().empty());
         // With nothing chosen the result still shows the file names.
@@ -94,7 +95,7 @@ private slots:
     }
 
     void widths() {
-        TColumnChooserModel model(Columns({{kColumnPath, ""}}), true, {});
+        TColumnChooserModel model(ColumnsColumnChooser({{kColumnPath, ""}}), true, {});
         QVERIFY(model.SetWidth({0}, "5"));
         QCOMPARE(model.Selected()[0]->Width(), 30);
         QVERIFY(model.SetWidth({0}, "999"));

@@ -35,7 +35,7 @@ template <typename T> T* Control(const QWidget& dialog, const char* name) {
     return control;
 }
 
-QStringList Entries(const QString& folder) {
+QStringList EntriesCommandLineDialog(const QString& folder) {
     QStringList names = QDir(folder).entryList(QDir::Files);
     names.sort();
     return names;
@@ -142,7 +142,7 @@ private slots:
             expected << Q(item->NewName);
         expected.sort();
         QCOMPARE(expected.size(), names.size());
-        QVERIFY(expected != Entries(folder));
+        QVERIFY(expected != EntriesCommandLineDialog(folder));
         const QString list = root.path() + "/list $(touch pwned3) 'x'.qorv";
         window->SaveMethodListFile(list, false);
 
@@ -161,7 +161,7 @@ private slots:
         shell.start("sh", {script + ".sh"});
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
-        QCOMPARE(Entries(folder), expected);
+        QCOMPARE(EntriesCommandLineDialog(folder), expected);
 
         QStringList planted;
         for (QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,

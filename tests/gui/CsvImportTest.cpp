@@ -37,7 +37,7 @@ Q_DECLARE_METATYPE(qorv::TCsvNamePairs)
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void WriteFileCsvImport(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
@@ -103,7 +103,7 @@ private slots:
 
     void existenceByMode() {
         QTemporaryDir folder;
-        WriteFile(folder.path() + "/a.jpg", "");
+        WriteFileCsvImport(folder.path() + "/a.jpg", "");
         QDir(folder.path()).mkdir("sub");
         const QStringList lines{"a.jpg;1", "sub;2", "gone.jpg;3"};
         TCsvNameOptions options;
@@ -163,13 +163,13 @@ private slots:
     void namesDialogListsAndKeepsItsSettings() {
         TLang::SetLanguage("en");
         QTemporaryDir folder;
-        WriteFile(folder.path() + "/a.jpg", "");
+        WriteFileCsvImport(folder.path() + "/a.jpg", "");
         const QString csv = folder.path() + "/names.csv";
         // UTF-16 with its byte-order mark, "," as the separator.
         const QString text = "a.jpg,sub/x.jpg\r\ngone.jpg,y.jpg\r\n";
         QByteArray bytes("\xFF\xFE");
         bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-        WriteFile(csv, bytes);
+        WriteFileCsvImport(csv, bytes);
         {
             TfrmCSVImport dialog(nullptr, false);
             QVERIFY(!dialog.ImportEnabled());
@@ -193,7 +193,7 @@ private slots:
             QCOMPARE(dialog.CheckedNames().OriginalPaths, QStringList{folder.path() + "/a.jpg"});
 
             // Another column only parses the lines already read: the file's new content is not seen.
-            WriteFile(csv, "");
+            WriteFileCsvImport(csv, "");
             dialog.NewColumnBox()->setValue(0);
             QVERIFY(dialog.ParseTimer().isActive());
             QVERIFY(!dialog.LoadTimer().isActive());
@@ -216,7 +216,7 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         const QString csv = folder.path() + "/data.csv";
-        WriteFile(csv, "Title;Year\nOne;2001\nTwo;2002\n");
+        WriteFileCsvImport(csv, "Title;Year\nOne;2001\nTwo;2002\n");
         TRenInfoList items = MakeItems(1);
         TfrmCSVImportData dialog(nullptr, items);
         dialog.HeaderBox()->setChecked(true);
@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(items[0]->GetCsvValue(2), std::string("2001"));
 
         // A line too wide is reported and stops the parse.
-        WriteFile(csv, "a\n" + QByteArray(kMaxCsvDataCells, ';') + "\n");
+        WriteFileCsvImport(csv, "a\n" + QByteArray(kMaxCsvDataCells, ';') + "\n");
         dialog.HeaderBox()->setChecked(false);
         dialog.LoadFile();
         QCOMPARE(dialog.List()->topLevelItemCount(), 1);
@@ -242,9 +242,9 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            WriteFile(folder.path() + '/' + name, "");
+            WriteFileCsvImport(folder.path() + '/' + name, "");
         const QString csv = folder.path() + "/names.csv";
-        WriteFile(csv, "a.txt;first.txt\nmissing.txt;none.txt\nb.txt;second.txt\n");
+        WriteFileCsvImport(csv, "a.txt;first.txt\nmissing.txt;none.txt\nb.txt;second.txt\n");
         Config().CsvImportBaseFolder = S(folder.path());
         Config().Save();
         auto window = test::MakeMainWindow();
@@ -276,10 +276,10 @@ private slots:
         QStringList files;
         for (int i = 1; i <= 5; ++i) {
             files << folder.path() + QStringLiteral("/%1.txt").arg(i);
-            WriteFile(files.back(), "");
+            WriteFileCsvImport(files.back(), "");
         }
         const QString csv = folder.path() + "/data.csv";
-        WriteFile(csv, "x;one\nx;two\nx;three\n");
+        WriteFileCsvImport(csv, "x;one\nx;two\nx;three\n");
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
         window->AddFiles(files);

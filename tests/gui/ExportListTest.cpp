@@ -13,7 +13,7 @@ using namespace qorv;
 
 namespace {
 
-struct TFixture {
+struct TFixtureExportList {
     TBatchList List;
     TColumn Filename{kColumnFilename, ""};
     TColumn Extension{kColumnExtension, ""};
@@ -60,7 +60,7 @@ private slots:
     }
 
     void csvDropsEmptyColumnsAndUncheckedItems() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/data/readme");
         f.Add("/data/a b.txt", false);
         f.Add("/data/notes");
@@ -77,7 +77,7 @@ private slots:
     }
 
     void txtLinesAndEncodings() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/data/café.txt");
         f.Add("/data/skip.txt", false);
         TExportListTxtOptions options;
@@ -90,7 +90,7 @@ private slots:
     }
 
     void jsonLayouts() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/d/a\tb.txt");
         f.Add("/d/off.txt", false);
         TExportListJsonOptions options;
@@ -109,7 +109,7 @@ private slots:
         options.Columns = {&f.Metadata};
         QCOMPARE(TExportList(f.List).JsonText(options), QByteArray("[{},{}]"));
 
-        TFixture empty;
+        TFixtureExportList empty;
         options.Compact = false;
         QCOMPARE(TExportList(empty.List).JsonText(options), QByteArray("[\r\n]"));
     }
@@ -120,7 +120,7 @@ private slots:
     }
 
     void htmlEscapesNamesAndLinksFiles() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/d/<b onmouseover=\"x\">&'.JPG");
         f.Add("/d/plain.txt");
         TExportListHtmlOptions options;
@@ -142,7 +142,7 @@ private slots:
     }
 
     void htmlDropsEmptyColumnsAndKeepsAnEmptyTable() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/d/readme");
         f.List.Add(std::make_unique<TRenInfo>("/d/photos", false));
         TExportListHtmlOptions options;
@@ -174,7 +174,7 @@ private slots:
     }
 
     void exportWritesTheFile() {
-        TFixture f;
+        TFixtureExportList f;
         f.Add("/d/a.txt");
         QTemporaryDir folder;
         const QString name = folder.path() + "/out.csv";

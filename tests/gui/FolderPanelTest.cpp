@@ -24,7 +24,7 @@ using namespace qorv;
 
 namespace {
 
-void Touch(const QString& path) {
+void TouchFolderPanel(const QString& path) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
@@ -100,7 +100,7 @@ private slots:
 
     void fileNodeShowsItsFolderAndIsKeptAtClose() {
         QTemporaryDir root;
-        Touch(root.path() + "/photo.jpg");
+        TouchFolderPanel(root.path() + "/photo.jpg");
         TFolderPanel panel(nullptr);
         panel.SetShowFiles(true);
         SelectNode(panel, root.path() + "/photo.jpg");
@@ -116,7 +116,7 @@ private slots:
     void selectionSplitsSortedWithoutDuplicates() {
         QTemporaryDir root;
         for (const char* name : {"B.txt", "a.txt", "c.txt"})
-            Touch(root.path() + "/" + name);
+            TouchFolderPanel(root.path() + "/" + name);
         QDir(root.path()).mkpath("Sub");
         QDir(root.path()).mkpath("other");
         const QString r = root.path() + "/";
@@ -129,9 +129,9 @@ private slots:
     void addSelectedReachesTheWindowsAdding() {
         QTemporaryDir root;
         for (const char* name : {"b.txt", "a.txt"})
-            Touch(root.path() + "/" + name);
+            TouchFolderPanel(root.path() + "/" + name);
         QDir(root.path()).mkpath("sub");
-        Touch(root.path() + "/sub/inside.txt");
+        TouchFolderPanel(root.path() + "/sub/inside.txt");
         TQorvMain::TStartupDialogs dialogs;
         int asked = 0;
         dialogs.ChooseFolderAdd = [&](QWidget*) -> std::optional<TFolderAddChoice> {

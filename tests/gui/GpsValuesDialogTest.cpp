@@ -57,7 +57,7 @@ TRenInfo& AddPosition(TBatchList& list, const std::string& name, double latitude
     return item;
 }
 
-QStringList Column(const QTableWidget& table, int column) {
+QStringList ColumnGpsValuesDialog(const QTableWidget& table, int column) {
     QStringList texts;
     for (int row = 0; row < table.rowCount(); ++row)
         texts << table.item(row, column)->text();
@@ -130,8 +130,9 @@ private slots:
         dialog.show();
         QVERIFY(!dialog.LookupRunning());
         QTableWidget& table = *dialog.Table();
-        QCOMPARE(Column(table, 0), QStringList({"France", "Ile-de-France", "Lyon", "Paris", "Rhone", "Singapore"}));
-        QCOMPARE(Column(table, 1), Column(table, 0));
+        QCOMPARE(ColumnGpsValuesDialog(table, 0),
+                 QStringList({"France", "Ile-de-France", "Lyon", "Paris", "Rhone", "Singapore"}));
+        QCOMPARE(ColumnGpsValuesDialog(table, 1), ColumnGpsValuesDialog(table, 0));
         QVERIFY(!(table.item(0, 0)->flags() & Qt::ItemIsEditable));
 
         SetValue(table, "Paris", "Paris, France");
@@ -182,7 +183,7 @@ private slots:
         dialog.show();
         QVERIFY(dialog.LookupRunning());
         QVERIFY(!dialog.OkButton()->isEnabled());
-        QCOMPARE(Column(*dialog.Table(), 0), QStringList({"France", "Paris"}));
+        QCOMPARE(ColumnGpsValuesDialog(*dialog.Table(), 0), QStringList({"France", "Paris"}));
         QTRY_COMPARE(service.Requests.load(), 1);
         QTest::qWait(50); // the GUI thread handles events while the request waits
         QVERIFY(dialog.LookupRunning());
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(service.Requests.load(), 2);
         QVERIFY(!service.OnGuiThreadSeen);
         QVERIFY(dialog.OkButton()->isEnabled());
-        QCOMPARE(Column(*dialog.Table(), 0), QStringList({"France", "Land", "Paris", "Town1", "Town2"}));
+        QCOMPARE(ColumnGpsValuesDialog(*dialog.Table(), 0), QStringList({"France", "Land", "Paris", "Town1", "Town2"}));
         QCOMPARE(service.Fields.size(), std::size_t(2));
         QVERIFY(service.Fields[0].starts_with("xy=10.0000,2.0000;10.0100,2.0000;"));
         QVERIFY(list.GetItem(1).Details().LocationLookedUp);

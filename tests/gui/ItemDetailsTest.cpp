@@ -60,7 +60,7 @@ QString MakeTaggedPhoto(const QString& folder) {
     return path;
 }
 
-QString MakeFile(const QString& folder, const QString& name, const QByteArray& content = "text") {
+QString MakeFileItemDetails(const QString& folder, const QString& name, const QByteArray& content = "text") {
     QFile file(folder + "/" + name);
     if (!file.open(QIODevice::WriteOnly)) return {};
     file.write(content);
@@ -98,13 +98,13 @@ int RowOf(const QTableWidget& table, const QString& name) {
 }
 
 // Items of real files in a list of their own, and a panel that finds them there by id.
-struct TPanelFixture {
+struct TPanelFixtureItemDetails {
     TRunContext Context;
     TBatchList List;
     TfrmItemDetails Panel;
     QList<QUrl> Opened;
 
-    TPanelFixture() {
+    TPanelFixtureItemDetails() {
         Panel.SetRunContext(Context);
         Panel.SetResolver([this](std::uint64_t id) -> TRenInfo* {
             for (const auto& item : List.Items())
@@ -197,7 +197,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = MakeTaggedPhoto(folder.path());
         QVERIFY(!path.isEmpty());
-        TPanelFixture fixture;
+        TPanelFixtureItemDetails fixture;
         TRenInfo& item = fixture.Add(path);
 
         const QStringList groups = GroupTexts(DetailGroups(item));
@@ -240,8 +240,8 @@ private slots:
 
     void filterRunsOnceAfterABurstOfTyping() {
         QTemporaryDir folder;
-        TPanelFixture fixture;
-        TRenInfo& item = fixture.Add(MakeFile(folder.path(), "notes.txt"));
+        TPanelFixtureItemDetails fixture;
+        TRenInfo& item = fixture.Add(MakeFileItemDetails(folder.path(), "notes.txt"));
         fixture.Panel.show();
         fixture.Panel.SetItem(&item);
         fixture.ChooseGroup("File");
@@ -277,8 +277,8 @@ private slots:
 
     void fileRowsCsvRowsAndTheMessageOfAnEmptyGroup() {
         QTemporaryDir folder;
-        TPanelFixture fixture;
-        TRenInfo& file = fixture.Add(MakeFile(folder.path(), "notes.txt"));
+        TPanelFixtureItemDetails fixture;
+        TRenInfo& file = fixture.Add(MakeFileItemDetails(folder.path(), "notes.txt"));
         file.CsvValues = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"first", "second"});
         QDir(folder.path()).mkdir("sub");
         TRenInfo& subfolder = fixture.Add(folder.path() + "/sub", false);
@@ -308,7 +308,8 @@ private slots:
         QCOMPARE(fixture.Panel.MessageLabel()->text(), QString("No data"));
 
         Config().ImageDontAnalyze = true;
-        TRenInfo& photo = fixture.Add(MakeFile(folder.path(), "photo.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4)));
+        TRenInfo& photo =
+            fixture.Add(MakeFileItemDetails(folder.path(), "photo.jpg", QByteArray("\xFF\xD8\xFF\xD9", 4)));
         fixture.Panel.SetItem(&photo);
         QCOMPARE(fixture.Panel.MessageLabel()->text(),
                  QString("Metadata is turned off in Settings window for this file type"));
@@ -317,11 +318,11 @@ private slots:
 
     void chosenGroupStaysWhileTheNextItemOffersIt() {
         QTemporaryDir folder;
-        TPanelFixture fixture;
-        TRenInfo& first = fixture.Add(MakeFile(folder.path(), "a.txt"));
-        TRenInfo& second = fixture.Add(MakeFile(folder.path(), "b.txt"));
+        TPanelFixtureItemDetails fixture;
+        TRenInfo& first = fixture.Add(MakeFileItemDetails(folder.path(), "a.txt"));
+        TRenInfo& second = fixture.Add(MakeFileItemDetails(folder.path(), "b.txt"));
         second.CsvValues = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"x"});
-        TRenInfo& third = fixture.Add(MakeFile(folder.path(), "c.txt"));
+        TRenInfo& third = fixture.Add(MakeFileItemDetails(folder.path(), "c.txt"));
 
         fixture.Panel.SetItem(&first);
         QCOMPARE(fixture.Panel.FileNameLabel()->text(), QString("a.txt"));
@@ -356,13 +357,13 @@ private slots:
     void aValueWithALineBreakIsRefusedBeforeAnyWrite() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        TPanelFixture fixture;
+        TPanelFixtureItemDetails fixture;
         QStringList writes;
         fixture.Panel.SetFieldWriter([&writes](const std::string&, const std::string& field, const std::string&) {
             writes << Q(field);
             return true;
         });
-        TRenInfo& item = fixture.Add(MakeFile(folder.path(), "notes.txt"));
+        TRenInfo& item = fixture.Add(MakeFileItemDetails(folder.path(), "notes.txt"));
         fixture.Panel.SetItem(&item);
         fixture.ChooseGroup("File");
         fixture.Panel.Table()->setCurrentCell(RowOf(*fixture.Panel.Table(), "Name"), 1);
@@ -392,7 +393,7 @@ private slots:
         QTemporaryDir folder;
         const QString path = MakeTaggedPhoto(folder.path());
         QVERIFY(!path.isEmpty());
-        TPanelFixture fixture;
+        TPanelFixtureItemDetails fixture;
         TRenInfo& item = fixture.Add(path);
         fixture.Panel.SetItem(&item);
         fixture.ChooseGroup("Exiftool");
@@ -441,8 +442,8 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
-        window->AddFiles(
-            {MakeFile(folder.path(), "a.txt"), MakeFile(folder.path(), "b.txt"), MakeFile(folder.path(), "c.txt")});
+        window->AddFiles({MakeFileItemDetails(folder.path(), "a.txt"), MakeFileItemDetails(folder.path(), "b.txt"),
+                          MakeFileItemDetails(folder.path(), "c.txt")});
         TItemGridView& grid = window->Grid();
         TfrmItemDetails& details = window->ItemDetails();
         TfrmItemPreview& preview = window->ItemPreview();
@@ -479,7 +480,7 @@ private slots:
         QVERIFY(preview.FilePath().isEmpty());
 
         // A switch to the folder list empties the page showing a file.
-        window->AddFiles({MakeFile(folder.path(), "d.txt")});
+        window->AddFiles({MakeFileItemDetails(folder.path(), "d.txt")});
         select(0);
         window->ShowLeftPage(TQorvMain::kLeftPageDetails);
         QCOMPARE(details.ItemId(), window->CurrentList().GetItem(0).Id);

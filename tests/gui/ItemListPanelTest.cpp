@@ -55,7 +55,7 @@ public:
     QList<int> refreshed;
 };
 
-QStringList MakeFiles(const QString& folder, const QStringList& names) {
+QStringList MakeFilesItemListPanel(const QString& folder, const QStringList& names) {
     QStringList paths;
     for (const QString& name : names) {
         QFile file(folder + '/' + name);
@@ -66,10 +66,10 @@ QStringList MakeFiles(const QString& folder, const QStringList& names) {
 }
 
 // A panel over the host's list with the file columns, its popups built, as the window sets it up.
-struct TFixture {
+struct TFixtureItemListPanel {
     TFakeListHost host;
     TItemListPanel panel{host, nullptr};
-    TFixture() {
+    TFixtureItemListPanel() {
         panel.Grid().Helper().SetColumns(&Config().FileColumns);
         panel.Grid().Helper().SetItems(&host.list);
         panel.BuildListCommands();
@@ -87,10 +87,10 @@ private slots:
     void addedFilesGoIntoTheHostsListBetweenTheTwoSignals() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        TFixture fixture;
+        TFixtureItemListPanel fixture;
         QSignalSpy started(&fixture.panel, &TItemListPanel::addStarted);
         QSignalSpy ended(&fixture.panel, &TItemListPanel::addEnded);
-        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt"});
+        const QStringList files = MakeFilesItemListPanel(folder.path(), {"a.txt", "b.txt"});
 
         fixture.panel.AddFiles(files);
         QCOMPARE(fixture.host.list.Count(), 2);
@@ -110,7 +110,7 @@ private slots:
 
         // Above the list's limit nothing is added, and the add does not count as ended.
         Config().ListLimit = 2;
-        fixture.panel.AddFiles(MakeFiles(folder.path(), {"c.txt"}));
+        fixture.panel.AddFiles(MakeFilesItemListPanel(folder.path(), {"c.txt"}));
         QCOMPARE(fixture.host.list.Count(), 2);
         QCOMPARE(started.count(), 3);
         QCOMPARE(ended.count(), 2);
@@ -123,8 +123,8 @@ private slots:
     void csvRowsPutTheirItemsFirstInRowOrder() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        TFixture fixture;
-        const QStringList files = MakeFiles(folder.path(), {"a.txt", "b.txt", "c.txt"});
+        TFixtureItemListPanel fixture;
+        const QStringList files = MakeFilesItemListPanel(folder.path(), {"a.txt", "b.txt", "c.txt"});
         fixture.panel.AddFiles(files);
         TCsvNamePairs pairs;
         pairs.OriginalPaths = {files[2], folder.path() + "/missing.txt", files[0]};
@@ -139,9 +139,9 @@ private slots:
     void theCurrentItemEnablesTheMoveCommandsAndIsFoundById() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        TFixture fixture;
+        TFixtureItemListPanel fixture;
         QSignalSpy selection(&fixture.panel, &TItemListPanel::selectionChanged);
-        fixture.panel.AddFiles(MakeFiles(folder.path(), {"a.txt", "b.txt"}));
+        fixture.panel.AddFiles(MakeFilesItemListPanel(folder.path(), {"a.txt", "b.txt"}));
         QVERIFY(!fixture.host.Command("list_up")->isEnabled());
         QVERIFY(!fixture.panel.CurrentItem());
 

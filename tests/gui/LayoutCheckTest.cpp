@@ -70,7 +70,7 @@ namespace {
 // shown entry has to fit.
 constexpr int kChoiceListSize = 20;
 
-QString Plain(QString text) {
+QString PlainLayoutCheck(QString text) {
     return text.remove(QRegularExpression("&(?!&)"));
 }
 
@@ -142,7 +142,7 @@ public:
             if (!button->isVisible()) continue;
             if (button->visibleRegion().boundingRect() != button->rect())
                 Faults << QStringLiteral("%1: %2 \"%3\" is not whole in sight")
-                              .arg(title_, Name(button), Plain(button->text()));
+                              .arg(title_, Name(button), PlainLayoutCheck(button->text()));
         }
     }
 
@@ -171,7 +171,7 @@ private:
             text = document.toPlainText();
             if (!label->wordWrap()) need = static_cast<int>(document.idealWidth());
         } else if (label->buddy()) {
-            text = Plain(text);
+            text = PlainLayoutCheck(text);
         }
         if (label->wordWrap()) {
             // Wrapped at word boundaries: no single word may be wider than the room, and all lines must show.
@@ -192,7 +192,7 @@ private:
     }
 
     void Button(QAbstractButton* button, QStyle::SubElement contents) {
-        const QString text = Plain(button->text());
+        const QString text = PlainLayoutCheck(button->text());
         if (text.isEmpty()) return;
         QStyleOptionButton option;
         option.initFrom(button);
@@ -209,7 +209,7 @@ private:
     }
 
     void ToolButton(QToolButton* button) {
-        const QString text = Plain(button->text());
+        const QString text = PlainLayoutCheck(button->text());
         if (text.isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly ||
             (button->toolButtonStyle() == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
             return;
@@ -252,7 +252,7 @@ private:
         const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
         for (int i = 0; i < bar->count(); ++i) {
             if (!bar->isTabVisible(i)) continue;
-            const QString text = Plain(bar->tabText(i));
+            const QString text = PlainLayoutCheck(bar->tabText(i));
             const QRect tab = bar->tabRect(i);
             if (!bar->rect().contains(tab))
                 Faults << QStringLiteral("%1: %2 tab \"%3\" lies outside its bar").arg(title_, Name(bar), text);
@@ -294,7 +294,7 @@ void Settle(QWidget& window) {
     }
 }
 
-QStringList SampleFiles(const QString& folder) {
+QStringList SampleFilesLayoutCheck(const QString& folder) {
     QDir().mkpath(folder);
     QStringList names;
     for (const char* sample : {"IMG_0001.jpg", "notes.txt", "Report final.pdf"}) {
@@ -317,7 +317,7 @@ private slots:
         window_ = test::MakeMainWindow();
         window_->NoSaveOnClose = true;
         Settle(*window_);
-        window_->AddFiles(SampleFiles(QDir::tempPath() + "/qorv-layout-" + QString::number(QCoreApplication::applicationPid())));
+        window_->AddFiles(SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-" + QString::number(QCoreApplication::applicationPid())));
     }
 
     void cleanupTestCase() { window_.reset(); }
@@ -356,7 +356,7 @@ private slots:
 
     void everyDialog() {
         TBatchList items;
-        for (const QString& name : SampleFiles(QDir::tempPath() + "/qorv-layout-dialogs"))
+        for (const QString& name : SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-dialogs"))
             items.Add(std::make_unique<TRenInfo>(S(name), true));
         TRunContext context;
         const TBatchMethodCondition condition;

@@ -25,7 +25,7 @@ using namespace qorv;
 
 namespace {
 
-QStringList MakeFiles(const QString& folder, const QStringList& names) {
+QStringList MakeFilesListCommands(const QString& folder, const QStringList& names) {
     QStringList paths;
     for (const QString& name : names) {
         QFile file(folder + "/" + name);
@@ -54,7 +54,7 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"cat.txt", "dog.txt", "cat2.txt", "bird.txt"}));
+        window->AddFiles(MakeFilesListCommands(folder.path(), {"cat.txt", "dog.txt", "cat2.txt", "bird.txt"}));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
         window->ToggleSearchBar();
         QVERIFY(!window->SearchBar()->isHidden());
@@ -83,7 +83,7 @@ private slots:
         QStringList names;
         for (int i = 0; i < 50; ++i)
             names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
-        window->AddFiles(MakeFiles(folder.path(), names));
+        window->AddFiles(MakeFilesListCommands(folder.path(), names));
         TBatchList& list = window->CurrentList();
         list.GetItem(0).Checked = false;
         window->InverseMarks();
@@ -131,7 +131,7 @@ private slots:
         TItemListPanel::FolderOpener = [&opened](const QString& path) { opened = path; };
         window->OpenContainingFolder(); // no current item: nothing
         QVERIFY(opened.isEmpty());
-        window->AddFiles(MakeFiles(folder.path(), {"a.txt"}));
+        window->AddFiles(MakeFilesListCommands(folder.path(), {"a.txt"}));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
         grid->setCurrentIndex(grid->model()->index(0, 1));
         window->OpenContainingFolder();
@@ -154,7 +154,7 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
-        window->AddFiles(MakeFiles(folder.path(), {"a.txt", "b.jpg", "README"}));
+        window->AddFiles(MakeFilesListCommands(folder.path(), {"a.txt", "b.jpg", "README"}));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");

@@ -22,7 +22,7 @@ namespace {
 
 const QString ProgramPath = "/opt/Qorv/Qorv";
 
-void Touch(const QString& path) {
+void TouchMaintenanceVerbs(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
@@ -77,7 +77,7 @@ private slots:
     void onlyExactWordsAreVerbs() {
         QFETCH(QStringList, parameters);
         QFETCH(bool, allVerbs);
-        Touch(DataFile(TDataPathKind::Config));
+        TouchMaintenanceVerbs(DataFile(TDataPathKind::Config));
         TRecordingController recording;
         QCOMPARE(recording.Controller.Run(parameters), allVerbs);
         // What is not a verb runs nothing: the settings stay.
@@ -91,7 +91,7 @@ private slots:
                                DataFile(TDataPathKind::UndoFolder) + "undo.json",
                                DataFile(TDataPathKind::DataFolder) + "other.qorv"};
         for (const QString& path : kept + QStringList{settings, methods})
-            Touch(path);
+            TouchMaintenanceVerbs(path);
 
         TRecordingController recording;
         // The new instance must find neither file.
@@ -130,7 +130,7 @@ private slots:
     void fileAssociationFailuresAreShownAndTheRunGoesOn() {
         test::TScriptedPrompter prompter;
         // A file where the MIME folder should be: nothing can be written below it.
-        Touch(XdgDataHome() + "/mime");
+        TouchMaintenanceVerbs(XdgDataHome() + "/mime");
         TRecordingController recording;
         QVERIFY(recording.Controller.Run({"addfileassociation", "registercontextmenu"}));
         QCOMPARE(prompter.Shown.size(), 1);
@@ -147,7 +147,7 @@ private slots:
     }
 
     void contextMenuFailuresReachTheCaller() {
-        Touch(XdgDataHome() + "/nautilus");
+        TouchMaintenanceVerbs(XdgDataHome() + "/nautilus");
         TRecordingController recording;
         QVERIFY_THROWS_EXCEPTION(std::exception, recording.Controller.Run({"registercontextmenu"}));
     }

@@ -49,13 +49,13 @@ QStringList Lines(const std::vector<std::string>& lines) {
     return result;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void WriteFileMethodFramesList(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadFileMethodFramesList(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -182,7 +182,7 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         const QString path = folder.filePath("names.txt");
-        WriteFile(path, "\xEF\xBB\xBF/home/ann/a.jpg\r\nb.png\n\nsub/dir/c d.txt\n");
+        WriteFileMethodFramesList(path, "\xEF\xBB\xBF/home/ann/a.jpg\r\nb.png\n\nsub/dir/c d.txt\n");
         auto method = NewMethod<TBatchMethodList>("list");
         method->NewNames = {"old"};
         TMethodFrameList frame(*method, nullptr);
@@ -208,10 +208,10 @@ private slots:
         prompter.SaveNames = {fresh};
         frame.findChild<QPushButton*>("btnSave")->click();
         QVERIFY(prompter.Shown.isEmpty());
-        QCOMPARE(ReadFile(fresh), QByteArray("a.jpg\n\nb.png\n"));
+        QCOMPARE(ReadFileMethodFramesList(fresh), QByteArray("a.jpg\n\nb.png\n"));
 
         const QString existing = folder.filePath("existing.txt");
-        WriteFile(existing, "before");
+        WriteFileMethodFramesList(existing, "before");
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::No};
         frame.SaveList();
@@ -219,12 +219,12 @@ private slots:
         QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Confirmation);
         QCOMPARE(prompter.Shown[0].Text, "Overwrite file?\n\nYou are about to overwrite the file \"" + existing +
                                              "\". Do you want to continue?");
-        QCOMPARE(ReadFile(existing), QByteArray("before"));
+        QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("before"));
 
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::Yes};
         frame.SaveList();
-        QCOMPARE(ReadFile(existing), QByteArray("a.jpg\n\nb.png\n"));
+        QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("a.jpg\n\nb.png\n"));
     }
 
     void pairRenamingAdviceFollowsTheSetting() {

@@ -33,12 +33,12 @@ using namespace qorv;
 namespace {
 
 // A method of kind `Method` set up by `set`, and the frame the factory makes for it.
-template <class Method> struct TFrameFixture {
+template <class Method> struct TFrameFixtureMethodFramesModes {
     std::unique_ptr<TBatchMethod> owned;
     Method& method;
     std::unique_ptr<TMethodFrame> frame;
 
-    TFrameFixture(const char* id, const std::function<void(Method&)>& set = {})
+    TFrameFixtureMethodFramesModes(const char* id, const std::function<void(Method&)>& set = {})
         : owned(TBatchMethodFactory::CreateMethod(id)), method(dynamic_cast<Method&>(*owned)) {
         if (set) set(method);
         frame.reset(CreateMethodFrame(method, nullptr));
@@ -66,10 +66,13 @@ class MethodFramesModesTest : public QObject {
 
 private slots:
     void factoryMakesTheFrameOfEachKind() {
-        QVERIFY(qobject_cast<TMethodFrameRemove*>(TFrameFixture<TBatchMethodRemove>("remove").frame.get()));
-        QVERIFY(qobject_cast<TMethodFrameNewCase*>(TFrameFixture<TBatchMethodNewCase>("newcase").frame.get()));
-        QVERIFY(qobject_cast<TMethodFrameRenumber*>(TFrameFixture<TBatchMethodRenumber>("renumber").frame.get()));
-        const TFrameFixture<TBatchMethodTimestamp> timestamp("timestamp");
+        QVERIFY(qobject_cast<TMethodFrameRemove*>(
+            TFrameFixtureMethodFramesModes<TBatchMethodRemove>("remove").frame.get()));
+        QVERIFY(qobject_cast<TMethodFrameNewCase*>(
+            TFrameFixtureMethodFramesModes<TBatchMethodNewCase>("newcase").frame.get()));
+        QVERIFY(qobject_cast<TMethodFrameRenumber*>(
+            TFrameFixtureMethodFramesModes<TBatchMethodRenumber>("renumber").frame.get()));
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> timestamp("timestamp");
         QVERIFY(qobject_cast<TMethodFrameTimestamp*>(timestamp.frame.get()));
         // The method ignores conditions, so its frame has no button for one.
         QVERIFY(!timestamp.frame->findChild<QWidget*>("btnCondition"));
@@ -100,7 +103,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, regexEnabled);
         QFETCH(QString, summary);
-        const TFrameFixture<TBatchMethodRemove> fixture("remove", [](TBatchMethodRemove& m) {
+        const TFrameFixtureMethodFramesModes<TBatchMethodRemove> fixture("remove", [](TBatchMethodRemove& m) {
             m.Start = "2";
             m.Count = "4";
             m.Pattern = "a/b";
@@ -125,7 +128,7 @@ private slots:
     }
 
     void removeKeepsPositionWhenSwitchingToNumbers() {
-        const TFrameFixture<TBatchMethodRemove> fixture("remove");
+        const TFrameFixtureMethodFramesModes<TBatchMethodRemove> fixture("remove");
         fixture.Type("edtStartingAt", "3");
         fixture.Type("edtRemoveCount", "<Len>");
         QCOMPARE(fixture.frame->GetSummary(), QString("3, <Len>"));
@@ -138,7 +141,7 @@ private slots:
     }
 
     void removeWritesEveryControlAndBackwardsWaitsForPlainPositions() {
-        const TFrameFixture<TBatchMethodRemove> fixture("remove");
+        const TFrameFixtureMethodFramesModes<TBatchMethodRemove> fixture("remove");
         auto* backwards = fixture.Find<QCheckBox>("chkBackwards");
         QVERIFY(backwards->isEnabled());
         fixture.Find<QCheckBox>("chkRegularExpressions")->setChecked(true);
@@ -214,7 +217,7 @@ private slots:
         QFETCH(int, location);
         QFETCH(bool, pattern);
         QFETCH(bool, position);
-        const TFrameFixture<TBatchMethodNewCase> fixture(
+        const TFrameFixtureMethodFramesModes<TBatchMethodNewCase> fixture(
             "newcase", [](TBatchMethodNewCase& m) { m.Location = TNewCaseLocation::FirstLetterWord; });
         fixture.Choose("cbNewCase", 3);
         fixture.Choose("cbLocation", location);
@@ -227,7 +230,7 @@ private slots:
     }
 
     void newCaseStoresPatternAndPositionAsTyped() {
-        const TFrameFixture<TBatchMethodNewCase> fixture(
+        const TFrameFixtureMethodFramesModes<TBatchMethodNewCase> fixture(
             "newcase", [](TBatchMethodNewCase& m) { m.Location = TNewCaseLocation::Position; });
         fixture.Type("edtPosition", "2");
         fixture.Type("edtCount", "<Len>");
@@ -243,7 +246,8 @@ private slots:
     // ---- Renumber
 
     void renumberKeepsNumberForTextThatIsNoInteger() {
-        const TFrameFixture<TBatchMethodRenumber> fixture("renumber", [](TBatchMethodRenumber& m) { m.NewNumber = 5; });
+        const TFrameFixtureMethodFramesModes<TBatchMethodRenumber> fixture(
+            "renumber", [](TBatchMethodRenumber& m) { m.NewNumber = 5; });
         QCOMPARE(fixture.Find<QLineEdit>("edtNewNumber")->text(), QString("5"));
         QSignalSpy changed(fixture.frame.get(), &TMethodFrame::changed);
         fixture.Type("edtNewNumber", "abc");
@@ -274,7 +278,7 @@ private slots:
         QFETCH(int, change);
         QFETCH(QString, number);
         QFETCH(QString, summary);
-        const TFrameFixture<TBatchMethodRenumber> fixture("renumber", [](TBatchMethodRenumber& m) {
+        const TFrameFixtureMethodFramesModes<TBatchMethodRenumber> fixture("renumber", [](TBatchMethodRenumber& m) {
             m.NewNumber = 7;
             m.NumberDifference = 7;
         });
@@ -287,7 +291,7 @@ private slots:
     }
 
     void renumberShowsLengthOnlyForManualPadding() {
-        const TFrameFixture<TBatchMethodRenumber> fixture("renumber");
+        const TFrameFixtureMethodFramesModes<TBatchMethodRenumber> fixture("renumber");
         QVERIFY(!fixture.Shown("lblLength") && !fixture.Shown("edtLength"));
         fixture.Choose("cbPadding", 1);
         QCOMPARE(fixture.method.ZeroPad, TZeroPadMode::Manual);
@@ -308,7 +312,7 @@ private slots:
     // ---- Timestamp
 
     void timestampChoosingNowStoresItsValue() {
-        const TFrameFixture<TBatchMethodTimestamp> fixture(
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> fixture(
             "timestamp", [](TBatchMethodTimestamp& m) { m.Change = TTimestampChange::Modified; });
         auto* setTo = fixture.Find<QComboBox>("cbSetTo");
         QCOMPARE(setTo->currentText(), QString("Modified date and time"));
@@ -318,7 +322,8 @@ private slots:
     }
 
     void timestampStampsFollowTheirBoxes() {
-        const TFrameFixture<TBatchMethodTimestamp> fixture("timestamp", [](TBatchMethodTimestamp& m) { m.Stamps = 7; });
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> fixture(
+            "timestamp", [](TBatchMethodTimestamp& m) { m.Stamps = 7; });
         auto* modified = fixture.Find<QCheckBox>("chkApplyToModified");
         QVERIFY(fixture.Find<QCheckBox>("chkApplyToCreated")->isChecked());
         QVERIFY(modified->isChecked());
@@ -330,7 +335,7 @@ private slots:
     }
 
     void timestampKeepsDateNumbersForTextThatIsNoInteger() {
-        const TFrameFixture<TBatchMethodTimestamp> fixture("timestamp", [](TBatchMethodTimestamp& m) {
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> fixture("timestamp", [](TBatchMethodTimestamp& m) {
             m.Change = TTimestampChange::Absolute;
             m.Day = 5;
             m.Second = 9;
@@ -363,7 +368,7 @@ private slots:
     void timestampRowsByChange() {
         QFETCH(int, item);
         QFETCH(QString, shown);
-        const TFrameFixture<TBatchMethodTimestamp> fixture(
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> fixture(
             "timestamp", [](TBatchMethodTimestamp& m) { m.Change = TTimestampChange::Metadata; });
         fixture.Choose("cbSetTo", item);
         QString actual;
@@ -376,7 +381,7 @@ private slots:
     void timestampFieldListOffersDateAndTimeKeysKeepingTheText() {
         for (const char* name : {"DateTimeOriginal", "Make", "ExposureTime", "Artist", "CreateDate", "ModifyTIME"})
             RegisterMetaKey(QString(name).toLower().toStdString(), name, kCategoryImage);
-        const TFrameFixture<TBatchMethodTimestamp> fixture("timestamp", [](TBatchMethodTimestamp& m) {
+        const TFrameFixtureMethodFramesModes<TBatchMethodTimestamp> fixture("timestamp", [](TBatchMethodTimestamp& m) {
             m.Change = TTimestampChange::Metadata;
             m.MetadataField = "Mine";
         });

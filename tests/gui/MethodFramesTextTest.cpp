@@ -30,11 +30,11 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-struct TFrameFixture {
+struct TFrameFixtureMethodFramesText {
     std::unique_ptr<TBatchMethod> method;
     std::unique_ptr<TMethodFrame> frame;
 
-    explicit TFrameFixture(const char* kind, const Json& settings = Json::object())
+    explicit TFrameFixtureMethodFramesText(const char* kind, const Json& settings = Json::object())
         : method(TBatchMethodFactory::CreateMethod(kind)) {
         if (!settings.empty()) method->LoadFromJSON(settings);
         frame.reset(CreateMethodFrame(*method, nullptr));
@@ -67,7 +67,7 @@ struct TFrameFixture {
 // Every control of a frame set by hand, the keys the method must then hold and the title bar summary.
 struct TWriteCase {
     const char* Kind;
-    std::function<void(const TFrameFixture&)> Edit;
+    std::function<void(const TFrameFixtureMethodFramesText&)> Edit;
     Json Expected;
     QString Summary;
 };
@@ -75,7 +75,7 @@ struct TWriteCase {
 std::vector<TWriteCase> WriteCases() {
     return {
         {"add",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtAdd")->setText("-<Ext>");
              f.Edit("edtIndex")->setText("<Name>");
              f.Check("chkBackwards")->setChecked(true);
@@ -89,7 +89,7 @@ std::vector<TWriteCase> WriteCases() {
           {"applyto", "nameandextension"}},
          "-<Ext>"},
         {"move",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtMoveFrom")->setText("3");
              f.Edit("edtMoveCount")->setText("<Ext>");
              f.Edit("edtMoveTo")->setText("7");
@@ -106,7 +106,7 @@ std::vector<TWriteCase> WriteCases() {
           {"applyto", "extension"}},
          "3, 7"},
         {"swap",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtSwap")->setText(" - ");
              f.Combo("cbOccurrence")->setCurrentIndex(2);
              f.Combo("cbApplyTo")->setCurrentIndex(2);
@@ -114,7 +114,7 @@ std::vector<TWriteCase> WriteCases() {
          {{"separator", " - "}, {"occurrence", 3}, {"applyto", "nameandextension"}},
          " - "},
         {"replace",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtReplace")->setText("a/b");
              f.Edit("edtReplaceWith")->setText("<Name>");
              f.Check("chkCaseSensitive")->setChecked(true);
@@ -129,7 +129,7 @@ std::vector<TWriteCase> WriteCases() {
           {"applyto", "extension"}},
          "a/b"},
         {"removepattern",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtPattern")->setText("[0-9]+");
              f.Check("chkRegularExpressions")->setChecked(true);
              f.Check("chkCaseSensitive")->setChecked(true);
@@ -141,7 +141,7 @@ std::vector<TWriteCase> WriteCases() {
           {"applyto", "nameandextension"}},
          "[0-9]+"},
         {"trim",
-         [](const TFrameFixture& f) {
+         [](const TFrameFixtureMethodFramesText& f) {
              f.Edit("edtTrim")->setText("_x");
              f.Check("chkCaseSensitive")->setChecked(true);
              f.Combo("cbLocation")->setCurrentIndex(2);
@@ -166,7 +166,7 @@ private slots:
     void everyControlIsWrittenUnderTheMethodsKeys() {
         for (const TWriteCase& test : WriteCases()) {
             const QByteArray kind = test.Kind;
-            TFrameFixture fixture(test.Kind);
+            TFrameFixtureMethodFramesText fixture(test.Kind);
             QVERIFY2(fixture.frame->findChild<QToolButton*>("btnCondition"), kind);
             QSignalSpy changed(fixture.frame.get(), &TMethodFrame::changed);
             test.Edit(fixture);
@@ -178,13 +178,13 @@ private slots:
             QCOMPARE(fixture.frame->GetSummary(), test.Summary);
 
             // What was written reads back into the same controls.
-            TFrameFixture reloaded(test.Kind, stored);
+            TFrameFixtureMethodFramesText reloaded(test.Kind, stored);
             QCOMPARE(reloaded.Fingerprint(), fixture.Fingerprint());
         }
     }
 
     void loadingShowsTheMethodWithoutReportingAChange() {
-        TFrameFixture fixture("replace");
+        TFrameFixtureMethodFramesText fixture("replace");
         QSignalSpy changed(fixture.frame.get(), &TMethodFrame::changed);
         auto& replace = dynamic_cast<TBatchMethodReplace&>(*fixture.method);
         replace.ReplaceText = "old";
@@ -196,7 +196,7 @@ private slots:
     }
 
     void addBackwardsFollowsRegularExpressionsOnChange() {
-        TFrameFixture fixture("add", {{"regularexpressions", true}});
+        TFrameFixtureMethodFramesText fixture("add", {{"regularexpressions", true}});
         auto* backwards = fixture.Check("chkBackwards");
         QVERIFY(backwards->isEnabled()); // the rule waits for the first edit
         fixture.Edit("edtAdd")->setText("x");
@@ -206,7 +206,7 @@ private slots:
     }
 
     void moveWithRegularExpressionsDisablesDirectionAndRelativeAtOnce() {
-        TFrameFixture fixture("move", {{"regularexpressions", true}});
+        TFrameFixtureMethodFramesText fixture("move", {{"regularexpressions", true}});
         QVERIFY(!fixture.Check("chkBackwards")->isEnabled());
         QVERIFY(!fixture.Check("chkRelative")->isEnabled());
         fixture.Check("chkRegularExpressions")->setChecked(false);
@@ -215,7 +215,7 @@ private slots:
     }
 
     void addIndexKeepsATagAsTyped() {
-        TFrameFixture fixture("add");
+        TFrameFixtureMethodFramesText fixture("add");
         fixture.Edit("edtIndex")->setText("<Name:1>");
         QCOMPARE(dynamic_cast<TBatchMethodAdd&>(*fixture.method).Position, std::string("<Name:1>"));
         // Stepping a text that is no number starts from the lowest index.
@@ -242,7 +242,7 @@ private slots:
     }
 
     void replaceOccurrenceList() {
-        TFrameFixture fixture("replace", {{"occurrence", 3}});
+        TFrameFixtureMethodFramesText fixture("replace", {{"occurrence", 3}});
         auto* list = fixture.Combo("cbOccurrence");
         QCOMPARE(list->count(), 10);
         QCOMPARE(list->itemText(0), QString("All"));
@@ -251,14 +251,14 @@ private slots:
         QVERIFY(fixture.Stored()["occurrence"] == Json(0));
 
         // A value past the list shows "All" and stays until an edit.
-        TFrameFixture beyond("replace", {{"occurrence", 15}});
+        TFrameFixtureMethodFramesText beyond("replace", {{"occurrence", 15}});
         QCOMPARE(beyond.Combo("cbOccurrence")->currentText(), QString("All"));
         QVERIFY(beyond.Stored()["occurrence"] == Json(15));
     }
 
     void separatorHintOnlyWithoutRegularExpressions() {
         for (const char* kind : {"replace", "removepattern"}) {
-            TFrameFixture plain(kind);
+            TFrameFixtureMethodFramesText plain(kind);
             auto* hint = plain.Get<QLabel>("lblDescription");
             QVERIFY2(!hint->isHidden(), kind);
             QVERIFY2(hint->text().contains("use \\ or / to separate"), kind);
@@ -267,13 +267,13 @@ private slots:
             plain.Check("chkRegularExpressions")->setChecked(false);
             QVERIFY2(!hint->isHidden(), kind);
 
-            TFrameFixture regex(kind, {{"regularexpressions", true}});
+            TFrameFixtureMethodFramesText regex(kind, {{"regularexpressions", true}});
             QVERIFY2(regex.Get<QLabel>("lblDescription")->isHidden(), kind);
         }
     }
 
     void trimLocationList() {
-        TFrameFixture fixture("trim", {{"location", "end"}});
+        TFrameFixtureMethodFramesText fixture("trim", {{"location", "end"}});
         auto* list = fixture.Combo("cbLocation");
         QStringList items;
         for (int i = 0; i < list->count(); ++i)

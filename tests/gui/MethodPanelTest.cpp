@@ -43,10 +43,10 @@ std::unique_ptr<TBatchMethod> Replace(const char* text) {
 }
 
 // A container as the main window gives the list: panels one below the other, a stretch at the end.
-struct TPanelFixture {
+struct TPanelFixtureMethodPanel {
     QWidget container;
     TMethodList list;
-    TPanelFixture() {
+    TPanelFixtureMethodPanel() {
         auto* layout = new QVBoxLayout(&container);
         layout->addStretch();
         list.SetContainer(&container);
@@ -60,7 +60,7 @@ struct TPanelFixture {
 };
 
 // Answers the next modal dialog from inside its event loop.
-void AnswerNextDialog(std::function<void(TMethodConditionDialog&)> answer) {
+void AnswerNextDialogMethodPanel(std::function<void(TMethodConditionDialog&)> answer) {
     QTimer::singleShot(0, [answer] {
         auto* dialog = qobject_cast<TMethodConditionDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
@@ -68,7 +68,7 @@ void AnswerNextDialog(std::function<void(TMethodConditionDialog&)> answer) {
     });
 }
 
-std::unique_ptr<TQorvMain> MakeWindow() {
+std::unique_ptr<TQorvMain> MakeWindowMethodPanel() {
     return test::MakeMainWindow();
 }
 
@@ -81,7 +81,7 @@ private slots:
     void init() { test::ResetMainWindowSettings(); }
 
     void listKeepsPanelsInListOrder() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         auto* layout = static_cast<QVBoxLayout*>(fixture.container.layout());
         QVERIFY_THROWS_EXCEPTION(std::logic_error, TMethodList().AddMethod(Replace("a"), 0));
         fixture.list.AddMethod(Replace("a"), 0);
@@ -111,7 +111,7 @@ private slots:
     }
 
     void unknownKindAddsNothing() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         try {
             fixture.list.AddMethod(std::make_unique<TBatchMethodOutputFolder>(), 0);
             QFAIL("no exception");
@@ -122,7 +122,7 @@ private slots:
     }
 
     void titlesNameTheSummaryOnlyWhenTheKindRepeats() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         fixture.list.AddMethod(Replace("abc"), 0);
         fixture.list.UpdateHeaders();
         QCOMPARE(fixture.Titles(), QStringList({"1: Replace"}));
@@ -139,7 +139,7 @@ private slots:
     void clearAllKeepsTheLastSettingsOfEachKind() {
         const QString file = Q(GetDataPath(TDataPathKind::Config));
         QFile::remove(file);
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         fixture.list.ClearAll();
         QVERIFY(!QFileInfo::exists(file));
 
@@ -159,7 +159,7 @@ private slots:
     }
 
     void checkImageSwitchesTheMethodOff() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
         QSignalSpy changed(ui.HeaderFrame(), &TMethodHeaderFrame::changed);
         ui.HeaderFrame()->ClickChecked();
@@ -171,13 +171,13 @@ private slots:
     }
 
     void conditionDialogCancelChangesNothing() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
         auto* button = ui.EditorFrame()->findChild<QToolButton*>("btnCondition");
         QVERIFY(button);
         QSignalSpy changed(ui.EditorFrame(), &TMethodFrame::changed);
 
-        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+        AnswerNextDialogMethodPanel([](TMethodConditionDialog& dialog) {
             auto* active = dialog.findChild<QCheckBox*>("chkActive");
             QVERIFY(!active->isChecked());
             QVERIFY(!dialog.findChild<QLineEdit*>("edtPattern")->isEnabled());
@@ -192,7 +192,7 @@ private slots:
         QVERIFY(!button->isChecked());
         QCOMPARE(changed.count(), 0);
 
-        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+        AnswerNextDialogMethodPanel([](TMethodConditionDialog& dialog) {
             dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
             dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
             dialog.accept();
@@ -206,7 +206,7 @@ private slots:
     }
 
     void anAcceptedConditionRetitlesTheList() {
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         fixture.list.AddMethod(Replace("abc"), 0);
         TMethodUI& second = fixture.list.AddMethod(Replace("def"), 1);
         second.SetIndex(1);
@@ -215,7 +215,7 @@ private slots:
         for (int i = 0; i < 2; ++i)
             fixture.list.At(i).HeaderFrame()->UpdateCaption();
         QCOMPARE(fixture.Titles(), QStringList({"1: Replace", "2: Replace"}));
-        AnswerNextDialog([](TMethodConditionDialog& dialog) {
+        AnswerNextDialogMethodPanel([](TMethodConditionDialog& dialog) {
             dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
             dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
             dialog.accept();
@@ -270,7 +270,7 @@ private slots:
 
     void addingInsertsAfterTheSelectedMethodExpanded() {
         test::TScriptedPrompter prompter;
-        auto window = MakeWindow();
+        auto window = MakeWindowMethodPanel();
         TMethodList& list = window->MethodList();
         auto* empty = window->findChild<QLabel*>("lblNoMethodsFound");
         auto* save = window->findChild<QToolButton*>("mniBatchMethodsSave");
@@ -308,7 +308,7 @@ private slots:
 
     void secondReplaceStartsFromTheFirstOnesSettings() {
         test::TScriptedPrompter prompter;
-        auto window = MakeWindow();
+        auto window = MakeWindowMethodPanel();
         window->MethodPanel().AddMethodCommand("replace");
         TMethodList& list = window->MethodList();
         dynamic_cast<TBatchMethodReplace&>(list.At(0).Method()).ReplaceText = "abc";
@@ -321,7 +321,7 @@ private slots:
 
     void duplicateLandsAfterItsOriginalAndTakesADescription() {
         test::TScriptedPrompter prompter;
-        auto window = MakeWindow();
+        auto window = MakeWindowMethodPanel();
         TMethodList& list = window->MethodList();
         const nlohmann::ordered_json settings{{"replace", "abc"}};
         window->MethodPanel().AddMethod("replace", false, &settings);
@@ -340,7 +340,7 @@ private slots:
 
     void tenEditsMakeOneTestRun() {
         test::TScriptedPrompter prompter;
-        auto window = MakeWindow();
+        auto window = MakeWindowMethodPanel();
         window->NoSaveOnClose = true;
         window->MethodPanel().AddMethod("replace", true);
         window->show();
@@ -362,7 +362,7 @@ private slots:
 
     void deleteButtonRemovesItsOwnMethod() {
         test::TScriptedPrompter prompter;
-        auto window = MakeWindow();
+        auto window = MakeWindowMethodPanel();
         window->MethodPanel().AddMethod("replace", true);
         window->MethodPanel().AddMethod("trim", true);
         QPointer<TMethodHeaderFrame> header = window->MethodList().At(0).HeaderFrame();
@@ -377,7 +377,7 @@ private slots:
 
     void editMenuInsertsATagIntoTheField() {
         test::TScriptedPrompter prompter;
-        TPanelFixture fixture;
+        TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("old"), 0);
         QSignalSpy changes(ui.EditorFrame(), &TMethodFrame::changed);
         auto* edit = ui.EditorFrame()->findChild<QLineEdit*>("edtReplace");

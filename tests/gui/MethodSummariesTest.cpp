@@ -30,7 +30,7 @@ template <class Method> std::unique_ptr<TBatchMethod> Make(const char* id, std::
     return method;
 }
 
-std::unique_ptr<TBatchMethod> Plain(const char* id) {
+std::unique_ptr<TBatchMethod> PlainMethodSummaries(const char* id) {
     return TBatchMethodFactory::CreateMethod(id);
 }
 
@@ -150,10 +150,10 @@ private slots:
         row("timestamp",
             Make<TBatchMethodTimestamp>("timestamp", [](auto& m) { m.Change = TTimestampChange::DirNamePattern; }),
             "Parent folder pattern");
-        row("list", Plain("list"), "");
-        row("listreplace", Plain("listreplace"), "");
-        row("trim", Plain("trim"), "");
-        row("script", Plain("script"), "");
+        row("list", PlainMethodSummaries("list"), "");
+        row("listreplace", PlainMethodSummaries("listreplace"), "");
+        row("trim", PlainMethodSummaries("trim"), "");
+        row("script", PlainMethodSummaries("script"), "");
     }
 
     void summaries() {
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QString, summary);
         QFETCH(QString, text);
         QFETCH(QString, hint);
-        auto method = Plain("replace");
+        auto method = PlainMethodSummaries("replace");
         method->Description = S(description);
         const std::optional<QString> given = hasEditor ? std::optional<QString>(summary) : std::nullopt;
         const TMethodCaption caption =

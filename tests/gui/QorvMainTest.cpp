@@ -29,11 +29,11 @@ using namespace qorv;
 
 namespace {
 
-std::unique_ptr<TQorvMain> MakeWindow(QStringList arguments = {}, TQorvMain::TStartupDialogs dialogs = {}) {
+std::unique_ptr<TQorvMain> MakeWindowQorvMain(QStringList arguments = {}, TQorvMain::TStartupDialogs dialogs = {}) {
     return test::MakeMainWindow(std::move(arguments), std::move(dialogs));
 }
 
-QStringList MakeFiles(const QString& folder, int count, const QString& prefix = "file") {
+QStringList MakeFilesQorvMain(const QString& folder, int count, const QString& prefix = "file") {
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("%1/%2%3.txt").arg(folder, prefix).arg(i, 5, 10, QLatin1Char('0'));
@@ -53,7 +53,7 @@ private slots:
     void init() { test::ResetMainWindowSettings(); }
 
     void titleAndStartingState() {
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         QCOMPARE(window->windowTitle(), QString("Quorvane 4.19"));
         QVERIFY(window->FileMode());
         QCOMPARE(window->CurrentList().Count(), 0);
@@ -70,21 +70,21 @@ private slots:
             menusExisted = static_cast<TQorvMain*>(owner)->Action("add_files") != nullptr;
             return true;
         };
-        auto window = MakeWindow({}, dialogs);
+        auto window = MakeWindowQorvMain({}, dialogs);
         QVERIFY(asked);
         QVERIFY(!menusExisted);
 
         Config().Language = "en";
         asked = false;
-        auto second = MakeWindow({}, dialogs);
+        auto second = MakeWindowQorvMain({}, dialogs);
         QVERIFY(!asked);
     }
 
     void listLimitRefusesWholeAdd() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), 106);
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesQorvMain(folder.path(), 106);
+        auto window = MakeWindowQorvMain();
         // Below 5000 only in memory: the settings file never holds such a limit.
         Config().ListLimit = 100;
         window->AddFiles(files.mid(0, 95));
@@ -104,8 +104,8 @@ private slots:
     void pathAlreadyListedIsCountedOnce() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), 2);
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesQorvMain(folder.path(), 2);
+        auto window = MakeWindowQorvMain();
         window->AddFiles(files);
         window->AddFiles({files[0]});
         QCOMPARE(window->CurrentList().Count(), 2);
@@ -115,11 +115,11 @@ private slots:
 
     void cancelledAddLeavesListAsItWas() {
         QTemporaryDir folder;
-        const QStringList before = MakeFiles(folder.path(), 3, "kept");
+        const QStringList before = MakeFilesQorvMain(folder.path(), 3, "kept");
         QStringList names;
         for (int i = 0; i < 5000; ++i)
             names << QStringLiteral("%1/missing%2.txt").arg(folder.path()).arg(i);
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         window->AddFiles(before);
         // Cancel as soon as the add first lets events run.
         QTimer::singleShot(0, window.get(), [&] {
@@ -134,7 +134,7 @@ private slots:
 
     void droppedFoldersCancelledAddOnlyTheFiles() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), 2);
+        const QStringList files = MakeFilesQorvMain(folder.path(), 2);
         QDir(folder.path()).mkdir("sub");
         TQorvMain::TStartupDialogs dialogs;
         int asked = 0;
@@ -142,7 +142,7 @@ private slots:
             ++asked;
             return std::nullopt;
         };
-        auto window = MakeWindow({}, dialogs);
+        auto window = MakeWindowQorvMain({}, dialogs);
         window->TakeHandedOverPaths({files[0], folder.path() + "/sub", folder.path() + "/gone.txt", files[1]});
         QCOMPARE(asked, 1);
         QCOMPARE(window->CurrentList().Count(), 2);
@@ -161,7 +161,7 @@ private slots:
             choice.AddSubfolders = true;
             return choice;
         };
-        auto window = MakeWindow({}, dialogs);
+        auto window = MakeWindowQorvMain({}, dialogs);
         window->TakeHandedOverPaths({folder.path() + "/root"});
         QVERIFY(!window->FileMode());
         QCOMPARE(window->CurrentList().Count(), 3);
@@ -172,9 +172,9 @@ private slots:
 
     void handOverDuringAnAddWaitsForItsEnd() {
         QTemporaryDir folder;
-        const QStringList files = MakeFiles(folder.path(), 1200);
-        const QStringList late = MakeFiles(folder.path(), 1, "late");
-        auto window = MakeWindow();
+        const QStringList files = MakeFilesQorvMain(folder.path(), 1200);
+        const QStringList late = MakeFilesQorvMain(folder.path(), 1, "late");
+        auto window = MakeWindowQorvMain();
         int countWhenArrived = -1;
         // Arrives while the long add lets events run: nothing may change the list under it.
         QTimer::singleShot(0, window.get(), [&] {
@@ -198,7 +198,7 @@ private slots:
         }
         const QString second = folder.path() + "/second.qorv";
         QFile::copy(list, second);
-        auto window = MakeWindow({list, second});
+        auto window = MakeWindowQorvMain({list, second});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCOMPARE(window->Methods().size(), std::size_t{1});
@@ -214,7 +214,7 @@ private slots:
         const QString methods = Q(GetDataPath(TDataPathKind::LastMethodList));
         QFile::remove(config);
         QFile::remove(methods);
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->close();
@@ -225,14 +225,14 @@ private slots:
     void theLastMethodListWaitsForARunUnderWay() {
         QTemporaryDir folder;
         {
-            auto first = MakeWindow();
+            auto first = MakeWindowQorvMain();
             first->NoSaveOnClose = true;
             first->MethodPanel().AddMethod(TBatchMethodReplace().GetMethodName(), false);
             first->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
         }
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         window->NoSaveOnClose = true;
-        window->AddFiles(MakeFiles(folder.path(), 3));
+        window->AddFiles(MakeFilesQorvMain(folder.path(), 3));
         // The last list is due a moment after the first showing; the test run below lets events through while
         // that is due, and its methods and collision rule must stay until it ends.
         window->show();
@@ -246,7 +246,7 @@ private slots:
         for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {250, 250}, {120, 200}}) {
             Config().LeftPanelWidth = stored;
             Config().Save();
-            auto window = MakeWindow();
+            auto window = MakeWindowQorvMain();
             window->resize(1100, 700);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -256,7 +256,7 @@ private slots:
     }
 
     void menuSizingRoundTrips() {
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const auto buttonHeight = [&] { return window->findChild<QToolButton*>("add_files_button")->height(); };
@@ -280,7 +280,7 @@ private slots:
 
     // The Import button opens its two commands themselves, not a menu that holds a submenu of them.
     void importButtonOpensTheTwoImports() {
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto* button = window->findChild<QToolButton*>("import_button");
@@ -301,7 +301,7 @@ private slots:
     void autoPlacementFollowsTheListWidth() {
         Config().MenuPosition = "auto";
         Config().Save();
-        auto window = MakeWindow();
+        auto window = MakeWindowQorvMain();
         QWidget* menu = window->findChild<QWidget*>("pnlListMenu");
         // Wide enough for the left panel and the whole tool area beside it, whatever the fonts; made so after
         // the first showing, which fits the window to the screen.
@@ -322,8 +322,8 @@ private slots:
 
     void statusCountsCheckedOfTotal() {
         QTemporaryDir folder;
-        auto window = MakeWindow();
-        window->AddFiles(MakeFiles(folder.path(), 10));
+        auto window = MakeWindowQorvMain();
+        window->AddFiles(MakeFilesQorvMain(folder.path(), 10));
         for (int i = 3; i < 10; ++i)
             window->CurrentList().GetItem(i).Checked = false;
         window->UpdateStatusCounts();

@@ -37,7 +37,7 @@ using namespace qorv;
 namespace {
 
 // Answers the next modal dialog of type T from inside its event loop; any other dialog is a failure.
-template <class T> void AnswerNextDialog(std::function<void(T&)> answer) {
+template <class T> void AnswerNextDialogScriptFrame(std::function<void(T&)> answer) {
     QTimer::singleShot(0, [answer] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         if (!dialog) {
@@ -61,10 +61,10 @@ struct TNoDialog {
     }
 };
 
-struct TFrameFixture {
+struct TFrameFixtureScriptFrame {
     TBatchMethodScript method;
     std::unique_ptr<TMethodFrameScript> frame;
-    TFrameFixture() {
+    TFrameFixtureScriptFrame() {
         method.Script = "return 'a';";
         frame = std::make_unique<TMethodFrameScript>(method, nullptr);
     }
@@ -124,7 +124,7 @@ private slots:
 
     // Before any run there is no log to count; after one, its lines and its error are counted.
     void logButtonCountsTheLastRun() {
-        TFrameFixture fixture;
+        TFrameFixtureScriptFrame fixture;
         auto* log = fixture.Child<QPushButton>("btnLog");
         fixture.frame->UpdateHints();
         QCOMPARE(log->text(), QString("Log..."));
@@ -142,7 +142,7 @@ private slots:
     }
 
     void typingChangesNothingUntilApplied() {
-        TFrameFixture fixture;
+        TFrameFixtureScriptFrame fixture;
         QSignalSpy changes(fixture.frame.get(), &TMethodFrame::changed);
         auto* apply = fixture.Child<QPushButton>("btnApply");
         QCOMPARE(fixture.Editor()->text(), QString("return 'a';"));
@@ -175,13 +175,13 @@ private slots:
     }
 
     void preBatchScriptStoredOnOkOnly() {
-        TFrameFixture fixture;
+        TFrameFixtureScriptFrame fixture;
         QSignalSpy changes(fixture.frame.get(), &TMethodFrame::changed);
         auto* preScript = fixture.Child<QPushButton>("btnPreScript");
         QVERIFY(!preScript->font().bold());
         fixture.Editor()->setText("return 'typed';");
 
-        AnswerNextDialog<TfrmJSScript>([](TfrmJSScript& window) {
+        AnswerNextDialogScriptFrame<TfrmJSScript>([](TfrmJSScript& window) {
             QVERIFY(window.findChild<QLabel*>("lblDescriptionPreScript")->isVisibleTo(&window));
             QVERIFY(!window.findChild<QLabel*>("lblDescriptionScript")->isVisibleTo(&window));
             window.SetScript("var n = 1;");
@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(fixture.method.PreScript, std::string());
         QCOMPARE(changes.count(), 0);
 
-        AnswerNextDialog<TfrmJSScript>([](TfrmJSScript& window) {
+        AnswerNextDialogScriptFrame<TfrmJSScript>([](TfrmJSScript& window) {
             window.SetScript("var n = 1;");
             QTest::mouseClick(window.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         });
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!fixture.Child<QPushButton>("btnApply")->isEnabled());
 
         // A pre-batch script of blanks counts as none.
-        AnswerNextDialog<TfrmJSScript>([](TfrmJSScript& window) {
+        AnswerNextDialogScriptFrame<TfrmJSScript>([](TfrmJSScript& window) {
             QCOMPARE(window.Script(), QString("var n = 1;"));
             window.SetScript("  \n");
             window.accept();
@@ -214,9 +214,9 @@ private slots:
     }
 
     void scriptWindowEditsThePerItemScript() {
-        TFrameFixture fixture;
+        TFrameFixtureScriptFrame fixture;
         QSignalSpy changes(fixture.frame.get(), &TMethodFrame::changed);
-        AnswerNextDialog<TfrmJSScript>([](TfrmJSScript& window) {
+        AnswerNextDialogScriptFrame<TfrmJSScript>([](TfrmJSScript& window) {
             QCOMPARE(window.findChild<QLabel*>("lblScriptBegin")->text(), QString("function(index, item) {"));
             QCOMPARE(window.findChild<QLabel*>("lblScriptEnd")->text(), QString("}"));
             QCOMPARE(window.Script(), QString("return 'a';"));
@@ -270,7 +270,7 @@ private slots:
     }
 
     void completionOpensOnDotAndInsertsTheCut() {
-        TFrameFixture fixture;
+        TFrameFixtureScriptFrame fixture;
         fixture.frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(fixture.frame.get()));
         fixture.Editor()->setText("");
@@ -377,7 +377,7 @@ private slots:
 
     void loadScriptQuestion() {
         // A fresh installation asks, offering Inactive.
-        AnswerNextDialog<TfrmLoadScript>([](TfrmLoadScript& dialog) {
+        AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             QVERIFY(dialog.findChild<QRadioButton*>("rbInactive")->isChecked());
             dialog.accept();
         });
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(Config().ScriptLoadAsk);
 
         // Skip cannot be combined with "Don't ask again".
-        AnswerNextDialog<TfrmLoadScript>([](TfrmLoadScript& dialog) {
+        AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             auto* dontAsk = dialog.findChild<QCheckBox*>("chkDontAskAgain");
             dontAsk->setChecked(true);
             dialog.findChild<QRadioButton*>("rbSkip")->setChecked(true);
@@ -401,7 +401,7 @@ private slots:
         QVERIFY(Config().ScriptLoadAsk);
 
         // Closing without OK loads inactive, whatever was chosen; the choice is still remembered.
-        AnswerNextDialog<TfrmLoadScript>([](TfrmLoadScript& dialog) {
+        AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             QVERIFY(dialog.findChild<QRadioButton*>("rbSkip")->isChecked());
             dialog.findChild<QRadioButton*>("rbActive")->setChecked(true);
             dialog.reject();
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(TfrmLoadScript::AskScriptState(nullptr), TScriptLoadAnswer::Inactive);
         QCOMPARE(Config().ScriptLoadState, std::string("active"));
 
-        AnswerNextDialog<TfrmLoadScript>([](TfrmLoadScript& dialog) {
+        AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             dialog.findChild<QCheckBox*>("chkDontAskAgain")->setChecked(true);
             dialog.accept();
         });
@@ -453,7 +453,7 @@ private slots:
             QTest::qWait(10);
             QVERIFY(!noDialog.Shown);
         }
-        AnswerNextDialog<TfrmLoadScript>([](TfrmLoadScript& dialog) {
+        AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             dialog.findChild<QRadioButton*>("rbActive")->setChecked(true);
             dialog.accept();
         });

@@ -65,7 +65,7 @@ QByteArray ConfigFileBytes() {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+void WriteFileSettingsDialog(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -290,7 +290,7 @@ private slots:
     // A changed language and colour mode each say once that they wait for a restart; the same ones say nothing.
     void restartNotices() {
         QTemporaryDir program;
-        WriteFile(program.path() + "/Lang/de.mo", {});
+        WriteFileSettingsDialog(program.path() + "/Lang/de.mo", {});
         SetProgramFolderForTesting(S(program.path()));
         TLang::ResetForTesting();
         TLang::SetLanguage("en");
@@ -339,12 +339,12 @@ private slots:
 
     void movingTheDataFolderCopiesItsFiles() {
         QTemporaryDir program;
-        WriteFile(program.path() + "/globalsettings", "[globalsettings]\r\nlocation=0\r\n");
+        WriteFileSettingsDialog(program.path() + "/globalsettings", "[globalsettings]\r\nlocation=0\r\n");
         SetProgramFolderForTesting(S(program.path()));
         Config().GlobalSettings.Reload();
         const QString personal = Q(GetDataPath(TDataPathKind::DataFolder));
         Config().Save();
-        WriteFile(personal + "UndoLists/job.json", "{}");
+        WriteFileSettingsDialog(personal + "UndoLists/job.json", "{}");
         test::TScriptedPrompter prompter;
         {
             TSettingsDialog dialog(nullptr);

@@ -30,7 +30,7 @@ using namespace qorv;
 
 namespace {
 
-TBLabel* Entry(const TInsertTag& picker, int page, const QString& insertText) {
+TBLabel* EntryTagPicker(const TInsertTag& picker, int page, const QString& insertText) {
     for (TBLabel* entry : picker.PageEntries(page))
         if (entry->InsertText() == insertText) return entry;
     return nullptr;
@@ -69,7 +69,7 @@ private slots:
 
     void clickInsertsAtTheCaretAsOneEdit() {
         TPickerFixture fixture;
-        TBLabel* incNr = Entry(*fixture.picker, kDefaultPage, "<Inc Nr:1>");
+        TBLabel* incNr = EntryTagPicker(*fixture.picker, kDefaultPage, "<Inc Nr:1>");
         QVERIFY(incNr);
         QCOMPARE(incNr->text(), QString("<Inc Nr> - Incrementing number"));
         fixture.edit->setText("abcdef");
@@ -83,7 +83,7 @@ private slots:
         // A selection is not replaced: the tag goes before it.
         fixture.edit->setText("abcdef");
         fixture.edit->setSelection(4, 2);
-        fixture.picker->InsertTagClick(Entry(*fixture.picker, kDefaultPage, "<Name>"));
+        fixture.picker->InsertTagClick(EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>"));
         QCOMPARE(fixture.edit->text(), QString("abcd<Name>ef"));
         QVERIFY(!fixture.edit->hasSelectedText());
 
@@ -98,7 +98,7 @@ private slots:
         TPickerFixture fixture;
         QTabWidget* pages = fixture.picker->Pages();
         QVERIFY(!pages->isTabVisible(kFavouritesPage));
-        TBLabel* name = Entry(*fixture.picker, kDefaultPage, "<Name>");
+        TBLabel* name = EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>");
         QMenu* menu = fixture.picker->PreparePopup(name);
         QVERIFY(ActionShown(menu, "mniAddToFav"));
         QVERIFY(ActionShown(menu, "Help1"));
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(!ActionShown(fixture.picker->PreparePopup(name), "mniAddToFav"));
 
         fixture.picker->SetActivePageIndex(kFavouritesPage);
-        TBLabel* favourite = Entry(*fixture.picker, kFavouritesPage, "<Name>");
+        TBLabel* favourite = EntryTagPicker(*fixture.picker, kFavouritesPage, "<Name>");
         QVERIFY(favourite);
         menu = fixture.picker->PreparePopup(favourite);
         QVERIFY(ActionShown(menu, "mniRemoveFromFav"));
@@ -316,7 +316,7 @@ private slots:
         QSignalSpy changes(&frame, &TMethodFrame::changed);
         auto* edit = frame.findChild<QLineEdit*>("edtNewName");
         edit->setCursorPosition(3);
-        QTest::mouseClick(Entry(*frame.Picker(), kDefaultPage, "<Inc Nr:1>"), Qt::LeftButton);
+        QTest::mouseClick(EntryTagPicker(*frame.Picker(), kDefaultPage, "<Inc Nr:1>"), Qt::LeftButton);
         QCOMPARE(changes.count(), 1);
         QCOMPARE(newName.Mask, std::string("abc<Inc Nr:1>def"));
         QCOMPARE(newName.TagPage, kDefaultPage);

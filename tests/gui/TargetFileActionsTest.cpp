@@ -31,7 +31,7 @@ namespace {
 
 enum { NameColumn = 0, NewNameColumn = 1, PathColumn = 2, NewPathColumn = 3, ErrorColumn = 4 };
 
-QString MakeFile(const QString& path) {
+QString MakeFileTargetFileActions(const QString& path) {
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(QFileInfo(path).fileName().toUtf8());
@@ -68,8 +68,8 @@ private slots:
 
     void prefixClearsTheFileThatBlocksARun() {
         test::TScriptedPrompter prompter;
-        MakeFile(dir_ + "a.txt");
-        MakeFile(dir_ + "b.txt");
+        MakeFileTargetFileActions(dir_ + "a.txt");
+        MakeFileTargetFileActions(dir_ + "b.txt");
         // The main run: a.txt is to become b.txt, which is taken.
         TBatchList mainList;
         TBatchRunner runner;
@@ -110,9 +110,10 @@ private slots:
     void moveLeavesUncheckedRowsAndAsksBeforeSkippingErrors() {
         test::TScriptedPrompter prompter;
         QDir(dir_).mkpath("kept");
-        MakeFile(dir_ + "kept/z.txt");
+        MakeFileTargetFileActions(dir_ + "kept/z.txt");
         TBatchList targets;
-        AddTargets(targets, {MakeFile(dir_ + "x.txt"), MakeFile(dir_ + "y.txt"), MakeFile(dir_ + "z.txt")});
+        AddTargets(targets, {MakeFileTargetFileActions(dir_ + "x.txt"), MakeFileTargetFileActions(dir_ + "y.txt"),
+                             MakeFileTargetFileActions(dir_ + "z.txt")});
         TfrmTargetFilesAction dialog(nullptr, targets);
         dialog.SetAction(1);
         dialog.FolderEdit()->clear();
@@ -150,7 +151,7 @@ private slots:
     void trashTakesOnlyTheCheckedFiles() {
         test::TScriptedPrompter prompter;
         TBatchList targets;
-        AddTargets(targets, {MakeFile(dir_ + "t1.txt"), MakeFile(dir_ + "t2.txt")});
+        AddTargets(targets, {MakeFileTargetFileActions(dir_ + "t1.txt"), MakeFileTargetFileActions(dir_ + "t2.txt")});
         TfrmTargetFilesAction dialog(nullptr, targets);
         dialog.SetAction(2);
         dialog.show();

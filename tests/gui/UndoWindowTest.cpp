@@ -43,13 +43,13 @@ QString UndoFolder() {
     return Q(GetDataPath(TDataPathKind::UndoFolder));
 }
 
-void WriteFile(const QString& path, const QByteArray& content) {
+void WriteFileUndoWindow(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray ReadFileUndoWindow(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -58,7 +58,7 @@ QByteArray ReadFile(const QString& path) {
 QStringList Listing(const QString& folder) {
     QStringList entries;
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
-        entries << name + "=" + ReadFile(folder + "/" + name);
+        entries << name + "=" + ReadFileUndoWindow(folder + "/" + name);
     return entries;
 }
 
@@ -69,7 +69,7 @@ void RunRunner(const QString& folder, const QStringList& names, const std::strin
     TBatchList list;
     TBatchRunner runner;
     for (const QString& name : names) {
-        WriteFile(folder + "/" + name, name.toUtf8());
+        WriteFileUndoWindow(folder + "/" + name, name.toUtf8());
         list.Add(std::make_unique<TRenInfo>(S(folder + "/" + name), true)).LoadInfo(runner.Context());
     }
     TBatchMethodNewName newName;
@@ -83,7 +83,7 @@ void RunRunner(const QString& folder, const QStringList& names, const std::strin
     QCOMPARE(runner.ErrorCount, 0);
 }
 
-QStringList Column(const QTreeWidget* list, int column) {
+QStringList ColumnUndoWindow(const QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(column);
@@ -130,10 +130,10 @@ private slots:
         QVERIFY(form.EntriesShown());
         QVERIFY(form.UndoButton()->isEnabled());
         QTreeWidget* entries = form.EntriesList();
-        QCOMPARE(Column(entries, OriginalColumn), QStringList({"a.txt", "b.txt", "c.txt"}));
-        QCOMPARE(Column(entries, RenamedColumn), QStringList({"a-new.txt", "b-new.txt", "c-new.txt"}));
-        QCOMPARE(Column(entries, StatusColumn), QStringList({"OK", "OK", "OK"}));
-        QCOMPARE(Column(entries, 3).first(), folder_.path() + "/");
+        QCOMPARE(ColumnUndoWindow(entries, OriginalColumn), QStringList({"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(ColumnUndoWindow(entries, RenamedColumn), QStringList({"a-new.txt", "b-new.txt", "c-new.txt"}));
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "OK", "OK"}));
+        QCOMPARE(ColumnUndoWindow(entries, 3).first(), folder_.path() + "/");
         QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Renamed item"));
         QCOMPARE(entries->headerItem()->text(RenamedPathColumn), QString("Renamed item path"));
         QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!form.EntriesShown());
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         form.SelectJob(0);
-        QCOMPARE(Column(entries, OriginalColumn), QStringList({"c.txt"}));
+        QCOMPARE(ColumnUndoWindow(entries, OriginalColumn), QStringList({"c.txt"}));
 
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
@@ -158,17 +158,17 @@ private slots:
         test::TScriptedPrompter prompter;
         RunRunner(folder_.path(), {"a.txt", "b.txt", "c.txt"}, "<Name>-new");
         // Something new at b's old place: its revert must not replace it.
-        WriteFile(folder_.path() + "/b.txt", "blocker");
+        WriteFileUndoWindow(folder_.path() + "/b.txt", "blocker");
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
         QTreeWidget* entries = form.EntriesList();
-        QCOMPARE(Column(entries, StatusColumn), QStringList({"OK", "Original file still exists", "OK"}));
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "Original file still exists", "OK"}));
         QCOMPARE(Foreground(entries, 1, OriginalColumn), ThemeColors().Error);
 
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
         QCOMPARE(
-            Column(entries, StatusColumn),
+            ColumnUndoWindow(entries, StatusColumn),
             QStringList({"Item reverted OK", "Could not revert item: a newer file has that name", "Item reverted OK"}));
         QCOMPARE(Checks(entries), QList<bool>({false, true, false}));
         QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
@@ -194,7 +194,7 @@ private slots:
         test::TScriptedPrompter prompter;
         const QString dir = folder_.path() + "/";
         for (const char* name : {"a", "b", "x"})
-            WriteFile(dir + name + ".txt", name);
+            WriteFileUndoWindow(dir + name + ".txt", name);
         // The run: b to c, then a to the name b gave up, x to y; and z to w, whose w is gone since.
         TUndoList job;
         job.UndoType = UndoTypeFiles;
@@ -204,14 +204,14 @@ private slots:
             job.Add(S(dir + from + ".txt"), S(dir + to + ".txt"));
         }
         job.SaveToFile(S(UndoFolder() + "/chain.json"));
-        WriteFile(dir + "x.txt", "newer");
+        WriteFileUndoWindow(dir + "x.txt", "newer");
 
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b", "x.txt=newer", "y.txt=x"}));
         QCOMPARE(
-            Column(form.EntriesList(), StatusColumn),
+            ColumnUndoWindow(form.EntriesList(), StatusColumn),
             QStringList({"Item reverted OK", "Item reverted OK", "Could not revert item: a newer file has that name",
                          "Could not revert item: file not found"}));
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
@@ -225,10 +225,10 @@ private slots:
         form.SelectJob(0);
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Copied item"));
-        QCOMPARE(Column(entries, StatusColumn), QStringList({"Original file not found"}));
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Original file not found"}));
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
-        QCOMPARE(Column(entries, StatusColumn), QStringList({"Could not revert item: file not found"}));
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Could not revert item: file not found"}));
         QCOMPARE(Listing(folder_.path()), QStringList({"a-copy.txt=a.txt"}));
 
         form.UncheckErroneous();
@@ -238,7 +238,7 @@ private slots:
     void entryChecksReadTheDisk() {
         const QString dir = folder_.path() + "/";
         for (const char* name : {"old.txt", "new.txt", "x.txt", "X.txt"})
-            WriteFile(dir + name, name);
+            WriteFileUndoWindow(dir + name, name);
         QDir(dir).mkpath("oldDir");
         QDir(dir).mkpath("newDir");
         struct Case {
@@ -272,9 +272,9 @@ private slots:
             TUndoList list;
             list.Add("/nowhere/x", "/nowhere/y");
             list.SaveToFile(S(path));
-            QJsonObject object = QJsonDocument::fromJson(ReadFile(path)).object();
+            QJsonObject object = QJsonDocument::fromJson(ReadFileUndoWindow(path)).object();
             object["datetime"] = Q(FormatIsoDateTime(Now() - days));
-            WriteFile(path, QJsonDocument(object).toJson());
+            WriteFileUndoWindow(path, QJsonDocument(object).toJson());
         };
         savedDaysAgo(UndoFolder() + "recent.json", 29);
         savedDaysAgo(UndoFolder() + "expired.json", 31);
@@ -302,7 +302,7 @@ private slots:
             ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
         } unmount{S(UndoFolder())};
         const QString a = folder_.path() + "/a.txt", b = folder_.path() + "/b.txt";
-        WriteFile(a, "a");
+        WriteFileUndoWindow(a, "a");
         {
             // A run that dies after its rename leaves its journal.
             TUndoList run;
@@ -330,7 +330,7 @@ private slots:
         // The job is there all the same, and undoes.
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         form.SelectJob(0);
-        QCOMPARE(Column(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
+        QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList{"a.txt=a"});
     }

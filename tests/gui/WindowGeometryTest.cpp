@@ -8,7 +8,7 @@ using namespace qorv;
 
 namespace {
 
-TWindowSize Entry(int width, int height, int left, int top, int monitors = 1, bool maximized = false) {
+TWindowSize EntryWindowGeometry(int width, int height, int left, int top, int monitors = 1, bool maximized = false) {
     TWindowSize entry;
     entry.Width = width;
     entry.Height = height;
@@ -53,39 +53,40 @@ private slots:
 
         QTest::newRow("never saved: owner or design position, design size")
             << TWindowSize() << Screen() << noPosition << noSize << false;
-        QTest::newRow("saved geometry") << Entry(500, 400, 10, 20) << Screen() << std::optional(QPoint(10, 20))
-                                        << std::optional(QSize(500, 400)) << false;
+        QTest::newRow("saved geometry") << EntryWindowGeometry(500, 400, 10, 20) << Screen()
+                                        << std::optional(QPoint(10, 20)) << std::optional(QSize(500, 400)) << false;
         QTest::newRow("width 99 keeps the design size")
-            << Entry(99, 400, 10, 20) << Screen() << std::optional(QPoint(10, 20)) << noSize << false;
+            << EntryWindowGeometry(99, 400, 10, 20) << Screen() << std::optional(QPoint(10, 20)) << noSize << false;
         QTest::newRow("height 99 keeps the design size")
-            << Entry(500, 99, 10, 20) << Screen() << std::optional(QPoint(10, 20)) << noSize << false;
-        QTest::newRow("left -5: size without position")
-            << Entry(500, 400, -5, 20) << Screen() << noPosition << std::optional(QSize(500, 400)) << false;
-        QTest::newRow("too far right to grab")
-            << Entry(500, 400, 1920 - 149, 20) << Screen() << noPosition << std::optional(QSize(500, 400)) << false;
+            << EntryWindowGeometry(500, 99, 10, 20) << Screen() << std::optional(QPoint(10, 20)) << noSize << false;
+        QTest::newRow("left -5: size without position") << EntryWindowGeometry(500, 400, -5, 20) << Screen()
+                                                        << noPosition << std::optional(QSize(500, 400)) << false;
+        QTest::newRow("too far right to grab") << EntryWindowGeometry(500, 400, 1920 - 149, 20) << Screen()
+                                               << noPosition << std::optional(QSize(500, 400)) << false;
         QTest::newRow("right edge still grabbable")
-            << Entry(500, 400, 1920 - 150, 1080 - 150) << Screen() << std::optional(QPoint(1770, 930))
+            << EntryWindowGeometry(500, 400, 1920 - 150, 1080 - 150) << Screen() << std::optional(QPoint(1770, 930))
             << std::optional(QSize(500, 400)) << false;
-        QTest::newRow("saved on two monitors, one now")
-            << Entry(500, 400, 10, 20, 2) << Screen(1) << noPosition << std::optional(QSize(500, 400)) << false;
+        QTest::newRow("saved on two monitors, one now") << EntryWindowGeometry(500, 400, 10, 20, 2) << Screen(1)
+                                                        << noPosition << std::optional(QSize(500, 400)) << false;
         QTest::newRow("monitor count 0 counts as 1")
-            << Entry(500, 400, 10, 20, 0) << Screen(1) << std::optional(QPoint(10, 20))
+            << EntryWindowGeometry(500, 400, 10, 20, 0) << Screen(1) << std::optional(QPoint(10, 20))
             << std::optional(QSize(500, 400)) << false;
         QTest::newRow("desktop left of the primary monitor")
-            << Entry(500, 400, -1000, 20, 2) << TGeometryFacts{QRect(-1920, 0, 3840, 1080), 2, 96, true, true}
-            << std::optional(QPoint(-1000, 20)) << std::optional(QSize(500, 400)) << false;
+            << EntryWindowGeometry(500, 400, -1000, 20, 2)
+            << TGeometryFacts{QRect(-1920, 0, 3840, 1080), 2, 96, true, true} << std::optional(QPoint(-1000, 20))
+            << std::optional(QSize(500, 400)) << false;
         QTest::newRow("sizes in 96-dpi units at 144 dpi")
-            << Entry(501, 400, 10, 20) << Screen(1, 144) << std::optional(QPoint(10, 20))
+            << EntryWindowGeometry(501, 400, 10, 20) << Screen(1, 144) << std::optional(QPoint(10, 20))
             << std::optional(QSize(752, 600)) << false;
         QTest::newRow("maximized with its normal geometry")
-            << Entry(500, 400, 10, 20, 1, true) << Screen() << std::optional(QPoint(10, 20))
+            << EntryWindowGeometry(500, 400, 10, 20, 1, true) << Screen() << std::optional(QPoint(10, 20))
             << std::optional(QSize(500, 400)) << true;
         QTest::newRow("maximized entry, no maximize box")
-            << Entry(500, 400, 10, 20, 1, true) << Screen(1, 96, true, false) << std::optional(QPoint(10, 20))
-            << std::optional(QSize(500, 400)) << false;
+            << EntryWindowGeometry(500, 400, 10, 20, 1, true) << Screen(1, 96, true, false)
+            << std::optional(QPoint(10, 20)) << std::optional(QSize(500, 400)) << false;
         QTest::newRow("fixed-size dialog is never resized")
-            << Entry(500, 400, 10, 20, 1, true) << Screen(1, 96, false, false) << std::optional(QPoint(10, 20))
-            << noSize << false;
+            << EntryWindowGeometry(500, 400, 10, 20, 1, true) << Screen(1, 96, false, false)
+            << std::optional(QPoint(10, 20)) << noSize << false;
     }
 
     void restore() {
@@ -108,7 +109,7 @@ private slots:
     }
 
     void storeMaximizedKeepsTheLastNormalGeometry() {
-        TWindowSize entry = Entry(500, 400, 10, 20, 1, false);
+        TWindowSize entry = EntryWindowGeometry(500, 400, 10, 20, 1, false);
         StoreGeometry(entry, {QPoint(0, 0), QSize(1920, 1050), true}, Screen(2));
         QCOMPARE(std::tuple(entry.Width, entry.Height, entry.Left, entry.Top, entry.Monitors, entry.Maximized),
                  std::tuple(500, 400, 10, 20, 2, true));
@@ -119,7 +120,7 @@ private slots:
     }
 
     void storeFixedSizeDialogWithoutSize() {
-        TWindowSize entry = Entry(500, 400, 10, 20);
+        TWindowSize entry = EntryWindowGeometry(500, 400, 10, 20);
         StoreGeometry(entry, {QPoint(70, 80), QSize(300, 200), false}, Screen(1, 96, false, false));
         QCOMPARE(std::tuple(entry.Width, entry.Height, entry.Left, entry.Top), std::tuple(-1, -1, 70, 80));
         QVERIFY(!PlanRestore(entry, Screen(1, 96, false, false)).Size);

@@ -45,16 +45,19 @@ TEST(HeaderReadSize, Mp3TagAndFirstFrameOfA100MBFile) {
     EXPECT_LE(stream.BytesRead(), kFewKiB);
 }
 
-std::string El(std::uint32_t id, std::string_view payload) {
+std::string ElHeaderReadSize(std::uint32_t id, std::string_view payload) {
     return ByteWriter().EbmlElement(id, payload).Str();
 }
 
 TEST(HeaderReadSize, MatroskaInfoAndTagsOfA1GBFile) {
     constexpr std::int64_t kFileSize = std::int64_t{1} << 30;
-    const std::string ebml = El(0x1A45DFA3, El(0x4282, "matroska"));
-    const std::string info = El(0x1549A966, El(0x2AD7B1, ByteWriter().U32BE(1'000'000).Str()) + El(0x7BA9, "Film"));
-    const std::string tags = El(0x1254C367, El(0x7373, El(0x67C8, El(0x45A3, "ARTIST") + El(0x4487, "Director"))));
-    const std::string seekHead = El(0x114D9B74, std::string(60, '\xEC'));
+    const std::string ebml = ElHeaderReadSize(0x1A45DFA3, ElHeaderReadSize(0x4282, "matroska"));
+    const std::string info = ElHeaderReadSize(
+        0x1549A966, ElHeaderReadSize(0x2AD7B1, ByteWriter().U32BE(1'000'000).Str()) + ElHeaderReadSize(0x7BA9, "Film"));
+    const std::string tags = ElHeaderReadSize(
+        0x1254C367, ElHeaderReadSize(0x7373, ElHeaderReadSize(0x67C8, ElHeaderReadSize(0x45A3, "ARTIST") +
+                                                                          ElHeaderReadSize(0x4487, "Director"))));
+    const std::string seekHead = ElHeaderReadSize(0x114D9B74, std::string(60, '\xEC'));
     std::string children = seekHead + info + tags;
     // One cluster holds the rest of the segment: the frames.
     const std::int64_t segmentStart = static_cast<std::int64_t>(ebml.size()) + 12;

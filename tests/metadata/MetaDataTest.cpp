@@ -35,7 +35,7 @@ std::string FindMetaKeyName(std::string_view key) {
     return entry ? entry->DisplayName : std::string();
 }
 
-TDateTime At(int year, int month, int day, int hour, int minute, int second) {
+TDateTime AtMetaData(int year, int month, int day, int hour, int minute, int second) {
     return EncodeDateTime(DateTimeParts{year, month, day, hour, minute, second, 0});
 }
 
@@ -289,7 +289,7 @@ TEST(MetaDataTest, IntegerConversions) {
 
 TEST(MetaDataTest, ParseDateTextOfItsThreeFormsAndItsFailures) {
     const test::ScopedTimeZone zone("Europe/Berlin");
-    const TDateTime summer = At(2021, 6, 30, 14, 5, 9);
+    const TDateTime summer = AtMetaData(2021, 6, 30, 14, 5, 9);
     const struct {
         const char* Text;
         TDateTime Expected;
@@ -299,7 +299,7 @@ TEST(MetaDataTest, ParseDateTextOfItsThreeFormsAndItsFailures) {
         {"UTC 2021-06-30 12:05:09", summer},
         {"utc2021-06-30 12:05:09", summer},
         // The offset in force at that instant: winter time in January, not today's.
-        {"UTC 2021-01-15 12:00:00", At(2021, 1, 15, 13, 0, 0)},
+        {"UTC 2021-01-15 12:00:00", AtMetaData(2021, 1, 15, 13, 0, 0)},
         {"2021-06-30", EncodeDate(2021, 6, 30)},
         {"2021x06y30", EncodeDate(2021, 6, 30)},
         {"2021:02:30 10:00:00", 0},

@@ -11,14 +11,14 @@
 namespace qorv {
 namespace {
 
-struct Row {
+struct RowMetaFileFactory {
     std::vector<std::string> Extensions;
     std::string ReaderClass; // empty: no reader
     std::uint8_t Category;
 };
 
-const std::vector<Row>& ExpectedRows() {
-    static const std::vector<Row> rows = {
+const std::vector<RowMetaFileFactory>& ExpectedRows() {
+    static const std::vector<RowMetaFileFactory> rows = {
         {{".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, "TJpegMeta", 4},
         {{".png", ".apng"}, "TPngMeta", 4},
         {{".gif"}, "TGifMeta", 4},
@@ -75,7 +75,7 @@ const std::vector<Row>& ExpectedRows() {
 
 TEST(MetaFileFactoryTest, EveryExtensionOfTheTableGivesItsRowsReaderAndCategory) {
     std::set<std::string> seen;
-    for (const Row& row : ExpectedRows()) {
+    for (const RowMetaFileFactory& row : ExpectedRows()) {
         for (const std::string& extension : row.Extensions) {
             EXPECT_TRUE(seen.insert(extension).second) << extension << " twice";
             EXPECT_EQ(TMetaFileFactory::GetCategory(extension), row.Category) << extension;

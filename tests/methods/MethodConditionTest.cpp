@@ -13,12 +13,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using F = TConditionField;
-using M = TConditionMatchType;
+using MatchKind = TConditionMatchType;
 
 struct MatchCase {
     const char* Label;
     F Field;
-    M Match;
+    MatchKind Match;
     std::string Pattern;
     bool NotMatching;
     std::string Path; // a file item unless it ends with "/"
@@ -26,8 +26,8 @@ struct MatchCase {
     bool Expected;
 };
 
-std::unique_ptr<TRenInfo> MakeItem(const std::string& path, const std::string& newName,
-                                   const std::string& newFolder = "/out") {
+std::unique_ptr<TRenInfo> MakeItemMethodCondition(const std::string& path, const std::string& newName,
+                                                  const std::string& newFolder = "/out") {
     const bool isFile = path.back() != '/';
     auto item = std::make_unique<TRenInfo>(isFile ? path : path.substr(0, path.size() - 1), isFile);
     item->NewName = newName;
@@ -45,7 +45,7 @@ TEST_P(ConditionMatchTable, TestsTheFieldByTheMatchType) {
     condition.SetPattern(c.Pattern);
     condition.SetMatchType(c.Match);
     condition.SetActive(true);
-    const auto item = MakeItem(c.Path, c.NewName);
+    const auto item = MakeItemMethodCondition(c.Path, c.NewName);
     EXPECT_EQ(condition.Matches(*item), c.Expected) << c.Label;
 }
 
@@ -56,63 +56,69 @@ INSTANTIATE_TEST_SUITE_P(
     MethodCondition, ConditionMatchTable,
     testing::Values(
         // Fields
-        MatchCase{"name is the old name without extension", F::Name, M::Equals, "holiday", false,
+        MatchCase{"name is the old name without extension", F::Name, MatchKind::Equals, "holiday", false,
                   "/data/photos/holiday.jpg", "other.png", true},
-        MatchCase{"name of a folder is its whole name", F::Name, M::Equals, "my.album", false, "/data/my.album/", "x",
-                  true},
-        MatchCase{"newname holds the extension", F::NewName, M::Equals, "other.png", false, "/data/a.jpg", "other.png",
-                  true},
-        MatchCase{"ext without dot, A-Z folded", F::Ext, M::Equals, "jpg", false, "/data/photo.JPG", "x", true},
-        MatchCase{"newext is the current new name's", F::NewExt, M::Equals, "gz", false, "/data/a.jpg", "a.tar.GZ",
-                  true},
-        MatchCase{"path ends with its delimiter", F::Path, M::EndsWith, "photos/", false, "/data/photos/a.jpg", "a.jpg",
-                  true},
-        MatchCase{"pathandname is the old full path", F::PathAndName, M::Equals, "/data/photos/a.jpg", false,
+        MatchCase{"name of a folder is its whole name", F::Name, MatchKind::Equals, "my.album", false,
+                  "/data/my.album/", "x", true},
+        MatchCase{"newname holds the extension", F::NewName, MatchKind::Equals, "other.png", false, "/data/a.jpg",
+                  "other.png", true},
+        MatchCase{"ext without dot, A-Z folded", F::Ext, MatchKind::Equals, "jpg", false, "/data/photo.JPG", "x", true},
+        MatchCase{"newext is the current new name's", F::NewExt, MatchKind::Equals, "gz", false, "/data/a.jpg",
+                  "a.tar.GZ", true},
+        MatchCase{"path ends with its delimiter", F::Path, MatchKind::EndsWith, "photos/", false, "/data/photos/a.jpg",
+                  "a.jpg", true},
+        MatchCase{"pathandname is the old full path", F::PathAndName, MatchKind::Equals, "/data/photos/a.jpg", false,
                   "/data/photos/a.jpg", "b.jpg", true},
-        MatchCase{"newpathandname joins folder and new name", F::NewPathAndName, M::Equals, "/out/b.jpg", false,
+        MatchCase{"newpathandname joins folder and new name", F::NewPathAndName, MatchKind::Equals, "/out/b.jpg", false,
                   "/data/photos/a.jpg", "b.jpg", true},
         // Plain texts: contains, starts and ends with ignore the case of every script, equals only A-Z
-        MatchCase{"contains", F::Name, M::Contains, "LIDA", false, "/d/holiday.jpg", "x", true},
-        MatchCase{"contains misses", F::Name, M::Contains, "xyz", false, "/d/holiday.jpg", "x", false},
-        MatchCase{"starts with", F::Name, M::StartsWith, "HOL", false, "/d/holiday.jpg", "x", true},
-        MatchCase{"starts with is anchored", F::Name, M::StartsWith, "day", false, "/d/holiday.jpg", "x", false},
-        MatchCase{"ends with", F::Name, M::EndsWith, "DAY", false, "/d/holiday.jpg", "x", true},
-        MatchCase{"ends with is anchored", F::Name, M::EndsWith, "hol", false, "/d/holiday.jpg", "x", false},
-        MatchCase{"contains folds accented letters", F::Name, M::Contains, kUpperE + "T" + kUpperE, false,
+        MatchCase{"contains", F::Name, MatchKind::Contains, "LIDA", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"contains misses", F::Name, MatchKind::Contains, "xyz", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"starts with", F::Name, MatchKind::StartsWith, "HOL", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"starts with is anchored", F::Name, MatchKind::StartsWith, "day", false, "/d/holiday.jpg", "x",
+                  false},
+        MatchCase{"ends with", F::Name, MatchKind::EndsWith, "DAY", false, "/d/holiday.jpg", "x", true},
+        MatchCase{"ends with is anchored", F::Name, MatchKind::EndsWith, "hol", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"contains folds accented letters", F::Name, MatchKind::Contains, kUpperE + "T" + kUpperE, false,
                   "/d/" + kE + "t" + kE + ".jpg", "x", true},
-        MatchCase{"equals folds A-Z only", F::Name, M::Equals, kUpperE + "T" + kUpperE, false,
+        MatchCase{"equals folds A-Z only", F::Name, MatchKind::Equals, kUpperE + "T" + kUpperE, false,
                   "/d/" + kE + "t" + kE + ".jpg", "x", false},
-        MatchCase{"equals is not contains", F::Name, M::Equals, "holi", false, "/d/holiday.jpg", "x", false},
+        MatchCase{"equals is not contains", F::Name, MatchKind::Equals, "holi", false, "/d/holiday.jpg", "x", false},
         // Regular expressions, letter case ignored
-        MatchCase{"regex anchored at both ends", F::Name, M::Regex, "^IMG_\\d+$", false, "/d/img_0012.jpg", "x", true},
-        MatchCase{"regex without a match", F::Name, M::Regex, "^IMG_\\d+$", false, "/d/img_00a.jpg", "x", false},
-        // Lengths count bytes
-        MatchCase{"shorter, blanks around the number", F::Name, M::LengthShorter, " 5 ", false, "/d/abcd.jpg", "x",
+        MatchCase{"regex anchored at both ends", F::Name, MatchKind::Regex, "^IMG_\\d+$", false, "/d/img_0012.jpg", "x",
                   true},
-        MatchCase{"shorter is strict", F::Name, M::LengthShorter, "5", false, "/d/abcde.jpg", "x", false},
-        MatchCase{"longer is strict", F::Name, M::LengthLonger, "5", false, "/d/abcde.jpg", "x", false},
-        MatchCase{"longer", F::Name, M::LengthLonger, "5", false, "/d/abcdef.jpg", "x", true},
-        MatchCase{"two-byte letter is 2 long", F::Name, M::LengthLonger, "1", false, "/d/" + kE + ".jpg", "x", true},
-        MatchCase{"not a number passes nothing", F::Name, M::LengthShorter, "five", false, "/d/a.jpg", "x", false},
-        MatchCase{"0 passes nothing", F::Name, M::LengthShorter, "0", false, "/d/a.jpg", "x", false},
-        MatchCase{"a negative limit passes nothing", F::Name, M::LengthShorter, "-3", false, "/d/a.jpg", "x", false},
-        MatchCase{"0 inverted passes everything", F::Name, M::LengthShorter, "0", true, "/d/a.jpg", "x", true},
+        MatchCase{"regex without a match", F::Name, MatchKind::Regex, "^IMG_\\d+$", false, "/d/img_00a.jpg", "x",
+                  false},
+        // Lengths count bytes
+        MatchCase{"shorter, blanks around the number", F::Name, MatchKind::LengthShorter, " 5 ", false, "/d/abcd.jpg",
+                  "x", true},
+        MatchCase{"shorter is strict", F::Name, MatchKind::LengthShorter, "5", false, "/d/abcde.jpg", "x", false},
+        MatchCase{"longer is strict", F::Name, MatchKind::LengthLonger, "5", false, "/d/abcde.jpg", "x", false},
+        MatchCase{"longer", F::Name, MatchKind::LengthLonger, "5", false, "/d/abcdef.jpg", "x", true},
+        MatchCase{"two-byte letter is 2 long", F::Name, MatchKind::LengthLonger, "1", false, "/d/" + kE + ".jpg", "x",
+                  true},
+        MatchCase{"not a number passes nothing", F::Name, MatchKind::LengthShorter, "five", false, "/d/a.jpg", "x",
+                  false},
+        MatchCase{"0 passes nothing", F::Name, MatchKind::LengthShorter, "0", false, "/d/a.jpg", "x", false},
+        MatchCase{"a negative limit passes nothing", F::Name, MatchKind::LengthShorter, "-3", false, "/d/a.jpg", "x",
+                  false},
+        MatchCase{"0 inverted passes everything", F::Name, MatchKind::LengthShorter, "0", true, "/d/a.jpg", "x", true},
         // A name without a dot has an empty extension
-        MatchCase{"empty ext fails contains", F::Ext, M::Contains, "a", false, "/d/README", "x", false},
-        MatchCase{"empty ext fails starts with", F::Ext, M::StartsWith, "a", false, "/d/README", "x", false},
-        MatchCase{"empty ext fails ends with", F::Ext, M::EndsWith, "a", false, "/d/README", "x", false},
-        MatchCase{"empty ext fails equals", F::Ext, M::Equals, "a", false, "/d/README", "x", false},
-        MatchCase{"empty ext fails longer", F::Ext, M::LengthLonger, "1", false, "/d/README", "x", false},
-        MatchCase{"empty ext passes shorter", F::Ext, M::LengthShorter, "1", false, "/d/README", "x", true},
-        MatchCase{".profile has no ext", F::Ext, M::LengthShorter, "1", false, "/d/.profile", "x", true},
+        MatchCase{"empty ext fails contains", F::Ext, MatchKind::Contains, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails starts with", F::Ext, MatchKind::StartsWith, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails ends with", F::Ext, MatchKind::EndsWith, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails equals", F::Ext, MatchKind::Equals, "a", false, "/d/README", "x", false},
+        MatchCase{"empty ext fails longer", F::Ext, MatchKind::LengthLonger, "1", false, "/d/README", "x", false},
+        MatchCase{"empty ext passes shorter", F::Ext, MatchKind::LengthShorter, "1", false, "/d/README", "x", true},
+        MatchCase{".profile has no ext", F::Ext, MatchKind::LengthShorter, "1", false, "/d/.profile", "x", true},
         // Extensions are tested on their first 255 bytes
-        MatchCase{"ext of 255 bytes is whole", F::NewExt, M::LengthLonger, "254", false, "/d/a.jpg",
+        MatchCase{"ext of 255 bytes is whole", F::NewExt, MatchKind::LengthLonger, "254", false, "/d/a.jpg",
                   "a." + std::string(255, 'x'), true},
-        MatchCase{"ext beyond 255 bytes is cut", F::NewExt, M::LengthLonger, "255", false, "/d/a.jpg",
+        MatchCase{"ext beyond 255 bytes is cut", F::NewExt, MatchKind::LengthLonger, "255", false, "/d/a.jpg",
                   "a." + std::string(256, 'x'), false},
         // NotMatching inverts the test
-        MatchCase{"inverted hit", F::Name, M::Contains, "day", true, "/d/holiday.jpg", "x", false},
-        MatchCase{"inverted miss", F::Name, M::Contains, "xyz", true, "/d/holiday.jpg", "x", true}),
+        MatchCase{"inverted hit", F::Name, MatchKind::Contains, "day", true, "/d/holiday.jpg", "x", false},
+        MatchCase{"inverted miss", F::Name, MatchKind::Contains, "xyz", true, "/d/holiday.jpg", "x", true}),
     [](const testing::TestParamInfo<MatchCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(MethodCondition, NewConditionIsInactiveAndEmpty) {
@@ -120,13 +126,13 @@ TEST(MethodCondition, NewConditionIsInactiveAndEmpty) {
     EXPECT_FALSE(condition.Active());
     EXPECT_EQ(condition.Pattern(), "");
     EXPECT_EQ(condition.Field, F::Name);
-    EXPECT_EQ(condition.MatchType(), M::Contains);
+    EXPECT_EQ(condition.MatchType(), MatchKind::Contains);
     EXPECT_FALSE(condition.NotMatching);
     EXPECT_EQ(condition.LengthLimit(), 0);
 }
 
 TEST(MethodCondition, InactiveOrEmptyPatternLetsEveryItemThroughEvenInverted) {
-    const auto item = MakeItem("/d/holiday.jpg", "holiday.jpg");
+    const auto item = MakeItemMethodCondition("/d/holiday.jpg", "holiday.jpg");
     TBatchMethodCondition condition;
     condition.NotMatching = true;
     condition.SetPattern("holiday");
@@ -138,7 +144,7 @@ TEST(MethodCondition, InactiveOrEmptyPatternLetsEveryItemThroughEvenInverted) {
 }
 
 TEST(MethodCondition, ValuesOutsideTheTablesLetTheItemThroughWithoutInverting) {
-    const auto item = MakeItem("/d/holiday.jpg", "holiday.jpg");
+    const auto item = MakeItemMethodCondition("/d/holiday.jpg", "holiday.jpg");
     TBatchMethodCondition condition;
     condition.SetActive(true);
     condition.SetPattern("nothing like it");
@@ -146,14 +152,14 @@ TEST(MethodCondition, ValuesOutsideTheTablesLetTheItemThroughWithoutInverting) {
     condition.Field = static_cast<F>(7);
     EXPECT_TRUE(condition.Matches(*item));
     condition.Field = F::Name;
-    condition.SetMatchType(static_cast<M>(200));
+    condition.SetMatchType(static_cast<MatchKind>(200));
     EXPECT_TRUE(condition.Matches(*item));
 }
 
 TEST(MethodCondition, InvalidRegexRaisesAtFirstUseAndAgainAfter) {
-    const auto item = MakeItem("/d/a.jpg", "a.jpg");
+    const auto item = MakeItemMethodCondition("/d/a.jpg", "a.jpg");
     TBatchMethodCondition condition;
-    condition.SetMatchType(M::Regex);
+    condition.SetMatchType(MatchKind::Regex);
     condition.SetPattern("img(");
     EXPECT_NO_THROW(condition.SetActive(true)) << "compiled at first use only";
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -167,17 +173,17 @@ TEST(MethodCondition, InvalidRegexRaisesAtFirstUseAndAgainAfter) {
 }
 
 TEST(MethodCondition, SettersRecompileForTheFinalSettings) {
-    const auto abc = MakeItem("/d/abc.jpg", "abc.jpg");
+    const auto abc = MakeItemMethodCondition("/d/abc.jpg", "abc.jpg");
     TBatchMethodCondition condition;
     condition.SetActive(true);
-    condition.SetMatchType(M::Regex);
+    condition.SetMatchType(MatchKind::Regex);
     condition.SetPattern("^x");
     EXPECT_FALSE(condition.Matches(*abc));
     condition.SetPattern("^A"); // a new expression replaces the compiled one
     EXPECT_TRUE(condition.Matches(*abc));
 
     condition.SetPattern("4");
-    condition.SetMatchType(M::LengthShorter); // the limit is read from the pattern now
+    condition.SetMatchType(MatchKind::LengthShorter); // the limit is read from the pattern now
     EXPECT_EQ(condition.LengthLimit(), 4);
     EXPECT_TRUE(condition.Matches(*abc));
 
@@ -201,13 +207,13 @@ TEST(MethodCondition, WordsOfBothTables) {
         EXPECT_EQ(TBatchMethodCondition::FieldToName(value), word);
         EXPECT_EQ(TBatchMethodCondition::ParseField(word), value);
     }
-    const std::vector<std::pair<std::string, M>> matches = {{"contains", M::Contains},
-                                                            {"startswith", M::StartsWith},
-                                                            {"endswith", M::EndsWith},
-                                                            {"equals", M::Equals},
-                                                            {"regex", M::Regex},
-                                                            {"lengthshorter", M::LengthShorter},
-                                                            {"lengthlonger", M::LengthLonger}};
+    const std::vector<std::pair<std::string, MatchKind>> matches = {{"contains", MatchKind::Contains},
+                                                                    {"startswith", MatchKind::StartsWith},
+                                                                    {"endswith", MatchKind::EndsWith},
+                                                                    {"equals", MatchKind::Equals},
+                                                                    {"regex", MatchKind::Regex},
+                                                                    {"lengthshorter", MatchKind::LengthShorter},
+                                                                    {"lengthlonger", MatchKind::LengthLonger}};
     for (const auto& [word, value] : matches) {
         EXPECT_EQ(TBatchMethodCondition::MatchTypeToName(value), word);
         EXPECT_EQ(TBatchMethodCondition::ParseMatchType(word), value);
@@ -218,19 +224,19 @@ struct WordCase {
     std::string Field;
     std::string Match;
     F ExpectedField;
-    M ExpectedMatch;
+    MatchKind ExpectedMatch;
     std::string Error; // empty when the words are accepted
 };
 
 TEST(MethodCondition, ParsingWordsIgnoresLetterCaseAndQuotesUnknownWords) {
     const std::vector<WordCase> cases = {
-        {"", "", F::Name, M::Contains, ""},
-        {"NewPathAndName", "Regex", F::NewPathAndName, M::Regex, ""},
-        {"EXT", "LENGTHLONGER", F::Ext, M::LengthLonger, ""},
-        {"name", "regexp", F::Name, M::Contains, "Unknown ConditionMatchType (regexp)"},
-        {"name", "Starts With", F::Name, M::Contains, "Unknown ConditionMatchType (starts with)"},
-        {"Extension", "contains", F::Name, M::Contains, "Unknown ConditionField (extension)"},
-        {"name ", "contains", F::Name, M::Contains, "Unknown ConditionField (name )"},
+        {"", "", F::Name, MatchKind::Contains, ""},
+        {"NewPathAndName", "Regex", F::NewPathAndName, MatchKind::Regex, ""},
+        {"EXT", "LENGTHLONGER", F::Ext, MatchKind::LengthLonger, ""},
+        {"name", "regexp", F::Name, MatchKind::Contains, "Unknown ConditionMatchType (regexp)"},
+        {"name", "Starts With", F::Name, MatchKind::Contains, "Unknown ConditionMatchType (starts with)"},
+        {"Extension", "contains", F::Name, MatchKind::Contains, "Unknown ConditionField (extension)"},
+        {"name ", "contains", F::Name, MatchKind::Contains, "Unknown ConditionField (name )"},
     };
     for (const WordCase& c : cases) {
         TBatchMethodCondition condition;
@@ -258,7 +264,7 @@ TEST(MethodCondition, ValuesOutsideTheTablesHaveNoWord) {
         EXPECT_STREQ(e.what(), "Unknown ConditionField (7)");
     }
     try {
-        TBatchMethodCondition::MatchTypeToName(static_cast<M>(9));
+        TBatchMethodCondition::MatchTypeToName(static_cast<MatchKind>(9));
         ADD_FAILURE();
     } catch (const EMethodConditionError& e) {
         EXPECT_STREQ(e.what(), "Unknown ConditionMatchType (9)");
@@ -271,7 +277,7 @@ TEST(MethodCondition, LoadingReadsKeysByType) {
         {"pattern", "IMG"}, {"field", "newname"}, {"match", "startswith"}, {"notmatching", true}, {"active", true}});
     EXPECT_EQ(condition.Pattern(), "IMG");
     EXPECT_EQ(condition.Field, F::NewName);
-    EXPECT_EQ(condition.MatchType(), M::StartsWith);
+    EXPECT_EQ(condition.MatchType(), MatchKind::StartsWith);
     EXPECT_TRUE(condition.NotMatching);
     EXPECT_TRUE(condition.Active());
 
@@ -279,7 +285,7 @@ TEST(MethodCondition, LoadingReadsKeysByType) {
     condition.LoadFromJSON(Json{{"pattern", 12}, {"field", nullptr}, {"notmatching", "true"}, {"active", 1}});
     EXPECT_EQ(condition.Pattern(), "");
     EXPECT_EQ(condition.Field, F::Name);
-    EXPECT_EQ(condition.MatchType(), M::Contains);
+    EXPECT_EQ(condition.MatchType(), MatchKind::Contains);
     EXPECT_FALSE(condition.NotMatching);
     EXPECT_FALSE(condition.Active());
 }
@@ -287,7 +293,7 @@ TEST(MethodCondition, LoadingReadsKeysByType) {
 TEST(MethodCondition, LoadedRegexConditionIsReadyToMatch) {
     TBatchMethodCondition condition;
     condition.LoadFromJSON(Json{{"pattern", "^img_\\d+$"}, {"match", "regex"}, {"active", true}});
-    EXPECT_TRUE(condition.Matches(*MakeItem("/d/IMG_0012.jpg", "x")));
+    EXPECT_TRUE(condition.Matches(*MakeItemMethodCondition("/d/IMG_0012.jpg", "x")));
     condition.LoadFromJSON(Json{{"pattern", "7"}, {"match", "lengthlonger"}, {"active", true}});
     EXPECT_EQ(condition.LengthLimit(), 7);
 }
@@ -296,7 +302,7 @@ TEST(MethodCondition, SavingWritesAllFiveKeysInOrderAndLoadsBack) {
     TBatchMethodCondition condition;
     condition.SetPattern("2019");
     condition.Field = F::PathAndName;
-    condition.SetMatchType(M::EndsWith);
+    condition.SetMatchType(MatchKind::EndsWith);
     const Json saved = condition.SaveToJSON();
     EXPECT_EQ(saved.dump(),
               R"({"pattern":"2019","field":"pathandname","match":"endswith","notmatching":false,"active":false})");

@@ -49,7 +49,7 @@ struct Caller {
 };
 
 // The methods the file added to the caller's list (everything after the caller's own first method).
-std::vector<TBatchMethod*> Loaded(const Caller& caller) {
+std::vector<TBatchMethod*> LoadedMethodPersist(const Caller& caller) {
     std::vector<TBatchMethod*> methods;
     for (std::size_t i = 1; i < caller.Methods.size(); ++i)
         methods.push_back(caller.Methods[i].get());
@@ -58,7 +58,7 @@ std::vector<TBatchMethod*> Loaded(const Caller& caller) {
 
 std::vector<std::string> NewNameMasks(const Caller& caller) {
     std::vector<std::string> masks;
-    for (TBatchMethod* method : Loaded(caller)) {
+    for (TBatchMethod* method : LoadedMethodPersist(caller)) {
         auto* newName = dynamic_cast<TBatchMethodNewName*>(method);
         masks.push_back(newName ? newName->Mask : "(not New Name)");
     }
@@ -129,7 +129,7 @@ std::unique_ptr<TBatchMethod> MethodWithChangedSettings(const std::string& id) {
     return result;
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+std::string ReplaceAllMethodPersist(std::string text, std::string_view from, std::string_view to) {
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
     return text;
@@ -461,7 +461,7 @@ TEST(MethodPersistIni, ReadsEveryEncodingOfOldLists) {
                              "rule=Append_Pattern\r\n"
                              "separator = ~ \r\n"
                              "pattern=<Name>\r\n";
-    const std::string windows1252 = ReplaceAll(ReplaceAll(utf8, "\xC3\xA9", "\xE9"), "\xE2\x82\xAC", "\x80");
+    const std::string windows1252 = ReplaceAllMethodPersist(ReplaceAllMethodPersist(utf8, "\xC3\xA9", "\xE9"), "\xE2\x82\xAC", "\x80");
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"UTF-8", utf8},
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + utf8},
@@ -476,7 +476,7 @@ TEST(MethodPersistIni, ReadsEveryEncodingOfOldLists) {
         caller.BatchMode = BatchModeRename;
         caller.PairRename = false;
         caller.Load(dir.WriteFile("old" + std::to_string(i) + ".qorv", rows[i].second));
-        const auto methods = Loaded(caller);
+        const auto methods = LoadedMethodPersist(caller);
         ASSERT_EQ(methods.size(), 2u);
         auto* newName = dynamic_cast<TBatchMethodNewName*>(methods[0]);
         auto* replace = dynamic_cast<TBatchMethodReplace*>(methods[1]);

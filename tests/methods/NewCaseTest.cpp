@@ -25,7 +25,7 @@ protected:
     void TearDown() override { Config().SetDefaults(); }
 };
 
-struct CaseRow {
+struct CaseRowNewCase {
     const char* Name; // a file with the extension ".txt" unless it names another
     TNewCaseType Type;
     TNewCaseLocation Location;
@@ -36,7 +36,7 @@ struct CaseRow {
     const char* Count = "";
 };
 
-std::string Changed(const CaseRow& row, TApplyTo applyTo = TApplyTo::Name) {
+std::string Changed(const CaseRowNewCase& row, TApplyTo applyTo = TApplyTo::Name) {
     TBatchMethodNewCase method;
     method.CaseType = row.Type;
     method.Location = row.Location;
@@ -55,7 +55,7 @@ using T = TNewCaseType;
 using L = TNewCaseLocation;
 
 TEST_F(NewCaseTest, WholeNameAndFirstLetters) {
-    const CaseRow rows[] = {
+    const CaseRowNewCase rows[] = {
         {"ÉCOLE Été.TXT", T::Lower, L::All, "école été.TXT"},
         {"straße.txt", T::Upper, L::All, "STRAßE.txt"},
         {"aBc.txt", T::Inverse, L::All, "AbC.txt"},
@@ -69,12 +69,12 @@ TEST_F(NewCaseTest, WholeNameAndFirstLetters) {
         // Title for each word is title case, with its exceptions.
         {"war and peace.txt", T::Title, L::FirstLetterWord, "War and Peace.txt"},
     };
-    for (const CaseRow& row : rows)
+    for (const CaseRowNewCase& row : rows)
         EXPECT_EQ(Changed(row), row.Expected) << row.Name;
 }
 
 TEST_F(NewCaseTest, Positions) {
-    const CaseRow rows[] = {
+    const CaseRowNewCase rows[] = {
         {"abcdef.txt", T::Upper, L::Position, "abCDef.txt", "", false, "3", "2"},
         {"abcdef.txt", T::Upper, L::Position, "abCDEF.txt", "", false, "3", "9"},
         {"abcdef.txt", T::Upper, L::Position, "abcdef.txt", "", false, "3", "0"},
@@ -87,12 +87,12 @@ TEST_F(NewCaseTest, Positions) {
         // Positions count characters.
         {"ééééé.txt", T::Upper, L::Position, "éÉÉéé.txt", "", false, "2", "2"},
     };
-    for (const CaseRow& row : rows)
+    for (const CaseRowNewCase& row : rows)
         EXPECT_EQ(Changed(row), row.Expected) << row.Start << " / " << row.Count;
 }
 
 TEST_F(NewCaseTest, Patterns) {
-    const CaseRow rows[] = {
+    const CaseRowNewCase rows[] = {
         {"Foo boo.txt", T::Upper, L::Pattern, "FOO bOO.txt", "o"},
         // Every occurrence becomes the pattern as written, case changed.
         {"ab AB Ab aB.txt", T::Inverse, L::Pattern, "Ab Ab Ab Ab.txt", "aB"},
@@ -107,7 +107,7 @@ TEST_F(NewCaseTest, Patterns) {
         // Tags are expanded per item: <Name> is the old name without its extension.
         {"ab cd.txt", T::Upper, L::Pattern, "AB cd.txt", "<Name:substr:1:2>"},
     };
-    for (const CaseRow& row : rows)
+    for (const CaseRowNewCase& row : rows)
         EXPECT_EQ(Changed(row), row.Expected) << row.Pattern << " on " << row.Name;
 }
 

@@ -7,7 +7,7 @@
 namespace qorv {
 namespace {
 
-struct ReplaceCase {
+struct ReplaceCaseRegexReplace {
     const char* Expression;
     const char* Text;
     const char* Replacement;
@@ -17,7 +17,7 @@ struct ReplaceCase {
 };
 
 TEST(RegexReplace, ReplaceOccurrence) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseRegexReplace cases[] = {
         {"ab", "ab-ab-ab", "X", false, 2, "ab-X-ab"},
         {"ab", "ab-ab-ab", "X", false, 0, "X-X-X"},
         {"ab", "ab-ab-ab", "X", false, 4, "ab-ab-ab"},
@@ -34,7 +34,7 @@ TEST(RegexReplace, ReplaceOccurrence) {
         {"a", "cab", "$", true, 0, "c$b"},
         {"(a)", "cab", "\\U$1x", true, 0, "cAXb"},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseRegexReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Expression) + " on " + c.Text + " with " + c.Replacement);
         RegExpr regex(c.Expression);
         EXPECT_EQ(RegexReplaceOccurrence(regex, c.Text, c.Replacement, c.UseSubstitution, c.Which), c.Expected);
@@ -42,7 +42,7 @@ TEST(RegexReplace, ReplaceOccurrence) {
 }
 
 TEST(RegexReplace, ReplaceNthMatch) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseRegexReplace cases[] = {
         {"(\\d+)", "a1b22c333", "X", true, 0, "aXb22c333"},
         {"(\\d+)", "a1b22c333", "[$1]", true, 1, "a1b[22]c333"},
         {"(\\d+)", "a1b22c333", "X", true, 3, "a1b22c333"},
@@ -51,7 +51,7 @@ TEST(RegexReplace, ReplaceNthMatch) {
         // No rule for a lone "$" here.
         {"a", "cab", "\\$", true, 0, "c$b"},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseRegexReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Expression) + " on " + c.Text);
         RegExpr regex(c.Expression);
         EXPECT_EQ(RegexReplaceNthMatch(regex, c.Text, c.Replacement, c.Which, c.UseSubstitution), c.Expected);

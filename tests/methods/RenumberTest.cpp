@@ -184,7 +184,7 @@ TEST(Renumber, StoredWords) {
 
 // ---- Stored forms
 
-void Configure(TBatchMethodRenumber& method) {
+void ConfigureRenumber(TBatchMethodRenumber& method) {
     method.NumberPosition = 2;
     method.Change = TRenumberChange::Relative;
     method.ApplyTo = TApplyTo::Extension;
@@ -196,7 +196,7 @@ void Configure(TBatchMethodRenumber& method) {
     method.NegativeNumbers = true;
 }
 
-void ExpectSameSettings(const TBatchMethodRenumber& a, const TBatchMethodRenumber& b) {
+void ExpectSameSettingsRenumber(const TBatchMethodRenumber& a, const TBatchMethodRenumber& b) {
     EXPECT_EQ(a.NumberPosition, b.NumberPosition);
     EXPECT_EQ(a.Change, b.Change);
     EXPECT_EQ(a.ApplyTo, b.ApplyTo);
@@ -210,7 +210,7 @@ void ExpectSameSettings(const TBatchMethodRenumber& a, const TBatchMethodRenumbe
 
 TEST(Renumber, JsonRoundTripInKeyOrder) {
     TBatchMethodRenumber method;
-    Configure(method);
+    ConfigureRenumber(method);
     const Json saved = method.SaveToJSON();
     std::vector<std::string> keys;
     for (const auto& [key, value] : saved.items())
@@ -222,7 +222,7 @@ TEST(Renumber, JsonRoundTripInKeyOrder) {
     EXPECT_EQ(saved["zeropad"], "manual");
     TBatchMethodRenumber loaded;
     loaded.LoadFromJSON(Json::parse(saved.dump(2)));
-    ExpectSameSettings(loaded, method);
+    ExpectSameSettingsRenumber(loaded, method);
 }
 
 TEST(Renumber, NewAndReadDefaults) {
@@ -234,7 +234,7 @@ TEST(Renumber, NewAndReadDefaults) {
     EXPECT_EQ(fresh.NumberLength, 0);
 
     TBatchMethodRenumber read;
-    Configure(read);
+    ConfigureRenumber(read);
     read.LoadFromJSON(Json::parse(R"({"methodname":"renumber","numberposition":"2","change":"sideways",
                                       "zeropad":"NO","negativenumbers":1})"));
     EXPECT_EQ(read.NumberPosition, 1);
@@ -250,7 +250,7 @@ TEST(Renumber, NewAndReadDefaults) {
 
 TEST(Renumber, KeyValueFormKeepsOneNumber) {
     TBatchMethodRenumber method;
-    Configure(method);
+    ConfigureRenumber(method);
     TNameValueList list;
     method.SaveToStrings(list);
     EXPECT_EQ(list.Value("newnumber"), "-3"); // the difference, as the change is relative
@@ -261,7 +261,7 @@ TEST(Renumber, KeyValueFormKeepsOneNumber) {
     EXPECT_EQ(loaded.NewNumber, -3);
     EXPECT_EQ(loaded.NumberDifference, -3);
     method.NewNumber = -3;
-    ExpectSameSettings(loaded, method);
+    ExpectSameSettingsRenumber(loaded, method);
 
     method.Change = TRenumberChange::Absolute;
     method.SaveToStrings(list);

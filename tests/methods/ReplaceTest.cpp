@@ -19,7 +19,7 @@ using Json = nlohmann::ordered_json;
 
 using test::Items;
 
-struct ReplaceCase {
+struct ReplaceCaseReplace {
     const char* Name; // the item's name, a file
     const char* Find;
     const char* With;
@@ -30,7 +30,7 @@ struct ReplaceCase {
     TApplyTo ApplyTo = TApplyTo::Name;
 };
 
-std::string Replaced(const ReplaceCase& c) {
+std::string Replaced(const ReplaceCaseReplace& c) {
     TBatchMethodReplace method;
     method.ReplaceText = c.Find;
     method.ReplaceWith = c.With;
@@ -45,7 +45,7 @@ std::string Replaced(const ReplaceCase& c) {
 }
 
 TEST(Replace, PlainTexts) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseReplace cases[] = {
         // Each text in turn, a later one seeing the result of the earlier.
         {"cab.txt", "a/b", "x", "cxx.txt"},
         {"cab.txt", "a\\b", "x", "cxx.txt"},
@@ -62,14 +62,14 @@ TEST(Replace, PlainTexts) {
         // Tags are expanded per item: <Name> is the old name without its extension.
         {"x1.txt", "1", "[<Name>]", "x[x1].txt"},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Find) + " on " + c.Name);
         EXPECT_EQ(Replaced(c), c.Expected);
     }
 }
 
 TEST(Replace, Wildcards) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseReplace cases[] = {
         {"photo_2020_final.jpg", "_*_", "-", "photo-final.jpg"},
         // In wildcard mode texts without "*" change nothing.
         {"photo_2020_final.jpg", "_*_/o", "-", "photo-final.jpg"},
@@ -77,14 +77,14 @@ TEST(Replace, Wildcards) {
         {"photo_2020_FINAL.jpg", "2*final", "x", "photo_2020_FINAL.jpg", false, true},
         {"photo.jpg", "*", "all", "all.jpg"},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Find) + " on " + c.Name);
         EXPECT_EQ(Replaced(c), c.Expected);
     }
 }
 
 TEST(Replace, RegularExpressions) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseReplace cases[] = {
         {"a 12-34.txt", "(\\d+)-(\\d+)", "\\2-\\1", "a 34-12.txt", true},
         {"a 12-34.txt", "(\\d+)-(\\d+)", "$2-$1", "a 34-12.txt", true},
         {"a1b2c3.txt", "\\d", "X", "a1bXc3.txt", true, false, 2},
@@ -99,20 +99,20 @@ TEST(Replace, RegularExpressions) {
         {"ÇA VA.txt", "^(\\S+)", "\\L$1", "ça VA.txt", true},
         {"éa.txt", "(.)(.)", "\\u$2$1", "Aé.txt", true},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Find) + " on " + c.Name);
         EXPECT_EQ(Replaced(c), c.Expected);
     }
 }
 
 TEST(Replace, ApplyToChoosesThePartSearched) {
-    const ReplaceCase cases[] = {
+    const ReplaceCaseReplace cases[] = {
         {"photo.jpeg", "jpeg", "jpg", "photo.jpg", false, false, 0, TApplyTo::Extension},
         {"jpeg.jpeg", "jpeg", "jpg", "jpg.jpeg", false, false, 0, TApplyTo::Name},
         {"jpeg.jpeg", "jpeg", "jpg", "jpg.jpg", false, false, 0, TApplyTo::NameAndExtension},
         {"a.b.c", ".", "_", "a_b.c", false, false, 0, TApplyTo::Name},
     };
-    for (const ReplaceCase& c : cases) {
+    for (const ReplaceCaseReplace& c : cases) {
         SCOPED_TRACE(std::string(c.Find) + " on " + c.Name);
         EXPECT_EQ(Replaced(c), c.Expected);
     }
@@ -215,7 +215,7 @@ TEST(Replace, ConstantAndTaggedTextsInOneRun) {
 
 // ---- Stored forms
 
-void Configure(TBatchMethodReplace& method) {
+void ConfigureReplace(TBatchMethodReplace& method) {
     method.Description = "tidy";
     method.ReplaceText = "a/\"b\";c";
     method.ReplaceWith = "<Name>";
@@ -225,7 +225,7 @@ void Configure(TBatchMethodReplace& method) {
     method.Occurrence = 3;
 }
 
-void ExpectSameSettings(const TBatchMethodReplace& a, const TBatchMethodReplace& b) {
+void ExpectSameSettingsReplace(const TBatchMethodReplace& a, const TBatchMethodReplace& b) {
     EXPECT_EQ(a.ReplaceText, b.ReplaceText);
     EXPECT_EQ(a.ReplaceWith, b.ReplaceWith);
     EXPECT_EQ(a.CaseSensitive, b.CaseSensitive);
@@ -236,7 +236,7 @@ void ExpectSameSettings(const TBatchMethodReplace& a, const TBatchMethodReplace&
 
 TEST(Replace, JsonRoundTripInKeyOrder) {
     TBatchMethodReplace method;
-    Configure(method);
+    ConfigureReplace(method);
     const Json saved = method.SaveToJSON();
     std::vector<std::string> keys;
     for (const auto& [key, value] : saved.items())
@@ -248,13 +248,13 @@ TEST(Replace, JsonRoundTripInKeyOrder) {
 
     TBatchMethodReplace loaded;
     loaded.LoadFromJSON(Json::parse(saved.dump(2)));
-    ExpectSameSettings(loaded, method);
+    ExpectSameSettingsReplace(loaded, method);
     EXPECT_EQ(loaded.Description, "tidy");
 }
 
 TEST(Replace, JsonMissingOrMistypedKeysTakeDefaults) {
     TBatchMethodReplace method;
-    Configure(method);
+    ConfigureReplace(method);
     method.LoadFromJSON(Json::parse(R"({"methodname":"replace","replace":7,"casesensitive":"yes",
                                         "applyto":"EXTENSION","occurrence":"2"})"));
     EXPECT_EQ(method.ReplaceText, "");
@@ -268,7 +268,7 @@ TEST(Replace, JsonMissingOrMistypedKeysTakeDefaults) {
 
 TEST(Replace, KeyValueForm) {
     TBatchMethodReplace method;
-    Configure(method);
+    ConfigureReplace(method);
     TNameValueList list;
     method.SaveToStrings(list);
     EXPECT_EQ(list.Value("casesensitive"), "1");
@@ -277,7 +277,7 @@ TEST(Replace, KeyValueForm) {
     EXPECT_EQ(list.Value("applyto"), "nameandextension");
     TBatchMethodReplace loaded;
     loaded.LoadFromStrings(list);
-    ExpectSameSettings(loaded, method);
+    ExpectSameSettingsReplace(loaded, method);
 
     // Only "1" is true; an occurrence that is not a number is 0.
     TBatchMethodReplace old;

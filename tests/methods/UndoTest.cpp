@@ -48,7 +48,7 @@ std::vector<std::string> FolderNames(const std::string& folder) {
     return names;
 }
 
-std::vector<std::pair<std::string, std::string>> Entries(const TUndoList& list) {
+std::vector<std::pair<std::string, std::string>> EntriesUndo(const TUndoList& list) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& item : list.Items())
         entries.emplace_back(item->OldFileName, item->NewFileName);
@@ -137,7 +137,7 @@ Json EntryAsTheLibrary(const std::string& oldName, const std::string& newName) {
     return entry;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> JournalLines(const std::string& text) {
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         lines.push_back(text.substr(start, end - start));
@@ -162,7 +162,7 @@ TEST(Undo, EntriesNeedBothNames) {
     list.Add("/a", "/b");
     list.Add("/c", "/d");
     list.Delete(0);
-    EXPECT_EQ(Entries(list), (std::vector<std::pair<std::string, std::string>>{{"/c", "/d"}}));
+    EXPECT_EQ(EntriesUndo(list), (std::vector<std::pair<std::string, std::string>>{{"/c", "/d"}}));
     EXPECT_THROW(list.GetItem(1), std::out_of_range);
     EXPECT_THROW(list.GetItem(-1), std::out_of_range);
     EXPECT_THROW(list.Delete(1), std::out_of_range);
@@ -202,7 +202,7 @@ TEST(Undo, SaveWritesTheKeysInOrderAndLoadReadsThemBack) {
     EXPECT_EQ(loaded.UndoType, UndoTypeFolders);
     EXPECT_EQ(loaded.BatchMode, BatchModeMove);
     EXPECT_EQ(loaded.FileName, dir / "1700000000.json");
-    EXPECT_EQ(Entries(loaded), Entries(list));
+    EXPECT_EQ(EntriesUndo(loaded), EntriesUndo(list));
     loaded.Clear();
     EXPECT_EQ(loaded.FileName, "");
     EXPECT_EQ(loaded.Count(), 0);
@@ -229,7 +229,7 @@ TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
         list.Add(name, "/to/" + name);
         files.push_back(EntryAsTheLibrary(name, "/to/" + name));
     }
-    const std::vector<std::string> lines = Lines(ReadWholeFile(TUndoList::JournalPathFor(undoFile)));
+    const std::vector<std::string> lines = JournalLines(ReadWholeFile(TUndoList::JournalPathFor(undoFile)));
     ASSERT_EQ(lines.size(), files.size() + 1);
     for (std::size_t i = 0; i < files.size(); ++i)
         ASSERT_EQ(lines[i + 1], DumpAsTheLibrary(files[i], -1)) << "entry " << i;
@@ -247,7 +247,7 @@ TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
     EXPECT_EQ(text, DumpAsTheLibrary(expected, 2));
     TUndoList loaded;
     loaded.LoadFromFile(undoFile);
-    EXPECT_TRUE(Entries(loaded) == Entries(list)) << "every name read back byte for byte";
+    EXPECT_TRUE(EntriesUndo(loaded) == EntriesUndo(list)) << "every name read back byte for byte";
 
     list.Clear();
     list.SaveToFile(undoFile);
@@ -489,8 +489,8 @@ TEST_F(UndoJobs, ARunThatDiesLeavesAJournalThatBecomesAJob) {
     TUndoList recovered;
     recovered.LoadFromFile(undoFile);
     EXPECT_EQ(recovered.BatchMode, BatchModeCopy);
-    EXPECT_EQ(Entries(recovered), (std::vector<std::pair<std::string, std::string>>{{"/in/a.jpg", "/out/a.jpg"},
-                                                                                    {"/in/b.jpg", "/out/b.jpg"}}));
+    EXPECT_EQ(EntriesUndo(recovered), (std::vector<std::pair<std::string, std::string>>{{"/in/a.jpg", "/out/a.jpg"},
+                                                                                        {"/in/b.jpg", "/out/b.jpg"}}));
 }
 
 TEST_F(UndoJobs, AJournalOfARunStillGoingIsLeftAlone) {
@@ -542,7 +542,7 @@ TEST_F(UndoJobs, AJournalWhoseNameIsTakenByAnotherJobGetsAFreeName) {
               (std::vector<std::string>{"1700000000.json", "17000000002.json", "other.journal"}));
     TUndoList recovered;
     recovered.LoadFromFile(folder_ / "17000000002.json");
-    EXPECT_EQ(Entries(recovered), (std::vector<std::pair<std::string, std::string>>{{"/mine", "/moved"}}));
+    EXPECT_EQ(EntriesUndo(recovered), (std::vector<std::pair<std::string, std::string>>{{"/mine", "/moved"}}));
 }
 
 // The journal reserves its file ahead of the lines (4 MiB at a time) and writes them through a mapping, so a dead
@@ -571,7 +571,7 @@ TEST_F(UndoJobs, AnAbandonedJournalIsRecoveredWithEveryEntryAcrossItsRegions) {
     recovered.LoadFromFile(undoFile);
     EXPECT_EQ(recovered.BatchMode, BatchModeMove);
     EXPECT_EQ(recovered.Count(), 3000);
-    EXPECT_TRUE(Entries(recovered) == added);
+    EXPECT_TRUE(EntriesUndo(recovered) == added);
 }
 
 // A journal is read whole, so one larger than 1 GiB (a sparse file here) is left as it is.
@@ -625,7 +625,7 @@ TEST_F(UndoJobs, AJournalEndsAtTheZerosAfterItsLastCompleteLine) {
         if (c.lineRecovered) expected.emplace_back("/in/c.jpg", "/out/c.jpg");
         TUndoList recovered;
         recovered.LoadFromFile(folder_ / c.name);
-        EXPECT_EQ(Entries(recovered), expected) << c.name;
+        EXPECT_EQ(EntriesUndo(recovered), expected) << c.name;
     }
 }
 
@@ -644,7 +644,7 @@ TEST_F(UndoJobs, AJournalLineLongerThanARegionIsWrittenWithoutAGap) {
     TUndoList recovered;
     recovered.LoadFromFile(undoFile);
     EXPECT_EQ(recovered.Count(), 4);
-    EXPECT_TRUE(Entries(recovered) == added);
+    EXPECT_TRUE(EntriesUndo(recovered) == added);
 }
 
 // The runner announces each operation before it starts it. What became of the one announced last, when the run
@@ -691,7 +691,7 @@ TEST_F(UndoJobs, AnOperationAnnouncedLastIsSettledFromTheFileSystem) {
         if (c.kept) expected.emplace_back(files / (stem + ".old"), files / (stem + ".new"));
         TUndoList recovered;
         recovered.LoadFromFile(folder_ / c.name);
-        EXPECT_EQ(Entries(recovered), expected) << c.name;
+        EXPECT_EQ(EntriesUndo(recovered), expected) << c.name;
     }
 }
 

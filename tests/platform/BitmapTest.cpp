@@ -7,7 +7,7 @@
 namespace qorv {
 namespace {
 
-TBitmap Row(const std::vector<std::uint32_t>& pixels) {
+TBitmap RowBitmap(const std::vector<std::uint32_t>& pixels) {
     TBitmap bitmap(static_cast<int>(pixels.size()), 1);
     for (std::size_t x = 0; x < pixels.size(); ++x)
         bitmap.SetPixel(static_cast<int>(x), 0, pixels[x]);
@@ -28,7 +28,7 @@ std::vector<std::uint32_t> Pixels(const TBitmap& bitmap) {
 
 TEST(BitmapTest, ShrinkAveragesTheAreaUnderEachPixel) {
     // Three source pixels onto two: each target pixel covers one and a half of them.
-    EXPECT_EQ(Pixels(StretchBitmap(Row({Gray(0), Gray(90), Gray(180)}), 2, 1)),
+    EXPECT_EQ(Pixels(StretchBitmap(RowBitmap({Gray(0), Gray(90), Gray(180)}), 2, 1)),
               (std::vector<std::uint32_t>{Gray(30), Gray(150)}));
 
     TBitmap halves(4, 2);
@@ -41,7 +41,7 @@ TEST(BitmapTest, ShrinkAveragesTheAreaUnderEachPixel) {
 }
 
 TEST(BitmapTest, EnlargeInterpolatesBetweenPixelCentres) {
-    EXPECT_EQ(Pixels(StretchBitmap(Row({Gray(0), Gray(200)}), 4, 1)),
+    EXPECT_EQ(Pixels(StretchBitmap(RowBitmap({Gray(0), Gray(200)}), 4, 1)),
               (std::vector<std::uint32_t>{Gray(0), Gray(50), Gray(150), Gray(200)}));
     // One direction grows while the other shrinks.
     TBitmap column(1, 2);
@@ -51,9 +51,9 @@ TEST(BitmapTest, EnlargeInterpolatesBetweenPixelCentres) {
 }
 
 TEST(BitmapTest, TransparentPixelsLendNoColour) {
-    const TBitmap mixed = StretchBitmap(Row({MakeArgb(0, 0, 255, 0), MakeArgb(0xFF, 255, 0, 0)}), 1, 1);
+    const TBitmap mixed = StretchBitmap(RowBitmap({MakeArgb(0, 0, 255, 0), MakeArgb(0xFF, 255, 0, 0)}), 1, 1);
     EXPECT_EQ(mixed.Pixel(0, 0), MakeArgb(128, 255, 0, 0));
-    EXPECT_EQ(StretchBitmap(Row({0, 0}), 1, 1).Pixel(0, 0), 0u);
+    EXPECT_EQ(StretchBitmap(RowBitmap({0, 0}), 1, 1).Pixel(0, 0), 0u);
 }
 
 TEST(BitmapTest, SizesAreChecked) {
@@ -62,7 +62,7 @@ TEST(BitmapTest, SizesAreChecked) {
     const TBitmap fromNothing = StretchBitmap(TBitmap(), 3, 2);
     EXPECT_EQ(fromNothing.Width(), 3);
     EXPECT_EQ(fromNothing.Pixel(2, 1), 0u);
-    EXPECT_TRUE(StretchBitmap(Row({Gray(1)}), 0, 5).Empty());
+    EXPECT_TRUE(StretchBitmap(RowBitmap({Gray(1)}), 0, 5).Empty());
 }
 
 } // namespace

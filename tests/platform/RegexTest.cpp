@@ -9,7 +9,7 @@ namespace qorv {
 namespace {
 
 // One replace-all with substitution on: modifiers empty means the defaults (r, s, g on; i, m, x off).
-struct ReplaceCase {
+struct ReplaceCaseRegex {
     std::string expression;
     std::string modifiers;
     std::string input;
@@ -17,17 +17,17 @@ struct ReplaceCase {
     std::string expected;
 };
 
-std::string ReplaceAll(const ReplaceCase& c) {
+std::string ReplaceAllRegex(const ReplaceCaseRegex& c) {
     RegExpr regex(c.expression);
     if (!c.modifiers.empty()) regex.SetModifierStr(c.modifiers);
     return regex.Replace(c.input, c.replacement, true);
 }
 
-void ExpectReplacements(const std::vector<ReplaceCase>& cases) {
-    for (const ReplaceCase& c : cases) {
+void ExpectReplacements(const std::vector<ReplaceCaseRegex>& cases) {
+    for (const ReplaceCaseRegex& c : cases) {
         SCOPED_TRACE("expression '" + c.expression + "' modifiers '" + c.modifiers + "' input '" + c.input +
                      "' template '" + c.replacement + "'");
-        EXPECT_EQ(ReplaceAll(c), c.expected);
+        EXPECT_EQ(ReplaceAllRegex(c), c.expected);
     }
 }
 

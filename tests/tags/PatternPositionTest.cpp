@@ -10,7 +10,7 @@
 namespace qorv {
 namespace {
 
-constexpr const char* kName = "Holiday_Photo_01"; // 16 characters
+constexpr const char* kPatternPositionName = "Holiday_Photo_01"; // 16 characters
 
 // The item's <Name> is the tag value: "01" for the file 01.jpg, "Photo" for Photo.txt, "x" for x.txt.
 TEST(PatternPosition, PatternsExpandTagsAndSearchTheirValuesAsText) {
@@ -42,8 +42,8 @@ TEST(PatternPosition, PatternsExpandTagsAndSearchTheirValuesAsText) {
         TRunContext context;
         const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared(c.Pattern);
         ASSERT_NE(pattern, nullptr) << c.Pattern;
-        EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards, c.RegularExpressions,
-                                      context),
+        EXPECT_EQ(FindPatternPosition(kPatternPositionName, *pattern, 0, c.Start, item, c.AsCount, c.Backwards,
+                                      c.RegularExpressions, context),
                   c.Expected)
             << c.Pattern << " for " << c.ItemPath << " from " << c.Start << (c.AsCount ? " as count" : "")
             << (c.Backwards ? " backwards" : "") << (c.RegularExpressions ? " as expression" : "");
@@ -56,7 +56,7 @@ TEST(PatternPosition, TagValueBeginningWithAQuoteIsNotWrappedAgain) {
     TRenInfo item("/p/\"01\".jpg", true);
     TRunContext context;
     const TPreparedTagsPtr pattern = TPreparedTags::GetPrepared("<Name>");
-    EXPECT_EQ(FindPatternPosition(kName, *pattern, 0, 1, item, false, false, false, context), 17);
+    EXPECT_EQ(FindPatternPosition(kPatternPositionName, *pattern, 0, 1, item, false, false, false, context), 17);
     Config().ReplaceCharDisabled = false;
 }
 

@@ -9,7 +9,7 @@
 namespace qorv {
 namespace {
 
-using M = TTagModifier;
+using Mod = TTagModifier;
 
 class TagModifiersTest : public ::testing::Test {
 protected:
@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override { Config().SetDefaults(); }
 
-    std::string Apply(M kind, const std::string& value, const TTagParams& arguments) {
+    std::string Apply(Mod kind, const std::string& value, const TTagParams& arguments) {
         return TagParser().ApplyModifier(kind, value, arguments, item_, 0, context_);
     }
 
@@ -30,7 +30,7 @@ protected:
 };
 
 struct ModifierRow {
-    M Kind;
+    Mod Kind;
     const char* Value;
     TTagParams Arguments;
     const char* Expected;
@@ -38,73 +38,73 @@ struct ModifierRow {
 
 TEST_F(TagModifiersTest, EveryModifierOnAValue) {
     const ModifierRow rows[] = {
-        {M::Substr, "abcdef", {"2", "3"}, "bcd"},
-        {M::Substr, "abcdef", {"1", "3", "c"}, "def"},
-        {M::Substr, "abcdef", {}, ""},
-        {M::RSubstr, "abcdef", {"1", "3"}, "def"},
-        {M::RSubstr, "abcdef", {"2", "3"}, "cde"},
-        {M::Remove, "abcdef", {"2", "3"}, "aef"},
-        {M::Remove, "abcdef", {"b"}, "ab"},
-        {M::Remove, "abcdef", {}, ""},
-        {M::Remove, "abcdef", {"4", "99"}, "abc"},
-        {M::Remove, "abcdef", {"7"}, "abcdef"},
-        {M::Remove, "abcdef", {"zz"}, "abcdef"},
-        {M::Remove, "abcdef", {"2", "0"}, "abcdef"},
-        {M::Remove, "aébc", {"2", "2"}, "ac"},
-        {M::Replace, "banana", {"A", "x"}, "bxnxnx"},
-        {M::Replace, "banana", {"an"}, "ba"},
-        {M::Replace, "banana", {"", "x"}, "banana"},
-        {M::Lower, "ABCDEF", {}, "abcdef"},
-        {M::Upper, "abcdef", {"2", "2"}, "aBCdef"},
-        {M::Upper, "abcdef", {"c"}, "abcDEF"},
-        {M::Upper, "abcdef", {"zz"}, "ABCDEF"}, // a start not found counts as 1
-        {M::Upper, "abcdef", {"3", "0"}, "abCDEF"},
-        {M::Upper, "éab", {"1", "1"}, "Éab"},
-        {M::Upper, "straße", {}, "STRAßE"},
-        {M::TitleCase, "war and peace", {}, "War and Peace"},
-        {M::TitleCase, "war and peace", {"5"}, "war And Peace"},
-        {M::Word, "my_holiday photo-01", {"2", "2"}, "holiday photo"},
-        {M::Word, "my_holiday photo-01", {}, "my"},
-        {M::Append, "photo", {"_x"}, "photo_x"},
-        {M::Append, "photo", {}, "photo"},
-        {M::Prepend, "photo", {"x_"}, "x_photo"},
-        {M::Pad, "abc", {"6"}, "000abc"},
-        {M::Pad, "abc", {"6", "_"}, "___abc"},
-        {M::Pad, "abc", {"2"}, "abc"},
-        {M::Pad, "abc", {"xxxxx"}, "00abc"},
-        {M::Pad, "a", {"05"}, "0a"},
-        {M::Pad, "a", {"3a"}, "a"},
-        {M::Pad, "", {"3"}, ""},
-        {M::Pad, "a", {}, "a"},
-        {M::Pad, "ab", {""}, "ab"},
-        {M::Add, "007", {"5"}, "12"},
-        {M::Add, "a7", {"5"}, "a7"},
-        {M::Add, "7", {"x"}, "7"},
-        {M::Add, "7", {}, "7"},
-        {M::Add, "9223372036854775807", {"1"}, "-9223372036854775808"},  // wraps around
-        {M::Add, "99999999999999999999", {"1"}, "99999999999999999999"}, // not a 64-bit number
-        {M::Subtract, "-9223372036854775808", {"1"}, "9223372036854775807"},
-        {M::Subtract, "10", {"-2147483648"}, "2147483658"},
-        {M::Multiply, "3", {"-4"}, "-12"},
-        {M::Multiply, "9223372036854775807", {"2"}, "-2"},
-        {M::Divide, "10", {"0"}, "10"},
-        {M::Divide, "-7", {"4"}, "-1"},
-        {M::Divide, "-9223372036854775808", {"-1"}, "-9223372036854775808"}, // the one quotient that wraps
-        {M::Add, "5", {"2147483648"}, "5"},                                  // the operand is a 32-bit number, else 0
-        {M::Trim, " \t a b \n", {}, "a b"},
-        {M::Trim, " \t\n", {}, ""},
-        {M::Prefix, "img_001", {"IMG_"}, "img_001"},
-        {M::Prefix, "001", {"IMG_"}, "IMG_001"},
-        {M::Prefix, "001", {}, "001"},
-        {M::Suffix, "a.JPG", {".jpg"}, "a.JPG"},
-        {M::Suffix, "a", {".jpg"}, "a.jpg"},
-        {M::Insert, "abcdef", {"-", "3"}, "ab-cdef"},
-        {M::Insert, "abcdef", {"-", "7"}, "abcdef-"},
-        {M::Insert, "abcdef", {"-", "zz"}, "-abcdef"},
-        {M::Insert, "abcdef", {"-"}, "-abcdef"},
-        {M::Insert, "abcdef", {"-", "c"}, "abc-def"},
-        {M::Default, "abc", {"none"}, "abc"},
-        {M::Alt, "abc", {"title"}, "abc"},
+        {Mod::Substr, "abcdef", {"2", "3"}, "bcd"},
+        {Mod::Substr, "abcdef", {"1", "3", "c"}, "def"},
+        {Mod::Substr, "abcdef", {}, ""},
+        {Mod::RSubstr, "abcdef", {"1", "3"}, "def"},
+        {Mod::RSubstr, "abcdef", {"2", "3"}, "cde"},
+        {Mod::Remove, "abcdef", {"2", "3"}, "aef"},
+        {Mod::Remove, "abcdef", {"b"}, "ab"},
+        {Mod::Remove, "abcdef", {}, ""},
+        {Mod::Remove, "abcdef", {"4", "99"}, "abc"},
+        {Mod::Remove, "abcdef", {"7"}, "abcdef"},
+        {Mod::Remove, "abcdef", {"zz"}, "abcdef"},
+        {Mod::Remove, "abcdef", {"2", "0"}, "abcdef"},
+        {Mod::Remove, "aébc", {"2", "2"}, "ac"},
+        {Mod::Replace, "banana", {"A", "x"}, "bxnxnx"},
+        {Mod::Replace, "banana", {"an"}, "ba"},
+        {Mod::Replace, "banana", {"", "x"}, "banana"},
+        {Mod::Lower, "ABCDEF", {}, "abcdef"},
+        {Mod::Upper, "abcdef", {"2", "2"}, "aBCdef"},
+        {Mod::Upper, "abcdef", {"c"}, "abcDEF"},
+        {Mod::Upper, "abcdef", {"zz"}, "ABCDEF"}, // a start not found counts as 1
+        {Mod::Upper, "abcdef", {"3", "0"}, "abCDEF"},
+        {Mod::Upper, "éab", {"1", "1"}, "Éab"},
+        {Mod::Upper, "straße", {}, "STRAßE"},
+        {Mod::TitleCase, "war and peace", {}, "War and Peace"},
+        {Mod::TitleCase, "war and peace", {"5"}, "war And Peace"},
+        {Mod::Word, "my_holiday photo-01", {"2", "2"}, "holiday photo"},
+        {Mod::Word, "my_holiday photo-01", {}, "my"},
+        {Mod::Append, "photo", {"_x"}, "photo_x"},
+        {Mod::Append, "photo", {}, "photo"},
+        {Mod::Prepend, "photo", {"x_"}, "x_photo"},
+        {Mod::Pad, "abc", {"6"}, "000abc"},
+        {Mod::Pad, "abc", {"6", "_"}, "___abc"},
+        {Mod::Pad, "abc", {"2"}, "abc"},
+        {Mod::Pad, "abc", {"xxxxx"}, "00abc"},
+        {Mod::Pad, "a", {"05"}, "0a"},
+        {Mod::Pad, "a", {"3a"}, "a"},
+        {Mod::Pad, "", {"3"}, ""},
+        {Mod::Pad, "a", {}, "a"},
+        {Mod::Pad, "ab", {""}, "ab"},
+        {Mod::Add, "007", {"5"}, "12"},
+        {Mod::Add, "a7", {"5"}, "a7"},
+        {Mod::Add, "7", {"x"}, "7"},
+        {Mod::Add, "7", {}, "7"},
+        {Mod::Add, "9223372036854775807", {"1"}, "-9223372036854775808"},  // wraps around
+        {Mod::Add, "99999999999999999999", {"1"}, "99999999999999999999"}, // not a 64-bit number
+        {Mod::Subtract, "-9223372036854775808", {"1"}, "9223372036854775807"},
+        {Mod::Subtract, "10", {"-2147483648"}, "2147483658"},
+        {Mod::Multiply, "3", {"-4"}, "-12"},
+        {Mod::Multiply, "9223372036854775807", {"2"}, "-2"},
+        {Mod::Divide, "10", {"0"}, "10"},
+        {Mod::Divide, "-7", {"4"}, "-1"},
+        {Mod::Divide, "-9223372036854775808", {"-1"}, "-9223372036854775808"}, // the one quotient that wraps
+        {Mod::Add, "5", {"2147483648"}, "5"},                                  // the operand is a 32-bit number, else 0
+        {Mod::Trim, " \t a b \n", {}, "a b"},
+        {Mod::Trim, " \t\n", {}, ""},
+        {Mod::Prefix, "img_001", {"IMG_"}, "img_001"},
+        {Mod::Prefix, "001", {"IMG_"}, "IMG_001"},
+        {Mod::Prefix, "001", {}, "001"},
+        {Mod::Suffix, "a.JPG", {".jpg"}, "a.JPG"},
+        {Mod::Suffix, "a", {".jpg"}, "a.jpg"},
+        {Mod::Insert, "abcdef", {"-", "3"}, "ab-cdef"},
+        {Mod::Insert, "abcdef", {"-", "7"}, "abcdef-"},
+        {Mod::Insert, "abcdef", {"-", "zz"}, "-abcdef"},
+        {Mod::Insert, "abcdef", {"-"}, "-abcdef"},
+        {Mod::Insert, "abcdef", {"-", "c"}, "abc-def"},
+        {Mod::Default, "abc", {"none"}, "abc"},
+        {Mod::Alt, "abc", {"title"}, "abc"},
     };
     for (const ModifierRow& row : rows)
         EXPECT_EQ(Apply(row.Kind, row.Value, row.Arguments), row.Expected)
@@ -112,20 +112,20 @@ TEST_F(TagModifiersTest, EveryModifierOnAValue) {
 }
 
 TEST_F(TagModifiersTest, PaddingWidthIsCapped) {
-    EXPECT_EQ(Apply(M::Pad, "a", {"2000000000"}).size(), 4096u);
-    EXPECT_EQ(Apply(M::Pad, "a", {std::string(10000, 'x')}).size(), 4096u);
+    EXPECT_EQ(Apply(Mod::Pad, "a", {"2000000000"}).size(), 4096u);
+    EXPECT_EQ(Apply(Mod::Pad, "a", {std::string(10000, 'x')}).size(), 4096u);
 }
 
 TEST_F(TagModifiersTest, OnlyDefaultAndAltActOnAnEmptyValue) {
-    EXPECT_EQ(Apply(M::Default, "", {"none"}), "none");
-    EXPECT_EQ(Apply(M::Default, "", {}), "");
-    EXPECT_EQ(Apply(M::Alt, "", {"title"}), "photo");
-    EXPECT_EQ(Apply(M::Alt, "", {"title", "upper"}), "PHOTO");
-    EXPECT_EQ(Apply(M::Alt, "", {"title", "remove", "3"}), "ph");
-    EXPECT_EQ(Apply(M::Alt, "", {"missing"}), "");
-    EXPECT_EQ(Apply(M::Alt, "", {"a<b"}), ""); // cannot be prepared: empty, status untouched
+    EXPECT_EQ(Apply(Mod::Default, "", {"none"}), "none");
+    EXPECT_EQ(Apply(Mod::Default, "", {}), "");
+    EXPECT_EQ(Apply(Mod::Alt, "", {"title"}), "photo");
+    EXPECT_EQ(Apply(Mod::Alt, "", {"title", "upper"}), "PHOTO");
+    EXPECT_EQ(Apply(Mod::Alt, "", {"title", "remove", "3"}), "ph");
+    EXPECT_EQ(Apply(Mod::Alt, "", {"missing"}), "");
+    EXPECT_EQ(Apply(Mod::Alt, "", {"a<b"}), ""); // cannot be prepared: empty, status untouched
     EXPECT_EQ(item_.Status, 0);
-    for (M kind : {M::Append, M::Prepend, M::Pad, M::Prefix, M::Suffix, M::Insert, M::Add, M::Upper})
+    for (Mod kind : {Mod::Append, Mod::Prepend, Mod::Pad, Mod::Prefix, Mod::Suffix, Mod::Insert, Mod::Add, Mod::Upper})
         EXPECT_EQ(Apply(kind, "", {"x"}), "") << static_cast<int>(kind);
 }
 

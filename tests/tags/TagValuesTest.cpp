@@ -218,7 +218,7 @@ TEST_F(TagValuesTest, RandomLetters) {
     EXPECT_THROW(RandStrValue({"eight"}), EConvertError);
 }
 
-TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+TDateTime AtTagValues(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return EncodeDateTime(DateTimeParts{y, mo, d, h, mi, s, 0});
 }
 
@@ -231,44 +231,47 @@ TEST_F(TagValuesTest, DateOffsetsAcrossDaylightSavingChanges) {
         const char* Expected;
     };
     const Case cases[] = {
-        {At(2024, 3, 30, 12), "+1d", TDateUnit::None, "2024-03-31 12:00:00"}, // a day keeps the clock time
-        {At(2024, 10, 26, 12), "+1d", TDateUnit::None, "2024-10-27 12:00:00"},
-        {At(2024, 3, 31, 1, 30), "+1h", TDateUnit::None, "2024-03-31 03:30:00"}, // an hour is elapsed time
-        {At(2024, 3, 31, 1, 30), "+90n", TDateUnit::None, "2024-03-31 04:00:00"},
-        {At(2024, 10, 27, 1, 30), "+2h", TDateUnit::None, "2024-10-27 02:30:00"},
-        {At(2024, 2, 29, 10), "+1m", TDateUnit::None, "2024-03-29 10:00:00"},
-        {At(2024, 1, 31, 10), "+1m", TDateUnit::None, "2024-02-29 10:00:00"}, // clamped to the month's end
-        {At(2024, 2, 29, 10), "-1y", TDateUnit::None, "2023-02-28 10:00:00"},
-        {At(2024, 3, 1), "-1d", TDateUnit::None, "2024-02-29 00:00:00"},
-        {At(2024, 1, 1), "+1d+2h", TDateUnit::None, "2024-01-02 02:00:00"},
-        {At(2024, 1, 1), "+1d2h", TDateUnit::None, "2024-01-02 00:00:00"}, // an amount without sign shifts nothing
-        {At(2024, 1, 1), "1d", TDateUnit::None, "2024-01-01 00:00:00"},
-        {At(2024, 1, 1), "+3", TDateUnit::None, "2024-01-01 00:00:00"},     // no letter, no default unit
-        {At(2024, 1, 1), "+3", TDateUnit::Days, "2024-01-04 00:00:00"},     // the default unit
-        {At(2024, 1, 1), "+1D", TDateUnit::None, "2024-01-01 00:00:00"},    // letters are lower case only
-        {At(2024, 1, 1), "+1m+1", TDateUnit::Hours, "2024-02-01 01:00:00"}, // unit reset after each amount
-        {At(2024, 1, 1), "+0d", TDateUnit::None, "2024-01-01 00:00:00"},
+        {AtTagValues(2024, 3, 30, 12), "+1d", TDateUnit::None, "2024-03-31 12:00:00"}, // a day keeps the clock time
+        {AtTagValues(2024, 10, 26, 12), "+1d", TDateUnit::None, "2024-10-27 12:00:00"},
+        {AtTagValues(2024, 3, 31, 1, 30), "+1h", TDateUnit::None, "2024-03-31 03:30:00"}, // an hour is elapsed time
+        {AtTagValues(2024, 3, 31, 1, 30), "+90n", TDateUnit::None, "2024-03-31 04:00:00"},
+        {AtTagValues(2024, 10, 27, 1, 30), "+2h", TDateUnit::None, "2024-10-27 02:30:00"},
+        {AtTagValues(2024, 2, 29, 10), "+1m", TDateUnit::None, "2024-03-29 10:00:00"},
+        {AtTagValues(2024, 1, 31, 10), "+1m", TDateUnit::None, "2024-02-29 10:00:00"}, // clamped to the month's end
+        {AtTagValues(2024, 2, 29, 10), "-1y", TDateUnit::None, "2023-02-28 10:00:00"},
+        {AtTagValues(2024, 3, 1), "-1d", TDateUnit::None, "2024-02-29 00:00:00"},
+        {AtTagValues(2024, 1, 1), "+1d+2h", TDateUnit::None, "2024-01-02 02:00:00"},
+        {AtTagValues(2024, 1, 1), "+1d2h", TDateUnit::None,
+         "2024-01-02 00:00:00"}, // an amount without sign shifts nothing
+        {AtTagValues(2024, 1, 1), "1d", TDateUnit::None, "2024-01-01 00:00:00"},
+        {AtTagValues(2024, 1, 1), "+3", TDateUnit::None, "2024-01-01 00:00:00"},     // no letter, no default unit
+        {AtTagValues(2024, 1, 1), "+3", TDateUnit::Days, "2024-01-04 00:00:00"},     // the default unit
+        {AtTagValues(2024, 1, 1), "+1D", TDateUnit::None, "2024-01-01 00:00:00"},    // letters are lower case only
+        {AtTagValues(2024, 1, 1), "+1m+1", TDateUnit::Hours, "2024-02-01 01:00:00"}, // unit reset after each amount
+        {AtTagValues(2024, 1, 1), "+0d", TDateUnit::None, "2024-01-01 00:00:00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(c.From, c.Offset, c.Unit)), c.Expected) << c.Offset;
 
-    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffsets(At(2024, 1, 1), {"x", "+1", "-2h", "yy"}, TDateUnit::Days)),
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffsets(AtTagValues(2024, 1, 1), {"x", "+1", "-2h", "yy"}, TDateUnit::Days)),
               "2024-01-01 22:00:00");
     // Crossing day 0 keeps the clock time (the stored fraction changes its sign there).
     EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(1.25, "-2d", TDateUnit::None)), "1899-12-29 06:00:00");
     // Months and years move within the years 1 to 9999.
-    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(At(2024, 12, 31), "+7975y", TDateUnit::None)), "9999-12-31 00:00:00");
-    EXPECT_THROW(ApplyDateOffset(At(2024, 12, 31), "+7976y", TDateUnit::None), EConvertError);
-    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(At(2024, 1, 31), "-24276m", TDateUnit::None)), "0001-01-31 00:00:00");
-    EXPECT_THROW(ApplyDateOffset(At(2024, 1, 31), "-24277m", TDateUnit::None), EConvertError);
-    EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+99999y", TDateUnit::None), EConvertError);
-    EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "-99999999999999999999d", TDateUnit::None), EConvertError);
-    EXPECT_THROW(ApplyDateOffset(At(2024, 1, 1), "+9999999999999h", TDateUnit::None), EConvertError);
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(AtTagValues(2024, 12, 31), "+7975y", TDateUnit::None)),
+              "9999-12-31 00:00:00");
+    EXPECT_THROW(ApplyDateOffset(AtTagValues(2024, 12, 31), "+7976y", TDateUnit::None), EConvertError);
+    EXPECT_EQ(FormatDateTimeIso(ApplyDateOffset(AtTagValues(2024, 1, 31), "-24276m", TDateUnit::None)),
+              "0001-01-31 00:00:00");
+    EXPECT_THROW(ApplyDateOffset(AtTagValues(2024, 1, 31), "-24277m", TDateUnit::None), EConvertError);
+    EXPECT_THROW(ApplyDateOffset(AtTagValues(2024, 1, 1), "+99999y", TDateUnit::None), EConvertError);
+    EXPECT_THROW(ApplyDateOffset(AtTagValues(2024, 1, 1), "-99999999999999999999d", TDateUnit::None), EConvertError);
+    EXPECT_THROW(ApplyDateOffset(AtTagValues(2024, 1, 1), "+9999999999999h", TDateUnit::None), EConvertError);
 }
 
 TEST_F(TagValuesTest, DateValuesAndPatterns) {
     ScopedTimeZone zone("Europe/Berlin");
-    const TDateTime date = At(2024, 3, 30, 14, 5, 9); // a Saturday, the day before the clocks change
+    const TDateTime date = AtTagValues(2024, 3, 30, 14, 5, 9); // a Saturday, the day before the clocks change
     const std::pair<TTagParams, const char*> cases[] = {
         {{}, "2024-03-30"},
         {{"  "}, "2024-03-30"},
@@ -310,9 +313,9 @@ TEST_F(TagValuesTest, DateParts) {
         EXPECT_EQ(FormatMonthPart(3, {format}), expected) << format;
     EXPECT_EQ(FormatMonthPart(3, {}), "03");
 
-    const TDateTime monday = At(2024, 4, 1);
+    const TDateTime monday = AtTagValues(2024, 4, 1);
     EXPECT_EQ(IsoDayOfWeek(monday), 1);
-    EXPECT_EQ(IsoDayOfWeek(At(2024, 3, 31)), 7);
+    EXPECT_EQ(IsoDayOfWeek(AtTagValues(2024, 3, 31)), 7);
     EXPECT_EQ(FormatDayPart(monday, {"XXX"}), "MON");
     EXPECT_EQ(FormatDayPart(monday, {"Xxxx"}), "Monday");
     EXPECT_EQ(FormatDayPart(monday, {"0"}), "1");

@@ -37,10 +37,14 @@ bool RegisterGuiTest(const char* sourceFile, TGuiTestRun run);
 
 } // namespace qorv::test
 
-// Makes a test file's class runnable by the GUI test program (support/GuiTestMain.cpp).
+// Makes a test file's class runnable by the GUI test program (support/GuiTestMain.cpp). The flag's name is
+// numbered as several test files compile as one unit.
+#define QORV_GUI_TEST_CONCAT_(a, b) a##b
+#define QORV_GUI_TEST_CONCAT(a, b) QORV_GUI_TEST_CONCAT_(a, b)
 #define QORV_GUI_TEST_MAIN(TestClass)                                                                                  \
     namespace {                                                                                                        \
-    const bool qorvGuiTestRegistered = ::qorv::test::RegisterGuiTest(__FILE__, [](int argc, char** argv) {             \
+    const bool QORV_GUI_TEST_CONCAT(qorvGuiTestRegistered,                                                             \
+                                    __COUNTER__) = ::qorv::test::RegisterGuiTest(__FILE__, [](int argc, char** argv) { \
         TestClass tests;                                                                                               \
         return QTest::qExec(&tests, argc, argv);                                                                       \
     });                                                                                                                \

@@ -28,16 +28,16 @@ std::string Form(std::string_view type, std::string_view chunks) {
     return ByteWriter().Chunk("FORM", std::string(type) + std::string(chunks), ByteOrder::Big).Str();
 }
 
-std::string Chunk(std::string_view id, std::string_view data) {
+std::string ChunkAiff(std::string_view id, std::string_view data) {
     return ByteWriter().Chunk(id, data, ByteOrder::Big).Str();
 }
 
 TEST(AiffMeta, CommonChunkTextsAndTag) {
     const std::string tag = test::Id3Tag(4, test::Id3Text(4, "TIT2", "Song"));
     // The odd-sized chunk before COMM is followed by its pad byte.
-    const std::string chunks = Chunk("NAME", "Caf\x8E") + Chunk("COMM", Common(2, 441000, Extended(44100))) +
-                               Chunk("AUTH", "Someone") + Chunk("(c) ", "2024 Someone") + Chunk("ID3 ", tag) +
-                               Chunk("SSND", std::string(64, '\0'));
+    const std::string chunks = ChunkAiff("NAME", "Caf\x8E") + ChunkAiff("COMM", Common(2, 441000, Extended(44100))) +
+                               ChunkAiff("AUTH", "Someone") + ChunkAiff("(c) ", "2024 Someone") +
+                               ChunkAiff("ID3 ", tag) + ChunkAiff("SSND", std::string(64, '\0'));
     for (const char* type : {"AIFF", "AIFC"}) {
         const auto aiff = LoadFromBytes<TAiffMeta>(Form(type, chunks));
         const std::pair<const char*, const char*> expected[] = {
@@ -71,7 +71,7 @@ TEST(AiffMeta, CommonChunkNumbers) {
         {"cut off", FromHex("400E AC44"), 100, "", ""},
     };
     for (const Case& c : cases) {
-        const auto aiff = LoadFromBytes<TAiffMeta>(Form("AIFF", Chunk("COMM", Common(1, c.Frames, c.Rate))));
+        const auto aiff = LoadFromBytes<TAiffMeta>(Form("AIFF", ChunkAiff("COMM", Common(1, c.Frames, c.Rate))));
         EXPECT_EQ(aiff->GetValue("AudioSampleRate"), c.SampleRate) << c.Label;
         EXPECT_EQ(aiff->GetValue("Duration"), c.Duration) << c.Label;
         EXPECT_EQ(aiff->GetValue("AudioChannels"), "1") << c.Label;
@@ -81,19 +81,19 @@ TEST(AiffMeta, CommonChunkNumbers) {
 TEST(AiffMeta, ChunkWalk) {
     // A chunk of size 0 is stepped over by its header alone.
     const std::string empty = ByteWriter().Append("APPL").U32BE(0).Str();
-    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("AIFF", empty + Chunk("NAME", "x")))->GetValue("Name"), "x");
+    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("AIFF", empty + ChunkAiff("NAME", "x")))->GetValue("Name"), "x");
 
     // A size with its top bit set ends the walk.
     const std::string negative = ByteWriter().Append("APPL").U32BE(0x80000000u).Str();
-    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("AIFF", negative + Chunk("NAME", "x")))->Values.Count(), 0u);
+    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("AIFF", negative + ChunkAiff("NAME", "x")))->Values.Count(), 0u);
 
     // Not an AIFF form: nothing.
-    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("ILBM", Chunk("NAME", "x")))->Values.Count(), 0u);
-    EXPECT_EQ(LoadFromBytes<TAiffMeta>("RIFF" + Form("AIFF", Chunk("NAME", "x")).substr(4))->Values.Count(), 0u);
+    EXPECT_EQ(LoadFromBytes<TAiffMeta>(Form("ILBM", ChunkAiff("NAME", "x")))->Values.Count(), 0u);
+    EXPECT_EQ(LoadFromBytes<TAiffMeta>("RIFF" + Form("AIFF", ChunkAiff("NAME", "x")).substr(4))->Values.Count(), 0u);
 
     // A chunk header cut off is damage; what came before stays.
     TAiffMeta cut;
-    TMemoryReaderStream stream(Form("AIFF", Chunk("NAME", "x") + "CO"));
+    TMemoryReaderStream stream(Form("AIFF", ChunkAiff("NAME", "x") + "CO"));
     EXPECT_THROW(cut.LoadFromStream(stream), TMetaReadError);
     EXPECT_EQ(cut.GetValue("Name"), "x");
 }

@@ -15,11 +15,11 @@
 namespace qorv::audio {
 namespace {
 
-bool HaveTool(const std::string& name) {
+bool HaveToolAudioTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::string CommandOutput(const std::string& command) {
+std::string CommandOutputAudioTool(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return output;
@@ -31,16 +31,16 @@ std::string CommandOutput(const std::string& command) {
 }
 
 // How a value of exiftool compares with the reader's text.
-enum class Compare {
+enum class CompareAudioTool {
     Integer,     // the same whole number
     Rounded,     // seconds rounded half to even, as the readers derive them
     ChannelMode, // exiftool's number for the mode
 };
 
-struct KeyPair {
+struct KeyPairAudioTool {
     const char* ReaderKey;
     const char* ExifToolKey;
-    Compare How = Compare::Integer;
+    CompareAudioTool How = CompareAudioTool::Integer;
 };
 
 class AudioToolFiles : public testing::Test {
@@ -48,8 +48,8 @@ protected:
     // Makes the file with the shell command (run in the test's folder) when every tool is there; false to skip.
     bool Make(std::initializer_list<std::string> tools, const std::string& command) {
         for (const std::string& tool : tools)
-            if (!HaveTool(tool)) return false;
-        if (!HaveTool("exiftool")) return false;
+            if (!HaveToolAudioTool(tool)) return false;
+        if (!HaveToolAudioTool("exiftool")) return false;
         const std::string line = "cd '" + dir_.Path() +
                                  "' && sox -q -n -r 44100 -c 2 -b 16 tone.wav synth 2.25 sine 440 && " + command +
                                  " >/dev/null 2>&1";
@@ -58,23 +58,24 @@ protected:
     }
 
     // Reads the file through the reader table and compares every pair; returns the reader for further checks.
-    std::unique_ptr<TMetaData> Check(const std::string& name, std::initializer_list<KeyPair> pairs) {
+    std::unique_ptr<TMetaData> Check(const std::string& name, std::initializer_list<KeyPairAudioTool> pairs) {
         const std::string path = dir_ / name;
         auto reader = TMetaFileFactory::CreateReaderForFile(path);
         EXPECT_NE(reader, nullptr) << name;
         if (!reader) return reader;
         EXPECT_TRUE(TMetaFileFactory::LoadReader(*reader, path)) << name;
-        const nlohmann::json facts = nlohmann::json::parse(CommandOutput("exiftool -j -n '" + path + "'")).at(0);
-        for (const KeyPair& pair : pairs) {
+        const nlohmann::json facts =
+            nlohmann::json::parse(CommandOutputAudioTool("exiftool -j -n '" + path + "'")).at(0);
+        for (const KeyPairAudioTool& pair : pairs) {
             if (!facts.contains(pair.ExifToolKey)) {
                 ADD_FAILURE() << name << " has no " << pair.ExifToolKey;
                 continue;
             }
             const nlohmann::json& value = facts.at(pair.ExifToolKey);
             std::string expected;
-            if (pair.How == Compare::Integer)
+            if (pair.How == CompareAudioTool::Integer)
                 expected = std::to_string(value.get<long long>());
-            else if (pair.How == Compare::Rounded)
+            else if (pair.How == CompareAudioTool::Rounded)
                 expected = std::to_string(static_cast<long long>(std::nearbyint(value.get<double>())));
             else
                 expected = std::initializer_list<const char*>{"Stereo", "Joint Stereo", "Dual Channel", "Mono"}
@@ -93,7 +94,7 @@ TEST_F(AudioToolFiles, Aiff) {
     for (const char* name : {"tone.aiff", "mono.aifc"})
         Check(name, {{"AudioChannels", "NumChannels"},
                      {"AudioSampleRate", "SampleRate"},
-                     {"Duration", "Duration", Compare::Rounded}});
+                     {"Duration", "Duration", CompareAudioTool::Rounded}});
 }
 
 TEST_F(AudioToolFiles, Flac) {
@@ -103,7 +104,7 @@ TEST_F(AudioToolFiles, Flac) {
                                             {"AudioSampleRate", "SampleRate"},
                                             {"BitsPerSample", "BitsPerSample"},
                                             {"TotalSamples", "TotalSamples"},
-                                            {"Duration", "Duration", Compare::Rounded}});
+                                            {"Duration", "Duration", CompareAudioTool::Rounded}});
     EXPECT_EQ(reader->GetValue("Artist"), "Band");
     EXPECT_EQ(reader->GetValue("Title"), "Song");
 }
@@ -113,12 +114,13 @@ TEST_F(AudioToolFiles, Mp3) {
                                "lame --quiet -m m --resample 8 tone.wav mono.mp3"))
         GTEST_SKIP() << "sox, lame or exiftool missing";
     // exiftool's -n form of the sample rate is the header's index, so only the channel mode compares here.
-    const auto reader = Check("tone.mp3", {{"ChannelMode", "ChannelMode", Compare::ChannelMode}});
+    const auto reader = Check("tone.mp3", {{"ChannelMode", "ChannelMode", CompareAudioTool::ChannelMode}});
     EXPECT_EQ(reader->GetValue("AudioSampleRate"), "44100");
     EXPECT_EQ(reader->GetValue("Title"), "Song");
     EXPECT_EQ(reader->GetValue("Lead performer"), "Band");
-    EXPECT_EQ(Check("mono.mp3", {{"ChannelMode", "ChannelMode", Compare::ChannelMode}})->GetValue("AudioSampleRate"),
-              "8000");
+    EXPECT_EQ(
+        Check("mono.mp3", {{"ChannelMode", "ChannelMode", CompareAudioTool::ChannelMode}})->GetValue("AudioSampleRate"),
+        "8000");
 }
 
 TEST_F(AudioToolFiles, OggVorbisAndOpus) {

@@ -31,7 +31,7 @@ std::string VorbisComments(const std::vector<std::string>& comments, std::string
     return block.Str();
 }
 
-std::string Block(std::uint8_t type, std::string_view data, bool last) {
+std::string BlockFlac(std::uint8_t type, std::string_view data, bool last) {
     return ByteWriter()
         .U8(static_cast<std::uint8_t>(type | (last ? 0x80 : 0)))
         .U24BE(static_cast<std::uint32_t>(data.size()))
@@ -41,9 +41,10 @@ std::string Block(std::uint8_t type, std::string_view data, bool last) {
 
 TEST(FlacMeta, StreamInfoAndComments) {
     const std::string file =
-        "fLaC" + Block(0, StreamInfo(44100, 2, 16, 13230000), false) + Block(1, std::string(100, '\0'), false) +
-        Block(4, VorbisComments({"ARTIST=Some One", "TITLE=A=B", "NOEQUALS", "EMPTY=", "ALBUM_ARTIST=X", "ARTIST=Two"}),
-              true) +
+        "fLaC" + BlockFlac(0, StreamInfo(44100, 2, 16, 13230000), false) + BlockFlac(1, std::string(100, '\0'), false) +
+        BlockFlac(
+            4, VorbisComments({"ARTIST=Some One", "TITLE=A=B", "NOEQUALS", "EMPTY=", "ALBUM_ARTIST=X", "ARTIST=Two"}),
+            true) +
         "trailing audio";
     const auto flac = LoadFromBytes<TFlacMeta>(file);
     const std::pair<const char*, const char*> expected[] = {
@@ -59,7 +60,7 @@ TEST(FlacMeta, StreamInfoAndComments) {
 TEST(FlacMeta, CommentsUpTo1MiB) {
     for (const std::size_t length : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
         const std::string title = "TITLE=" + std::string(length - 6, 't');
-        const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + Block(4, VorbisComments({title, "ARTIST=Band"}), true));
+        const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + BlockFlac(4, VorbisComments({title, "ARTIST=Band"}), true));
         EXPECT_EQ(flac->GetValue("Title").size(), length == 1u << 20 ? length - 6 : 0u) << length;
         EXPECT_EQ(flac->GetValue("Artist"), "Band") << length;
     }
@@ -81,7 +82,7 @@ TEST(FlacMeta, DerivedNumbers) {
         {48000, 0, "", ""},
     };
     for (const Case& c : cases) {
-        const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + Block(0, StreamInfo(c.Rate, 1, 24, c.Samples), true));
+        const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + BlockFlac(0, StreamInfo(c.Rate, 1, 24, c.Samples), true));
         EXPECT_EQ(flac->GetValue("TotalSamples"), c.TotalSamples) << c.Samples;
         EXPECT_EQ(flac->GetValue("Duration"), c.Duration) << c.Samples;
         EXPECT_EQ(flac->GetValue("BitsPerSample"), "24");
@@ -90,20 +91,20 @@ TEST(FlacMeta, DerivedNumbers) {
 
 TEST(FlacMeta, DamagedFiles) {
     // No "fLaC" at the start (an ID3 tag in front, too): nothing.
-    EXPECT_EQ(LoadFromBytes<TFlacMeta>("ID3\4" + Block(0, StreamInfo(44100, 2, 16, 1), true))->Values.Count(), 0u);
+    EXPECT_EQ(LoadFromBytes<TFlacMeta>("ID3\4" + BlockFlac(0, StreamInfo(44100, 2, 16, 1), true))->Values.Count(), 0u);
     EXPECT_EQ(LoadFromBytes<TFlacMeta>("fLa")->Values.Count(), 0u);
 
     // The last block without its flag: the read past the end is an error, the values stay.
     TFlacMeta unterminated;
-    TMemoryReaderStream stream("fLaC" + Block(0, StreamInfo(44100, 2, 16, 1), false));
+    TMemoryReaderStream stream("fLaC" + BlockFlac(0, StreamInfo(44100, 2, 16, 1), false));
     EXPECT_THROW(unterminated.LoadFromStream(stream), TMetaReadError);
     EXPECT_EQ(unterminated.GetValue("AudioSampleRate"), "44100");
 
     // A comment longer than its block ends the comments; the block after it is still read.
     std::string comments = VorbisComments({"TITLE=Song", "ARTIST=Band"});
     comments.resize(comments.size() - 3);
-    const auto flac =
-        LoadFromBytes<TFlacMeta>("fLaC" + Block(4, comments, false) + Block(0, StreamInfo(8000, 1, 8, 8000), true));
+    const auto flac = LoadFromBytes<TFlacMeta>("fLaC" + BlockFlac(4, comments, false) +
+                                               BlockFlac(0, StreamInfo(8000, 1, 8, 8000), true));
     EXPECT_EQ(flac->GetValue("Title"), "Song");
     EXPECT_EQ(flac->GetValue("Artist"), "");
     EXPECT_EQ(flac->GetValue("Duration"), "1");
@@ -111,7 +112,7 @@ TEST(FlacMeta, DamagedFiles) {
     // A huge count in a small block reads what is there.
     std::string counted = VorbisComments({"TITLE=Song"});
     counted[4 + 11] = '\xFF';
-    EXPECT_EQ(LoadFromBytes<TFlacMeta>("fLaC" + Block(4, counted, true))->GetValue("Title"), "Song");
+    EXPECT_EQ(LoadFromBytes<TFlacMeta>("fLaC" + BlockFlac(4, counted, true))->GetValue("Title"), "Song");
 }
 
 TEST(FlacMeta, NormalizeVorbisKey) {

@@ -29,7 +29,7 @@ std::pair<int, std::string> Run(const std::string& command) {
     return {::pclose(pipe), output};
 }
 
-bool HaveTool(const std::string& name) {
+bool HaveToolExif(const std::string& name) {
     return Run("command -v " + name + " >/dev/null 2>&1").first == 0;
 }
 
@@ -60,7 +60,7 @@ nlohmann::json ExifToolValues(const std::string& path) {
 
 // The payload of the first APP1 segment that starts with "Exif\0\0": a walk over the JPEG markers up to the
 // start of the scan.
-std::string ExifSegment(const std::string& jpeg) {
+std::string ExifSegmentExif(const std::string& jpeg) {
     const std::string identifier("Exif\0\0", 6);
     std::size_t pos = 2; // after the start-of-image marker
     while (pos + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[pos]) == 0xFF) {
@@ -76,7 +76,7 @@ std::string ExifSegment(const std::string& jpeg) {
 }
 
 // How a value of ours is held against exiftool's unformatted one.
-enum class Compare {
+enum class CompareExif {
     Number,     // our number against exiftool's first number (both give the first of several values)
     Enumerated, // our text against the text of exiftool's number
     Text,
@@ -86,7 +86,7 @@ enum class Compare {
 struct KeyCase {
     std::string_view Ours;
     std::string_view ExifTools; // exiftool's name, looked up in its IFD0, ExifIFD and GPS groups
-    Compare How;
+    CompareExif How;
     std::uint16_t Tag = 0; // for Enumerated
 };
 
@@ -94,35 +94,35 @@ struct KeyCase {
 // its own (its text is a fraction); ShutterSpeedValue and ApertureValue are not written by exiftool's tag set
 // above.
 const KeyCase kKeys[] = {
-    {"imagewidth", "ImageWidth", Compare::Number},
-    {"imagelength", "ImageHeight", Compare::Number},
-    {"bitspersample", "BitsPerSample", Compare::Number},
-    {"samplesperpixel", "SamplesPerPixel", Compare::Number},
-    {"photometricinterpretation", "PhotometricInterpretation", Compare::Number},
-    {"planarconfiguration", "PlanarConfiguration", Compare::Number},
-    {"xresolution", "XResolution", Compare::Number},
-    {"yresolution", "YResolution", Compare::Number},
-    {"fnumber", "FNumber", Compare::Number},
-    {"focallength", "FocalLength", Compare::Number},
-    {"photographicsensitivity", "ISO", Compare::Number},
-    {"exposurebiasvalue", "ExposureCompensation", Compare::Number},
-    {"pixelxdimension", "ExifImageWidth", Compare::Number},
-    {"pixelydimension", "ExifImageHeight", Compare::Number},
-    {"focallengthin35mmfilm", "FocalLengthIn35mmFormat", Compare::Number},
-    {"gpsversionid", "GPSVersionID", Compare::Number},
-    {"gpsaltituderef", "GPSAltitudeRef", Compare::Number},
-    {"gpsaltitude", "GPSAltitude", Compare::Number},
-    {"compression", "Compression", Compare::Enumerated, 259},
-    {"orientation", "Orientation", Compare::Enumerated, 274},
-    {"resolutionunit", "ResolutionUnit", Compare::Enumerated, 296},
-    {"colorspace", "ColorSpace", Compare::Enumerated, 40961},
-    {"make", "Make", Compare::Text},
-    {"model", "Model", Compare::Text},
-    {"datetimeoriginal", "DateTimeOriginal", Compare::Text},
-    {"exifversion", "ExifVersion", Compare::Text},
-    {"gpslatituderef", "GPSLatitudeRef", Compare::Text},
-    {"gpslatitude", "GPSLatitude", Compare::Degrees},
-    {"gpslongitude", "GPSLongitude", Compare::Degrees},
+    {"imagewidth", "ImageWidth", CompareExif::Number},
+    {"imagelength", "ImageHeight", CompareExif::Number},
+    {"bitspersample", "BitsPerSample", CompareExif::Number},
+    {"samplesperpixel", "SamplesPerPixel", CompareExif::Number},
+    {"photometricinterpretation", "PhotometricInterpretation", CompareExif::Number},
+    {"planarconfiguration", "PlanarConfiguration", CompareExif::Number},
+    {"xresolution", "XResolution", CompareExif::Number},
+    {"yresolution", "YResolution", CompareExif::Number},
+    {"fnumber", "FNumber", CompareExif::Number},
+    {"focallength", "FocalLength", CompareExif::Number},
+    {"photographicsensitivity", "ISO", CompareExif::Number},
+    {"exposurebiasvalue", "ExposureCompensation", CompareExif::Number},
+    {"pixelxdimension", "ExifImageWidth", CompareExif::Number},
+    {"pixelydimension", "ExifImageHeight", CompareExif::Number},
+    {"focallengthin35mmfilm", "FocalLengthIn35mmFormat", CompareExif::Number},
+    {"gpsversionid", "GPSVersionID", CompareExif::Number},
+    {"gpsaltituderef", "GPSAltitudeRef", CompareExif::Number},
+    {"gpsaltitude", "GPSAltitude", CompareExif::Number},
+    {"compression", "Compression", CompareExif::Enumerated, 259},
+    {"orientation", "Orientation", CompareExif::Enumerated, 274},
+    {"resolutionunit", "ResolutionUnit", CompareExif::Enumerated, 296},
+    {"colorspace", "ColorSpace", CompareExif::Enumerated, 40961},
+    {"make", "Make", CompareExif::Text},
+    {"model", "Model", CompareExif::Text},
+    {"datetimeoriginal", "DateTimeOriginal", CompareExif::Text},
+    {"exifversion", "ExifVersion", CompareExif::Text},
+    {"gpslatituderef", "GPSLatitudeRef", CompareExif::Text},
+    {"gpslatitude", "GPSLatitude", CompareExif::Degrees},
+    {"gpslongitude", "GPSLongitude", CompareExif::Degrees},
 };
 
 const nlohmann::json* FindExifToolValue(const nlohmann::json& values, std::string_view name) {
@@ -161,17 +161,17 @@ int CompareWithExifTool(const TExif& exif, const nlohmann::json& expected) {
             continue;
         }
         switch (key.How) {
-        case Compare::Number:
+        case CompareExif::Number:
             // Rationals are written here with at most two decimals.
             EXPECT_NEAR(std::stod(ours), FirstNumber(*theirs), 0.005 + 1e-9);
             break;
-        case Compare::Enumerated:
+        case CompareExif::Enumerated:
             EXPECT_EQ(ours, ExifValueText(key.Tag, theirs->get<std::uint32_t>()));
             break;
-        case Compare::Text:
+        case CompareExif::Text:
             EXPECT_EQ(ours, theirs->is_string() ? theirs->get<std::string>() : theirs->dump());
             break;
-        case Compare::Degrees:
+        case CompareExif::Degrees:
             EXPECT_NEAR(Degrees(ours), std::abs(theirs->get<double>()), 1e-6);
             break;
         }
@@ -182,7 +182,7 @@ int CompareWithExifTool(const TExif& exif, const nlohmann::json& expected) {
 class ExifFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveTool("convert") || !HaveTool("exiftool")) GTEST_SKIP() << "ImageMagick or exiftool missing";
+        if (!HaveToolExif("convert") || !HaveToolExif("exiftool")) GTEST_SKIP() << "ImageMagick or exiftool missing";
     }
     TempDir dir;
 };
@@ -192,7 +192,7 @@ protected:
 TEST_F(ExifFiles, JpegSegmentAgreesWithExifTool) {
     const std::string path = dir / "photo.jpg";
     ASSERT_TRUE(MakeTaggedImage(path));
-    const std::string segment = ExifSegment(ReadWholeFile(path));
+    const std::string segment = ExifSegmentExif(ReadWholeFile(path));
     ASSERT_FALSE(segment.empty());
     TMemoryReaderStream stream(segment);
     stream.Seek(6);
@@ -215,7 +215,7 @@ std::unique_ptr<TExif> ReadTaggedJpeg(const std::string& path, const std::string
     if (Run("convert -size 8x8 xc:red " + Quoted(path) + " 2>/dev/null").first != 0 ||
         Run("exiftool -q -overwrite_original " + arguments + " " + Quoted(path)).first != 0)
         return nullptr;
-    const std::string segment = ExifSegment(ReadWholeFile(path));
+    const std::string segment = ExifSegmentExif(ReadWholeFile(path));
     if (segment.empty()) return nullptr;
     TMemoryReaderStream stream(segment);
     stream.Seek(6);

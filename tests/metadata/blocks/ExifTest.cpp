@@ -21,7 +21,7 @@ constexpr std::uint16_t kTypeByte = 1, kTypeSRational = 10, kTypeUtf8 = 129;
 constexpr std::uint16_t kExifPointer = 34665, kGpsPointer = 34853, kMakerNoteTag = 37500;
 constexpr ByteOrder kLE = ByteOrder::Little, kBE = ByteOrder::Big;
 
-using Entries = std::vector<IfdEntry>;
+using EntriesExif = std::vector<IfdEntry>;
 using ValueMap = std::map<std::string, std::string>;
 
 IfdEntry SRational(ByteOrder order, std::uint16_t tag, std::int32_t numerator, std::int32_t denominator) {
@@ -44,12 +44,12 @@ IfdEntry Bytes(std::uint16_t tag, std::string_view bytes) {
 
 // A TIFF block: IFD0 (with pointer entries to the EXIF and GPS directories appended when those are given), then
 // the EXIF directory, the GPS directory and IFD1, in that order.
-struct Block {
+struct BlockExif {
     ByteOrder Order = kLE;
-    Entries Ifd0, Exif, Gps, Ifd1;
+    EntriesExif Ifd0, Exif, Gps, Ifd1;
 
     std::string Build() const {
-        Entries ifd0 = Ifd0;
+        EntriesExif ifd0 = Ifd0;
         const std::size_t exifPointer = ifd0.size();
         if (!Exif.empty()) ifd0.push_back(IfdLong(Order, kExifPointer, 0));
         const std::size_t gpsPointer = ifd0.size();
@@ -76,12 +76,12 @@ std::string KeyOf(std::uint16_t tag) {
     return key;
 }
 
-ValueMap ValuesOf(const TMetaData& reader) {
+ValueMap ValuesOfExif(const TMetaData& reader) {
     return ValueMap(reader.Values.Values().begin(), reader.Values.Values().end());
 }
 
 // Loads the bytes from position `start` of a stream holding them.
-void Load(TExif& exif, const std::string& bytes, std::int64_t start = 0) {
+void LoadExif(TExif& exif, const std::string& bytes, std::int64_t start = 0) {
     TMemoryReaderStream stream(bytes);
     stream.Seek(start);
     exif.LoadFromStream(stream);
@@ -89,12 +89,12 @@ void Load(TExif& exif, const std::string& bytes, std::int64_t start = 0) {
 
 ValueMap Parse(const std::string& bytes) {
     TExif exif;
-    Load(exif, bytes);
-    return ValuesOf(exif);
+    LoadExif(exif, bytes);
+    return ValuesOfExif(exif);
 }
 
-Block CameraBlock(ByteOrder o) {
-    Block block;
+BlockExif CameraBlock(ByteOrder o) {
+    BlockExif block;
     block.Order = o;
     block.Ifd0 = {IfdAscii(271, "Canon"),     IfdAscii(272, "EOS 5D"), IfdShorts(o, 274, {6}),
                   IfdRational(o, 282, 72, 1), IfdShorts(o, 296, {2}),  IfdAscii(306, "2021:06:30 14:05:09")};
@@ -158,14 +158,14 @@ TEST(Exif, BothByteOrdersGiveTheSameValues) {
 
 TEST(Exif, ThumbnailLocationCountsFromTheBlocksStartInTheStream) {
     TExif exif;
-    Load(exif, "Exif" + std::string(2, '\0') + CameraBlock(kBE).Build(), 6);
+    LoadExif(exif, "Exif" + std::string(2, '\0') + CameraBlock(kBE).Build(), 6);
     EXPECT_EQ(exif.BasePosition, 6);
     EXPECT_EQ(exif.ThumbnailOffset, 2006);
     EXPECT_EQ(exif.ThumbnailLength, 345);
 }
 
 TEST(Exif, GpsPositionWithoutReferenceEndsWithTheSecondsMark) {
-    Block block;
+    BlockExif block;
     block.Ifd0 = {IfdAscii(271, "X")};
     block.Gps = {Rationals(kLE, 2, {{52, 1}, {22, 1}, {1234, 100}}), Rationals(kLE, 20, {{52, 1}, {0, 1}, {0, 1}})};
     const ValueMap values = Parse(block.Build());
@@ -176,10 +176,10 @@ TEST(Exif, GpsPositionWithoutReferenceEndsWithTheSecondsMark) {
 
 TEST(Exif, LoadingASecondBlockKeepsTheFirstValuesAndJoinsTheReferenceOnce) {
     TExif exif;
-    Load(exif, CameraBlock(kLE).Build());
-    Block second = CameraBlock(kBE);
+    LoadExif(exif, CameraBlock(kLE).Build());
+    BlockExif second = CameraBlock(kBE);
     second.Ifd0[0] = IfdAscii(271, "Nikon");
-    Load(exif, second.Build());
+    LoadExif(exif, second.Build());
     EXPECT_EQ(exif.GetValue("make"), "Canon");
     EXPECT_EQ(exif.GetValue("gpslatitude"), "52 deg 22' 12.34\" N");
 }
@@ -206,7 +206,7 @@ TEST(Exif, UserCommentDropsItsCharacterCode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Bytes);
-        Block block;
+        BlockExif block;
         block.Order = c.Order;
         block.Ifd0 = {IfdAscii(271, "X")};
         block.Exif = {IfdUndefined(37510, c.Bytes)};
@@ -251,7 +251,7 @@ TEST(Exif, EnumeratedTagsStoreTheirTextOrNothing) {
         {42080, 3, "Composite image captured when shooting"},
     };
     for (const EnumerationCase& c : cases) {
-        Block block;
+        BlockExif block;
         block.Exif = {IfdShorts(kLE, c.Tag, {c.Number})};
         const ValueMap values = Parse(block.Build());
         const std::string key = KeyOf(c.Tag);
@@ -264,10 +264,10 @@ TEST(Exif, EnumeratedTagsStoreTheirTextOrNothing) {
 
 TEST(Exif, DirectoriesOf254EntriesAreReadAndOf255Refused) {
     for (const std::size_t count : {std::size_t{254}, std::size_t{255}}) {
-        Entries ifd0 = {IfdAscii(271, "Canon")};
+        EntriesExif ifd0 = {IfdAscii(271, "Canon")};
         while (ifd0.size() < count)
             ifd0.push_back(IfdShorts(kLE, 1, {0})); // a tag no table names
-        Block block;
+        BlockExif block;
         block.Ifd0 = ifd0;
         block.Ifd1 = {IfdAscii(272, "from IFD1")};
         const ValueMap values = Parse(block.Build());
@@ -285,11 +285,11 @@ TEST(Exif, DirectoryPointersThatLoopEndTheWalk) {
     EXPECT_EQ(Parse(selfLoop.Str()), (ValueMap{{"make", "Canon"}}));
 
     // The EXIF directory points back to IFD0 and to itself, besides a real GPS directory.
-    const Entries ifd0 = {IfdLong(kLE, kExifPointer, 0)};
+    const EntriesExif ifd0 = {IfdLong(kLE, kExifPointer, 0)};
     const auto exifOffset = static_cast<std::uint32_t>(8 + ByteWriter::IfdSize(ifd0));
     const auto exif = [&](std::uint32_t gpsOffset) {
-        return Entries{IfdShorts(kLE, 34855, {100}), IfdLong(kLE, kExifPointer, 8),
-                       IfdLong(kLE, kGpsPointer, gpsOffset), IfdLong(kLE, kGpsPointer, exifOffset)};
+        return EntriesExif{IfdShorts(kLE, 34855, {100}), IfdLong(kLE, kExifPointer, 8),
+                           IfdLong(kLE, kGpsPointer, gpsOffset), IfdLong(kLE, kGpsPointer, exifOffset)};
     };
     const auto gpsOffset = exifOffset + static_cast<std::uint32_t>(ByteWriter::IfdSize(exif(0)));
     ByteWriter pointerLoop;
@@ -303,7 +303,7 @@ TEST(Exif, DirectoryPointersThatLoopEndTheWalk) {
 TEST(Exif, DirectoriesNestedFourDeepAreReadAndTheFifthIsNot) {
     // IFD0, then a chain of EXIF directories each pointing to the next; only the last holds a value.
     for (const int levels : {4, 5}) {
-        const Entries pointer = {IfdLong(kLE, kExifPointer, 0)};
+        const EntriesExif pointer = {IfdLong(kLE, kExifPointer, 0)};
         const auto pointerSize = static_cast<std::uint32_t>(ByteWriter::IfdSize(pointer));
         ByteWriter chain;
         chain.TiffHeader(kLE);
@@ -321,19 +321,19 @@ TEST(Exif, DirectoriesNestedFourDeepAreReadAndTheFifthIsNot) {
 TEST(Exif, TextsAreCutAt64KiB) {
     for (const auto& [stored, kept] :
          {std::pair<std::size_t, std::size_t>{65535, 65535}, {65536, 65536}, {70000, 65536}}) {
-        Block block;
+        BlockExif block;
         block.Ifd0 = {IfdAscii(271, std::string(stored, 'm'))};
         EXPECT_EQ(Parse(block.Build()), (ValueMap{{"make", std::string(kept, 'm')}})) << stored;
     }
 }
 
 TEST(Exif, ZeroDenominatorLeavesOutThatEntryOnly) {
-    Block block = CameraBlock(kLE);
+    BlockExif block = CameraBlock(kLE);
     block.Exif[0] = IfdRational(kLE, 33434, 0, 0);
     block.Exif.push_back(SRational(kLE, 37381, 5, 0));
     block.Gps[4] = Rationals(kLE, 4, {{4, 1}, {0, 0}, {0, 0}});
     TExif exif;
-    Load(exif, block.Build());
+    LoadExif(exif, block.Build());
     EXPECT_EQ(exif.GetValue("exposuretime"), "");
     EXPECT_EQ(exif.GetValue("maxaperturevalue"), "");
     EXPECT_EQ(exif.GetValue("gpslongitude"), "");
@@ -368,7 +368,7 @@ TEST(Exif, HeaderChecksTheMarkTheMagicAndTheFirstOffset) {
     for (const HeaderCase& c : cases) {
         TExif exif;
         exif.TiffMagic = c.ExtraMagic;
-        Load(exif, c.Bytes);
+        LoadExif(exif, c.Bytes);
         EXPECT_EQ(exif.GetValue("make"), c.Accepted ? "Olympus" : "") << ToHex(c.Bytes.substr(0, 8));
     }
 }
@@ -377,19 +377,19 @@ TEST(Exif, TruncatedDirectoryRaisesAndKeepsTheValuesBefore) {
     ByteWriter bytes;
     bytes.TiffHeader(kLE).Ifd(kLE, {IfdShorts(kLE, 256, {640}), IfdShorts(kLE, 257, {480})});
     TExif exif;
-    EXPECT_THROW(Load(exif, bytes.Str().substr(0, 8 + 2 + 12 + 6)), TMetaReadError);
-    EXPECT_EQ(ValuesOf(exif), (ValueMap{{"imagewidth", "640"}}));
+    EXPECT_THROW(LoadExif(exif, bytes.Str().substr(0, 8 + 2 + 12 + 6)), TMetaReadError);
+    EXPECT_EQ(ValuesOfExif(exif), (ValueMap{{"imagewidth", "640"}}));
 }
 
 TEST(Exif, EntriesOfSeveralValuesGiveTheFirst) {
-    Block block;
+    BlockExif block;
     block.Ifd0 = {IfdShorts(kLE, 258, {8, 8, 8}), IfdShorts(kLE, 530, {2, 1}), Bytes(277, FromHex("03 04 05 06 07"))};
     EXPECT_EQ(Parse(block.Build()),
               (ValueMap{{"bitspersample", "8"}, {"ycbcrsubsampling", "2"}, {"samplesperpixel", "3"}}));
 }
 
 TEST(Exif, TextFieldsKeepUtf8AndReplaceOtherHighBytes) {
-    Block block;
+    BlockExif block;
     block.Ifd0 = {IfdAscii(315, "Zo\xC3\xAB"),                               // valid UTF-8 stays
                   IfdAscii(270, "caf\xE9 au lait"),                          // Latin-1 is no text we know
                   {305, kTypeUtf8, 4, "Gr\xC3\xBC"},                         // UTF-8 text of four bytes, in the field
@@ -420,8 +420,9 @@ TEST(Exif, AnOffsetAtTheBlocksEndPointsAtNothing) {
     ASSERT_EQ(bytes.Size(), kBlockEnd);
     for (const std::int64_t start : {0, 5}) {
         TExif exif;
-        ASSERT_NO_THROW(Load(exif, std::string(static_cast<std::size_t>(start), 'x') + bytes.Str(), start)) << start;
-        EXPECT_EQ(ValuesOf(exif), (ValueMap{{"orientation", "Rotate 90 CW"}})) << start;
+        ASSERT_NO_THROW(LoadExif(exif, std::string(static_cast<std::size_t>(start), 'x') + bytes.Str(), start))
+            << start;
+        EXPECT_EQ(ValuesOfExif(exif), (ValueMap{{"orientation", "Rotate 90 CW"}})) << start;
     }
 }
 
@@ -429,8 +430,8 @@ namespace {
 
 // A Nikon maker note: the maker's prefix, then a TIFF header and one directory whose offsets count from it.
 std::string NikonMakerNote(std::uint16_t magic = 42) {
-    const Entries entries = {IfdAscii(4, "FINE "), IfdAscii(5, "AUTO1"), IfdRational(kBE, 134, 0, 0),
-                             IfdAscii(7, "AF-S")};
+    const EntriesExif entries = {IfdAscii(4, "FINE "), IfdAscii(5, "AUTO1"), IfdRational(kBE, 134, 0, 0),
+                                 IfdAscii(7, "AF-S")};
     ByteWriter note;
     note.Append("Nikon").Bytes({0, 2, 0x10, 0, 0}).Append("MM").U16BE(magic).U32BE(8);
     ByteWriter directory;
@@ -438,8 +439,8 @@ std::string NikonMakerNote(std::uint16_t magic = 42) {
     return note.Append(directory.Str().substr(8)).Str();
 }
 
-std::string NikonSegment(std::string_view make, const Entries& exifExtra, std::uint16_t magic = 42) {
-    Block block;
+std::string NikonSegment(std::string_view make, const EntriesExif& exifExtra, std::uint16_t magic = 42) {
+    BlockExif block;
     block.Order = kLE;
     block.Ifd0 = {IfdAscii(271, make)};
     block.Exif = exifExtra;
@@ -451,26 +452,26 @@ std::string NikonSegment(std::string_view make, const Entries& exifExtra, std::u
 
 TEST(Exif, NikonMakerNoteInsideASegmentIsReadFromItsOwnHeader) {
     TExif exif;
-    Load(exif, NikonSegment("NIKON CORPORATION", {IfdShorts(kLE, 41987, {0})}), 6);
+    LoadExif(exif, NikonSegment("NIKON CORPORATION", {IfdShorts(kLE, 41987, {0})}), 6);
     const TMakerNote* note = exif.Children.FindReader<TMakerNote>();
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->Priority, 6);
-    EXPECT_EQ(ValuesOf(*note), (ValueMap{{"quality", "FINE"}, {"whitebalance", "AUTO1"}, {"focusmode", "AF-S"}}));
+    EXPECT_EQ(ValuesOfExif(*note), (ValueMap{{"quality", "FINE"}, {"whitebalance", "AUTO1"}, {"focusmode", "AF-S"}}));
     EXPECT_EQ(exif.GetValue("quality"), "FINE");
     EXPECT_EQ(exif.GetValue("whitebalance"), "Auto"); // the EXIF directory's value comes first
 
     TExif withoutBalance;
-    Load(withoutBalance, NikonSegment("nikon", {}), 6);
+    LoadExif(withoutBalance, NikonSegment("nikon", {}), 6);
     EXPECT_EQ(withoutBalance.GetValue("whitebalance"), "AUTO1");
 }
 
 TEST(Exif, MakerNotesOfOtherMakesOrWithAnotherMagicGiveNothing) {
     TExif canon;
-    Load(canon, NikonSegment("Canon", {}), 6);
+    LoadExif(canon, NikonSegment("Canon", {}), 6);
     EXPECT_EQ(canon.Children.FindReader<TMakerNote>(), nullptr);
 
     TExif olympusMagic;
-    Load(olympusMagic, NikonSegment("NIKON", {}, 0x4F52), 6);
+    LoadExif(olympusMagic, NikonSegment("NIKON", {}, 0x4F52), 6);
     EXPECT_EQ(olympusMagic.GetValue("quality"), "");
     EXPECT_EQ(olympusMagic.GetValue("make"), "NIKON");
 }
@@ -484,11 +485,11 @@ TEST(Exif, XmpAndIptcBlocksGoToChildReaders) {
     // An IPTC block is also stored as LONG values: its count is then a quarter of its bytes.
     const std::string captionAsLongs = caption + std::string(2, '\0');
     for (const IfdEntry& iptc : {IfdUndefined(33723, caption), IfdEntry{33723, kIfdLong, 3, captionAsLongs}}) {
-        Block block;
+        BlockExif block;
         block.Ifd0 = {IfdAscii(271, "Canon"), Bytes(700, xmp), iptc};
         TExif exif;
-        Load(exif, block.Build());
-        EXPECT_EQ(ValuesOf(exif), (ValueMap{{"make", "Canon"}}));
+        LoadExif(exif, block.Build());
+        EXPECT_EQ(ValuesOfExif(exif), (ValueMap{{"make", "Canon"}}));
         EXPECT_EQ(exif.GetValue("label"), "Red");
         EXPECT_EQ(exif.GetValue("caption-abstract"), "hello");
         ASSERT_NE(exif.Children.FindReader<TXmp>(), nullptr);
@@ -515,18 +516,18 @@ TEST(ExifTagNames, TablesHoldEveryRowAndNameTheTagsTheirOwnWay) {
 // directory and the maker note are not even followed.
 TEST(Exif, MediaDateReadKeepsTheDateValuesOfAFullRead) {
     for (const ByteOrder order : {kLE, kBE}) {
-        Block block = CameraBlock(order);
+        BlockExif block = CameraBlock(order);
         block.Exif.push_back(IfdAscii(37521, "25"));
         block.Exif.push_back(IfdAscii(37522, "40"));
         const std::string bytes = block.Build();
         const ValueMap full = Parse(bytes);
         TExif dated;
         dated.SetNeed(TMetaNeed::MediaDate);
-        Load(dated, bytes);
+        LoadExif(dated, bytes);
         ValueMap expected;
         for (const auto& [key, value] : full)
             if (MetaNeedHoldsKey(TMetaNeed::MediaDate, key)) expected.emplace(key, value);
-        EXPECT_EQ(ValuesOf(dated), expected);
+        EXPECT_EQ(ValuesOfExif(dated), expected);
         EXPECT_EQ(expected.size(), 4u) << "DateTime, DateTimeOriginal and two sub-seconds";
         EXPECT_EQ(dated.ThumbnailOffset, 2000) << "the thumbnail is still found";
     }

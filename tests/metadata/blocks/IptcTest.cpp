@@ -19,7 +19,7 @@ std::string Dataset(std::uint8_t record, std::uint8_t dataset, std::string_view 
     return w.Str();
 }
 
-std::unique_ptr<TIptc> Load(const std::string& bytes) {
+std::unique_ptr<TIptc> LoadIptc(const std::string& bytes) {
     auto iptc = std::make_unique<TIptc>();
     TMemoryReaderStream stream(bytes);
     iptc->LoadFromStream(stream);
@@ -33,7 +33,7 @@ std::string ResourceHeader(std::uint16_t resource, std::uint32_t size) {
     return w.Str();
 }
 
-struct ValueCase {
+struct ValueCaseIptc {
     const char* Label;
     std::string Block;
     const char* Key;
@@ -43,7 +43,7 @@ struct ValueCase {
 } // namespace
 
 TEST(Iptc, DatasetValuesAreNamedConvertedAndJoined) {
-    const ValueCase cases[] = {
+    const ValueCaseIptc cases[] = {
         {"keywords joined in order", Dataset(2, 25, "sun") + Dataset(2, 25, "sea") + Dataset(2, 25, "sand"), "Keywords",
          "sun, sea, sand"},
         {"date gets separators", Dataset(2, 55, "20240131"), "DateCreated", "2024-01-31"},
@@ -65,8 +65,8 @@ TEST(Iptc, DatasetValuesAreNamedConvertedAndJoined) {
         {"other 8-bit bytes replaced", Dataset(2, 90, "Z\xFCrich"), "City", "Z\xEF\xBF\xBDrich"},
         {"record-1 dataset name", Dataset(1, 240, "x"), "FotoStation", "x"},
     };
-    for (const ValueCase& c : cases)
-        EXPECT_EQ(Load(c.Block)->GetValue(c.Key), c.Expected) << c.Label;
+    for (const ValueCaseIptc& c : cases)
+        EXPECT_EQ(LoadIptc(c.Block)->GetValue(c.Key), c.Expected) << c.Label;
 }
 
 TEST(Iptc, SkippedDatasetsLeaveTheNextOneReadable) {
@@ -75,7 +75,7 @@ TEST(Iptc, SkippedDatasetsLeaveTheNextOneReadable) {
     const std::string codedCharacterSet = Dataset(1, 90, "\x1B%G");
     const std::string unnamed = Dataset(2, 200, "zzz");
     for (const std::string& first : {longCaption, codedCharacterSet, unnamed}) {
-        const auto iptc = Load(first + next);
+        const auto iptc = LoadIptc(first + next);
         EXPECT_EQ(iptc->GetValue("ObjectName"), "Title");
         EXPECT_EQ(iptc->Values.Count(), 1u);
     }
@@ -83,15 +83,15 @@ TEST(Iptc, SkippedDatasetsLeaveTheNextOneReadable) {
 
 TEST(Iptc, PhotoshopResourceHeaderIsPassedOverButNotSearched) {
     const std::string datasets = Dataset(2, 25, "sun") + Dataset(2, 105, "Headline");
-    const auto plain = Load(datasets);
-    const auto withHeader = Load(ResourceHeader(0x0404, static_cast<std::uint32_t>(datasets.size())) + datasets);
+    const auto plain = LoadIptc(datasets);
+    const auto withHeader = LoadIptc(ResourceHeader(0x0404, static_cast<std::uint32_t>(datasets.size())) + datasets);
     EXPECT_EQ(withHeader->Values.Values(), plain->Values.Values());
     EXPECT_EQ(withHeader->GetValue("Headline"), "Headline");
 
     // Resolution information first: its data do not start with a dataset marker, so nothing is read.
     ByteWriter resolution;
     resolution.Append(ResourceHeader(0x03ED, 16)).U32BE(72 << 16).U16BE(1).U16BE(1).U32BE(72 << 16).U16BE(1).U16BE(1);
-    EXPECT_EQ(Load(resolution.Str() + ResourceHeader(0x0404, 0) + datasets)->Values.Count(), 0u);
+    EXPECT_EQ(LoadIptc(resolution.Str() + ResourceHeader(0x0404, 0) + datasets)->Values.Count(), 0u);
 }
 
 TEST(Iptc, ExtendedDatasetIsSkippedByItsRealSize) {
@@ -99,12 +99,12 @@ TEST(Iptc, ExtendedDatasetIsSkippedByItsRealSize) {
     block.Append(Dataset(2, 25, "sun"));
     block.U8(0x1C).U8(2).U8(202).U16BE(0x8004).U32BE(40000).Fill(40000, 0x1C);
     block.Append(Dataset(2, 25, "sea"));
-    EXPECT_EQ(Load(block.Str())->GetValue("Keywords"), "sun, sea");
+    EXPECT_EQ(LoadIptc(block.Str())->GetValue("Keywords"), "sun, sea");
 }
 
 TEST(Iptc, TextsOf255BytesAreReadAndLongerOnesSkipped) {
     for (const std::size_t length : {std::size_t{255}, std::size_t{256}}) {
-        const auto iptc = Load(Dataset(2, 120, std::string(length, 'c')) + Dataset(2, 25, "sea"));
+        const auto iptc = LoadIptc(Dataset(2, 120, std::string(length, 'c')) + Dataset(2, 25, "sea"));
         EXPECT_EQ(iptc->GetValue("Caption-Abstract"), length == 255 ? std::string(255, 'c') : "") << length;
         EXPECT_EQ(iptc->GetValue("Keywords"), "sea") << length;
     }
@@ -129,14 +129,14 @@ TEST(Iptc, DamagedSizesRaiseAndKeepTheValuesBefore) {
 }
 
 TEST(Iptc, EndsQuietlyWithoutAMarkerAndKeepsShortTexts) {
-    const auto iptc = Load(Dataset(2, 5, "kept") + "\x1D\x02\x19\x00\x03sea" + Dataset(2, 25, "late"));
+    const auto iptc = LoadIptc(Dataset(2, 5, "kept") + "\x1D\x02\x19\x00\x03sea" + Dataset(2, 25, "late"));
     EXPECT_EQ(iptc->GetValue("ObjectName"), "kept");
     EXPECT_EQ(iptc->GetValue("Keywords"), "");
 
     // A text dataset cut short by the end of the block gives what is there.
     ByteWriter cut;
     cut.U8(0x1C).U8(2).U8(5).U16BE(50).Append("partial");
-    EXPECT_EQ(Load(cut.Str())->GetValue("ObjectName"), "partial");
+    EXPECT_EQ(LoadIptc(cut.Str())->GetValue("ObjectName"), "partial");
 }
 
 TEST(Iptc, EveryTruncatedBlockLoadsOrRaisesTheReadError) {
@@ -153,5 +153,5 @@ TEST(Iptc, EveryTruncatedBlockLoadsOrRaisesTheReadError) {
         } catch (const TMetaReadError&) {
         }
     }
-    EXPECT_EQ(Load(block.Str())->GetValue("TimeCreated"), "14:30:05+01:00");
+    EXPECT_EQ(LoadIptc(block.Str())->GetValue("TimeCreated"), "14:30:05+01:00");
 }

@@ -22,12 +22,12 @@ template <class T> std::map<std::string, std::string> LoadValues(const std::stri
     return {values.begin(), values.end()};
 }
 
-using Values = std::map<std::string, std::string>;
+using ValuesJfifJps = std::map<std::string, std::string>;
 
 struct ValuesCase {
     const char* Label;
     std::string Bytes;
-    Values Expected;
+    ValuesJfifJps Expected;
 };
 
 std::string Jfif(std::uint8_t major, std::uint8_t minor, std::uint8_t unit, std::uint16_t x, std::uint16_t y,

@@ -46,13 +46,13 @@ void LoadInto(TMetaData& reader, const std::string& bytes) {
     reader.LoadFromStream(stream);
 }
 
-std::unique_ptr<TXmp> Load(const std::string& bytes) {
+std::unique_ptr<TXmp> LoadXmp(const std::string& bytes) {
     auto xmp = std::make_unique<TXmp>();
     LoadInto(*xmp, bytes);
     return xmp;
 }
 
-std::string Utf16(std::string_view ascii, bool bigEndian) {
+std::string Utf16Xmp(std::string_view ascii, bool bigEndian) {
     std::string text;
     for (const char c : ascii) {
         if (bigEndian) text += '\0';
@@ -64,11 +64,11 @@ std::string Utf16(std::string_view ascii, bool bigEndian) {
 
 // A UTF-16 packet: the begin marker's quote is followed by the byte-order mark U+FEFF in the packet's order.
 std::string Utf16Packet(std::string_view description, bool bigEndian) {
-    return Utf16("<?xpacket begin=\"", bigEndian) + (bigEndian ? "\xFE\xFF" : "\xFF\xFE") +
-           Utf16("\" id=\"x\"?>" + XmpMeta(description) + std::string(kPacketStop), bigEndian);
+    return Utf16Xmp("<?xpacket begin=\"", bigEndian) + (bigEndian ? "\xFE\xFF" : "\xFF\xFE") +
+           Utf16Xmp("\" id=\"x\"?>" + XmpMeta(description) + std::string(kPacketStop), bigEndian);
 }
 
-struct ValueCase {
+struct ValueCaseXmp {
     const char* Label;
     std::string Properties;
     const char* Key;
@@ -78,7 +78,7 @@ struct ValueCase {
 } // namespace
 
 TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
-    const ValueCase cases[] = {
+    const ValueCaseXmp cases[] = {
         {"simple element", "<xmp:CreateDate>2024-01-31T10:00:00</xmp:CreateDate>", "CreateDate", "2024-01-31T10:00:00"},
         {"sequence joined", "<dc:creator><rdf:Seq><rdf:li>Ann</rdf:li><rdf:li>Bob</rdf:li></rdf:Seq></dc:creator>",
          "Creator", "Ann, Bob"},
@@ -98,8 +98,8 @@ TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
         {"hyphen and underscore names", "<xmp:my-odd_name>v</xmp:my-odd_name>", "MyOddName", "v"},
         {"CDATA text", "<dc:format><![CDATA[image/jpeg]]></dc:format>", "Format", "image/jpeg"},
     };
-    for (const ValueCase& c : cases)
-        EXPECT_EQ(Load(Packet(Description("", c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
+    for (const ValueCaseXmp& c : cases)
+        EXPECT_EQ(LoadXmp(Packet(Description("", c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
 }
 
 TEST(Xmp, PacketsUpTo16MiBAreReadAndLargerOnesRefused) {
@@ -114,8 +114,8 @@ TEST(Xmp, PacketsUpTo16MiBAreReadAndLargerOnesRefused) {
 }
 
 TEST(Xmp, DescriptionAttributesAreKeysExceptNamespaceDeclarations) {
-    const auto xmp =
-        Load(Packet(Description("xmp:Rating=\"5\" exif:ExposureTime=\"1/250\"", "<dc:format>image/jpeg</dc:format>")));
+    const auto xmp = LoadXmp(
+        Packet(Description("xmp:Rating=\"5\" exif:ExposureTime=\"1/250\"", "<dc:format>image/jpeg</dc:format>")));
     EXPECT_EQ(xmp->GetValue("Rating"), "5");
     EXPECT_EQ(xmp->GetValue("ExposureTime"), "1/250");
     EXPECT_EQ(xmp->GetValue("Format"), "image/jpeg");
@@ -123,7 +123,7 @@ TEST(Xmp, DescriptionAttributesAreKeysExceptNamespaceDeclarations) {
     EXPECT_EQ(xmp->Values.Find("Dc"), nullptr);
     EXPECT_EQ(xmp->Values.Count(), 3u);
 
-    const auto about = Load(
+    const auto about = LoadXmp(
         Packet("<rdf:Description rdf:about=\"uuid:1\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"2\"/>"));
     EXPECT_EQ(about->GetValue("About"), "uuid:1");
     EXPECT_EQ(about->GetValue("Rating"), "2");
@@ -144,15 +144,15 @@ TEST(Xmp, OnlyPacketsWithARecognisedBeginningAreRead) {
         {"begin marker without end marker", std::string(kPacketStart) + XmpMeta(description), ""},
         {"little-endian UTF-16", Utf16Packet(description, false), "5"},
         {"big-endian UTF-16", Utf16Packet(description, true), "5"},
-        {"UTF-32 is not read", Utf16("<?xpacket begin=\"", false) + std::string("\0\0\xFE\xFF", 4), ""},
+        {"UTF-32 is not read", Utf16Xmp("<?xpacket begin=\"", false) + std::string("\0\0\xFE\xFF", 4), ""},
         {"empty", "", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Load(c.Bytes)->GetValue("Rating"), c.Rating) << c.Label;
+        EXPECT_EQ(LoadXmp(c.Bytes)->GetValue("Rating"), c.Rating) << c.Label;
 }
 
 TEST(Xmp, MalformedXmlRaisesTheReadErrorWithTheParsersDescription) {
-    EXPECT_EQ(ErrorOf([] { Load(Packet("<rdf:Description><xmp:Rating>5</xmp:Label></rdf:Description>")); }),
+    EXPECT_EQ(ErrorOf([] { LoadXmp(Packet("<rdf:Description><xmp:Rating>5</xmp:Label></rdf:Description>")); }),
               "XMP packet is not well-formed XML: Start-end tags mismatch");
 }
 
@@ -182,7 +182,7 @@ TEST(Xmp, RdfNodeOfAnotherDocumentIsRead) {
 
 namespace {
 
-std::string Chunk(std::string_view digest, std::uint32_t fullLength, std::uint32_t offset, std::string_view data) {
+std::string ChunkXmp(std::string_view digest, std::uint32_t fullLength, std::uint32_t offset, std::string_view data) {
     ByteWriter w;
     w.Append(digest).U32BE(fullLength).U32BE(offset).Append(data);
     return w.Str();
@@ -205,8 +205,8 @@ struct ExtendedPacket {
     // The packet in three chunks of about a third each.
     std::string Part(std::size_t index) const {
         const std::size_t third = (Text.size() + 2) / 3;
-        return Chunk(Digest, Length, static_cast<std::uint32_t>(index * third),
-                     std::string_view(Text).substr(index * third, third));
+        return ChunkXmp(Digest, Length, static_cast<std::uint32_t>(index * third),
+                        std::string_view(Text).substr(index * third, third));
     }
 };
 
@@ -223,7 +223,7 @@ TEST(XmpExtended, ChunksInAnyOrderAssembleThePacket) {
     std::string lowerDigest = packet.Digest;
     for (char& c : lowerDigest)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string whole = Chunk(lowerDigest, packet.Length, 0, packet.Text);
+    const std::string whole = ChunkXmp(lowerDigest, packet.Length, 0, packet.Text);
     EXPECT_EQ(Assemble({whole})->GetValue("Rating"), "4");
 }
 
@@ -231,7 +231,7 @@ TEST(XmpExtended, WrongDigestOrMissingChunkAddsNothing) {
     const ExtendedPacket packet;
     std::string wrongDigest = packet.Digest;
     wrongDigest[0] = wrongDigest[0] == '0' ? '1' : '0';
-    EXPECT_EQ(Assemble({Chunk(wrongDigest, packet.Length, 0, packet.Text)})->Values.Count(), 0u);
+    EXPECT_EQ(Assemble({ChunkXmp(wrongDigest, packet.Length, 0, packet.Text)})->Values.Count(), 0u);
     EXPECT_EQ(Assemble({packet.Part(0), packet.Part(2)})->Values.Count(), 0u);
     EXPECT_EQ(Assemble({})->Values.Count(), 0u);
 }
@@ -239,10 +239,10 @@ TEST(XmpExtended, WrongDigestOrMissingChunkAddsNothing) {
 TEST(XmpExtended, ChunksThatDoNotFitTheAnnouncedPacketAreDropped) {
     const ExtendedPacket packet;
     const std::vector<std::string> strays = {
-        Chunk(packet.Digest, packet.Length, packet.Length - 10, std::string(11, '<')), // runs past the end
-        Chunk(packet.Digest, packet.Length, 0xFFFFFFF0u, std::string(0x20, '<')),      // offset wraps around
-        Chunk(packet.Digest, packet.Length + 1, 0, std::string(5, '<')),               // another full length
-        Chunk(packet.Digest, 0xFFFFFFFFu, 0, "<"),                                     // beyond the cap
+        ChunkXmp(packet.Digest, packet.Length, packet.Length - 10, std::string(11, '<')), // runs past the end
+        ChunkXmp(packet.Digest, packet.Length, 0xFFFFFFF0u, std::string(0x20, '<')),      // offset wraps around
+        ChunkXmp(packet.Digest, packet.Length + 1, 0, std::string(5, '<')),               // another full length
+        ChunkXmp(packet.Digest, 0xFFFFFFFFu, 0, "<"),                                     // beyond the cap
     };
     std::vector<std::string> chunks = {packet.Part(1)};
     chunks.insert(chunks.end(), strays.begin(), strays.end());
@@ -256,7 +256,7 @@ TEST(XmpExtended, ChunksThatDoNotFitTheAnnouncedPacketAreDropped) {
 
 namespace {
 
-std::string CommandOutput(const std::string& command) {
+std::string CommandOutputXmp(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -277,7 +277,7 @@ TEST(Xmp, SidecarWrittenByExifToolGivesTheSameValues) {
                               "' '-XMP-dc:Creator=Ann' '-XMP-dc:Creator=Bob' '-XMP-dc:Title=Sea view' "
                               "'-XMP-xmp:Rating=3' '-XMP-photoshop:City=Z\xC3\xBCrich'";
     ASSERT_EQ(std::system(write.c_str()), 0);
-    const auto oracle = nlohmann::json::parse(CommandOutput("exiftool -j -n '" + path + "'")).at(0);
+    const auto oracle = nlohmann::json::parse(CommandOutputXmp("exiftool -j -n '" + path + "'")).at(0);
 
     TXmp xmp;
     xmp.LoadFromFile(path);

@@ -29,7 +29,7 @@ std::string OpenError(const std::string& bytes, std::size_t* entries = nullptr) 
     });
 }
 
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+void PutU32CompoundFile(std::string& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
 }
@@ -69,8 +69,8 @@ TEST(CompoundFileCaps, MiniFatUpToItsCap) {
     for (const std::uint32_t count : {capSectors, capSectors + 1}) {
         SCOPED_TRACE(count);
         std::string patched = bytes;
-        PutU32(patched, 60, streamStart);
-        PutU32(patched, 64, count);
+        PutU32CompoundFile(patched, 60, streamStart);
+        PutU32CompoundFile(patched, 64, count);
         const std::string error = OpenError(patched);
         EXPECT_EQ(error, count == capSectors ? "(no error)" : "Compound file mini FAT too large");
     }
@@ -83,8 +83,8 @@ TEST(CompoundFileCaps, StreamLargerThanTheCapIsNotRead) {
     const std::size_t sizeField = (directoryStart + 1) * kSector + 128 + 120;
     for (const std::uint64_t size : {std::uint64_t{data.size()}, kStreamCap + 1}) {
         SCOPED_TRACE(size);
-        PutU32(bytes, sizeField, static_cast<std::uint32_t>(size));
-        PutU32(bytes, sizeField + 4, static_cast<std::uint32_t>(size >> 32));
+        PutU32CompoundFile(bytes, sizeField, static_cast<std::uint32_t>(size));
+        PutU32CompoundFile(bytes, sizeField + 4, static_cast<std::uint32_t>(size >> 32));
         auto stream = TMemoryReaderStream::View(bytes);
         std::optional<TCompoundFile> file = TCompoundFile::Open(*stream);
         ASSERT_TRUE(file);

@@ -13,9 +13,9 @@
 namespace qorv::document {
 namespace {
 
-using Values = std::map<std::string, std::string>;
+using ValuesEml = std::map<std::string, std::string>;
 
-Values Load(const std::string& message) {
+ValuesEml LoadEml(const std::string& message) {
     TEmlMeta reader;
     auto stream = TMemoryReaderStream::View(message);
     EXPECT_EQ(test::ErrorOf([&] { reader.LoadFromStream(*stream); }), "(no error)");
@@ -23,7 +23,7 @@ Values Load(const std::string& message) {
 }
 
 TEST(EmlMeta, StoredFieldsOfHeaderLines) {
-    const std::vector<std::pair<std::string, Values>> cases = {
+    const std::vector<std::pair<std::string, ValuesEml>> cases = {
         {"Subject: =?iso-8859-1?Q?Gr=FC=DFe?=", {{"subject", "Grüße"}}},
         {"Subject: =?UTF-8?B?SGVsbG8=?=", {{"subject", "Hello"}}},
         {"DATE: 1 Jan 2024 00:00:00 -0500", {{"datetime", "2024-01-01T00:00:00-05:00"}}},
@@ -64,7 +64,7 @@ TEST(EmlMeta, StoredFieldsOfHeaderLines) {
         {"Subject:    ", {}},
     };
     for (const auto& [message, expected] : cases)
-        EXPECT_EQ(Load(message), expected) << message;
+        EXPECT_EQ(LoadEml(message), expected) << message;
 }
 
 TEST(EmlMeta, EncodedWords) {
@@ -108,7 +108,7 @@ TEST(EmlMeta, MailDates) {
 TEST(EmlMeta, LineEndSplitBetweenReadPieces) {
     const std::string first = "Subject: " + std::string(64 * 1024 - 10, 'x') + "\r";
     ASSERT_EQ(first.size(), 64u * 1024u);
-    const Values values = Load(first + "\nX-Mailer: m\r\n");
+    const ValuesEml values = LoadEml(first + "\nX-Mailer: m\r\n");
     EXPECT_EQ(values.at("x-mailer"), "m");
     EXPECT_EQ(values.at("subject").size(), 64u * 1024u - 10u);
 }
@@ -133,7 +133,7 @@ TEST(EmlMeta, HeaderBlockIsReadUpToOneMiB) {
     for (const std::size_t before : {cap - subject.size(), cap}) {
         const std::string head = Padding(before);
         ASSERT_EQ(head.size(), before);
-        const Values values = Load(head + subject + "\r\nbody");
+        const ValuesEml values = LoadEml(head + subject + "\r\nbody");
         EXPECT_EQ(values.count("subject"), before == cap ? 0u : 1u) << before;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 
 using test::CompoundEntry;
 using test::CompoundFileWriter;
-using Values = std::map<std::string, std::string>;
+using ValuesMsg = std::map<std::string, std::string>;
 
 constexpr const char* kHeadersStream = "__substg1.0_007D001F";
 
@@ -28,19 +28,19 @@ const std::string kReceived = "Received: from mx.example.org\r\n"
                               "Date: Tue, 1 Jul 2003 10:52:37 +0200\r\n"
                               "\r\n";
 
-std::string Utf16(const std::string& text) {
+std::string Utf16Msg(const std::string& text) {
     return test::Utf16Bytes("", text, true);
 }
 
-struct Loaded {
+struct LoadedMsg {
     std::unique_ptr<TMsgMeta> Reader = std::make_unique<TMsgMeta>();
     std::string Error;
-    Values Own;
-    Values Email; // the e-mail child's values; empty without a child
+    ValuesMsg Own;
+    ValuesMsg Email; // the e-mail child's values; empty without a child
 };
 
-Loaded Load(const std::string& bytes) {
-    Loaded loaded;
+LoadedMsg LoadMsg(const std::string& bytes) {
+    LoadedMsg loaded;
     auto stream = TMemoryReaderStream::View(bytes);
     loaded.Error = test::ErrorOf([&] { loaded.Reader->LoadFromStream(*stream); });
     loaded.Own = {loaded.Reader->Values.Values().begin(), loaded.Reader->Values.Values().end()};
@@ -60,18 +60,18 @@ TEST(MsgMeta, ReceivedMessageGivesTheTransportHeadersThroughItsChild) {
     for (const int shift : {9, 12}) {
         SCOPED_TRACE(shift);
         const std::string file = CompoundFileWriter(shift).Write({
-            {"__substg1.0_0037001F", Utf16("Quarterly figures")},
+            {"__substg1.0_0037001F", Utf16Msg("Quarterly figures")},
             {"__properties_version1.0", std::string(32, '\0')},
-            {kHeadersStream, Utf16(kReceived)},
+            {kHeadersStream, Utf16Msg(kReceived)},
         });
-        const Loaded loaded = Load(file);
+        const LoadedMsg loaded = LoadMsg(file);
         EXPECT_EQ(loaded.Error, "(no error)");
         EXPECT_TRUE(loaded.Own.empty());
-        EXPECT_EQ(loaded.Email, (Values{{"subject", "Quarterly figures"},
-                                        {"from", "\"Doe, Jane\" <jane@example.org>"},
-                                        {"fromname", "\"Doe, Jane\""},
-                                        {"fromemail", "jane@example.org"},
-                                        {"datetime", "2003-07-01T10:52:37+02:00"}}));
+        EXPECT_EQ(loaded.Email, (ValuesMsg{{"subject", "Quarterly figures"},
+                                           {"from", "\"Doe, Jane\" <jane@example.org>"},
+                                           {"fromname", "\"Doe, Jane\""},
+                                           {"fromemail", "jane@example.org"},
+                                           {"datetime", "2003-07-01T10:52:37+02:00"}}));
         EXPECT_EQ(loaded.Reader->GetValue("FromEmail"), "jane@example.org");
         EXPECT_EQ(loaded.Reader->Children[0].Priority, 1);
     }
@@ -80,11 +80,11 @@ TEST(MsgMeta, ReceivedMessageGivesTheTransportHeadersThroughItsChild) {
 TEST(MsgMeta, StreamsAtTheCutoffAreReadFromRegularSectorsAndSmallerOnesFromTheMiniStream) {
     for (const std::size_t size : {std::size_t{4094}, std::size_t{4096}, std::size_t{9000}}) {
         SCOPED_TRACE(size);
-        const std::string headers = Utf16(HeadersOfSize(size));
+        const std::string headers = Utf16Msg(HeadersOfSize(size));
         ASSERT_EQ(headers.size(), size);
         for (const int shift : {9, 12}) {
-            const Loaded loaded = Load(CompoundFileWriter(shift).Write({
-                {"__substg1.0_1000001F", Utf16("body")},
+            const LoadedMsg loaded = LoadMsg(CompoundFileWriter(shift).Write({
+                {"__substg1.0_1000001F", Utf16Msg("body")},
                 {kHeadersStream, headers},
             }));
             EXPECT_EQ(loaded.Error, "(no error)");
@@ -95,14 +95,14 @@ TEST(MsgMeta, StreamsAtTheCutoffAreReadFromRegularSectorsAndSmallerOnesFromTheMi
 
 TEST(MsgMeta, DraftsAndFilesThatAreNoCompoundFileStoreNothing) {
     const std::string draft = CompoundFileWriter().Write({
-        {"__substg1.0_0037001F", Utf16("Draft")},
+        {"__substg1.0_0037001F", Utf16Msg("Draft")},
         {kHeadersStream, ""},
         {"__substg1.0_007D001E", "Subject: ANSI headers are not read\r\n"},
     });
-    const std::string received = CompoundFileWriter().Write({{kHeadersStream, Utf16(kReceived)}});
+    const std::string received = CompoundFileWriter().Write({{kHeadersStream, Utf16Msg(kReceived)}});
     for (const std::string& bytes : {draft, std::string("Subject: not a container\r\n"), std::string(511, '\xD0'),
                                      "\xD0\xCF\x11\xE1" + received.substr(4)}) {
-        const Loaded loaded = Load(bytes);
+        const LoadedMsg loaded = LoadMsg(bytes);
         EXPECT_EQ(loaded.Error, "(no error)");
         EXPECT_TRUE(loaded.Own.empty());
         EXPECT_EQ(loaded.Reader->Children.Count(), 0u);
@@ -110,31 +110,31 @@ TEST(MsgMeta, DraftsAndFilesThatAreNoCompoundFileStoreNothing) {
 }
 
 TEST(MsgMeta, AttachmentHeadersFeedTheSameChildAndTheFirstValueWins) {
-    const Loaded loaded = Load(CompoundFileWriter().Write({
-        {kHeadersStream, Utf16("Subject: Outer\r\n\r\n")},
+    const LoadedMsg loaded = LoadMsg(CompoundFileWriter().Write({
+        {kHeadersStream, Utf16Msg("Subject: Outer\r\n\r\n")},
         {"__attach_version1.0_#00000000", "", 1},
         {"__substg1.0_3701000D", "", 1},
-        {kHeadersStream, Utf16("Subject: Inner\r\nX-Mailer: Inner mailer\r\n")},
+        {kHeadersStream, Utf16Msg("Subject: Inner\r\nX-Mailer: Inner mailer\r\n")},
     }));
     EXPECT_EQ(loaded.Reader->Children.Count(), 1u);
-    EXPECT_EQ(loaded.Email, (Values{{"subject", "Outer"}, {"x-mailer", "Inner mailer"}}));
+    EXPECT_EQ(loaded.Email, (ValuesMsg{{"subject", "Outer"}, {"x-mailer", "Inner mailer"}}));
 }
 
 TEST(MsgMeta, NonAsciiHeadersReachTheMailReaderAsSevenBitText) {
-    const Loaded loaded = Load(CompoundFileWriter().Write({{kHeadersStream, Utf16("Subject: Grüße\r\n")}}));
+    const LoadedMsg loaded = LoadMsg(CompoundFileWriter().Write({{kHeadersStream, Utf16Msg("Subject: Grüße\r\n")}}));
     EXPECT_EQ(loaded.Email.at("subject"), "Gr\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
                                           "e");
 }
 
 // The writer's file for one small stream: header, then sectors 0 FAT (at 512), 1 directory (1024), 2 mini FAT
 // (1536), 3 mini stream (2048).
-void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+void PutU32Msg(std::string& bytes, std::size_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 TEST(MsgMeta, DamagedContainers) {
-    const std::string good = CompoundFileWriter().Write({{kHeadersStream, Utf16(kReceived)}});
+    const std::string good = CompoundFileWriter().Write({{kHeadersStream, Utf16Msg(kReceived)}});
     struct Case {
         const char* Name;
         std::function<void(std::string&)> Damage;
@@ -146,25 +146,25 @@ TEST(MsgMeta, DamagedContainers) {
         {"sector shift 31", [](std::string& b) { b[30] = 31; }, true, false},
         {"mini sector shift 7", [](std::string& b) { b[32] = 7; }, true, false},
         {"cut before the directory", [](std::string& b) { b.resize(1024); }, true, false},
-        {"FAT sector beyond the end", [](std::string& b) { PutU32(b, 76, 0x00FFFFFF); }, true, false},
+        {"FAT sector beyond the end", [](std::string& b) { PutU32Msg(b, 76, 0x00FFFFFF); }, true, false},
         // The directory chain comes back to its own sector: the directory is read once.
-        {"directory chain loops", [](std::string& b) { PutU32(b, 512 + 4 * 1, 1); }, false, true},
+        {"directory chain loops", [](std::string& b) { PutU32Msg(b, 512 + 4 * 1, 1); }, false, true},
         // FAT sector 0 marks itself: the FAT's own sector as the first directory sector reads FAT entries as
         // directory bytes, which name nothing.
-        {"directory in the FAT sector", [](std::string& b) { PutU32(b, 48, 0); }, false, false},
+        {"directory in the FAT sector", [](std::string& b) { PutU32Msg(b, 48, 0); }, false, false},
         // The headers' directory entry (entry 1 of sector 1) starts outside the mini FAT.
-        {"headers start outside the mini FAT", [](std::string& b) { PutU32(b, 1024 + 128 + 116, 0xFFFF); }, false,
+        {"headers start outside the mini FAT", [](std::string& b) { PutU32Msg(b, 1024 + 128 + 116, 0xFFFF); }, false,
          false},
         // The mini FAT (sector 2) leads from mini sector 0 to one past the end of the mini stream.
-        {"mini chain runs past the mini stream", [](std::string& b) { PutU32(b, 1536, 10); }, false, false},
+        {"mini chain runs past the mini stream", [](std::string& b) { PutU32Msg(b, 1536, 10); }, false, false},
         // The last mini sector of the headers leads back to the first: the chain ends there.
-        {"mini chain loops", [](std::string& b) { PutU32(b, 1536 + 4 * 4, 0); }, false, true},
+        {"mini chain loops", [](std::string& b) { PutU32Msg(b, 1536 + 4 * 4, 0); }, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string bytes = good;
         c.Damage(bytes);
-        const Loaded loaded = Load(bytes);
+        const LoadedMsg loaded = LoadMsg(bytes);
         EXPECT_EQ(loaded.Error != "(no error)", c.Fails) << loaded.Error;
         EXPECT_EQ(loaded.Email.count("subject"), c.Reads ? 1u : 0u);
     }

@@ -42,7 +42,7 @@ const std::string kCustom = R"(<?xml version="1.0" encoding="UTF-8"?>
   <property pid="4">no name</property>
 </Properties>)";
 
-template <class T> std::unique_ptr<T> LoadFile(const std::string& path) {
+template <class T> std::unique_ptr<T> LoadFilePackage(const std::string& path) {
     auto reader = std::make_unique<T>();
     reader->LoadFromFile(path);
     return reader;
@@ -56,7 +56,7 @@ TEST(OOXmlMeta, CoreAppAndCustomProperties) {
                                        {"docProps/app.xml", kApp},
                                        {"docProps/core.xml", kCore},
                                        {"docProps/custom.xml", kCustom}});
-    const auto reader = LoadFile<TOOXmlMeta>(path);
+    const auto reader = LoadFilePackage<TOOXmlMeta>(path);
     const std::pair<const char*, const char*> expected[] = {
         {"Title", "Quarterly Report"},        {"LastModifiedBy", "Ann Lee"}, {"Revision", "7"},
         {"Modified", "2024-03-05T10:20:30Z"}, {"Application", "Writer 9"},   {"Pages", "3"},
@@ -93,7 +93,9 @@ TEST(OOXmlMeta, DamagedPackages) {
     EXPECT_THROW(folderItself.LoadFromFile(folder.MakeDir("dir.docx")), TMetaReadError);
 
     // No property members: no keys and no error.
-    EXPECT_EQ(LoadFile<TOOXmlMeta>(WriteZip(folder, "bare.docx", {{"word/document.xml", "<a/>"}}))->Values.Count(), 0u);
+    EXPECT_EQ(
+        LoadFilePackage<TOOXmlMeta>(WriteZip(folder, "bare.docx", {{"word/document.xml", "<a/>"}}))->Values.Count(),
+        0u);
 
     // A malformed member ends the reading; the members read before it keep their keys.
     TOOXmlMeta broken;
@@ -108,8 +110,8 @@ TEST(OOXmlMeta, OversizedMemberIsPassedOver) {
     const std::string huge = "<cp:coreProperties><dc:title>Big</dc:title><pad>" +
                              std::string(static_cast<std::size_t>(kMaxZipMemberSize), ' ') +
                              "</pad></cp:coreProperties>";
-    const auto reader =
-        LoadFile<TOOXmlMeta>(WriteZip(folder, "big.docx", {{"docProps/core.xml", huge}, {"docProps/app.xml", kApp}}));
+    const auto reader = LoadFilePackage<TOOXmlMeta>(
+        WriteZip(folder, "big.docx", {{"docProps/core.xml", huge}, {"docProps/app.xml", kApp}}));
     EXPECT_EQ(reader->GetValue("Title"), "");
     EXPECT_EQ(reader->GetValue("Pages"), "3");
 }
@@ -134,7 +136,7 @@ TEST(OdfMeta, PropertiesAndStatistics) {
                                       {{"mimetype", "application/vnd.oasis.opendocument.text"},
                                        {"content.xml", "<office:document-content/>"},
                                        {"meta.xml", kOdfMeta}});
-    const auto reader = LoadFile<TOdfMeta>(path);
+    const auto reader = LoadFilePackage<TOdfMeta>(path);
     const std::pair<const char*, const char*> expected[] = {
         {"Generator", "Office/7.4"},   {"Title", "Minutes"},
         {"InitialCreator", "Bo Chan"}, {"CreationDate", "2023-11-02T09:00:00"},
@@ -151,7 +153,7 @@ TEST(OdfMeta, DamagedAndEmptyPackages) {
     TempDir folder;
     TOdfMeta notZip;
     EXPECT_THROW(notZip.LoadFromFile(folder.WriteFile("plain.ods", "<office:document-meta/>")), TMetaReadError);
-    EXPECT_EQ(LoadFile<TOdfMeta>(WriteZip(folder, "none.odp", {{"content.xml", "<a/>"}}))->Values.Count(), 0u);
+    EXPECT_EQ(LoadFilePackage<TOdfMeta>(WriteZip(folder, "none.odp", {{"content.xml", "<a/>"}}))->Values.Count(), 0u);
     TOdfMeta malformed;
     EXPECT_THROW(malformed.LoadFromFile(WriteZip(folder, "bad.odt", {{"meta.xml", "<office:document-meta><a>"}})),
                  TMetaReadError);
@@ -175,7 +177,7 @@ TEST(EPubMeta, FirstValuesOfTheMetadataElement) {
         "<dc:creator>Second Author</dc:creator><dc:language>en</dc:language>"
         "<meta property='dcterms:modified'>2024-01-01T00:00:00Z</meta><meta name='cover' content='img'/>"
         "<dc:subject></dc:subject>");
-    const auto reader = LoadFile<TEPubMeta>(
+    const auto reader = LoadFilePackage<TEPubMeta>(
         WriteZip(folder, "book.epub", {{"mimetype", "application/epub+zip"}, {"OEBPS/content.opf", opf}}));
     EXPECT_EQ(reader->GetValue("Title"), "The Voyage");
     EXPECT_EQ(reader->GetValue("Creator"), "First Author");
@@ -188,16 +190,16 @@ TEST(EPubMeta, WhichPackageDocumentsAreRead) {
     const std::string first = PackageDocument("<dc:title>From epub</dc:title>");
     const std::string second = PackageDocument("<dc:title>From OEBPS</dc:title><dc:publisher>P</dc:publisher>");
     // Both fixed places are read in archive order, the first one's values winning.
-    const auto both = LoadFile<TEPubMeta>(
+    const auto both = LoadFilePackage<TEPubMeta>(
         WriteZip(folder, "both.epub", {{"epub/content.opf", first}, {"OEBPS/content.opf", second}}));
     EXPECT_EQ(both->GetValue("Title"), "From epub");
     EXPECT_EQ(both->GetValue("Publisher"), "P");
     // Elsewhere, or under another name, the package document is not looked for.
-    const auto elsewhere = LoadFile<TEPubMeta>(WriteZip(
+    const auto elsewhere = LoadFilePackage<TEPubMeta>(WriteZip(
         folder, "ops.epub", {{"OPS/content.opf", first}, {"content.opf", first}, {"oebps/content.opf", first}}));
     EXPECT_EQ(elsewhere->Values.Count(), 0u);
     // A prefixed metadata element is not the one read.
-    const auto prefixed = LoadFile<TEPubMeta>(WriteZip(
+    const auto prefixed = LoadFilePackage<TEPubMeta>(WriteZip(
         folder, "prefixed.epub",
         {{"OEBPS/content.opf", "<opf:package><opf:metadata><dc:title>T</dc:title></opf:metadata></opf:package>"}}));
     EXPECT_EQ(prefixed->Values.Count(), 0u);

@@ -18,7 +18,7 @@ using test::IfdAscii;
 using test::IfdEntry;
 using test::IfdLong;
 
-template <class T> std::unique_ptr<T> Load(const std::string& bytes) {
+template <class T> std::unique_ptr<T> LoadBmpTiff(const std::string& bytes) {
     auto reader = std::make_unique<T>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -49,21 +49,22 @@ TEST(BmpMeta, SizesWithTheWidthsOfEachHeader) {
         {12, ByteWriter().U16LE(65535).U16LE(480).Str(), "65535", "480"},
     };
     for (const Case& c : cases) {
-        const auto bmp = Load<TBmpMeta>(Bitmap(c.HeaderSize, c.SizeFields));
+        const auto bmp = LoadBmpTiff<TBmpMeta>(Bitmap(c.HeaderSize, c.SizeFields));
         EXPECT_EQ(bmp->GetValue("ImageWidth"), c.Width) << c.HeaderSize;
         EXPECT_EQ(bmp->GetValue("ImageHeight"), c.Height) << c.HeaderSize;
         EXPECT_EQ(bmp->Values.Count(), 2u);
     }
-    EXPECT_EQ(Load<TBmpMeta>("BA" + Bitmap(40, wide).substr(2))->Values.Count(), 0u);
-    EXPECT_THROW(Load<TBmpMeta>(Bitmap(40, wide).substr(0, 20)), TMetaReadError);
+    EXPECT_EQ(LoadBmpTiff<TBmpMeta>("BA" + Bitmap(40, wide).substr(2))->Values.Count(), 0u);
+    EXPECT_THROW(LoadBmpTiff<TBmpMeta>(Bitmap(40, wide).substr(0, 20)), TMetaReadError);
 }
 
-constexpr std::uint16_t kTagMake = 271, kTagModel = 272, kTagThumbnailOffset = 513, kTagThumbnailLength = 514;
+constexpr std::uint16_t kBmpTiffTagMake = 271, kBmpTiffTagModel = 272, kTagThumbnailOffset = 513,
+                        kTagThumbnailLength = 514;
 
 // A little-endian TIFF file with the given magic, Make and Model in its first directory, and a second directory
 // that points to thumbnail bytes at the end of the file.
 std::string TiffFile(std::uint16_t magic, std::string_view thumbnail = "\xFF\xD8 thumb \xFF\xD9") {
-    const std::vector<IfdEntry> first = {IfdAscii(kTagMake, "Maker"), IfdAscii(kTagModel, "Camera 9")};
+    const std::vector<IfdEntry> first = {IfdAscii(kBmpTiffTagMake, "Maker"), IfdAscii(kBmpTiffTagModel, "Camera 9")};
     const std::uint32_t secondOffset = static_cast<std::uint32_t>(8 + ByteWriter::IfdSize(first));
     const auto thumbnailEntries = [&](std::uint32_t offset) {
         return std::vector<IfdEntry>{

@@ -37,7 +37,7 @@ void Image(ByteWriter& gif, int localSizeBits = -1) {
     gif.U8(0x02).U8(3).Bytes({0x2C, 0x21, 0x3B}).U8(1).U8(0x00).U8(0);
 }
 
-std::unique_ptr<TGifMeta> Load(const std::string& bytes) {
+std::unique_ptr<TGifMeta> LoadGif(const std::string& bytes) {
     auto gif = std::make_unique<TGifMeta>();
     TMemoryReaderStream stream(bytes);
     gif->LoadFromStream(stream);
@@ -55,7 +55,7 @@ TEST(GifMeta, AnimationCountsFramesAndSumsDelays) {
             Image(gif, localSizeBits);
         }
         gif.U8(0x3B).Append("\x2A junk");
-        const auto meta = Load(gif.Str());
+        const auto meta = LoadGif(gif.Str());
         EXPECT_EQ(meta->GetValue("GIFVersion"), "89a");
         EXPECT_EQ(meta->GetValue("ImageWidth"), "320");
         EXPECT_EQ(meta->GetValue("ImageHeight"), "200");
@@ -71,7 +71,7 @@ TEST(GifMeta, StillImagesStoreZeroFramesOnlyFor89a) {
     ByteWriter still = GifHead("89a", 1, 1);
     Image(still);
     still.U8(0x3B);
-    const auto meta89 = Load(still.Str());
+    const auto meta89 = LoadGif(still.Str());
     EXPECT_EQ(meta89->GetValue("HasColorMap"), "0");
     EXPECT_EQ(meta89->GetValue("FrameCount"), "0");
     EXPECT_EQ(meta89->GetValue("Duration"), "0");
@@ -79,7 +79,7 @@ TEST(GifMeta, StillImagesStoreZeroFramesOnlyFor89a) {
     ByteWriter old = GifHead("87a", 16, 9, 2);
     Image(old);
     old.U8(0x3B);
-    const auto meta87 = Load(old.Str());
+    const auto meta87 = LoadGif(old.Str());
     EXPECT_EQ(meta87->Values.Count(), 4u);
     EXPECT_EQ(meta87->GetValue("GIFVersion"), "87a");
     EXPECT_EQ(meta87->GetValue("ImageWidth"), "16");
@@ -89,7 +89,7 @@ TEST(GifMeta, StillImagesStoreZeroFramesOnlyFor89a) {
 
 TEST(GifMeta, OtherSignaturesGiveNoKeys) {
     for (const std::string bytes : {"GIF90a\x01\x00\x01\x00\x00\x00\x00", "GIF87", "", "BM89a\x01\x00\x01\x00"})
-        EXPECT_EQ(Load(bytes)->Values.Count(), 0u) << bytes;
+        EXPECT_EQ(LoadGif(bytes)->Values.Count(), 0u) << bytes;
 }
 
 TEST(GifMeta, DamagedBlocksRaiseAndKeepTheScreenKeys) {
@@ -141,7 +141,7 @@ TEST(GifMeta, XmpPacketGoesToTheXmpChild) {
     GraphicControl(gif, 25);
     Image(gif);
     gif.U8(0x3B);
-    const auto meta = Load(gif.Str());
+    const auto meta = LoadGif(gif.Str());
     ASSERT_NE(meta->Children.FindReader<blocks::TXmp>(), nullptr);
     EXPECT_EQ(meta->Children.FindReader<blocks::TXmp>()->Priority, 2);
     EXPECT_EQ(meta->GetValue("Format"), "image/gif");

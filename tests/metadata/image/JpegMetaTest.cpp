@@ -19,7 +19,7 @@ using namespace qorv::test;
 
 namespace {
 
-std::string Segment(std::uint8_t code, std::string_view payload) {
+std::string SegmentJpeg(std::uint8_t code, std::string_view payload) {
     ByteWriter w;
     w.U8(0xFF).U8(code).U16BE(static_cast<std::uint16_t>(payload.size() + 2)).Append(payload);
     return w.Str();
@@ -28,7 +28,7 @@ std::string Segment(std::uint8_t code, std::string_view payload) {
 std::string FrameHeader(std::uint8_t code, std::uint8_t precision, std::uint16_t width, std::uint16_t height) {
     ByteWriter w;
     w.U8(precision).U16BE(height).U16BE(width).U8(3).Fill(9, 0x11);
-    return Segment(code, w.Str());
+    return SegmentJpeg(code, w.Str());
 }
 
 const std::string kSoi = FromHex("FF D8");
@@ -42,7 +42,7 @@ std::string XmpPacket(std::string_view attributes) {
 }
 
 std::string XmpSegment(std::string_view attributes) {
-    return Segment(0xE1, std::string(blocks::kXmpIdentifier) + '\0' + XmpPacket(attributes));
+    return SegmentJpeg(0xE1, std::string(blocks::kXmpIdentifier) + '\0' + XmpPacket(attributes));
 }
 
 std::string LongValue(std::uint32_t value) {
@@ -50,7 +50,7 @@ std::string LongValue(std::uint32_t value) {
 }
 
 // A big-endian EXIF block: IFD0 with Make and ImageWidth, IFD1 pointing at the thumbnail bytes behind it.
-std::string ExifSegment(std::string_view make, std::string_view thumbnail) {
+std::string ExifSegmentJpeg(std::string_view make, std::string_view thumbnail) {
     const std::vector<IfdEntry> ifd0 = {
         {256, 3, 1, ByteWriter().U16BE(999).Str()},
         {271, 2, static_cast<std::uint32_t>(make.size() + 1), std::string(make) + '\0'}};
@@ -61,7 +61,7 @@ std::string ExifSegment(std::string_view make, std::string_view thumbnail) {
                                         {514, 4, 1, LongValue(static_cast<std::uint32_t>(thumbnail.size()))}};
     ByteWriter tiff;
     tiff.TiffHeader(ByteOrder::Big).Ifd(ByteOrder::Big, ifd0, ifd1Offset).Ifd(ByteOrder::Big, ifd1).Append(thumbnail);
-    return Segment(0xE1, std::string("Exif\0\0", 6) + tiff.Str());
+    return SegmentJpeg(0xE1, std::string("Exif\0\0", 6) + tiff.Str());
 }
 
 std::string IptcCaption(std::string_view caption) {
@@ -70,7 +70,7 @@ std::string IptcCaption(std::string_view caption) {
     return w.Str();
 }
 
-std::string Resource(std::uint16_t id, std::string_view name, std::string_view data) {
+std::string ResourceJpeg(std::uint16_t id, std::string_view name, std::string_view data) {
     ByteWriter w;
     w.Append("8BIM").U16BE(id).U8(static_cast<std::uint8_t>(name.size())).Append(name);
     if (name.size() % 2 == 0) w.U8(0);
@@ -80,10 +80,10 @@ std::string Resource(std::uint16_t id, std::string_view name, std::string_view d
 }
 
 std::string PhotoshopSegment(std::string_view resources) {
-    return Segment(0xED, std::string("Photoshop 3.0\0", 14) + std::string(resources));
+    return SegmentJpeg(0xED, std::string("Photoshop 3.0\0", 14) + std::string(resources));
 }
 
-std::unique_ptr<TJpegMeta> Load(const std::string& bytes) {
+std::unique_ptr<TJpegMeta> LoadJpeg(const std::string& bytes) {
     auto reader = std::make_unique<TJpegMeta>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -94,14 +94,14 @@ std::unique_ptr<TJpegMeta> Load(const std::string& bytes) {
 
 TEST(JpegMeta, CameraBlocksReachTheirChildrenInPriorityOrder) {
     const std::string thumbnail = FromHex("FF D8 01 02 03 04 05 FF D9");
-    const std::string head =
-        kSoi + Segment(0xE0, FromHex("4A 46 49 46 00 01 01 01 00 48 00 48 00 00")) + ExifSegment("ExifMake", thumbnail);
+    const std::string head = kSoi + SegmentJpeg(0xE0, FromHex("4A 46 49 46 00 01 01 01 00 48 00 48 00 00")) +
+                             ExifSegmentJpeg("ExifMake", thumbnail);
     const std::string bytes =
         head + XmpSegment("tiff:Make=\"XmpMake\" xmp:Rating=\"3\"") +
-        PhotoshopSegment(Resource(0x03ED, "", "abcd") + Resource(0x0404, "ab", IptcCaption("Harbour"))) +
-        Segment(0xE3, std::string(blocks::kJpsIdentifier) + '\0' + FromHex("04 00 01 02 01 00 00")) +
-        Segment(0xE2, std::string("ICC_PROFILE\0", 12) + "xxxx") + FrameHeader(0xC2, 8, 640, 480) + kScan;
-    const auto reader = Load(bytes);
+        PhotoshopSegment(ResourceJpeg(0x03ED, "", "abcd") + ResourceJpeg(0x0404, "ab", IptcCaption("Harbour"))) +
+        SegmentJpeg(0xE3, std::string(blocks::kJpsIdentifier) + '\0' + FromHex("04 00 01 02 01 00 00")) +
+        SegmentJpeg(0xE2, std::string("ICC_PROFILE\0", 12) + "xxxx") + FrameHeader(0xC2, 8, 640, 480) + kScan;
+    const auto reader = LoadJpeg(bytes);
 
     std::vector<std::string_view> order;
     for (const auto& child : reader->Children)
@@ -135,7 +135,7 @@ TEST(JpegMeta, FrameHeaderKeys) {
                           {0xC7, 16, "Lossless, Differential Huffman coding"},
                           {0xCF, 8, "Lossless, differential arithmetic coding"}};
     for (const Case& c : cases) {
-        const auto reader = Load(kSoi + FrameHeader(c.Code, c.Precision, 320, 0) + kScan);
+        const auto reader = LoadJpeg(kSoi + FrameHeader(c.Code, c.Precision, 320, 0) + kScan);
         EXPECT_EQ(reader->Values.GetValue("EncodingProcess"), c.Process);
         EXPECT_EQ(reader->Values.GetValue("BitsPerSample"), std::to_string(c.Precision));
         EXPECT_EQ(reader->Values.GetValue("ImageWidth"), "320");
@@ -143,14 +143,14 @@ TEST(JpegMeta, FrameHeaderKeys) {
         EXPECT_EQ(reader->Values.GetValue("ColorComponents"), "3");
     }
     // A frame header segment too short for its fields is skipped; DHT (0xC4) is a table, not a frame.
-    const auto skipped = Load(kSoi + Segment(0xC0, "abcde") + Segment(0xC4, "12345678") + kScan);
+    const auto skipped = LoadJpeg(kSoi + SegmentJpeg(0xC0, "abcde") + SegmentJpeg(0xC4, "12345678") + kScan);
     EXPECT_EQ(skipped->Values.Count(), 0u);
 }
 
 TEST(JpegMeta, MultiPictureFileGivesTheFirstImageOnly) {
     const std::string first = kSoi + FrameHeader(0xC0, 8, 1920, 1080) + kScan;
     const std::string second = kSoi + FrameHeader(0xC2, 8, 640, 360) + kScan;
-    const auto reader = Load(first + second);
+    const auto reader = LoadJpeg(first + second);
     EXPECT_EQ(reader->Values.GetValue("ImageWidth"), "1920");
     EXPECT_EQ(reader->Values.GetValue("EncodingProcess"), "Baseline DCT, Huffman coding");
 }
@@ -163,10 +163,10 @@ TEST(JpegMeta, ExtendedXmpInTwoBlocksIsAssembled) {
         ByteWriter w;
         w.Append(blocks::kXmpExtendedIdentifier).U8(0).Append(digest);
         w.U32BE(static_cast<std::uint32_t>(packet.size())).U32BE(offset).Append(data);
-        return Segment(0xE1, w.Str());
+        return SegmentJpeg(0xE1, w.Str());
     };
-    const auto reader = Load(kSoi + XmpSegment("xmp:Rating=\"5\"") + chunk(half, packet.substr(half)) +
-                             chunk(0, packet.substr(0, half)) + kScan);
+    const auto reader = LoadJpeg(kSoi + XmpSegment("xmp:Rating=\"5\"") + chunk(half, packet.substr(half)) +
+                                 chunk(0, packet.substr(0, half)) + kScan);
     EXPECT_EQ(reader->GetValue("Rating"), "5");
     EXPECT_EQ(reader->GetValue("Label"), "Extended");
     EXPECT_EQ(reader->Children.FindReader<blocks::TXmpExtended>()->Priority, 3);
@@ -177,20 +177,20 @@ TEST(JpegMeta, TrailerGivesIptcWhenNoBlockWasFound) {
     const std::string trailer = "IPTC" + std::string(8, '\0') + IptcCaption("From the trailer");
     const auto offset = static_cast<std::uint32_t>(image.size() - 12);
     const std::string tail = ByteWriter().Append("AXS!").U32BE(offset).Append("tail").Str();
-    const auto reader = Load(image + trailer + tail);
+    const auto reader = LoadJpeg(image + trailer + tail);
     EXPECT_EQ(reader->GetValue("Caption-Abstract"), "From the trailer");
 
     // An offset whose block would begin after its end is no trailer.
     const std::string far = ByteWriter().Append("AXS!").U32BE(0x7FFFFFF0).Append("tail").Str();
-    EXPECT_EQ(Load(image + trailer + far)->Children.Count(), 0u);
+    EXPECT_EQ(LoadJpeg(image + trailer + far)->Children.Count(), 0u);
     // A file with an application block does not look for a trailer.
     const std::string withBlock = kSoi + XmpSegment("xmp:Rating=\"1\"") + FrameHeader(0xC0, 8, 8, 8) + kScan;
-    EXPECT_EQ(Load(withBlock + trailer + tail)->GetValue("Caption-Abstract"), "");
+    EXPECT_EQ(LoadJpeg(withBlock + trailer + tail)->GetValue("Caption-Abstract"), "");
 }
 
 TEST(JpegMeta, DamagedFilesEndTheWalkAndKeepWhatWasRead) {
-    EXPECT_EQ(Load("GIF89a")->Values.Count(), 0u);
-    EXPECT_EQ(Load("")->Values.Count(), 0u);
+    EXPECT_EQ(LoadJpeg("GIF89a")->Values.Count(), 0u);
+    EXPECT_EQ(LoadJpeg("")->Values.Count(), 0u);
 
     TJpegMeta junk;
     TMemoryReaderStream junkStream(kSoi + "junk after the start");
@@ -245,9 +245,9 @@ TEST(JpegMeta, IptcAmongTheFirst1000PhotoshopResourcesIsFoundAndLaterNot) {
     for (const int before : {999, 1000}) {
         std::string resources;
         for (int i = 0; i < before; ++i)
-            resources += Resource(0x03ED, "", "");
-        resources += Resource(0x0404, "", IptcCaption("Harbour"));
-        const auto reader = Load(kSoi + PhotoshopSegment(resources) + FrameHeader(0xC0, 8, 640, 480) + kScan);
+            resources += ResourceJpeg(0x03ED, "", "");
+        resources += ResourceJpeg(0x0404, "", IptcCaption("Harbour"));
+        const auto reader = LoadJpeg(kSoi + PhotoshopSegment(resources) + FrameHeader(0xC0, 8, 640, 480) + kScan);
         EXPECT_EQ(reader->GetValue("Caption-Abstract"), before == 999 ? "Harbour" : "") << before;
     }
 }

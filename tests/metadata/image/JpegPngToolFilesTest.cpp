@@ -28,7 +28,7 @@ bool Make(const std::vector<std::string>& convertArguments, const std::vector<st
     return RunTool("convert", convert).ExitCode == 0 && RunTool("exiftool", tag).ExitCode == 0;
 }
 
-template <class T> std::unique_ptr<T> LoadFile(const std::string& path) {
+template <class T> std::unique_ptr<T> LoadFileJpegPngTool(const std::string& path) {
     auto reader = std::make_unique<T>();
     reader->LoadFromFile(path);
     return reader;
@@ -56,7 +56,7 @@ TEST(JpegPngToolFiles, TaggedJpegAgreesWithExifTool) {
                       "-IPTC:Caption-Abstract=Harbour", "-GPSLatitude=52.37", "-GPSLatitudeRef=N",
                       "-ThumbnailImage<=" + thumbnail},
                      photo));
-    const auto reader = LoadFile<TJpegMeta>(photo);
+    const auto reader = LoadFileJpegPngTool<TJpegMeta>(photo);
     ExpectSameNumbers(*reader, ExifToolNumbers(photo),
                       {"ImageWidth", "ImageHeight", "BitsPerSample", "ColorComponents", "Make", "Model",
                        "DateTimeOriginal", "Rating", "Caption-Abstract"});
@@ -80,13 +80,13 @@ TEST(JpegPngToolFiles, ProgressiveJpegAndPngAgreeWithExifTool) {
     TempDir dir;
     const std::string progressive = dir / "progressive.jpg";
     ASSERT_TRUE(Make({"-size", "64x40", "gradient:red-blue", "-interlace", "JPEG"}, {"-Model=P"}, progressive));
-    const auto jpeg = LoadFile<TJpegMeta>(progressive);
+    const auto jpeg = LoadFileJpegPngTool<TJpegMeta>(progressive);
     EXPECT_EQ(jpeg->GetValue("EncodingProcess"), "Progressive DCT, Huffman coding");
     ExpectSameNumbers(*jpeg, ExifToolNumbers(progressive), {"ImageWidth", "ImageHeight", "Model"});
 
     const std::string png = dir / "alpha.png";
     ASSERT_TRUE(Make({"-size", "80x60", "gradient:red-blue"}, {"-XMP-xmp:Rating=3", "-EXIF:Make=Cam"}, png, "PNG32:"));
-    const auto reader = LoadFile<TPngMeta>(png);
+    const auto reader = LoadFileJpegPngTool<TPngMeta>(png);
     ExpectSameNumbers(*reader, ExifToolNumbers(png), {"ImageWidth", "ImageHeight", "BitDepth", "Rating", "Make"});
     EXPECT_EQ(reader->GetValue("ColorType"), "RGB with Alpha");
 }

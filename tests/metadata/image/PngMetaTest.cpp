@@ -22,8 +22,8 @@ std::string PngChunk(std::string_view type, std::string_view data) {
     return w.Str();
 }
 
-std::string Header(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colorType,
-                   std::uint8_t interlace = 0) {
+std::string HeaderPng(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colorType,
+                      std::uint8_t interlace = 0) {
     return PngChunk("IHDR", ByteWriter().U32BE(width).U32BE(height).Bytes({depth, colorType, 0, 0, interlace}).Str());
 }
 
@@ -31,9 +31,9 @@ std::string FrameControl(std::uint16_t numerator, std::uint16_t denominator) {
     return PngChunk("fcTL", ByteWriter().Fill(20).U16BE(numerator).U16BE(denominator).Bytes({0, 0}).Str());
 }
 
-const std::string kEnd = PngChunk("IEND", "");
+const std::string kPngEnd = PngChunk("IEND", "");
 
-std::unique_ptr<TPngMeta> Load(const std::string& bytes) {
+std::unique_ptr<TPngMeta> LoadPng(const std::string& bytes) {
     auto reader = std::make_unique<TPngMeta>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -43,7 +43,7 @@ std::unique_ptr<TPngMeta> Load(const std::string& bytes) {
 } // namespace
 
 TEST(PngMeta, HeaderKeys) {
-    const auto reader = Load(kSignature + Header(800, 600, 8, 6) + PngChunk("IDAT", "xx") + kEnd);
+    const auto reader = LoadPng(kSignature + HeaderPng(800, 600, 8, 6) + PngChunk("IDAT", "xx") + kPngEnd);
     const TMetaDataDictionary::TValues expected = {{"imagewidth", "800"},
                                                    {"imageheight", "600"},
                                                    {"bitdepth", "8"},
@@ -61,25 +61,25 @@ TEST(PngMeta, HeaderKeys) {
                  {4, 0, "Grayscale with Alpha", "Noninterlaced"},
                  {5, 0, "5", "Noninterlaced"}};
     for (const auto& c : cases) {
-        const auto other = Load(kSignature + Header(1, 2, 16, c.ColorType, c.Interlace) + kEnd);
+        const auto other = LoadPng(kSignature + HeaderPng(1, 2, 16, c.ColorType, c.Interlace) + kPngEnd);
         EXPECT_EQ(other->Values.GetValue("ColorType"), c.Color);
         EXPECT_EQ(other->Values.GetValue("Interlace"), c.Interlaced);
     }
     // Only the first four signature bytes count; a text chunk gives nothing.
-    const auto loose = Load(FromHex("89 50 4E 47 00 00 00 00") + PngChunk("tEXt", std::string("Title\0Sea", 9)) +
-                            Header(4, 4, 8, 2) + kEnd);
+    const auto loose = LoadPng(FromHex("89 50 4E 47 00 00 00 00") + PngChunk("tEXt", std::string("Title\0Sea", 9)) +
+                               HeaderPng(4, 4, 8, 2) + kPngEnd);
     EXPECT_EQ(loose->Values.GetValue("ColorType"), "RGB");
     EXPECT_EQ(loose->Values.Find("title"), nullptr);
-    EXPECT_EQ(Load(FromHex("89 50 4E 46 0D 0A 1A 0A") + Header(4, 4, 8, 2) + kEnd)->Values.Count(), 0u);
-    EXPECT_EQ(Load(FromHex("89 50 4E 47"))->Values.Count(), 0u);
+    EXPECT_EQ(LoadPng(FromHex("89 50 4E 46 0D 0A 1A 0A") + HeaderPng(4, 4, 8, 2) + kPngEnd)->Values.Count(), 0u);
+    EXPECT_EQ(LoadPng(FromHex("89 50 4E 47"))->Values.Count(), 0u);
 }
 
 TEST(PngMeta, AnimationFramesPlaysAndDuration) {
     std::string frames;
     for (int i = 0; i < 10; ++i)
         frames += FrameControl(1, 10) + PngChunk("fdAT", "data");
-    const auto looping =
-        Load(kSignature + Header(8, 8, 8, 2) + PngChunk("acTL", ByteWriter().U32BE(10).U32BE(0).Str()) + frames + kEnd);
+    const auto looping = LoadPng(kSignature + HeaderPng(8, 8, 8, 2) +
+                                 PngChunk("acTL", ByteWriter().U32BE(10).U32BE(0).Str()) + frames + kPngEnd);
     EXPECT_EQ(looping->Values.GetValue("FrameCount"), "10");
     EXPECT_EQ(looping->Values.GetValue("Plays"), "infinite");
     EXPECT_EQ(looping->DurationMs, 1000u);
@@ -87,13 +87,13 @@ TEST(PngMeta, AnimationFramesPlaysAndDuration) {
 
     // 0/0 adds nothing, 1/0 is 10 ms, 1/1000 (1 ms) is not counted, 3/2000 rounds half to even (2 ms), 5/2 2500 ms.
     const auto mixed =
-        Load(kSignature + PngChunk("acTL", ByteWriter().U32BE(5).U32BE(3).Str()) + FrameControl(0, 0) +
-             FrameControl(1, 0) + FrameControl(1, 1000) + FrameControl(3, 2000) + FrameControl(5, 2) + kEnd);
+        LoadPng(kSignature + PngChunk("acTL", ByteWriter().U32BE(5).U32BE(3).Str()) + FrameControl(0, 0) +
+                FrameControl(1, 0) + FrameControl(1, 1000) + FrameControl(3, 2000) + FrameControl(5, 2) + kPngEnd);
     EXPECT_EQ(mixed->Values.GetValue("Plays"), "3");
     EXPECT_EQ(mixed->DurationMs, 2512u);
     EXPECT_EQ(mixed->Values.GetValue("Duration"), "2.512");
 
-    const auto still = Load(kSignature + Header(8, 8, 8, 2) + FrameControl(0, 0) + kEnd);
+    const auto still = LoadPng(kSignature + HeaderPng(8, 8, 8, 2) + FrameControl(0, 0) + kPngEnd);
     EXPECT_EQ(still->Values.Find("duration"), nullptr);
 }
 
@@ -106,8 +106,8 @@ TEST(PngMeta, XmpAndExifBlocksReachTheirChildren) {
     ByteWriter exif;
     exif.TiffHeader(ByteOrder::Little).Ifd(ByteOrder::Little, {{271, 2, 4, std::string("Cam\0", 4)}});
     const std::string other = std::string("Description\0\0\0\0\0", 16) + std::string(20, 'x');
-    const auto reader = Load(kSignature + Header(8, 8, 8, 2) + PngChunk("iTXt", other) + PngChunk("iTXt", text) +
-                             PngChunk("eXIf", exif.Str()) + kEnd);
+    const auto reader = LoadPng(kSignature + HeaderPng(8, 8, 8, 2) + PngChunk("iTXt", other) + PngChunk("iTXt", text) +
+                                PngChunk("eXIf", exif.Str()) + kPngEnd);
     EXPECT_EQ(reader->GetValue("Rating"), "4");
     EXPECT_EQ(reader->GetValue("Make"), "Cam");
     ASSERT_EQ(reader->Children.Count(), 2u);
@@ -116,7 +116,7 @@ TEST(PngMeta, XmpAndExifBlocksReachTheirChildren) {
 }
 
 TEST(PngMeta, ChunkPastTheEndKeepsWhatWasRead) {
-    const std::string head = kSignature + Header(640, 480, 8, 2);
+    const std::string head = kSignature + HeaderPng(640, 480, 8, 2);
     const std::string cutExif = FromHex("00 00 10 00") + "eXIf" + "II*";
     const std::string cutXmp = FromHex("7F FF FF F0") + "iTXt" + std::string("XML:com.adobe.xmp\0\0\0\0\0", 22);
     for (const std::string& tail : {cutExif, cutXmp}) {
@@ -126,5 +126,5 @@ TEST(PngMeta, ChunkPastTheEndKeepsWhatWasRead) {
         EXPECT_EQ(reader.Values.GetValue("ImageWidth"), "640");
     }
     // A file that simply ends without IEND is not an error.
-    EXPECT_EQ(Load(head)->Values.GetValue("ImageHeight"), "480");
+    EXPECT_EQ(LoadPng(head)->Values.GetValue("ImageHeight"), "480");
 }

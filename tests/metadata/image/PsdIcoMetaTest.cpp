@@ -18,9 +18,10 @@ namespace qorv::image {
 namespace {
 
 using test::ByteWriter;
-using Values = std::map<std::string, std::string>;
+using ValuesPsdIco = std::map<std::string, std::string>;
 
-template <class TReader> Values Load(TReader& reader, const std::string& bytes, std::string* error = nullptr) {
+template <class TReader>
+ValuesPsdIco LoadPsdIco(TReader& reader, const std::string& bytes, std::string* error = nullptr) {
     auto stream = TMemoryReaderStream::View(bytes);
     const std::string message = test::ErrorOf([&] { reader.LoadFromStream(*stream); });
     if (error) *error = message;
@@ -42,7 +43,7 @@ std::string PsdHeader(std::uint32_t width, std::uint32_t height, std::uint16_t m
         .Str();
 }
 
-std::string Resource(std::uint16_t id, std::string_view data, std::string_view name = "") {
+std::string ResourcePsdIco(std::uint16_t id, std::string_view data, std::string_view name = "") {
     ByteWriter bytes;
     bytes.Append("8BIM").U16BE(id).U8(static_cast<std::uint8_t>(name.size())).Append(name);
     if ((name.size() + 1) % 2 != 0) bytes.U8(0);
@@ -57,15 +58,16 @@ std::string Resources(std::string_view resources) {
 
 TEST(PsdMeta, HeaderAndResourcesWithTheirChildren) {
     // IPTC last, after resources with names of odd and even length and data of odd length.
-    const std::string resources = Resource(0x03ED, std::string(16, '\x01'), "abc") +
-                                  Resource(0x0424, test::XmpPacket("3"), "ab") +
-                                  Resource(0x0422, test::ExifBlock("Canon")) + Resource(0x0400, "odd") +
-                                  Resource(0x0404, test::IptcBlock("Oslo"));
+    const std::string resources = ResourcePsdIco(0x03ED, std::string(16, '\x01'), "abc") +
+                                  ResourcePsdIco(0x0424, test::XmpPacket("3"), "ab") +
+                                  ResourcePsdIco(0x0422, test::ExifBlock("Canon")) + ResourcePsdIco(0x0400, "odd") +
+                                  ResourcePsdIco(0x0404, test::IptcBlock("Oslo"));
     TPsdMeta reader;
     std::string error;
-    const Values own = Load(reader, PsdHeader(3000, 2000, 3) + Resources(resources) + std::string(40, '\0'), &error);
+    const ValuesPsdIco own =
+        LoadPsdIco(reader, PsdHeader(3000, 2000, 3) + Resources(resources) + std::string(40, '\0'), &error);
     EXPECT_EQ(error, "(no error)");
-    EXPECT_EQ(own, (Values{{"imagewidth", "3000"}, {"imageheight", "2000"}, {"colormode", "RGB"}}));
+    EXPECT_EQ(own, (ValuesPsdIco{{"imagewidth", "3000"}, {"imageheight", "2000"}, {"colormode", "RGB"}}));
     const auto* iptc = reader.Children.FindReader<blocks::TIptc>();
     const auto* exif = reader.Children.FindReader<blocks::TExif>();
     const auto* xmp = reader.Children.FindReader<blocks::TXmp>();
@@ -79,8 +81,8 @@ TEST(PsdMeta, HeaderAndResourcesWithTheirChildren) {
 
     // The second EXIF resource feeds the same child; its values do not replace the first ones.
     TPsdMeta both;
-    Load(both, PsdHeader(1, 1, 3) +
-                   Resources(Resource(0x0423, test::ExifBlock("Nikon")) + Resource(0x0422, test::ExifBlock("Canon"))));
+    LoadPsdIco(both, PsdHeader(1, 1, 3) + Resources(ResourcePsdIco(0x0423, test::ExifBlock("Nikon")) +
+                                                    ResourcePsdIco(0x0422, test::ExifBlock("Canon"))));
     EXPECT_EQ(both.Children.Count(), 1u);
     EXPECT_EQ(both.GetValue("Make"), "Nikon");
 }
@@ -89,12 +91,12 @@ TEST(PsdMeta, ModesVersionsAndTheEndOfTheWalk) {
     struct Case {
         const char* Label;
         std::string Bytes;
-        Values Expected;
+        ValuesPsdIco Expected;
         std::size_t Children = 0;
         const char* Error = "(no error)";
     };
-    const std::string iptc = Resource(0x0404, test::IptcBlock("Rome"));
-    const Values small = {{"imagewidth", "2"}, {"imageheight", "1"}};
+    const std::string iptc = ResourcePsdIco(0x0404, test::IptcBlock("Rome"));
+    const ValuesPsdIco small = {{"imagewidth", "2"}, {"imageheight", "1"}};
     const Case cases[] = {
         {"grayscale, the file ends before the resources",
          PsdHeader(2, 1, 1),
@@ -109,7 +111,7 @@ TEST(PsdMeta, ModesVersionsAndTheEndOfTheWalk) {
         {"short file", "8BP", {}},
         {"walk stops at another signature", PsdHeader(2, 1, 5) + Resources("8BIX" + iptc.substr(4) + iptc), small},
         {"walk stops at the section's end",
-         PsdHeader(2, 1, 5) + Resources(Resource(0x03ED, "ab")) + iptc + std::string(8, '\0'), small},
+         PsdHeader(2, 1, 5) + Resources(ResourcePsdIco(0x03ED, "ab")) + iptc + std::string(8, '\0'), small},
         {"walk stops with fewer than 11 bytes left", PsdHeader(2, 1, 5) + Resources("8BIM" + std::string(6, '\0')),
          small},
         {"resource cut short",
@@ -124,13 +126,14 @@ TEST(PsdMeta, ModesVersionsAndTheEndOfTheWalk) {
          PsdHeader(2, 1, 5) +
              ByteWriter().U32BE(100).Append("8BIM").U16BE(0x0404).U16BE(0).U32BE((16u << 20) + 1).Fill(4).Str(),
          small, 0, "Byte count 16777217 exceeds the limit of 16777216"},
-        {"empty XMP resource", PsdHeader(2, 1, 5) + Resources(Resource(0x0424, "")) + std::string(12, '\0'), small, 1},
+        {"empty XMP resource", PsdHeader(2, 1, 5) + Resources(ResourcePsdIco(0x0424, "")) + std::string(12, '\0'),
+         small, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
         TPsdMeta reader;
         std::string error;
-        EXPECT_EQ(Load(reader, c.Bytes, &error), c.Expected);
+        EXPECT_EQ(LoadPsdIco(reader, c.Bytes, &error), c.Expected);
         EXPECT_EQ(reader.Children.Count(), c.Children);
         EXPECT_EQ(error, c.Error);
     }
@@ -149,7 +152,7 @@ TEST(IcoMeta, Directories) {
     struct Case {
         const char* Label;
         std::string Bytes;
-        Values Expected;
+        ValuesPsdIco Expected;
         const char* Error = "(no error)";
     };
     const Case cases[] = {
@@ -188,7 +191,7 @@ TEST(IcoMeta, Directories) {
         SCOPED_TRACE(c.Label);
         TIcoMeta reader;
         std::string error;
-        EXPECT_EQ(Load(reader, c.Bytes, &error), c.Expected);
+        EXPECT_EQ(LoadPsdIco(reader, c.Bytes, &error), c.Expected);
         EXPECT_EQ(error, c.Error);
     }
 }

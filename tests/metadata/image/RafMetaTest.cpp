@@ -16,14 +16,14 @@ using test::ByteWriter;
 using test::IfdAscii;
 using test::IfdEntry;
 
-template <class T> std::unique_ptr<T> Load(const std::string& bytes) {
+template <class T> std::unique_ptr<T> LoadRaf(const std::string& bytes) {
     auto reader = std::make_unique<T>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
     return reader;
 }
 
-constexpr std::uint16_t kTagMake = 271, kTagModel = 272, kTagDateTime = 306;
+constexpr std::uint16_t kRafTagMake = 271, kRafTagModel = 272, kTagDateTime = 306;
 
 // A RAF header: signature, version, camera id and name, then the preview's location at position 84, the file
 // padded to at least 95 bytes; the preview follows at its offset.
@@ -38,8 +38,8 @@ std::string RafFile(std::string_view signature, std::uint32_t offset, std::uint3
 
 // A JPEG holding an EXIF segment with Make, Model and a date.
 std::string JpegWithExif() {
-    return test::JpegWithExif(
-        {IfdAscii(kTagMake, "FUJIFILM"), IfdAscii(kTagModel, "X-T1"), IfdAscii(kTagDateTime, "2021:06:30 14:05:09")});
+    return test::JpegWithExif({IfdAscii(kRafTagMake, "FUJIFILM"), IfdAscii(kRafTagModel, "X-T1"),
+                               IfdAscii(kTagDateTime, "2021:06:30 14:05:09")});
 }
 
 TEST(RafMeta, PreviewGivesThumbnailAndExifValues) {
@@ -60,7 +60,7 @@ TEST(RafMeta, PreviewGivesThumbnailAndExifValues) {
     EXPECT_EQ(thumbnail->Bytes(), jpeg);
 
     // A length past the end of the file gives the bytes that are there.
-    const auto longer = Load<TRafMeta>(RafFile("FUJIFILMCCD-RAW ", 160, 0x7FFFFFFF, jpeg));
+    const auto longer = LoadRaf<TRafMeta>(RafFile("FUJIFILMCCD-RAW ", 160, 0x7FFFFFFF, jpeg));
     EXPECT_EQ(longer->GetValue("Model"), "X-T1");
     EXPECT_EQ(longer->ThumbnailLength, 0x7FFFFFFF);
 }
@@ -82,7 +82,7 @@ TEST(RafMeta, PreviewsUpTo64MiBAreRead) {
 TEST(RafMeta, OtherHeadersGiveNothing) {
     const std::string jpeg = JpegWithExif();
     for (const auto& [offset, length] : {std::pair<std::uint32_t, std::uint32_t>{0, 500}, {160, 0}}) {
-        const auto raf = Load<TRafMeta>(RafFile("FUJIFILMCCD-RAW ", offset, length) + jpeg);
+        const auto raf = LoadRaf<TRafMeta>(RafFile("FUJIFILMCCD-RAW ", offset, length) + jpeg);
         EXPECT_EQ(raf->ThumbnailOffset, offset);
         EXPECT_EQ(raf->ThumbnailLength, length);
         EXPECT_EQ(raf->Children.Count(), 0u);
@@ -90,7 +90,7 @@ TEST(RafMeta, OtherHeadersGiveNothing) {
     const std::string good = RafFile("FUJIFILMCCD-RAW ", 160, std::uint32_t(jpeg.size()), jpeg);
     for (const std::string& bytes : {RafFile("FUJIFILMCCD-RAW_", 160, std::uint32_t(jpeg.size()), jpeg),
                                      good.substr(0, 94), std::string("FUJIFILMCCD-RAW")}) {
-        const auto raf = Load<TRafMeta>(bytes);
+        const auto raf = LoadRaf<TRafMeta>(bytes);
         EXPECT_EQ(raf->Children.Count(), 0u);
         EXPECT_EQ(raf->ThumbnailOffset, 0);
     }

@@ -17,9 +17,9 @@ namespace qorv::image {
 namespace {
 
 using test::ByteWriter;
-using Values = std::map<std::string, std::string>;
+using ValuesXcf = std::map<std::string, std::string>;
 
-constexpr std::uint32_t kEnd = 0, kCompression = 17, kParasites = 21, kResolution = 19;
+constexpr std::uint32_t kXcfEnd = 0, kCompression = 17, kParasites = 21, kResolution = 19;
 
 std::string XcfString(std::string_view text) {
     return ByteWriter().U32BE(static_cast<std::uint32_t>(text.size() + 1)).Append(text).U8(0).Str();
@@ -39,7 +39,7 @@ std::string Property(std::uint32_t type, std::string_view payload) {
 }
 
 // The header of a file: with the precision field when the tag is a version of 4 or more, as such files have it.
-std::string Header(std::string_view tag, std::uint32_t width, std::uint32_t height, std::uint32_t baseType) {
+std::string HeaderXcf(std::string_view tag, std::uint32_t width, std::uint32_t height, std::uint32_t baseType) {
     ByteWriter bytes;
     bytes.Append("gimp xcf ").Append(tag).U8(0).U32BE(width).U32BE(height).U32BE(baseType);
     if (tag != "file" && tag >= "v004") bytes.U32BE(150); // precision
@@ -47,18 +47,18 @@ std::string Header(std::string_view tag, std::uint32_t width, std::uint32_t heig
 }
 
 std::string File(std::string_view tag, std::string_view properties) {
-    return Header(tag, 640, 480, 0) + std::string(properties) + Property(kEnd, "");
+    return HeaderXcf(tag, 640, 480, 0) + std::string(properties) + Property(kXcfEnd, "");
 }
 
-struct Loaded {
+struct LoadedXcf {
     TXcfMeta Reader;
     std::string Error;
-    Values Own;
+    ValuesXcf Own;
     std::string Child(std::string_view key) const { return Reader.GetValue(key); }
 };
 
-std::unique_ptr<Loaded> Load(const std::string& bytes) {
-    auto loaded = std::make_unique<Loaded>();
+std::unique_ptr<LoadedXcf> LoadXcf(const std::string& bytes) {
+    auto loaded = std::make_unique<LoadedXcf>();
     auto stream = TMemoryReaderStream::View(bytes);
     loaded->Error = test::ErrorOf([&] { loaded->Reader.LoadFromStream(*stream); });
     loaded->Own = {loaded->Reader.Values.Values().begin(), loaded->Reader.Values.Values().end()};
@@ -73,7 +73,7 @@ TEST(XcfMeta, HeadersAndCompression) {
     struct Case {
         const char* Label;
         std::string Bytes;
-        Values Expected;
+        ValuesXcf Expected;
         const char* Error = "(no error)";
     };
     const std::string zlib = Property(kCompression, "\x02");
@@ -87,39 +87,39 @@ TEST(XcfMeta, HeadersAndCompression) {
           {"compression", "Zlib"}}},
         // Without a precision field the property list follows the base type at once.
         {"version 0",
-         Header("file", 1, 2, 1) + zlib + Property(kEnd, ""),
+         HeaderXcf("file", 1, 2, 1) + zlib + Property(kXcfEnd, ""),
          {{"xcfversion", "0"},
           {"imagewidth", "1"},
           {"imageheight", "2"},
           {"colormode", "Grayscale"},
           {"compression", "Zlib"}}},
         {"version 3 has no precision",
-         Header("v003", 1, 2, 2) + Property(kCompression, "\x01") + Property(kEnd, ""),
+         HeaderXcf("v003", 1, 2, 2) + Property(kCompression, "\x01") + Property(kXcfEnd, ""),
          {{"xcfversion", "3"},
           {"imagewidth", "1"},
           {"imageheight", "2"},
           {"colormode", "Indexed"},
           {"compression", "RLE"}}},
         {"unknown base type and compression, zero size, other properties skipped",
-         Header("v012", 0, 0, 3) + Property(kResolution, std::string(8, '\x01')) + Property(kCompression, "\x04") +
-             Property(kEnd, ""),
+         HeaderXcf("v012", 0, 0, 3) + Property(kResolution, std::string(8, '\x01')) + Property(kCompression, "\x04") +
+             Property(kXcfEnd, ""),
          {{"xcfversion", "12"}}},
         {"empty compression payload",
-         Header("file", 0, 0, 9) + Property(kCompression, "") + Property(kEnd, ""),
+         HeaderXcf("file", 0, 0, 9) + Property(kCompression, "") + Property(kXcfEnd, ""),
          {{"xcfversion", "0"}}},
         {"no signature", "gimp xcd file" + std::string(20, '\0'), {}},
-        {"version tag of another series", Header("v100", 1, 1, 0), {}},
+        {"version tag of another series", HeaderXcf("v100", 1, 1, 0), {}},
         {"no zero byte after the tag", "gimp xcf v011\x01" + std::string(20, '\0'), {}},
         {"short file", "gimp", {}},
-        {"version tag without digits", Header("v0ab", 1, 1, 0), {}, "XCF version tag is not a number"},
+        {"version tag without digits", HeaderXcf("v0ab", 1, 1, 0), {}, "XCF version tag is not a number"},
         {"property list cut short",
-         Header("v011", 5, 6, 0) + ByteWriter().U32BE(kCompression).U32BE(1).Str(),
+         HeaderXcf("v011", 5, 6, 0) + ByteWriter().U32BE(kCompression).U32BE(1).Str(),
          {{"xcfversion", "11"}, {"imagewidth", "5"}, {"imageheight", "6"}, {"colormode", "GRB"}},
          "XCF property reaches past the end of the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);
-        const auto loaded = Load(c.Bytes);
+        const auto loaded = LoadXcf(c.Bytes);
         EXPECT_EQ(loaded->Own, c.Expected);
         EXPECT_EQ(loaded->Error, c.Error);
     }
@@ -127,9 +127,9 @@ TEST(XcfMeta, HeadersAndCompression) {
 
 TEST(XcfMeta, ExifAndXmpParasitesFeedTheirChildren) {
     const std::string rawXmp = Parasite("gimp-metadata", test::XmpPacket("4"));
-    const auto loaded =
-        Load(File("v011", Property(kCompression, "\x02") + Property(kParasites, Parasite("gimp-comment", "hello") +
-                                                                                    rawXmp + ExifParasite("Canon"))));
+    const auto loaded = LoadXcf(
+        File("v011", Property(kCompression, "\x02") +
+                         Property(kParasites, Parasite("gimp-comment", "hello") + rawXmp + ExifParasite("Canon"))));
     EXPECT_EQ(loaded->Error, "(no error)");
     EXPECT_EQ(loaded->Own.at("compression"), "Zlib");
     ASSERT_NE(loaded->Reader.Children.FindReader<blocks::TExif>(), nullptr);
@@ -142,15 +142,15 @@ TEST(XcfMeta, ExifAndXmpParasitesFeedTheirChildren) {
     // The editor's own wrapping of the packet, and an EXIF parasite without its "Exif" prefix, which is passed
     // over without losing the parasites after it.
     const auto wrapped =
-        Load(File("v011", Property(kParasites, Parasite("exif-data", test::ExifBlock("Nikon")) +
-                                                   Parasite("gimp-metadata", "GIMP_XMP_1" + test::XmpPacket("2")))));
+        LoadXcf(File("v011", Property(kParasites, Parasite("exif-data", test::ExifBlock("Nikon")) +
+                                                      Parasite("gimp-metadata", "GIMP_XMP_1" + test::XmpPacket("2")))));
     EXPECT_EQ(wrapped->Error, "(no error)");
     EXPECT_EQ(wrapped->Child("Rating"), "2");
     EXPECT_EQ(wrapped->Reader.Children.FindReader<blocks::TExif>(), nullptr);
 
     // A parasite whose size reaches past the end of the file.
     const std::string cut = ByteWriter().Append(XcfString("exif-data")).U32BE(0).U32BE(1000).Str();
-    EXPECT_EQ(Load(File("v011", Property(kParasites, cut)))->Error, "XCF parasite size out of range");
+    EXPECT_EQ(LoadXcf(File("v011", Property(kParasites, cut)))->Error, "XCF parasite size out of range");
 }
 
 TEST(XcfMeta, ParasitesUpTo16MiBAndNamesUpTo64KiBAreRead) {
@@ -164,9 +164,9 @@ TEST(XcfMeta, ParasitesUpTo16MiBAndNamesUpTo64KiBAreRead) {
         {64 * 1024, 0, true}, {64 * 1024 + 1, 0, false}, {4, 16 << 20, true}, {4, (16 << 20) + 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.NameBytes) + " " + std::to_string(c.DataBytes));
-        const auto loaded =
-            Load(File("v011", Property(kParasites,
-                                       Parasite(std::string(c.NameBytes, 'n'), std::string(c.DataBytes, 'd')) + xmp)));
+        const auto loaded = LoadXcf(
+            File("v011",
+                 Property(kParasites, Parasite(std::string(c.NameBytes, 'n'), std::string(c.DataBytes, 'd')) + xmp)));
         EXPECT_EQ(loaded->Child("Rating"), c.Read ? "4" : "");
         if (c.Read)
             EXPECT_EQ(loaded->Error, "(no error)");
@@ -185,7 +185,7 @@ std::string TagList(std::string_view tags) {
 }
 
 TEST(XcfMeta, ImageMetadataTagsGoToTheChildOfTheirGroup) {
-    const auto loaded = Load(
+    const auto loaded = LoadXcf(
         File("v011", Property(kParasites, TagList("<tag name=\"Exif.Photo.DateTimeOriginal\">2021:06:30 14:05:09</tag>"
                                                   "<tag name=\"Exif.Image.Make\">Pentax</tag>"
                                                   "<tag name=\"Xmp.xmpMM.History/stEvt:action\">saved</tag>"
@@ -211,11 +211,11 @@ TEST(XcfMeta, ImageMetadataTagsGoToTheChildOfTheirGroup) {
     EXPECT_EQ(loaded->Own.count("rights"), 0u);
 
     const auto otherRoot =
-        Load(File("v011", Property(kParasites, MetadataParasite("<tags><tag name=\"Make\">A</tag></tags>"))));
+        LoadXcf(File("v011", Property(kParasites, MetadataParasite("<tags><tag name=\"Make\">A</tag></tags>"))));
     EXPECT_EQ(otherRoot->Own.count("make"), 0u);
     EXPECT_EQ(otherRoot->Reader.Children.Count(), 0u);
 
-    const auto malformed = Load(File("v011", Property(kParasites, TagList("<tag name=\"Make\">A</tg>"))));
+    const auto malformed = LoadXcf(File("v011", Property(kParasites, TagList("<tag name=\"Make\">A</tg>"))));
     EXPECT_TRUE(malformed->Error.starts_with("XCF metadata list is not well-formed XML")) << malformed->Error;
     EXPECT_EQ(malformed->Own.at("xcfversion"), "11");
 }

@@ -17,14 +17,15 @@
 namespace qorv {
 namespace {
 
-struct KeyPair {
+struct KeyPairIsoMedia {
     std::string Ours;
     std::string ExifTool;
 };
 
-void ExpectAgreement(const TMetaData& reader, const nlohmann::json& exif, const std::vector<KeyPair>& keys) {
+void ExpectAgreementIsoMedia(const TMetaData& reader, const nlohmann::json& exif,
+                             const std::vector<KeyPairIsoMedia>& keys) {
     int compared = 0;
-    for (const KeyPair& key : keys) {
+    for (const KeyPairIsoMedia& key : keys) {
         if (!exif.contains(key.ExifTool)) continue;
         ++compared;
         SCOPED_TRACE(key.Ours + " / " + key.ExifTool);
@@ -61,19 +62,19 @@ protected:
 
 TEST_F(IsoMediaFiles, MoviesAgreeWithExifTool) {
     if (!test::HasTool("ffmpeg") || !test::HasTool("exiftool")) GTEST_SKIP() << "ffmpeg or exiftool is missing";
-    const std::vector<KeyPair> video = {{"ImageWidth", "ImageWidth"},    {"ImageHeight", "ImageHeight"},
-                                        {"FrameRate", "VideoFrameRate"}, {"CompressorID", "CompressorID"},
-                                        {"BitDepth", "BitDepth"},        {"XResolution", "XResolution"},
-                                        {"HeaderFileType", "MajorBrand"}};
-    const std::vector<KeyPair> audio = {{"AudioChannels", "AudioChannels"},
-                                        {"AudioSampleRate", "AudioSampleRate"},
-                                        {"AudioFormat", "AudioFormat"},
-                                        {"Title", "Title"},
-                                        {"Encoder", "Encoder"}};
+    const std::vector<KeyPairIsoMedia> video = {{"ImageWidth", "ImageWidth"},    {"ImageHeight", "ImageHeight"},
+                                                {"FrameRate", "VideoFrameRate"}, {"CompressorID", "CompressorID"},
+                                                {"BitDepth", "BitDepth"},        {"XResolution", "XResolution"},
+                                                {"HeaderFileType", "MajorBrand"}};
+    const std::vector<KeyPairIsoMedia> audio = {{"AudioChannels", "AudioChannels"},
+                                                {"AudioSampleRate", "AudioSampleRate"},
+                                                {"AudioFormat", "AudioFormat"},
+                                                {"Title", "Title"},
+                                                {"Encoder", "Encoder"}};
     const struct {
         std::string Name;
         std::vector<std::string> Arguments;
-        std::vector<KeyPair> Keys;
+        std::vector<KeyPairIsoMedia> Keys;
     } cases[] = {
         {"movie.mp4", {"-c:v", "libx264", "-r", "24000/1001", "-c:a", "aac", "-metadata", "title=Holiday"}, video},
         {"movie.mov", {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}, video},
@@ -101,8 +102,8 @@ TEST_F(IsoMediaFiles, MoviesAgreeWithExifTool) {
         const auto reader = Load(dir_ / c.Name);
         ASSERT_TRUE(reader);
         const nlohmann::json exif = test::ExifToolNumbers(dir_ / c.Name);
-        ExpectAgreement(*reader, exif, c.Keys);
-        ExpectAgreement(*reader, exif, {{"Duration", "Duration"}});
+        ExpectAgreementIsoMedia(*reader, exif, c.Keys);
+        ExpectAgreementIsoMedia(*reader, exif, {{"Duration", "Duration"}});
     }
 }
 
@@ -125,12 +126,12 @@ TEST_F(IsoMediaFiles, ImagesAgreeWithExifTool) {
         }
         const auto reader = Load(dir_ / name);
         ASSERT_TRUE(reader);
-        ExpectAgreement(*reader, test::ExifToolNumbers(dir_ / name),
-                        {{"ImageWidth", "ImageWidth"},
-                         {"ImageHeight", "ImageHeight"},
-                         {"Make", "Make"},
-                         {"Model", "Model"},
-                         {"Title", "Title"}});
+        ExpectAgreementIsoMedia(*reader, test::ExifToolNumbers(dir_ / name),
+                                {{"ImageWidth", "ImageWidth"},
+                                 {"ImageHeight", "ImageHeight"},
+                                 {"Make", "Make"},
+                                 {"Model", "Model"},
+                                 {"Title", "Title"}});
         EXPECT_EQ(reader->GetValue("ImageWidth"), "96");
         if (tagged) {
             EXPECT_EQ(reader->GetValue("Make"), "Qorv");

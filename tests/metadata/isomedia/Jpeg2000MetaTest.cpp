@@ -17,7 +17,7 @@ ByteWriter Signed(std::string_view type = "jP  ") {
     return w;
 }
 
-std::unique_ptr<TJpeg2000Meta> Read(const std::string& bytes) {
+std::unique_ptr<TJpeg2000Meta> ReadJpeg2000(const std::string& bytes) {
     auto reader = std::make_unique<TJpeg2000Meta>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -39,17 +39,19 @@ TEST(Jpeg2000Meta, BrandsAndSizes) {
         {"jP  ", "isom", "isom"},
     };
     for (const auto& c : cases) {
-        const auto reader = Read(Signed(c.Signature).Box("ftyp", ByteWriter().Append(c.Brand).U32BE(0).Str()).Str());
+        const auto reader =
+            ReadJpeg2000(Signed(c.Signature).Box("ftyp", ByteWriter().Append(c.Brand).U32BE(0).Str()).Str());
         EXPECT_EQ(reader->GetValue("MajorBrand"), c.Expected);
     }
     // A bare JPEG XL code stream has no signature box.
-    EXPECT_EQ(Read(test::FromHex("FF0AFA7F0000000000000000"))->Values.Count(), 0u);
+    EXPECT_EQ(ReadJpeg2000(test::FromHex("FF0AFA7F0000000000000000"))->Values.Count(), 0u);
 
     // Inside and outside "jp2h"; boxes of length 0 and 1 are passed by their 8 header bytes only.
-    const auto sized = Read(Signed().U32BE(0).Append("free").U32BE(1).Append("junk").Box("jp2h", Ihdr(480, 640)).Str());
+    const auto sized =
+        ReadJpeg2000(Signed().U32BE(0).Append("free").U32BE(1).Append("junk").Box("jp2h", Ihdr(480, 640)).Str());
     EXPECT_EQ(sized->GetValue("ImageWidth"), "640");
     EXPECT_EQ(sized->GetValue("ImageHeight"), "480");
-    EXPECT_EQ(Read(Signed().Append(Ihdr(20, 10)).Str())->GetValue("ImageWidth"), "10");
+    EXPECT_EQ(ReadJpeg2000(Signed().Append(Ihdr(20, 10)).Str())->GetValue("ImageWidth"), "10");
 }
 
 TEST(Jpeg2000Meta, XmlBoxesAsElementPaths) {
@@ -57,13 +59,14 @@ TEST(Jpeg2000Meta, XmlBoxesAsElementPaths) {
                               "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Sunset</rdf:li></rdf:Alt></dc:title>"
                               "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li></rdf:Bag></dc:subject>"
                               "</rdf:Description></rdf:RDF></x:xmpmeta>";
-    const auto reader = Read(Signed()
-                                 .Box("xml ", first)
-                                 .Box("xml ", "<r><x:y><rdf:Alt><rdf:li>Other</rdf:li>"
-                                              "</rdf:Alt></x:y></r>")
-                                 .Box("xml ", "<x:xmpmeta><rdf:RDF><rdf:Description><dc:title><rdf:Alt><rdf:li>Later"
-                                              "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>")
-                                 .Str());
+    const auto reader =
+        ReadJpeg2000(Signed()
+                         .Box("xml ", first)
+                         .Box("xml ", "<r><x:y><rdf:Alt><rdf:li>Other</rdf:li>"
+                                      "</rdf:Alt></x:y></r>")
+                         .Box("xml ", "<x:xmpmeta><rdf:RDF><rdf:Description><dc:title><rdf:Alt><rdf:li>Later"
+                                      "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>")
+                         .Str());
     EXPECT_EQ(reader->GetValue("Rdf Description Title Alt Li"), "Sunset");
     EXPECT_EQ(reader->GetValue("Rdf Description Subject Bag Li"), "a, b");
     EXPECT_EQ(reader->GetValue("Y Alt Li"), "Other");
@@ -82,7 +85,7 @@ TEST(Jpeg2000Meta, MotionMovieBoxGoesToChild) {
     movie.Box(
         "moov",
         ByteWriter().FullBox("mvhd", 0, 0, ByteWriter().U32BE(0).U32BE(0).U32BE(25).U32BE(250).Fill(80).Str()).Str());
-    const auto reader = Read(Signed().Box("ftyp", "mjp2\0\0\0\0").Append(movie.Str()).Str());
+    const auto reader = ReadJpeg2000(Signed().Box("ftyp", "mjp2\0\0\0\0").Append(movie.Str()).Str());
     ASSERT_NE(reader->Children.FindReader<TQtffMeta>(), nullptr);
     EXPECT_EQ(reader->GetValue("Duration"), "10");
 }
@@ -93,14 +96,15 @@ TEST(Jpeg2000Meta, HeaderBoxesAndXmlAreReadToTheirDepthLimits) {
         std::string boxes = Ihdr(2, 1);
         for (int level = 0; level < levels; ++level)
             boxes = ByteWriter().Box("jp2h", boxes).Str();
-        EXPECT_EQ(Read(Signed().Append(boxes).Str())->GetValue("ImageWidth"), levels == 32 ? "1" : "") << levels;
+        EXPECT_EQ(ReadJpeg2000(Signed().Append(boxes).Str())->GetValue("ImageWidth"), levels == 32 ? "1" : "")
+            << levels;
     }
     // Text under 64 nested elements below the document element is read; under 65 it is not.
     for (const int levels : {64, 65}) {
         std::string xml = "text";
         for (int level = 0; level < levels; ++level)
             xml = "<e>" + xml + "</e>";
-        const auto reader = Read(Signed().Box("xml ", "<r>" + xml + "</r>").Str());
+        const auto reader = ReadJpeg2000(Signed().Box("xml ", "<r>" + xml + "</r>").Str());
         EXPECT_EQ(reader->Values.Count(), levels == 64 ? 1u : 0u) << levels;
     }
 }

@@ -17,7 +17,7 @@ using test::ByteOrder;
 using test::ByteWriter;
 using Children = std::function<void(ByteWriter&)>;
 
-std::unique_ptr<TQtffMeta> Read(const std::string& bytes) {
+std::unique_ptr<TQtffMeta> ReadQtff(const std::string& bytes) {
     auto reader = std::make_unique<TQtffMeta>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -88,26 +88,26 @@ TEST(QtffMovie, DurationDatesAndBrand) {
     } cases[] = {
         {600, 89999, 0, "150"}, {600, 1500, 0, "2"}, {600, 2100, 0, "4"}, {1000, 3'000'000'000'000, 1, "3000000000"}};
     for (const auto& c : cases) {
-        const auto reader = Read(Movie([&](ByteWriter& m) { m.Append(Mvhd(c.Scale, c.Duration, 0, c.Version)); }));
+        const auto reader = ReadQtff(Movie([&](ByteWriter& m) { m.Append(Mvhd(c.Scale, c.Duration, 0, c.Version)); }));
         EXPECT_EQ(reader->GetValue("Duration"), c.Expected) << c.Duration;
         EXPECT_EQ(reader->GetValue("HeaderFileType"), "isom");
         EXPECT_EQ(reader->GetValue("CreationTime"), "");
     }
     // 2021-06-30 14:05:09 is 3707906709 seconds after 1904-01-01.
-    const auto dated = Read(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u)); }));
+    const auto dated = ReadQtff(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u)); }));
     EXPECT_EQ(dated->GetValue("CreationTime"), "2021-06-30 14:05:09");
     EXPECT_EQ(dated->GetValue("ModifyTime"), "2021-06-30 14:05:09");
-    const auto dated64 = Read(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u, 1)); }));
+    const auto dated64 = ReadQtff(Movie([](ByteWriter& m) { m.Append(Mvhd(600, 600, 3707906709u, 1)); }));
     EXPECT_EQ(dated64->GetValue("CreationTime"), "2021-06-30 14:05:09");
 
     // A file that starts with the movie box has no brand; one that starts with anything else is not read.
-    const auto bare = Read(ByteWriter().Box("moov", Mvhd(600, 6000)).Str());
+    const auto bare = ReadQtff(ByteWriter().Box("moov", Mvhd(600, 6000)).Str());
     EXPECT_EQ(bare->GetValue("Duration"), "10");
     EXPECT_EQ(bare->GetValue("HeaderFileType"), "");
-    EXPECT_EQ(Read(ByteWriter().Box("free", "").Box("moov", Mvhd(600, 6000)).Str())->Values.Count(), 0u);
+    EXPECT_EQ(ReadQtff(ByteWriter().Box("free", "").Box("moov", Mvhd(600, 6000)).Str())->Values.Count(), 0u);
 
     // An 8-byte "ftyp": the brand is the 4 bytes after it, and the walk goes on right after the 8 bytes.
-    const auto shortType = Read(ByteWriter().U32BE(8).Append("ftyp").Box("moov", Mvhd(600, 6000)).Str());
+    const auto shortType = ReadQtff(ByteWriter().U32BE(8).Append("ftyp").Box("moov", Mvhd(600, 6000)).Str());
     EXPECT_EQ(shortType->GetValue("Duration"), "10");
 }
 
@@ -124,7 +124,7 @@ TEST(QtffMovie, LargestTrackSize) {
         {trak(0, 0), trak(640, 480, 1), "640", "480"},
     };
     for (const auto& c : cases) {
-        const auto reader = Read(Movie([&](ByteWriter& m) { m.Append(c.First).Append(c.Second); }));
+        const auto reader = ReadQtff(Movie([&](ByteWriter& m) { m.Append(c.First).Append(c.Second); }));
         EXPECT_EQ(reader->GetValue("ImageWidth"), c.Width);
         EXPECT_EQ(reader->GetValue("ImageHeight"), c.Height);
     }
@@ -139,7 +139,8 @@ std::string Esds(std::uint32_t maximum, std::uint32_t average) {
 
 TEST(QtffMovie, AudioSampleEntryAndBitRates) {
     const auto audio = [](const Children& stbl, std::uint32_t duration = 100) {
-        return Read(Movie([&](ByteWriter& m) { m.Append(Mvhd(1, duration)).Box("trak", Mdia("soun", 44100, stbl)); }));
+        return ReadQtff(
+            Movie([&](ByteWriter& m) { m.Append(Mvhd(1, duration)).Box("trak", Mdia("soun", 44100, stbl)); }));
     };
     const auto esds = audio(
         [](ByteWriter& s) { s.Append(Stsd(AudioEntry("mp4a", [](ByteWriter& e) { e.Append(Esds(192000, 0)); }))); });
@@ -178,7 +179,7 @@ TEST(QtffMovie, AudioSampleEntryAndBitRates) {
 
 TEST(QtffMovie, VisualEntryAndFrameRate) {
     const auto video = [](std::uint32_t scale, std::uint32_t count, std::uint32_t delta) {
-        return Read(Movie([&](ByteWriter& m) {
+        return ReadQtff(Movie([&](ByteWriter& m) {
             m.Box("trak", Mdia("vide", scale, [&](ByteWriter& s) {
                       s.Append(Stsd(VisualEntry("avc1")));
                       s.FullBox("stts", 0, 0, ByteWriter().U32BE(1).U32BE(count).U32BE(delta).Str());
@@ -201,7 +202,7 @@ TEST(QtffMovie, FrameRateComesFromTheFirstElevenTimeEntries) {
     // Eleven entries of one frame a tick at 25 ticks a second; a twelfth, much longer, entry would bring the rate
     // below one frame a second.
     for (const bool twelfth : {false, true}) {
-        const auto movie = Read(Movie([&](ByteWriter& m) {
+        const auto movie = ReadQtff(Movie([&](ByteWriter& m) {
             m.Box("trak", Mdia("vide", 25, [&](ByteWriter& s) {
                       s.Append(Stsd(VisualEntry("avc1")));
                       ByteWriter table;
@@ -223,7 +224,7 @@ std::string TextItem(std::string_view type, std::string_view text, std::uint16_t
 }
 
 TEST(QtffUserData, TextItemsAndLocation) {
-    const auto reader = Read(Movie([](ByteWriter& m) {
+    const auto reader = ReadQtff(Movie([](ByteWriter& m) {
         m.Box("udta", [](ByteWriter& u) {
             u.Append(TextItem("\xA9nam", "Holiday"))
                 .Append(TextItem("\xA9"
@@ -265,7 +266,7 @@ TEST(QtffUserData, TextsOfPackedIsoLanguagesAreUtf8AndOfMacintoshLanguagesMacRom
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Language);
         const std::string item = TextItem("\xA9nam", c.Bytes, c.Language);
-        const auto reader = Read(Movie([&](ByteWriter& m) { m.Box("udta", item); }));
+        const auto reader = ReadQtff(Movie([&](ByteWriter& m) { m.Box("udta", item); }));
         EXPECT_EQ(reader->GetValue("Title"), c.Title);
     }
 }
@@ -313,7 +314,7 @@ TEST(QtffItemList, KeysTracksAndSkippedEntries) {
             k.U32BE(static_cast<std::uint32_t>(8 + name.size())).Append("mdta").Append(name);
         return ByteWriter().FullBox("keys", 0, 0, k.Str()).Str();
     };
-    const auto reader = Read(Movie([&](ByteWriter& m) {
+    const auto reader = ReadQtff(Movie([&](ByteWriter& m) {
         m.Box("meta", [&](ByteWriter& meta) {
             meta.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("mdta").Fill(13).Str());
             meta.Append(keys({"com.apple.quicktime.location.ISO6709", "com.apple.quicktime.make"}));
@@ -342,7 +343,7 @@ TEST(QtffItemList, KeysTracksAndSkippedEntries) {
     EXPECT_EQ(reader->Values.Count(), 8u); // the brand, three GPS keys, Make, Track, Disk, AlbumArtist
 
     // An ISO meta box in the user data: its version word is passed over.
-    const auto iso = Read(Movie([](ByteWriter& m) {
+    const auto iso = ReadQtff(Movie([](ByteWriter& m) {
         m.Box("udta", [](ByteWriter& u) {
             u.FullBox("meta", 0, 0, ByteWriter().Box("ilst", DataItem("\xA9too", 1, 0, "Lavf60")).Str());
         });
@@ -366,7 +367,7 @@ TEST(QtffItemList, TheFirst65536KeysAreRead) {
         for (std::uint32_t i = 1; i < count; ++i)
             k.U32BE(9).Append("mdta").Append("k");
         k.U32BE(static_cast<std::uint32_t>(8 + last.size())).Append("mdta").Append(last);
-        const auto reader = Read(Movie([&](ByteWriter& m) {
+        const auto reader = ReadQtff(Movie([&](ByteWriter& m) {
             m.Box("meta", [&](ByteWriter& meta) {
                 meta.FullBox("hdlr", 0, 0, ByteWriter().U32BE(0).Append("mdta").Fill(13).Str());
                 meta.FullBox("keys", 0, 0, k.Str());
@@ -384,7 +385,7 @@ TEST(QtffItemList, TheFirst65536ItemsAndKeysOf1024BytesAreRead) {
         for (int i = 0; i < before; ++i)
             list.Box("xxxx", "");
         list.Append(DataItem("aART", 1, 0, "Band"));
-        const auto reader = Read(Movie([&](ByteWriter& m) {
+        const auto reader = ReadQtff(Movie([&](ByteWriter& m) {
             m.Box("udta", ByteWriter().FullBox("meta", 0, 0, ByteWriter().Box("ilst", list.Str()).Str()).Str());
         }));
         EXPECT_EQ(reader->GetValue("AlbumArtist"), before == 65535 ? "Band" : "") << before;
@@ -419,7 +420,7 @@ TEST(QtffUuid, CanonBoxesAndXmp) {
         });
         m.Box("uuid", xmp);
     });
-    const auto reader = Read(file.Str());
+    const auto reader = ReadQtff(file.Str());
     EXPECT_EQ(reader->GetValue("HeaderFileType"), "crx");
     ASSERT_NE(reader->Children.FindReader<blocks::TExif>(), nullptr);
     EXPECT_EQ(reader->GetValue("Make"), "Canon");
@@ -497,7 +498,7 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
         };
     };
     for (const std::uint8_t version : {0, 1}) {
-        const auto reader = Read(Heif(mdat, version, iloc(version), properties));
+        const auto reader = ReadQtff(Heif(mdat, version, iloc(version), properties));
         EXPECT_EQ(reader->GetValue("HeaderFileType"), "heic");
         EXPECT_EQ(reader->GetValue("ImageWidth"), "4032");
         EXPECT_EQ(reader->GetValue("ImageHeight"), "3024");
@@ -505,7 +506,7 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
         EXPECT_EQ(reader->GetValue("Rating"), "4");
     }
     // An unsupported location box reads no item; the sizes are still read.
-    const auto v3 = Read(Heif(mdat, 3, iloc(1), properties));
+    const auto v3 = ReadQtff(Heif(mdat, 3, iloc(1), properties));
     EXPECT_EQ(v3->GetValue("ImageWidth"), "4032");
     EXPECT_EQ(v3->Children.Count(), 0u);
     // Without the "Exif" marker the offset field finds the TIFF header; an offset to anything else gives nothing.
@@ -522,7 +523,7 @@ TEST(QtffHeif, ExifAndSplitXmpItemsAndLargestImage) {
     };
     for (const auto& c : unmarked) {
         ASSERT_EQ(c.Item.size(), exif.size());
-        EXPECT_EQ(Read(Heif(c.Item + xmp, 0, iloc(0), properties))->GetValue("Make"), c.Make);
+        EXPECT_EQ(ReadQtff(Heif(c.Item + xmp, 0, iloc(0), properties))->GetValue("Make"), c.Make);
     }
 }
 
@@ -538,7 +539,7 @@ TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {
             l.U32BE(start).U32BE(static_cast<std::uint32_t>(xmp.size()));
             return l.Str();
         };
-        const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48)));
+        const auto reader = ReadQtff(Heif(xmp, 0, locations, Ispe(64, 48)));
         EXPECT_EQ(reader->GetValue("Rating"), extents == 4096 ? "4" : "") << extents;
     }
     // Another item with too many extents ahead of the XMP item: its extents past the limit are passed over, and
@@ -551,7 +552,7 @@ TEST(QtffHeif, AnItemIsReadFromItsFirst4096Extents) {
         l.U16BE(8).U16BE(0).U16BE(1).U32BE(start).U32BE(static_cast<std::uint32_t>(xmp.size()));
         return l.Str();
     };
-    EXPECT_EQ(Read(Heif(xmp, 0, afterLongItem, Ispe(64, 48)))->GetValue("Rating"), "4");
+    EXPECT_EQ(ReadQtff(Heif(xmp, 0, afterLongItem, Ispe(64, 48)))->GetValue("Rating"), "4");
 }
 
 TEST(QtffHeif, TheFirst65536MetadataItemsAreRead) {
@@ -568,7 +569,7 @@ TEST(QtffHeif, TheFirst65536MetadataItemsAreRead) {
         std::string infos;
         for (int i = 0; i < before; ++i)
             infos += text;
-        const auto reader = Read(Heif(xmp, 0, locations, Ispe(64, 48), infos));
+        const auto reader = ReadQtff(Heif(xmp, 0, locations, Ispe(64, 48), infos));
         EXPECT_EQ(reader->GetValue("Rating"), before == 65534 ? "4" : "") << before;
     }
 }
@@ -580,7 +581,7 @@ TEST(QtffWalk, SizesAndLimits) {
     file.Box("mdat", std::string(100, 'x'), true);
     file.Box("moov", [](ByteWriter& m) { m.U32BE(0).Append("trak").Append(Tkhd(640, 480)); });
     file.Append(Mvhd(600, 6000));
-    const auto reader = Read(file.Str());
+    const auto reader = ReadQtff(file.Str());
     EXPECT_EQ(reader->GetValue("ImageWidth"), "640");
     EXPECT_EQ(reader->GetValue("Duration"), "10");
 
@@ -589,7 +590,7 @@ TEST(QtffWalk, SizesAndLimits) {
     Ftyp(over);
     over.Box("moov", [](ByteWriter& m) { m.U32BE(4000).Append("trak").Append(Tkhd(640, 480)); });
     over.Box("moov", Mvhd(600, 6000));
-    const auto overReader = Read(over.Str());
+    const auto overReader = ReadQtff(over.Str());
     EXPECT_EQ(overReader->GetValue("ImageWidth"), "");
     EXPECT_EQ(overReader->GetValue("Duration"), "10");
 
@@ -599,7 +600,7 @@ TEST(QtffWalk, SizesAndLimits) {
     for (std::uint32_t level = 10000; level > 0; --level)
         nested.U32BE(static_cast<std::uint32_t>(8 * level + track.size())).Append("trak");
     nested.Append(track);
-    const auto deep = Read(ByteWriter().Box("moov", nested.Str()).Box("moov", Mvhd(600, 6000)).Str());
+    const auto deep = ReadQtff(ByteWriter().Box("moov", nested.Str()).Box("moov", Mvhd(600, 6000)).Str());
     EXPECT_EQ(deep->GetValue("ImageWidth"), "");
     EXPECT_EQ(deep->GetValue("Duration"), "10");
 }

@@ -18,7 +18,7 @@ namespace qorv::program {
 namespace {
 
 using test::ByteWriter;
-using Values = std::map<std::string, std::string>;
+using ValuesExe = std::map<std::string, std::string>;
 using Strings = std::vector<std::pair<std::string, std::string>>;
 
 constexpr std::uint32_t kSectionRva = 0x2000;
@@ -106,16 +106,16 @@ std::string PeFile(const std::string& resources, bool plus = false, std::uint16_
     return out.Str();
 }
 
-struct Loaded {
-    Values Own;
+struct LoadedExe {
+    ValuesExe Own;
     std::string Error;
 };
 
-Loaded Load(const std::string& bytes, const std::string& name = "program.exe") {
+LoadedExe LoadExe(const std::string& bytes, const std::string& name = "program.exe") {
     test::TempDir dir;
     const std::string path = dir.WriteFile(name, bytes);
     std::unique_ptr<TMetaData> reader = TMetaFileFactory::CreateReader(".exe");
-    Loaded loaded;
+    LoadedExe loaded;
     loaded.Error = test::ErrorOf([&] { reader->LoadFromFile(path); });
     loaded.Own = {reader->Values.Values().begin(), reader->Values.Values().end()};
     return loaded;
@@ -126,30 +126,31 @@ const Strings kFullStrings = {{"CompanyName", "Example Ltd."},     {"FileDescrip
                               {"ProductVersion", "4.17.0.1"},      {"Comments", "not stored"}};
 
 TEST(ExeMeta, VersionStringsOfTheFirstLanguage) {
-    const Values expected = {{"product", "Example Suite"},
-                             {"version", "4.17.0.1"},
-                             {"versionmajor", "4"},
-                             {"versionminor", "17"},
-                             {"fileversion", "4.17.0.1 (build)"},
-                             {"company", "Example Ltd."},
-                             {"description", "Example tool"}};
+    const ValuesExe expected = {{"product", "Example Suite"},
+                                {"version", "4.17.0.1"},
+                                {"versionmajor", "4"},
+                                {"versionminor", "17"},
+                                {"fileversion", "4.17.0.1 (build)"},
+                                {"company", "Example Ltd."},
+                                {"description", "Example tool"}};
     const std::string version = VersionResource({kFullStrings, {{"ProductName", "Zweite Sprache"}}});
     for (const bool plus : {false, true}) {
-        const Loaded loaded = Load(PeFile(ResourceSection(version), plus));
+        const LoadedExe loaded = LoadExe(PeFile(ResourceSection(version), plus));
         EXPECT_EQ(loaded.Error, "(no error)");
         EXPECT_EQ(loaded.Own, expected) << plus;
     }
 }
 
 TEST(ExeMeta, ProductVersionParts) {
-    const std::vector<std::pair<std::string, Values>> cases = {
+    const std::vector<std::pair<std::string, ValuesExe>> cases = {
         {"5", {{"version", "5"}, {"versionmajor", "5"}}},
         {"", {}},
         {"2.0", {{"version", "2.0"}, {"versionmajor", "2"}, {"versionminor", "0"}}},
         {"1, 2, 3", {{"version", "1, 2, 3"}, {"versionmajor", "1, 2, 3"}}},
     };
     for (const auto& [productVersion, expected] : cases) {
-        const Loaded loaded = Load(PeFile(ResourceSection(VersionResource({{{"ProductVersion", productVersion}}}))));
+        const LoadedExe loaded =
+            LoadExe(PeFile(ResourceSection(VersionResource({{{"ProductVersion", productVersion}}}))));
         EXPECT_EQ(loaded.Own, expected) << productVersion;
     }
 }
@@ -168,7 +169,7 @@ TEST(ExeMeta, FilesWithoutVersionResourceGiveNothing) {
         {"no resource table", PeFile("")},
     };
     for (const auto& [name, bytes] : cases) {
-        const Loaded loaded = Load(bytes);
+        const LoadedExe loaded = LoadExe(bytes);
         EXPECT_EQ(loaded.Error, "(no error)") << name;
         EXPECT_TRUE(loaded.Own.empty()) << name;
     }
@@ -183,7 +184,7 @@ TEST(ExeMeta, DamagedResourcesStopTheReading) {
     shortNode[kSectionFileOffset + 0x59] = 0;
     std::string cut = good.substr(0, kSectionFileOffset + 0x60);
     for (const std::string& bytes : {leafAsDirectory, shortNode, cut}) {
-        const Loaded loaded = Load(bytes);
+        const LoadedExe loaded = LoadExe(bytes);
         EXPECT_NE(loaded.Error, "(no error)");
         EXPECT_TRUE(loaded.Own.empty());
     }
@@ -192,7 +193,7 @@ TEST(ExeMeta, DamagedResourcesStopTheReading) {
 TEST(ExeMeta, ResourcesInTheFirst96SectionsAreFoundAndBeyondThemNot) {
     const std::string version = VersionResource({kFullStrings});
     for (const std::uint16_t before : {std::uint16_t{95}, std::uint16_t{96}}) {
-        const Loaded loaded = Load(PeFile(ResourceSection(version), false, before));
+        const LoadedExe loaded = LoadExe(PeFile(ResourceSection(version), false, before));
         EXPECT_EQ(loaded.Error, "(no error)");
         EXPECT_EQ(loaded.Own.count("product"), before == 95 ? 1u : 0u) << before;
     }

@@ -28,7 +28,7 @@ std::string List(std::string_view type, const std::function<void(ByteWriter&)>& 
     return std::string(type) + inner.Str();
 }
 
-std::unique_ptr<TRiffMeta> Load(const std::string& bytes) {
+std::unique_ptr<TRiffMeta> LoadRiff(const std::string& bytes) {
     auto reader = std::make_unique<TRiffMeta>();
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
@@ -53,7 +53,7 @@ TEST(RiffMeta, PcmDurationIsDataFramesOverRateRoundedHalfToEven) {
         const char* Duration;
     } cases[] = {{10584000, "60"}, {1058400, "6"}, {1146600, "6"}, {1234800, "7"}, {1323000, "8"}, {100, ""}};
     for (const auto& c : cases) {
-        const auto wave = Load(Riff("WAVE", [&](ByteWriter& w) {
+        const auto wave = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
             w.Chunk("fmt ", WaveFormat(1, 2, 44100, 16));
             DataHeader(w, c.DataSize);
         }));
@@ -69,7 +69,7 @@ TEST(RiffMeta, PcmDurationIsDataFramesOverRateRoundedHalfToEven) {
 TEST(RiffMeta, OtherFormatsTakeTheirDurationFromTheFactChunk) {
     // An extensible format with 18 bytes of extension after the 16 read.
     const std::string extensible = WaveFormat(65534, 2, 48000, 24) + std::string(24, '\x01');
-    const auto withoutFact = Load(Riff("WAVE", [&](ByteWriter& w) {
+    const auto withoutFact = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
         w.Chunk("fmt ", extensible);
         DataHeader(w, 48000 * 6 * 10);
     }));
@@ -77,19 +77,19 @@ TEST(RiffMeta, OtherFormatsTakeTheirDurationFromTheFactChunk) {
     EXPECT_EQ(withoutFact->GetValue("BitsPerSample"), "24");
     EXPECT_EQ(withoutFact->GetValue("Duration"), "");
 
-    const auto withFact = Load(Riff("WAVE", [&](ByteWriter& w) {
+    const auto withFact = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
         w.Chunk("fmt ", WaveFormat(85, 2, 48000, 0)).Chunk("fact", ByteWriter().U32LE(48000 * 90 + 24000).Str());
         DataHeader(w, 100);
     }));
     EXPECT_EQ(withFact->GetValue("AudioFormat"), "MP3");
     EXPECT_EQ(withFact->GetValue("Duration"), "90");
 
-    const auto unknownTag = Load(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("fmt ", WaveFormat(2, 1, 8000, 4)); }));
+    const auto unknownTag = LoadRiff(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("fmt ", WaveFormat(2, 1, 8000, 4)); }));
     EXPECT_FALSE(unknownTag->Values.Find("AudioFormat"));
     EXPECT_EQ(unknownTag->GetValue("AudioChannels"), "1");
 
     // A format chunk below 16 bytes is not a format: the data after it gets no duration.
-    const auto shortFormat = Load(Riff("WAVE", [&](ByteWriter& w) {
+    const auto shortFormat = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
         w.Chunk("fmt ", WaveFormat(1, 2, 44100, 16).substr(0, 14));
         DataHeader(w, 10584000);
     }));
@@ -97,7 +97,7 @@ TEST(RiffMeta, OtherFormatsTakeTheirDurationFromTheFactChunk) {
 }
 
 TEST(RiffMeta, InfoTextsAnywhereAreTrimmedAndTheirPadByteSkipped) {
-    const auto wave = Load(Riff("WAVE", [&](ByteWriter& w) {
+    const auto wave = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
         w.Chunk("fmt ", WaveFormat(1, 2, 44100, 16)).Chunk("data", std::string(8, '\0'));
         w.Chunk("LIST", List("INFO", [](ByteWriter& info) {
                     info.Chunk("INAM", std::string("  Night Train\0", 14)); // even
@@ -152,7 +152,7 @@ std::string Avi(std::uint32_t scale, std::uint32_t rate, std::uint32_t length) {
 }
 
 TEST(RiffMeta, AviStreamHeadersGiveCodecFrameRateAndDuration) {
-    const auto avi = Load(Avi(1001, 30000, 1800));
+    const auto avi = LoadRiff(Avi(1001, 30000, 1800));
     EXPECT_EQ(avi->GetValue("ImageWidth"), "640");
     EXPECT_EQ(avi->GetValue("ImageHeight"), "480");
     EXPECT_EQ(avi->GetValue("Codec"), "XVID");
@@ -165,7 +165,7 @@ TEST(RiffMeta, AviStreamHeadersGiveCodecFrameRateAndDuration) {
     EXPECT_FALSE(avi->Values.Find("Title"));
     EXPECT_FALSE(avi->Values.Find("BitsPerSample"));
 
-    const auto noScale = Load(Avi(0, 30000, 1800));
+    const auto noScale = LoadRiff(Avi(0, 30000, 1800));
     EXPECT_FALSE(noScale->Values.Find("FrameRate"));
     EXPECT_FALSE(noScale->Values.Find("Duration"));
     EXPECT_EQ(noScale->GetValue("Codec"), "XVID");
@@ -173,7 +173,7 @@ TEST(RiffMeta, AviStreamHeadersGiveCodecFrameRateAndDuration) {
     EXPECT_EQ(noScale->GetValue("Software"), "Encoder 1.0");
 
     // 25 frames per 2 seconds: 12.5 rounds to 12.
-    EXPECT_EQ(Load(Avi(2, 25, 1200))->GetValue("FrameRate"), "12");
+    EXPECT_EQ(LoadRiff(Avi(2, 25, 1200))->GetValue("FrameRate"), "12");
 }
 
 std::string Vp8(std::uint16_t width, std::uint16_t height) {
@@ -192,15 +192,15 @@ std::string Vp8L(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(RiffMeta, WebPImageHeaders) {
-    const auto lossy = Load(Riff("WEBP", [](ByteWriter& w) { w.Chunk("VP8 ", Vp8(1024, 768)); }));
+    const auto lossy = LoadRiff(Riff("WEBP", [](ByteWriter& w) { w.Chunk("VP8 ", Vp8(1024, 768)); }));
     EXPECT_EQ(lossy->GetValue("ImageWidth"), "1024");
     EXPECT_EQ(lossy->GetValue("ImageHeight"), "768");
 
-    const auto lossless = Load(Riff("WEBP", [](ByteWriter& w) { w.Chunk("VP8L", Vp8L(16384, 1)); }));
+    const auto lossless = LoadRiff(Riff("WEBP", [](ByteWriter& w) { w.Chunk("VP8L", Vp8L(16384, 1)); }));
     EXPECT_EQ(lossless->GetValue("ImageWidth"), "16384");
     EXPECT_EQ(lossless->GetValue("ImageHeight"), "1");
 
-    const auto extended = Load(Riff("WEBP", [](ByteWriter& w) {
+    const auto extended = LoadRiff(Riff("WEBP", [](ByteWriter& w) {
         w.Chunk("VP8X", ByteWriter().U32LE(0x10).U24LE(3999).U24LE(2999).Str());
         w.Chunk("VP8 ", Vp8(1024, 768));
     }));
@@ -208,7 +208,7 @@ TEST(RiffMeta, WebPImageHeaders) {
     EXPECT_EQ(extended->GetValue("ImageHeight"), "3000");
 
     // Wrong start code or signature: no size; the chunk is still passed.
-    const auto wrong = Load(Riff("WEBP", [](ByteWriter& w) {
+    const auto wrong = LoadRiff(Riff("WEBP", [](ByteWriter& w) {
         w.Chunk("VP8 ", ByteWriter().Fill(10, 0x9D).Str());
         w.Chunk("VP8L", ByteWriter().U8(0x2E).U32LE(0).Str());
         w.Chunk("VP8 ", Vp8(320, 200));
@@ -222,7 +222,7 @@ TEST(RiffMeta, XmpAndExifChunksGoToChildReaders) {
                             "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>";
     ByteWriter exif;
     exif.TiffHeader(ByteOrder::Little).Ifd(ByteOrder::Little, {test::IfdAscii(271, "Canon")});
-    const auto webp = Load(Riff("WEBP", [&](ByteWriter& w) {
+    const auto webp = LoadRiff(Riff("WEBP", [&](ByteWriter& w) {
         w.Chunk("VP8X", ByteWriter().U32LE(0x0C).U24LE(99).U24LE(49).Str());
         w.Chunk("VP8 ", Vp8(100, 50)).Chunk("EXIF", exif.Str()).Chunk("XMP ", xmp);
     }));
@@ -240,7 +240,7 @@ TEST(RiffMeta, OtherFilesGiveNoKeys) {
     for (const std::string& bytes : {Riff("CDXA", [](ByteWriter& w) { w.Chunk("INAM", "Title"); }),
                                      "RIFX" + Riff("WAVE", [](ByteWriter& w) { w.Chunk("INAM", "x"); }).substr(4),
                                      std::string("RIFF"), std::string()}) {
-        const auto reader = Load(bytes);
+        const auto reader = LoadRiff(bytes);
         EXPECT_EQ(reader->Values.Count(), 0u);
         EXPECT_EQ(reader->Children.Count(), 0u);
     }
@@ -264,13 +264,13 @@ TEST(RiffMeta, DamagedListsKeepTheValuesReadBefore) {
         w.Chunk("LIST", List("INFO", [](ByteWriter& info) { info.Chunk("INAM", "Short"); }));
     });
     longList.replace(16, 4, ByteWriter().U32LE(0xFFFFFFF0).Str());
-    EXPECT_EQ(Load(longList)->GetValue("Title"), "Short");
+    EXPECT_EQ(LoadRiff(longList)->GetValue("Title"), "Short");
 
     // Lists nested far deeper than any real file: the innermost are skipped, nothing overflows.
     std::string nested = List("INFO", [](ByteWriter& info) { info.Chunk("INAM", "Deep"); });
     for (int i = 0; i < 200; ++i)
         nested = List("LEVL", [&](ByteWriter& w) { w.Chunk("LIST", nested); });
-    const auto deep = Load(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("LIST", nested).Chunk("IART", "After"); }));
+    const auto deep = LoadRiff(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("LIST", nested).Chunk("IART", "After"); }));
     EXPECT_FALSE(deep->Values.Find("Title"));
     EXPECT_EQ(deep->GetValue("Artist"), "After");
 }
@@ -278,7 +278,7 @@ TEST(RiffMeta, DamagedListsKeepTheValuesReadBefore) {
 TEST(RiffMeta, TextsBlocksAndListsAreReadUpToTheirLimits) {
     // INFO texts up to 64 KiB.
     for (const std::size_t length : {std::size_t{64 * 1024}, std::size_t{64 * 1024 + 1}}) {
-        const auto info = Load(Riff("WAVE", [&](ByteWriter& w) {
+        const auto info = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
             w.Chunk("LIST", List("INFO", [&](ByteWriter& i) { i.Chunk("INAM", std::string(length, 't')); }));
         }));
         EXPECT_EQ(info->GetValue("Title").size(), length == 64 * 1024 ? length : 0u) << length;
@@ -287,7 +287,8 @@ TEST(RiffMeta, TextsBlocksAndListsAreReadUpToTheirLimits) {
     ByteWriter exif;
     exif.TiffHeader(ByteOrder::Little).Ifd(ByteOrder::Little, {test::IfdAscii(271, "Canon")});
     for (const std::uint32_t size : {std::uint32_t{16} << 20, (std::uint32_t{16} << 20) + 1}) {
-        const auto webp = Load(Riff("WEBP", [&](ByteWriter& w) { w.Append("EXIF").U32LE(size).Append(exif.Str()); }));
+        const auto webp =
+            LoadRiff(Riff("WEBP", [&](ByteWriter& w) { w.Append("EXIF").U32LE(size).Append(exif.Str()); }));
         EXPECT_EQ(webp->GetValue("Make"), size == 16u << 20 ? "Canon" : "") << size;
     }
     // An INFO list inside seven lists is read; inside eight it is not.
@@ -295,7 +296,7 @@ TEST(RiffMeta, TextsBlocksAndListsAreReadUpToTheirLimits) {
         std::string nested = List("INFO", [](ByteWriter& info) { info.Chunk("INAM", "Deep"); });
         for (int i = 0; i < levels; ++i)
             nested = List("LEVL", [&](ByteWriter& w) { w.Chunk("LIST", nested); });
-        const auto deep = Load(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("LIST", nested); }));
+        const auto deep = LoadRiff(Riff("WAVE", [&](ByteWriter& w) { w.Chunk("LIST", nested); }));
         EXPECT_EQ(deep->GetValue("Title"), levels == 7 ? "Deep" : "") << levels;
     }
 }

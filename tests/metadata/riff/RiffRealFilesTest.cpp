@@ -12,14 +12,15 @@
 namespace qorv {
 namespace {
 
-struct KeyPair {
+struct KeyPairRiffReal {
     std::string Ours;
     std::string ExifTool;
 };
 
 // Every key both read, our whole numbers against exiftool's rounded half to even (durations and 29.97 fps).
-void ExpectAgreement(const TMetaData& reader, const nlohmann::json& exif, const std::vector<KeyPair>& keys) {
-    for (const KeyPair& key : keys) {
+void ExpectAgreementRiffReal(const TMetaData& reader, const nlohmann::json& exif,
+                             const std::vector<KeyPairRiffReal>& keys) {
+    for (const KeyPairRiffReal& key : keys) {
         SCOPED_TRACE(key.Ours + " / " + key.ExifTool);
         ASSERT_TRUE(exif.contains(key.ExifTool) && exif[key.ExifTool].is_number());
         const double expected = std::nearbyint(exif[key.ExifTool].get<double>());
@@ -61,11 +62,11 @@ TEST_F(RiffRealFiles, WaveAndAviFromFfmpeg) {
     wave.insert(wave.end(), {"-t", "1.6", "-ac", "2", "-metadata", "title=Tune", "-metadata", "artist=Someone"});
     const auto wav = MakeAndRead("ffmpeg", wave, "sound.wav");
     ASSERT_TRUE(wav);
-    ExpectAgreement(*wav, test::ExifToolNumbers(path_),
-                    {{"AudioChannels", "NumChannels"},
-                     {"AudioSampleRate", "SampleRate"},
-                     {"BitsPerSample", "BitsPerSample"},
-                     {"Duration", "Duration"}});
+    ExpectAgreementRiffReal(*wav, test::ExifToolNumbers(path_),
+                            {{"AudioChannels", "NumChannels"},
+                             {"AudioSampleRate", "SampleRate"},
+                             {"BitsPerSample", "BitsPerSample"},
+                             {"Duration", "Duration"}});
     EXPECT_EQ(wav->GetValue("AudioFormat"), "PCM");
     EXPECT_EQ(wav->GetValue("Title"), "Tune");
     EXPECT_EQ(wav->GetValue("Artist"), "Someone");
@@ -75,13 +76,13 @@ TEST_F(RiffRealFiles, WaveAndAviFromFfmpeg) {
     video.insert(video.end(), {"-t", "1.6", "-c:v", "mpeg4", "-vtag", "XVID", "-c:a", "pcm_s16le"});
     const auto avi = MakeAndRead("ffmpeg", video, "video.avi");
     ASSERT_TRUE(avi);
-    ExpectAgreement(*avi, test::ExifToolNumbers(path_),
-                    {{"ImageWidth", "ImageWidth"},
-                     {"ImageHeight", "ImageHeight"},
-                     {"FrameRate", "VideoFrameRate"},
-                     {"Duration", "Duration"},
-                     {"AudioChannels", "NumChannels"},
-                     {"AudioSampleRate", "SampleRate"}});
+    ExpectAgreementRiffReal(*avi, test::ExifToolNumbers(path_),
+                            {{"ImageWidth", "ImageWidth"},
+                             {"ImageHeight", "ImageHeight"},
+                             {"FrameRate", "VideoFrameRate"},
+                             {"Duration", "Duration"},
+                             {"AudioChannels", "NumChannels"},
+                             {"AudioSampleRate", "SampleRate"}});
     EXPECT_EQ(avi->GetValue("Codec"), "XVID");
 }
 
@@ -99,8 +100,8 @@ TEST_F(RiffRealFiles, WebPFromImageMagick) {
         SCOPED_TRACE(c.Name);
         const auto webp = MakeAndRead("convert", c.Arguments, c.Name);
         ASSERT_TRUE(webp);
-        ExpectAgreement(*webp, test::ExifToolNumbers(path_),
-                        {{"ImageWidth", "ImageWidth"}, {"ImageHeight", "ImageHeight"}});
+        ExpectAgreementRiffReal(*webp, test::ExifToolNumbers(path_),
+                                {{"ImageWidth", "ImageWidth"}, {"ImageHeight", "ImageHeight"}});
     }
 
     // exiftool adds an EXIF and an XMP chunk (and turns the file into an extended one).

@@ -34,7 +34,7 @@ std::string Object(const std::string& guid, const std::string& data) {
     return ByteWriter().Append(guid).U64LE(24 + data.size()).Append(data).Str();
 }
 
-std::string Header(const std::vector<std::string>& objects) {
+std::string HeaderAsf(const std::vector<std::string>& objects) {
     std::string body;
     for (const std::string& object : objects)
         body += object;
@@ -51,7 +51,7 @@ std::string FileProperties(std::uint64_t creationTime, std::uint64_t playDuratio
     return Object(kFilePropertiesGuid, data.Str());
 }
 
-std::string Utf16(std::string_view ascii, bool terminated = true) {
+std::string Utf16Asf(std::string_view ascii, bool terminated = true) {
     ByteWriter text;
     for (const char c : ascii)
         text.U16LE(static_cast<std::uint8_t>(c));
@@ -60,7 +60,7 @@ std::string Utf16(std::string_view ascii, bool terminated = true) {
 }
 
 std::string Descriptor(std::string_view name, std::uint16_t type, const std::string& value) {
-    const std::string nameBytes = Utf16(name);
+    const std::string nameBytes = Utf16Asf(name);
     return ByteWriter()
         .U16LE(static_cast<std::uint16_t>(nameBytes.size()))
         .Append(nameBytes)
@@ -90,7 +90,7 @@ std::string VideoFormat(std::uint32_t width, std::uint32_t height) {
     return ByteWriter().U32LE(width).U32LE(height).U8(2).U16LE(40).Fill(40).Str();
 }
 
-std::map<std::string, std::string> Load(const std::string& bytes) {
+std::map<std::string, std::string> LoadAsf(const std::string& bytes) {
     TAsfMeta reader;
     auto stream = TMemoryReaderStream::View(bytes);
     reader.LoadFromStream(*stream);
@@ -98,23 +98,23 @@ std::map<std::string, std::string> Load(const std::string& bytes) {
 }
 
 TEST(AsfMeta, DescriptorsOfEveryValueType) {
-    const std::string file = Header({ExtendedContent({
-        Descriptor("WM/AlbumTitle", 0, Utf16(" Greatest ")),
-        Descriptor("WM/Year", 0, Utf16("1999")),
+    const std::string file = HeaderAsf({ExtendedContent({
+        Descriptor("WM/AlbumTitle", 0, Utf16Asf(" Greatest ")),
+        Descriptor("WM/Year", 0, Utf16Asf("1999")),
         Descriptor("WM/Picture", 1, std::string(300, '\xFF')),
         Descriptor("WM/TrackNumber", 3, ByteWriter().U32LE(5).Str()),
         Descriptor("IsVBR", 2, ByteWriter().U32LE(1).Str()),
         Descriptor("WM/Duration", 4, ByteWriter().U64LE(0x1'0000'0001).Str()),
         Descriptor("WM/Rating", 5, ByteWriter().U16LE(65535).Str()),
         Descriptor("WM/Odd", 9, "xyz"),
-        Descriptor("WM/Empty", 0, Utf16("")),
-        Descriptor("Author", 0, Utf16("Someone")),
+        Descriptor("WM/Empty", 0, Utf16Asf("")),
+        Descriptor("Author", 0, Utf16Asf("Someone")),
     })});
     const std::map<std::string, std::string> expected = {
         {"albumtitle", "Greatest"}, {"year", "1999"},    {"tracknumber", "5"},  {"isvbr", "1"},
         {"duration", "4294967297"}, {"rating", "65535"}, {"author", "Someone"},
     };
-    EXPECT_EQ(Load(file), expected);
+    EXPECT_EQ(LoadAsf(file), expected);
 }
 
 TEST(AsfMeta, DurationAndCreationDateRoundHalvesToEven) {
@@ -143,7 +143,7 @@ TEST(AsfMeta, DurationAndCreationDateRoundHalvesToEven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.CreationTime);
-        const auto values = Load(Header({FileProperties(c.CreationTime, c.PlayDuration)}));
+        const auto values = LoadAsf(HeaderAsf({FileProperties(c.CreationTime, c.PlayDuration)}));
         EXPECT_EQ(values.at("duration"), c.Duration);
         EXPECT_EQ(values.contains("creationdate") ? values.at("creationdate") : "", c.CreationDate);
     }
@@ -162,12 +162,12 @@ TEST(AsfMeta, DurationLeavesOutThePreroll) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.PrerollMs);
-        EXPECT_EQ(Load(Header({FileProperties(0, c.PlayDuration, c.PrerollMs)})).at("duration"), c.Duration);
+        EXPECT_EQ(LoadAsf(HeaderAsf({FileProperties(0, c.PlayDuration, c.PrerollMs)})).at("duration"), c.Duration);
     }
 }
 
 TEST(AsfMeta, StreamKindsAndTheFirstVideoSize) {
-    const std::string file = Header({
+    const std::string file = HeaderAsf({
         StreamProperties(kAudioMediaGuid, ByteWriter().U16LE(0x161).U16LE(2).U32LE(44100).Str()),
         StreamProperties(kOtherGuid, "whatever"),
         StreamProperties(kVideoMediaGuid, VideoFormat(1280, 720)),
@@ -178,15 +178,15 @@ TEST(AsfMeta, StreamKindsAndTheFirstVideoSize) {
         {"hasaudio", "1"},      {"hasvideo", "1"}, {"imagewidth", "1280"},
         {"imageheight", "720"}, {"duration", "1"},
     };
-    EXPECT_EQ(Load(file), expected);
+    EXPECT_EQ(LoadAsf(file), expected);
 }
 
 TEST(AsfMeta, FilesThatAreNotAsfOrHaveNoObjectsGiveNoKeys) {
-    std::string notAsf = Header({FileProperties(0, 0)});
+    std::string notAsf = HeaderAsf({FileProperties(0, 0)});
     notAsf[0] = 0x31;
     const std::string tooSmall = ByteWriter().Append(kHeaderGuid).U64LE(30).U32LE(0).U16LE(0).Str();
     for (const std::string& bytes : {notAsf, tooSmall, kHeaderGuid.substr(0, 10), std::string()})
-        EXPECT_TRUE(Load(bytes).empty()) << test::ToHex(bytes.substr(0, 16));
+        EXPECT_TRUE(LoadAsf(bytes).empty()) << test::ToHex(bytes.substr(0, 16));
 }
 
 TEST(AsfMeta, DamagedHeadersStopWithAReadErrorKeepingEarlierValues) {
@@ -198,7 +198,7 @@ TEST(AsfMeta, DamagedHeadersStopWithAReadErrorKeepingEarlierValues) {
     };
 
     // The header claims more bytes than the file holds: nothing is copied.
-    std::string cut = Header({FileProperties(0, 0)});
+    std::string cut = HeaderAsf({FileProperties(0, 0)});
     cut.resize(60);
     EXPECT_NE(load(cut), "(no error)");
     EXPECT_EQ(reader.Values.Count(), 0u);
@@ -215,15 +215,15 @@ TEST(AsfMeta, DamagedHeadersStopWithAReadErrorKeepingEarlierValues) {
     EXPECT_EQ(load(declared((std::uint64_t{32} << 20) + 1)), tooLarge);
 
     // A descriptor count larger than the object: the descriptors before the end stay.
-    std::string descriptors = ExtendedContent({Descriptor("WM/Year", 0, Utf16("2001"))});
+    std::string descriptors = ExtendedContent({Descriptor("WM/Year", 0, Utf16Asf("2001"))});
     descriptors[24] = 3;
-    EXPECT_NE(load(Header({descriptors, FileProperties(0, 20'000'000)})), "(no error)");
+    EXPECT_NE(load(HeaderAsf({descriptors, FileProperties(0, 20'000'000)})), "(no error)");
     EXPECT_EQ(reader.Values.GetValue("year"), "2001");
     EXPECT_EQ(reader.Values.GetValue("duration"), "");
 
     // An object size below 24 ends the walk quietly.
     const std::string broken = ByteWriter().Append(kOtherGuid).U64LE(10).Fill(40).Str();
-    EXPECT_EQ(load(Header({FileProperties(0, 30'000'000), broken, StreamProperties(kAudioMediaGuid, "")})),
+    EXPECT_EQ(load(HeaderAsf({FileProperties(0, 30'000'000), broken, StreamProperties(kAudioMediaGuid, "")})),
               "(no error)");
     EXPECT_EQ(reader.Values.GetValue("duration"), "3");
     EXPECT_EQ(reader.Values.GetValue("hasaudio"), "");

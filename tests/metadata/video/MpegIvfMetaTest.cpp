@@ -14,9 +14,9 @@ namespace qorv::video {
 namespace {
 
 using test::ByteWriter;
-using Values = std::map<std::string, std::string>;
+using ValuesMpegIvf = std::map<std::string, std::string>;
 
-template <class TReader> Values Load(const std::string& bytes, std::string* error = nullptr) {
+template <class TReader> ValuesMpegIvf LoadMpegIvf(const std::string& bytes, std::string* error = nullptr) {
     TReader reader;
     auto stream = TMemoryReaderStream::View(bytes);
     const std::string message = test::ErrorOf([&] { reader.LoadFromStream(*stream); });
@@ -36,7 +36,7 @@ std::string SequenceHeader(std::uint32_t width, std::uint32_t height, std::uint8
 TEST(MpegMeta, SequenceHeaders) {
     struct Case {
         std::string Bytes;
-        Values Expected;
+        ValuesMpegIvf Expected;
     };
     const Case cases[] = {
         {SequenceHeader(720, 576, 3), {{"imagewidth", "720"}, {"imageheight", "576"}, {"framerate", "25"}}},
@@ -55,14 +55,14 @@ TEST(MpegMeta, SequenceHeaders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(test::ToHex(c.Bytes.substr(0, 12)));
         std::string error;
-        EXPECT_EQ(Load<TMpegMeta>(c.Bytes, &error), c.Expected);
+        EXPECT_EQ(LoadMpegIvf<TMpegMeta>(c.Bytes, &error), c.Expected);
         EXPECT_EQ(error, "(no error)");
     }
 }
 
 TEST(MpegMeta, HeaderCutShortIsAReadError) {
     std::string error;
-    EXPECT_EQ(Load<TMpegMeta>(SequenceHeader(720, 576, 3).substr(0, 7), &error), Values{});
+    EXPECT_EQ(LoadMpegIvf<TMpegMeta>(SequenceHeader(720, 576, 3).substr(0, 7), &error), ValuesMpegIvf{});
     EXPECT_NE(error, "(no error)");
 }
 
@@ -83,15 +83,15 @@ std::string IvfHeader(std::uint16_t headerLength, std::uint32_t rate, std::uint3
 }
 
 TEST(IvfMeta, FileHeaders) {
-    const Values size = {{"imagewidth", "320"}, {"imageheight", "240"}};
+    const ValuesMpegIvf size = {{"imagewidth", "320"}, {"imageheight", "240"}};
     const auto withRate = [&size](std::string rate) {
-        Values values = size;
+        ValuesMpegIvf values = size;
         values["framerate"] = std::move(rate);
         return values;
     };
     struct Case {
         std::string Bytes;
-        Values Expected;
+        ValuesMpegIvf Expected;
     };
     const Case cases[] = {
         {IvfHeader(32, 30000, 1001), withRate("30")},
@@ -109,7 +109,7 @@ TEST(IvfMeta, FileHeaders) {
     for (const Case& c : cases) {
         SCOPED_TRACE(test::ToHex(c.Bytes.substr(0, 24)));
         std::string error;
-        EXPECT_EQ(Load<TIvfMeta>(c.Bytes, &error), c.Expected);
+        EXPECT_EQ(LoadMpegIvf<TIvfMeta>(c.Bytes, &error), c.Expected);
         EXPECT_EQ(error, "(no error)");
     }
 }
@@ -117,7 +117,7 @@ TEST(IvfMeta, FileHeaders) {
 TEST(IvfMeta, HeaderCutShortIsAReadErrorAndStoresNothing) {
     for (const std::size_t length : {8u, 20u, 31u}) {
         std::string error;
-        EXPECT_EQ(Load<TIvfMeta>(IvfHeader(32, 30, 1).substr(0, length), &error), Values{}) << length;
+        EXPECT_EQ(LoadMpegIvf<TIvfMeta>(IvfHeader(32, 30, 1).substr(0, length), &error), ValuesMpegIvf{}) << length;
         EXPECT_NE(error, "(no error)") << length;
     }
 }

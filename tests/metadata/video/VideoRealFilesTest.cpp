@@ -13,7 +13,7 @@
 namespace qorv {
 namespace {
 
-struct KeyPair {
+struct KeyPairVideoReal {
     std::string Ours;
     std::string ExifTool;
 };
@@ -39,9 +39,10 @@ double ExifNumber(const nlohmann::json& value) {
     return seconds + std::strtod(text.c_str() + start, nullptr);
 }
 
-void ExpectAgreement(const TMetaData& reader, const nlohmann::json& exif, const std::vector<KeyPair>& keys) {
+void ExpectAgreementVideoReal(const TMetaData& reader, const nlohmann::json& exif,
+                              const std::vector<KeyPairVideoReal>& keys) {
     int compared = 0;
-    for (const KeyPair& key : keys) {
+    for (const KeyPairVideoReal& key : keys) {
         if (!exif.contains(key.ExifTool)) continue;
         ++compared;
         SCOPED_TRACE(key.Ours + " / " + key.ExifTool);
@@ -89,20 +90,20 @@ protected:
     std::string path_;
 };
 
-const std::vector<KeyPair> kVideoKeys = {
+const std::vector<KeyPairVideoReal> kVideoKeys = {
     {"ImageWidth", "ImageWidth"}, {"ImageHeight", "ImageHeight"}, {"FrameRate", "VideoFrameRate"},
     {"FrameRate", "FrameRate"},   {"Duration", "Duration"},
 };
-const std::vector<KeyPair> kAudioKeys = {
+const std::vector<KeyPairVideoReal> kAudioKeys = {
     {"AudioChannels", "AudioChannels"}, {"AudioSampleRate", "AudioSampleRate"}, {"Duration", "Duration"}};
 
 TEST_F(VideoRealFiles, AgreeWithExifTool) {
     if (!test::HasTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
-    std::vector<KeyPair> both = kVideoKeys;
+    std::vector<KeyPairVideoReal> both = kVideoKeys;
     both.insert(both.end(), {{"AudioChannels", "AudioChannels"}, {"AudioSampleRate", "AudioSampleRate"}});
     const struct {
         RealFile File;
-        std::vector<KeyPair> Keys;
+        std::vector<KeyPairVideoReal> Keys;
     } cases[] = {
         {{"matroska.mkv", {"-c:v", "libx264", "-c:a", "flac"}, true, true}, both},
         {{"web.webm", {"-c:v", "libvpx", "-c:a", "libvorbis"}, true, true}, both},
@@ -118,7 +119,7 @@ TEST_F(VideoRealFiles, AgreeWithExifTool) {
             ADD_FAILURE() << "ffmpeg could not make the file";
             continue;
         }
-        ExpectAgreement(*reader, test::ExifToolNumbers(path_), c.Keys);
+        ExpectAgreementVideoReal(*reader, test::ExifToolNumbers(path_), c.Keys);
     }
 }
 
