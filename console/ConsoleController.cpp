@@ -11,6 +11,7 @@
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
+#include "platform/HugePages.h"
 #include "platform/Regex.h"
 #include "platform/StopSignals.h"
 #include "platform/Unicode.h"
@@ -300,6 +301,9 @@ void TConsoleController::AddItems(std::vector<std::string>& names) const {
     else
         ListFolderFiles(FolderPath, IncludeSubfolders, names, masks, {}, false, &runner_->Context());
     if (!RegexFilter.empty()) FilterStringsByRegex(names, RegexFilter);
+    // The items, their new names and their undo entries take about this much of the heap each.
+    constexpr std::size_t kHeapBytesPerItem = 1024;
+    PrepareHeap(names.size() * kHeapBytesPerItem);
 }
 
 void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {

@@ -19,7 +19,7 @@ namespace {
 void TuneAllocatorForRun() {
     constexpr int kTopPad = 16 << 20;
     constexpr int kMmapThreshold = 32 << 20;
-    constexpr int kTrimThreshold = 64 << 20;
+    constexpr int kTrimThreshold = 512 << 20;
     mallopt(M_TOP_PAD, kTopPad);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);

@@ -1,8 +1,11 @@
 #include "platform/HugePages.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace qorv {
 
@@ -45,6 +48,40 @@ void FreeLarge(void* memory, std::size_t bytes) noexcept {
         return;
     }
     ::munmap(memory, RoundedUp(bytes));
+}
+
+void PrepareHeap(std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // In blocks below the mapping threshold, so that they come from the heap and go back to it when freed;
+    // freed in the reverse order they join the heap's free top, where the next allocations are cut from.
+    constexpr std::size_t kBlock = std::size_t{8} << 20;
+    constexpr std::size_t kMaxBlocks = 32;
+    // A small run faults in a few pages; populating ahead would cost it more than it saves.
+    constexpr std::size_t kMinBytes = std::size_t{1} << 20;
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    if (bytes < kMinBytes || pageBytes <= 0) return;
+    const auto page = static_cast<std::uintptr_t>(pageBytes);
+    std::array<void*, kMaxBlocks> blocks{};
+    std::size_t count = 0;
+    for (std::size_t done = 0; count < kMaxBlocks && done < bytes; ++count) {
+        const std::size_t size = std::min(kBlock, bytes - done);
+        done += size;
+        void* block = std::malloc(size);
+        if (!block) break;
+        blocks[count] = block;
+        const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) / page * page;
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) / page * page;
+        if (end <= start) continue;
+        if (::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) != 0) {
+            ++count;
+            break;
+        }
+    }
+    while (count > 0)
+        std::free(blocks[--count]);
+#else
+    (void)bytes;
+#endif
 }
 
 } // namespace qorv

@@ -13,6 +13,14 @@ void* AllocateLarge(std::size_t bytes);
 // Frees what AllocateLarge gave for the same size.
 void FreeLarge(void* memory, std::size_t bytes) noexcept;
 
+// Makes about `bytes` more of the heap present at once, ahead of a run that will fill it with many small
+// allocations. A first touch of each page is a fault of its own, and in a virtual machine a fault can cost more
+// than the allocation it serves (qorvc's test run of 20 000 files ran a fifth faster without 4 000 of them);
+// one call that makes the pages present costs a fraction. Only for a program that keeps freed heap memory
+// (qorvc's main raises the trim and mapping thresholds): elsewhere what is made present here could go straight
+// back to the system. Advice only: kernels without the call leave the pages to the faults.
+void PrepareHeap(std::size_t bytes) noexcept;
+
 // An allocator for std::vector that uses AllocateLarge.
 template <typename T> struct THugePageAllocator {
     using value_type = T;
