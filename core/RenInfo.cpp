@@ -5,6 +5,7 @@
 #include "core/FolderListing.h"
 #include "core/Lang.h"
 #include "metadata/MetaFileFactory.h"
+#include "platform/AsciiLower.h"
 #include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
 #include "platform/Unicode.h"
@@ -32,21 +33,6 @@ std::size_t ExtensionStartOf(std::string_view path, std::size_t nameStart) {
     return dot && dot != name.data() ? static_cast<std::size_t>(dot - path.data()) : path.size();
 }
 
-// Eight bytes at a time; the tail's bytes gather in the lowest byte.
-bool HoldsOnlyAscii(std::string_view path) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    std::uint64_t bits = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= path.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, path.data() + i, 8);
-        bits |= word;
-    }
-    for (; i < path.size(); ++i)
-        bits |= static_cast<unsigned char>(path[i]);
-    return (bits & kHighBits) == 0;
-}
-
 std::string NameOf(const std::string& path, bool isFile) {
     const std::size_t start = NameStartOf(path);
     const std::size_t end = isFile ? ExtensionStartOf(path, start) : path.size();
@@ -64,7 +50,7 @@ std::uint64_t NextItemId() {
 TRenInfo::TRenInfo(std::string path, bool isFile)
     : FullPath(std::move(path)), Folder(FullPath, 0, NameStartOf(FullPath)),
       Extension(FullPath, ExtensionStartOf(FullPath, Folder.size())), Name(NameOf(FullPath, isFile)),
-      IsFile(isFile), Id(NextItemId()), asciiPath_(HoldsOnlyAscii(FullPath)) {
+      IsFile(isFile), Id(NextItemId()), asciiPath_(IsAscii(FullPath)) {
     if (IsFile) {
         // A file's reader and its own extension's category come from one look-up of the reader table.
         std::uint8_t category = 0;

@@ -1,4 +1,4 @@
-// Lowering A to Z in long texts (the paths every list and run index keys by), eight bytes at a time.
+// Lowering A to Z in long texts, and telling ASCII texts apart, (the paths every list and run index keys by), eight bytes at a time.
 #pragma once
 
 #include <string_view>
@@ -8,5 +8,8 @@ namespace qorv {
 // AsciiLowerCase of text written to out (text.size() bytes): only A to Z change, every other byte is kept.
 // True when every byte was ASCII.
 bool AsciiLowerInto(std::string_view text, char* out);
+
+// True when every byte of text is below 0x80.
+bool IsAscii(std::string_view text);
 
 } // namespace qorv

@@ -12,13 +12,9 @@
 
 namespace qorv {
 
-namespace {
-
-// A hostile expression (nested quantifiers over a long name) must end in bounded time and memory. A name
-// needs a few thousand steps at most; a million is about ten milliseconds of backtracking.
-constexpr std::uint32_t kMatchLimit = 1'000'000;
-constexpr std::uint32_t kSearchesBeforeJit = 64;
-constexpr std::uint32_t kHeapLimitKiB = 16 * 1024;
+// The PCRE2 objects' owners. Outside the anonymous namespace, as RegExpr::Impl holds them: a type of the
+// anonymous namespace in a member of a class with linkage draws a warning when this file is compiled within a unit.
+namespace regex_handles {
 
 struct CodeFree {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -36,6 +32,16 @@ using CodePtr = std::unique_ptr<pcre2_code, CodeFree>;
 using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextFree>;
 using CompileContextPtr = std::unique_ptr<pcre2_compile_context, CompileContextFree>;
+
+} // namespace regex_handles
+
+namespace {
+
+// A hostile expression (nested quantifiers over a long name) must end in bounded time and memory. A name
+// needs a few thousand steps at most; a million is about ten milliseconds of backtracking.
+constexpr std::uint32_t kMatchLimit = 1'000'000;
+constexpr std::uint32_t kSearchesBeforeJit = 64;
+constexpr std::uint32_t kHeapLimitKiB = 16 * 1024;
 
 // The current match as a replacement template sees it.
 class MatchGroups final : public regex_syntax::TemplateGroups {
@@ -80,12 +86,12 @@ struct RegExpr::Impl {
     bool modifierG = true;
     bool modifierM = false;
     bool modifierX = false;
-    CodePtr code;
-    MatchDataPtr matchData;
+    regex_handles::CodePtr code;
+    regex_handles::MatchDataPtr matchData;
     // Searches with the current code; once it is clearly reused (one expression over a whole list) it is
     // compiled to machine code, which an expression compiled anew for every name would not repay.
     std::uint32_t searches = 0;
-    MatchContextPtr matchContext;
+    regex_handles::MatchContextPtr matchContext;
     bool jitCompiled = false;
     // The last replacement template read for the current code; callers expand the same one for every name.
     std::string templateText;
@@ -141,15 +147,16 @@ void RegExpr::Impl::Compile() {
     if (!modifierG) options |= PCRE2_UNGREEDY;
     options |= modifierM ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
 
-    const CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
+    const regex_handles::CompileContextPtr compileContext(pcre2_compile_context_create(nullptr));
     if (!compileContext) throw std::bad_alloc();
     // Every line separator ends a line for "^", "$" (with m) and ".", CR LF counting as one.
     pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_ANY);
 
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    CodePtr compiled(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translation.pattern.data()), translation.pattern.size(),
-                                   options, &errorCode, &errorOffset, compileContext.get()));
+    regex_handles::CodePtr compiled(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translation.pattern.data()),
+                                                  translation.pattern.size(), options, &errorCode, &errorOffset,
+                                                  compileContext.get()));
     if (!compiled) {
         PCRE2_UCHAR message[256];
         if (pcre2_get_error_message(errorCode, message, sizeof message) < 0) message[0] = '\0';
@@ -158,7 +165,7 @@ void RegExpr::Impl::Compile() {
         throw ERegExprError(std::string(kRegexCompileErrorPrefix) + reinterpret_cast<const char*>(message) + " (pos " +
                             std::to_string(position + 1) + ")");
     }
-    MatchDataPtr data(pcre2_match_data_create_from_pattern(compiled.get(), nullptr));
+    regex_handles::MatchDataPtr data(pcre2_match_data_create_from_pattern(compiled.get(), nullptr));
     if (!data) throw std::bad_alloc();
     if (!matchContext) {
         matchContext.reset(pcre2_match_context_create(nullptr));

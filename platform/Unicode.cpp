@@ -230,6 +230,21 @@ bool AsciiLowerInto(std::string_view text, char* out) {
     return ascii;
 }
 
+bool IsAscii(std::string_view text) {
+    // Eight bytes at a time, as the paths asked about are long; the tail's bytes gather in the lowest byte.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i)
+        bits |= static_cast<unsigned char>(text[i]);
+    return (bits & kHighBits) == 0;
+}
+
 std::string AsciiUpperCase(std::string_view text) {
     std::string out(text);
     for (char& c : out)
