@@ -563,11 +563,12 @@ const std::string& StatusText(int code) {
 }
 
 bool IsNonErrorStatus(int code) {
-    return code == 100 || code == 115 || code == 122 || code == 125 || (code >= 127 && code <= 130);
+    return code == kStatusOk || code == kStatusExtensionChanged || code == kStatusNoGpsInformation ||
+           code == kStatusExifToolError || (code >= kStatusIgnoredDuplicate && code <= kStatusCollisionRuleApplied);
 }
 
 bool IsQualifiedOkStatus(int code) {
-    return code >= 128 && code <= 130;
+    return code >= kStatusFilePair && code <= kStatusCollisionRuleApplied;
 }
 
 std::string TranslateText(std::string_view key, std::string_view english) {

@@ -22,6 +22,9 @@ inline constexpr int kStatusUnknownError = 101;
 // Codes from here on are errors unless IsNonErrorStatus says otherwise.
 inline constexpr int kStatusFirstError = 101;
 inline constexpr int kStatusForbiddenCharacter = 102;
+// An error whose table text is empty and that nothing sets: it can only come from outside the engine (a
+// script, a test) and shows as a status without words.
+inline constexpr int kStatusErrorWithoutText = 103;
 inline constexpr int kStatusNameTooLong = 104;
 inline constexpr int kStatusAlreadyExists = 105;
 inline constexpr int kStatusSourceNotFound = 107;

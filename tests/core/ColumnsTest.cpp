@@ -90,7 +90,7 @@ TEST(ColumnsColumn, ValuesOfACheckedAndAnUncheckedItem) {
     file->SetModified(EncodeDateTime({2022, 1, 2, 3, 4, 5, 0}));
     file->SetNewCreated(EncodeDateTime({2023, 1, 1, 0, 0, 0, 0}));
     file->SetNewModified(EncodeDateTime({2024, 1, 1, 0, 0, 0, 0}));
-    file->SetStatus(116);
+    file->SetStatus(kStatusInvalidTag);
     file->Index = 41;
     const std::vector<std::pair<int, std::string>> checked = {
         {0, ""},

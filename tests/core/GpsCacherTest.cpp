@@ -70,7 +70,7 @@ protected:
         details.LatRef = "N";
         details.LonDegrees = 20;
         details.LonRef = "W";
-        item->SetStatus(100);
+        item->SetStatus(kStatusOk);
         items_.push_back(std::move(item));
         return *items_.back();
     }

@@ -236,9 +236,9 @@ TEST_F(RenInfoStatusTest, StatusTextWithAndWithoutDetail) {
 TEST_F(RenInfoStatusTest, SetStatusOkEmptiesTheDetail) {
     TRenInfo item("/a/x", true);
     item.StatusDetail = "kept";
-    item.SetStatus(105);
+    item.SetStatus(kStatusAlreadyExists);
     EXPECT_EQ(item.StatusDetail, "kept");
-    item.SetStatus(100);
+    item.SetStatus(kStatusOk);
     EXPECT_EQ(item.Status, kStatusOk);
     EXPECT_EQ(item.StatusDetail, "");
 }

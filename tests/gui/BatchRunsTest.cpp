@@ -450,10 +450,10 @@ private slots:
         details.LonRef = "E";
         window->RunBatch(true);
         QCOMPARE(window->StatusTexts().mid(1), (QStringList{"0 Errors", "Status: OK"}));
-        // No service is set: the window marks the item 119 as it opens, and is closed without OK.
+        // No service is set: the window marks the item "no result" as it opens, and is closed without OK.
         const auto close = WhenModal<QDialog>([](QDialog& dialog) { dialog.reject(); });
         window->Action("gps_values")->trigger();
-        QCOMPARE(window->CurrentList().GetItem(0).Status, 119);
+        QCOMPARE(window->CurrentList().GetItem(0).Status, kStatusNoGeoResult);
         QTRY_COMPARE(window->StatusTexts().mid(1), (QStringList{"1 Errors", "Status: Got Errors"}));
     }
 

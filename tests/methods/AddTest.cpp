@@ -113,7 +113,7 @@ TEST(AddPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
     for (const auto& [position, text] : {std::pair{"<Name", "X"}, std::pair{"1", "<Name"}}) {
         SCOPED_TRACE(std::string(position) + " / " + text);
         Items items({"abc.txt", "def.txt"});
-        items[1].SetStatus(102);
+        items[1].SetStatus(kStatusForbiddenCharacter);
         TBatchMethodAdd method;
         method.Position = position;
         method.AddText = text;

@@ -421,7 +421,7 @@ TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed)
     AddFile("c.jpg").Checked = false;
     method_.Edit = [](TRenInfo& item) {
         item.NewName = "new-" + item.NewName;
-        if (item.Name == "b") item.SetStatus(116);
+        if (item.Name == "b") item.SetStatus(kStatusInvalidTag);
     };
     runner_.Run(false);
     EXPECT_THAT(runner_.Calls,
@@ -436,7 +436,7 @@ TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed)
 TEST_F(BatchRunnerTest, NameOverrideWinsOverTheMethodsError) {
     TRenInfo& item = AddFile("a.jpg");
     item.EditDetails().NameOverride = "chosen.jpg.";
-    method_.Edit = [](TRenInfo& each) { each.SetStatus(116); };
+    method_.Edit = [](TRenInfo& each) { each.SetStatus(kStatusInvalidTag); };
     runner_.Run(false);
     EXPECT_THAT(Statuses(), ElementsAre("a.jpg 129"));
     EXPECT_THAT(Entries(), ElementsAre("chosen.jpg=a.jpg"));
@@ -457,7 +457,7 @@ TEST_F(BatchRunnerTest, DecliningAConfirmationTouchesNoFile) {
     AddFile("c.jpg");
     method_.Edit = [](TRenInfo& item) {
         if (item.Name == "a") item.NewName = "a.png";
-        if (item.Name == "b") item.SetStatus(116);
+        if (item.Name == "b") item.SetStatus(kStatusInvalidTag);
         if (item.Name == "c") item.NewName = "renamed.jpg";
     };
     for (const Case& c : cases) {

@@ -125,7 +125,7 @@ TEST(ListReplaceMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
         method.ReplaceWithList = row.Withs;
         method.RegularExpressions = row.RegularExpressions;
         Items items({"ab", "ab", "ab"});
-        items[1].SetStatus(105);
+        items[1].SetStatus(kStatusAlreadyExists);
         items[2].Status = 0;
         method.Apply(items.Refs, true, items.Context);
         EXPECT_EQ(items[0].Status, kStatusInvalidTag);

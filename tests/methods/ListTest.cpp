@@ -39,7 +39,7 @@ TEST(ListMethod, AnItemWithAnErrorStillUsesUpItsLine) {
     TBatchMethodList method;
     method.NewNames = {"x", "y", "z"};
     Items items({"a.jpg", "b.jpg", "c.jpg"});
-    items[1].SetStatus(105);
+    items[1].SetStatus(kStatusAlreadyExists);
     method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items.NewNames(), (Lines{"x.jpg", "b.jpg", "z.jpg"}));
     EXPECT_EQ(items[1].Status, kStatusAlreadyExists);

@@ -140,8 +140,8 @@ TEST(MoveMethod, ApplyToSelectsThePart) {
 
 TEST(MoveMethod, AnUnpreparablePatternGivesEveryMatchingItem116) {
     Items items({"abc", "def", "ghi"});
-    items[1].SetStatus(105);
-    items[2].SetStatus(100);
+    items[1].SetStatus(kStatusAlreadyExists);
+    items[2].SetStatus(kStatusOk);
     TBatchMethodMove method;
     method.MoveFrom = "1";
     method.MoveCount = "<1";

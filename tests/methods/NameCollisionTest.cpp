@@ -131,7 +131,7 @@ TEST(NameCollision, AppendingRulesChangeTheSameTargetFromTheItemOn) {
     run.Add("/p/3.jpg", "PHOTO.JPG"); // the same target
     run.Add("/q/4.jpg", "photo.jpg"); // another folder
     run.Add("/p/5.jpg", "photo.jpg"); // the same target, but its method failed
-    run[5].SetStatus(117);
+    run[5].SetStatus(kStatusInvalidRegex);
     run.Add("/p/6.jpg", "Élan.jpg"); // the colliding item of the second round
     run.Add("/p/7.jpg", "élan.jpg"); // differs in a letter outside A to Z: another target
     auto rule = MakeRule<TNameCollisionRuleAppendNumber>("_");
@@ -305,7 +305,7 @@ TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
     run.Add("/p/dir", "b.jpg", false);
     run.Add("/p/d.jpg", "e.jpg");
     run.Add("/p/f.jpg", "b.jpg");
-    run[4].SetStatus(117);
+    run[4].SetStatus(kStatusInvalidRegex);
     for (int i = 0; i < 4; ++i)
         run[i].NewFolder = "/out"; // as a move would have set it
     run[4].NewFolder = "/out";

@@ -119,7 +119,7 @@ TEST_F(NewCaseTest, ApplyToAndEmptyParts) {
     method.CaseType = T::Upper;
     method.ApplyTo = TApplyTo::Extension;
     Items items({"README", "x.ab"});
-    items.Owned[0]->SetStatus(102);
+    items.Owned[0]->SetStatus(kStatusForbiddenCharacter);
     method.Apply(items.Refs, false, items.Context);
     EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"README", "x.AB"}));
     EXPECT_EQ(items.Owned[0]->Status, kStatusForbiddenCharacter);
@@ -136,7 +136,9 @@ TEST_F(NewCaseTest, WordSeparatorsComeFromTheSettings) {
 
 // Items for the failure tests: one that the condition leaves out ("skip"), one with an error already.
 struct FailureItems : Items {
-    FailureItems() : Items({"one.txt", "skip.txt", "bad.txt", "two.txt"}) { Owned[2]->SetStatus(102); }
+    FailureItems() : Items({"one.txt", "skip.txt", "bad.txt", "two.txt"}) {
+        Owned[2]->SetStatus(kStatusForbiddenCharacter);
+    }
     static void SkipNamesWith(TBatchMethod& method, const char* text) {
         method.Condition->SetActive(true);
         method.Condition->SetPattern(text);

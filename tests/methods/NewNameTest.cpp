@@ -84,7 +84,7 @@ TEST(NewName, InvalidMaskMarksOnlyOkItemsThatPassTheCondition) {
     Items items;
     TRenInfo& passing = items.AddPath("/pics/photo.jpg");
     TRenInfo& failedBefore = items.AddPath("/pics/photo2.jpg");
-    failedBefore.SetStatus(117);
+    failedBefore.SetStatus(kStatusInvalidRegex);
     TRenInfo& filtered = items.AddPath("/pics/notes.txt");
     TBatchMethodNewName method;
     method.Mask = "<Name";

@@ -89,7 +89,7 @@ TEST(OutputFolder, InvalidPatternMarksEveryOkItem) {
     Items items;
     TRenInfo& ok = items.AddPath("/photos/a.jpg");
     TRenInfo& failedBefore = items.AddPath("/photos/b.jpg");
-    failedBefore.SetStatus(117);
+    failedBefore.SetStatus(kStatusInvalidRegex);
     TBatchMethodOutputFolder method;
     method.OutputFolder = "sorted/<Name";
     method.Apply(items.Refs, false, items.Context);

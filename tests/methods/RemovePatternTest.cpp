@@ -117,7 +117,7 @@ TEST(RemovePatternMethod, UnbalancedBracketsGive116ToItemsWithoutErrors) {
          {std::pair{"(?<=a)b", true}, std::pair{"a/<b", false}, std::pair{"x>", false}}) {
         SCOPED_TRACE(pattern);
         Items items({"ab", "ab"});
-        items[1].SetStatus(105);
+        items[1].SetStatus(kStatusAlreadyExists);
         TBatchMethodRemovePattern method;
         method.Pattern = pattern;
         method.RegularExpressions = regularExpressions;

@@ -129,7 +129,7 @@ TEST(Replace, ApplyToChoosesThePartSearched) {
 // Items for the failure tests: one that the condition leaves out ("skip"), one with an error already.
 struct FailureFixture {
     Items List{{"one.txt", "skip.txt", "bad.txt", "two.txt"}};
-    FailureFixture() { List.Owned[2]->SetStatus(102); }
+    FailureFixture() { List.Owned[2]->SetStatus(kStatusForbiddenCharacter); }
     static void SkipNamesWith(TBatchMethod& method, const char* text) {
         method.Condition->SetActive(true);
         method.Condition->SetPattern(text);

@@ -46,7 +46,7 @@ std::unique_ptr<TBatchMethodScript> MakeScript(std::string script, TApplyTo appl
 // The new name of one item after the script ran, or its status and detail when the run failed.
 std::string RunOn(TBatchMethodScript& method, TRenInfo& item) {
     test::ApplyAlone(method, {&item}, true);
-    if (item.Status != 100) return std::to_string(item.Status) + " " + item.StatusDetail;
+    if (item.Status != kStatusOk) return std::to_string(item.Status) + " " + item.StatusDetail;
     return item.NewName;
 }
 
@@ -165,7 +165,7 @@ TEST_F(ScriptTest, AnyScriptErrorGivesEveryItemStatus124AndTheEnginesText) {
     };
     for (const Case& c : cases) {
         Items items = FilesAt({"/data/a.txt", "/data/b.txt"});
-        items[1].SetStatus(105);
+        items[1].SetStatus(kStatusAlreadyExists);
         const auto method = MakeScript(c.Script, TApplyTo::Name, c.PreScript);
         test::ApplyAlone(*method, items.Refs, true);
         EXPECT_EQ(ScriptError(), c.Detail) << c.Script;

@@ -71,9 +71,9 @@ TEST(Swap, EditsThePartApplyToSelects) {
 TEST(Swap, SwapsOnlyItemsThatAreOkAndPassTheCondition) {
     auto ok = MakeItem("a-b.txt");
     auto failed = MakeItem("c-d.txt");
-    failed->SetStatus(116);
+    failed->SetStatus(kStatusInvalidTag);
     auto qualified = MakeItem("e-f.txt");
-    qualified->SetStatus(130);
+    qualified->SetStatus(kStatusCollisionRuleApplied);
     auto rejected = MakeItem("g-h.doc");
     TBatchMethodSwap method;
     method.Separator = "-";

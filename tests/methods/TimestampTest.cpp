@@ -43,7 +43,7 @@ std::unique_ptr<TRenInfo> StampedItem(const std::string& path, bool isFile = tru
     item->SetNewCreated(item->Created);
     item->NewAccessed = item->Accessed;
     item->SetNewModified(item->Modified);
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     return item;
 }
 
@@ -175,7 +175,7 @@ TEST(Timestamp, AnInvalidAbsoluteDateMarksEveryOkItem) {
     for (const Case& c : invalid) {
         test::Items items = StampedItems({"/a/x.jpg", "/a/y.jpg", "/a/z.jpg"});
         items[1].Checked = false;
-        items[2].SetStatus(116);
+        items[2].SetStatus(kStatusInvalidTag);
         auto method = Method(TTimestampChange::Absolute, kCreated | kModified);
         method->Year = c.Year;
         method->Month = c.Month;
@@ -405,7 +405,7 @@ TEST(Timestamp, ReadsFolderNamesAndFolderItems) {
 
 TEST(Timestamp, AStatusSetBeforeKeepsTheNameFromBeingRead) {
     auto item = StampedItem("/p/2021-07-04.jpg");
-    item->SetStatus(117);
+    item->SetStatus(kStatusInvalidRegex);
     auto method = PatternMethod(TTimestampChange::FileNamePattern, "<Year>-<Month>-<Day>");
     test::ApplyAlone(*method, {item.get()}, false);
     EXPECT_EQ(item->NewModified, item->Modified);

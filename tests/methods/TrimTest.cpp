@@ -91,7 +91,7 @@ TEST(Trim, FolderItemsTrimTheirWholeName) {
 TEST(Trim, LeavesItemsTheConditionRejectsAndSetsNoStatus) {
     auto kept = MakeItem("_keep_.txt");
     auto trimmed = MakeItem("_trim_.txt");
-    trimmed->SetStatus(116);
+    trimmed->SetStatus(kStatusInvalidTag);
     TBatchMethodTrim method;
     method.Characters = "_";
     method.Condition->SetPattern("trim");

@@ -1,7 +1,8 @@
 // Items as the runner hands them to a method: files under /data (a name ending in "/" is a folder), or at full
-// paths of the test's choosing, new name equal to the old one, status 100.
+// paths of the test's choosing, new name equal to the old one, status OK.
 #pragma once
 
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "methods/BatchMethod.h"
@@ -17,7 +18,7 @@ namespace qorv::test {
 inline std::unique_ptr<TRenInfo> MakeItem(const std::string& name, bool isFile = true) {
     auto item = std::make_unique<TRenInfo>("/data/" + name, isFile);
     item->NewName = name;
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     return item;
 }
 
@@ -26,7 +27,7 @@ inline std::unique_ptr<TRenInfo> MakeItemAt(const std::string& path, bool isFile
     auto item = std::make_unique<TRenInfo>(path, isFile);
     item->NewFolder = item->Folder;
     item->NewName = item->IsFile ? item->Name + item->Extension : item->Name;
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     return item;
 }
 

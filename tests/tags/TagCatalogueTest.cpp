@@ -266,7 +266,7 @@ protected:
 
 TEST_F(TagCatalogueTest, ItemAndRunTagsOfAFile) {
     auto item = MakePhoto();
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     ExpectCases(*item,
                 {
                     // Name, path and imported values
@@ -438,7 +438,7 @@ TEST_F(TagCatalogueTest, ParametersThatMustBeIntegersGiveStatus116) {
     auto item = MakePhoto();
     for (const char* pattern : {"a<File Content:x:2>b", "a<File Line:one>b", "a<Rand:x>b", "a<Rand Str:x>b"}) {
         SCOPED_TRACE(pattern);
-        item->SetStatus(100);
+        item->SetStatus(kStatusOk);
         EXPECT_EQ(Eval(pattern, *item), "ab");
         EXPECT_EQ(item->Status, kStatusInvalidTag);
     }
@@ -623,7 +623,7 @@ TEST_F(TagCatalogueTest, DurationUnitsRoundHalvesToEven) {
 
 TEST_F(TagCatalogueTest, ExifToolValuesUseTheFixedTagName) {
     auto item = MakePhoto();
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     item->EditDetails().ExifToolValues.AddValue("upper", "from exiftool");
     item->EditDetails().ExifToolValues.AddValue("lenstype", "50mm");
     item->EditDetails().ExifToolLoaded = true;
@@ -639,13 +639,13 @@ TEST_F(TagCatalogueTest, ExifToolValuesUseTheFixedTagName) {
 TEST_F(TagCatalogueTest, ExifToolFailureMarksTheItemAndLeavesTheTagEmpty) {
     auto item = MakePhoto();
     item->OnExifToolNeeded = [](TRenInfo&) { throw std::runtime_error("exiftool did not start"); };
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     EXPECT_EQ(Eval("a<Exiftool:Model>b<Name>", *item), "abmy_holiday photo-01");
     EXPECT_EQ(item->Status, kStatusExifToolError);
     EXPECT_EQ(item->StatusDetail, "exiftool did not start");
 
     // A status already set by something else stays.
-    item->SetStatus(102);
+    item->SetStatus(kStatusForbiddenCharacter);
     item->StatusDetail.clear();
     EXPECT_EQ(Eval("<Exiftool:Model>", *item), "");
     EXPECT_EQ(item->Status, kStatusForbiddenCharacter);
@@ -654,7 +654,7 @@ TEST_F(TagCatalogueTest, ExifToolFailureMarksTheItemAndLeavesTheTagEmpty) {
 
 TEST_F(TagCatalogueTest, GpsTagsOfAPosition) {
     auto item = MakePhoto();
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     item->EditDetails().HasGps = true;
     item->EditDetails().LatDegrees = 33;
     item->EditDetails().LatMinutes = 52;
@@ -704,7 +704,7 @@ TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
     item->OnLocationNeeded = [&lookups](TRenInfo&) { ++lookups; };
     for (const char* pattern : {"<GPS Lat Deg>", "<GPS Lng Dir>", "<GPS Alt>", "<GPS City>", "<GPS Country Short>"}) {
         SCOPED_TRACE(pattern);
-        item->SetStatus(100);
+        item->SetStatus(kStatusOk);
         EXPECT_NO_THROW(Eval(pattern, *item));
         EXPECT_EQ(item->Status, kStatusNoGpsInformation);
     }
@@ -714,7 +714,7 @@ TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {
     EXPECT_EQ(lookups, 0);
 
     // An item already marked otherwise keeps its status.
-    item->SetStatus(116);
+    item->SetStatus(kStatusInvalidTag);
     Eval("<GPS City>", *item);
     EXPECT_EQ(item->Status, kStatusInvalidTag);
 }
@@ -737,7 +737,7 @@ TEST_F(TagCatalogueTest, RandomLettersDrawFromAToY) {
 TEST_F(TagCatalogueTest, PerFolderCounterCountsInTheRunsTable) {
     auto item = MakePhoto();
     TRenInfo other(dir_.WriteFile("Other/x.txt", "x"), true);
-    item->SetStatus(100);
+    item->SetStatus(kStatusOk);
     EXPECT_EQ(Eval("<Inc Nrdir>", *item), "1");
     EXPECT_EQ(Eval("<Inc Nrdir>", other), "1");
     EXPECT_EQ(Eval("<incnrdir>", *item), "2");
