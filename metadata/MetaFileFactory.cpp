@@ -275,11 +275,4 @@ void TMetaFileFactory::RegisterReader(std::string_view extension, TReaderClass r
     Table().Add(AsciiLowerCase(extension), readerClass, category);
 }
 
-TReaderClass TMetaFileFactory::ReaderClassOf(std::string_view extension) {
-    TReaderClass readerClass;
-    std::uint8_t category = 0;
-    Table().Find(AsciiLowerCase(extension), readerClass, category);
-    return readerClass;
-}
-
 } // namespace qorv

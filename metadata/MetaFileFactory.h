@@ -50,8 +50,6 @@ public:
     // Adds a row for the extension (lower case, with its dot); an extension that has a row keeps it. The table
     // is filled with this; tests add readers of their own with it.
     static void RegisterReader(std::string_view extension, TReaderClass readerClass, std::uint8_t category);
-    // The reader class of the extension's row; a class without Create when there is none.
-    static TReaderClass ReaderClassOf(std::string_view extension);
 };
 
 } // namespace qorv

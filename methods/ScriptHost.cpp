@@ -290,6 +290,8 @@ private:
             try {
                 result = ToUtf8(cx_, text);
             } catch (const TPendingException&) {
+                // The text itself could not be converted: the script's failure is still reported, as an
+                // unreadable exception, and the new pending exception is cleared below.
             }
         }
         JS_ClearPendingException(cx_);

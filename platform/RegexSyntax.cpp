@@ -395,10 +395,4 @@ void TemplateProgram::ExpandInto(const TemplateGroups& groups, std::string& out)
     }
 }
 
-std::string ExpandTemplate(std::string_view replacementTemplate, const TemplateGroups& groups) {
-    std::string out;
-    TemplateProgram(replacementTemplate, groups).ExpandInto(groups, out);
-    return out;
-}
-
 } // namespace qorv::regex_syntax

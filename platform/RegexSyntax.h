@@ -54,7 +54,4 @@ private:
     std::vector<TemplateStep> steps_;
 };
 
-// Expands a replacement template by the rules stated with RegExpr::Substitute.
-std::string ExpandTemplate(std::string_view replacementTemplate, const TemplateGroups& groups);
-
 } // namespace qorv::regex_syntax

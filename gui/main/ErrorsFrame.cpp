@@ -67,6 +67,7 @@ std::unique_ptr<TBatchList> TErrorsFrame::CollectExistingTargets(const TBatchLis
         try {
             targets->Add(std::make_unique<TRenInfo>(item.GetNewFullPath(), item.IsFile));
         } catch (const EAlreadyInListException&) {
+            // Already collected for an earlier item: the list holds each target once.
         }
     }
     return targets;

@@ -175,6 +175,7 @@ private:
         try {
             ThumbnailManager().DrawThumbnail(*item, canvas, box);
         } catch (const std::exception&) {
+            // The cell keeps its plain background: a picture that cannot be made is not worth more.
         }
     }
 
