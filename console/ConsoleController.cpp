@@ -11,36 +11,35 @@
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
+#include "platform/EntryOperations.h"
+#include "platform/FileReads.h"
 #include "platform/HugePages.h"
+#include "platform/OpenedFiles.h"
 #include "platform/Regex.h"
+#include "platform/ScratchFiles.h"
 #include "platform/StopSignals.h"
 #include "platform/Unicode.h"
 #include "tags/TagMetaNeed.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace qorv {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // An items file of a hundred thousand full paths is a few megabytes; far larger files are refused unread.
 constexpr std::uintmax_t kMaxItemsFileSize = 256 * 1024 * 1024;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 bool FileExists(const std::string& path) {
-    std::error_code ignored;
-    return !path.empty() && fs::is_regular_file(path, ignored);
+    return !path.empty() && IsRegularFile(path);
 }
 
 bool FolderExists(const std::string& path) {
-    std::error_code ignored;
-    return !path.empty() && fs::is_directory(path, ignored);
+    return !path.empty() && IsExistingFolder(path);
 }
 
 std::vector<std::string> SplitAt(std::string_view text, char separator) {
@@ -81,7 +80,9 @@ std::string ExpandFileName(std::string_view value) {
     if (value.empty()) return {};
     std::string full;
     if (value.front() != '/') {
-        full = fs::current_path().string();
+        full = CurrentFolderPath();
+        if (full.empty())
+            throw std::runtime_error(std::string("Cannot get the current folder: ") + std::strerror(errno));
         full += '/';
     }
     full += value;
@@ -132,13 +133,17 @@ void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expre
 }
 
 std::vector<std::string> ReadItemsFile(const std::string& fileName) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(fileName, error);
-    if (error) throw std::runtime_error("Unable to read items file " + fileName + ": " + error.message());
-    if (size > kMaxItemsFileSize) throw std::runtime_error("Items file too large: " + fileName);
-    std::ifstream stream(fileName, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad() || !stream.is_open()) throw std::runtime_error("Unable to read items file " + fileName);
+    std::string text;
+    switch (ReadWholeFileInto(fileName, kMaxItemsFileSize, text)) {
+    case TWholeFileRead::Done:
+        break;
+    case TWholeFileRead::TooLarge:
+        throw std::runtime_error("Items file too large: " + fileName);
+    case TWholeFileRead::CannotOpen:
+    case TWholeFileRead::NotAFile:
+    case TWholeFileRead::ReadFailed:
+        throw std::runtime_error("Unable to read items file " + fileName + ": " + std::strerror(errno));
+    }
 
     std::string_view rest = text;
     if (rest.starts_with(kUtf8ByteOrderMark)) rest.remove_prefix(kUtf8ByteOrderMark.size());
@@ -165,16 +170,12 @@ TConsoleController::TConsoleController() {
     runner_->OutputFolderMethod = outputFolderMethod_.get();
 }
 
-TConsoleController::~TConsoleController() {
-    if (logStream_) std::fclose(logStream_);
-}
+TConsoleController::~TConsoleController() = default;
 
 void TConsoleController::WriteLine(std::string_view line) {
     WriteOutputLine(line);
-    if (!logStream_) return;
-    if (std::fwrite(line.data(), 1, line.size(), logStream_) != line.size() ||
-        std::fwrite("\r\n", 1, 2, logStream_) != 2)
-        NoteLogError();
+    if (!log_.IsOpen()) return;
+    if (!log_.Append(line) || !log_.Append("\r\n")) NoteLogError();
 }
 
 // The first failure's reason is the one reported: later ones are mostly its consequences.
@@ -185,12 +186,9 @@ void TConsoleController::NoteLogError() {
 // A log that did not take every line is reported on standard error (the log cannot say it) and fails the run;
 // the run itself went on to its end, undo job included.
 void TConsoleController::CloseLog() {
-    if (!logStream_) return;
+    if (!log_.IsOpen()) return;
     errno = 0;
-    if (std::fflush(logStream_) != 0 || std::ferror(logStream_)) NoteLogError();
-    errno = 0;
-    if (std::fclose(logStream_) != 0) NoteLogError();
-    logStream_ = nullptr;
+    if (!log_.Close()) NoteLogError();
     if (logError_ == 0) return;
     std::fprintf(stderr, "Error: Unable to write log file \"%s\": %s\n", LogFile.c_str(), std::strerror(logError_));
     std::fflush(stderr);
@@ -199,9 +197,8 @@ void TConsoleController::CloseLog() {
 
 // Appends to a log that exists and creates a missing one: earlier runs' lines are never lost.
 void TConsoleController::OpenLog() {
-    const bool existed = fs::exists(fs::path(LogFile));
-    logStream_ = std::fopen(LogFile.c_str(), "ab");
-    if (!logStream_) {
+    const bool existed = PathExists(LogFile);
+    if (!log_.Open(LogFile)) {
         const std::string reason = std::strerror(errno);
         throw std::runtime_error((existed ? "Unable to open file \"" : "Unable to create file \"") + LogFile +
                                  "\": " + reason);

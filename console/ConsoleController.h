@@ -6,8 +6,8 @@
 #include "console/BatchRunnerConsole.h"
 #include "core/Columns.h"
 #include "core/FileOperations.h"
+#include "platform/AppendedFile.h"
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -108,7 +108,7 @@ private:
     std::unique_ptr<TBatchList> items_;
     std::unique_ptr<TBatchMethodOutputFolder> outputFolderMethod_;
     std::unique_ptr<TBatchRunnerConsole> runner_;
-    std::FILE* logStream_ = nullptr;
+    TAppendedFile log_;
     int logError_ = 0; // errno of the first write to the log that failed
 };
 

@@ -10,14 +10,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 namespace qorv {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -478,9 +476,9 @@ void TConfig::SetDefaults() {
 
 void TConfig::Load() {
     GlobalSettings.EnsureLoaded();
-    std::error_code ec;
-    fs::create_directories(GetDataPath(TDataPathKind::DataFolder), ec);
-    fs::create_directories(GetDataPath(TDataPathKind::UndoFolder), ec);
+    // A folder that cannot be made is not reported here: the first write into it fails and says why.
+    CreateFolderPath(GetDataPath(TDataPathKind::DataFolder));
+    CreateFolderPath(GetDataPath(TDataPathKind::UndoFolder));
 
     const auto& keys = ConfigKeys();
     const auto rememberUnread = [&](std::size_t first) {
@@ -600,9 +598,8 @@ bool TConfig::IsPortable() {
 }
 
 bool TConfig::CanUsePortable() {
-    std::error_code ec;
     const std::string folder = GetDataPath(TDataPathKind::ProgramFolder);
-    return fs::exists(GetDataPath(TDataPathKind::GlobalSettings), ec) && !IsInProgramFiles() && FolderWritable(folder);
+    return PathExists(GetDataPath(TDataPathKind::GlobalSettings)) && !IsInProgramFiles() && FolderWritable(folder);
 }
 
 bool TConfig::IsInProgramFiles() const {

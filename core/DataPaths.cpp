@@ -1,15 +1,18 @@
 #include "core/DataPaths.h"
 
 #include "core/GlobalSettingsFile.h"
+#include "platform/EntryOperations.h"
+#include "platform/FileReads.h"
 #include "platform/Process.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace qorv {
@@ -28,6 +31,10 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
+// The data files are the user's own and hold no size limit; one below the largest count, which the reader
+// goes one byte past to see a file that grew meanwhile.
+constexpr std::int64_t kMaxJsonFileBytes = std::numeric_limits<std::int64_t>::max() - 1;
+
 std::string SystemReason(int error) {
     return std::strerror(error);
 }
@@ -41,12 +48,11 @@ std::string ExecutableFolder() {
 std::string WorkOutProgramFolder() {
     if (!programFolderOverride.empty()) return programFolderOverride;
     const std::string folder = ExecutableFolder();
-    std::error_code ec;
-    if (fs::is_directory(folder + "Lang", ec)) return folder;
+    if (IsExistingFolder(folder + "Lang")) return folder;
     const fs::path bin = fs::path(folder).parent_path(); // drops the trailing "/"
     if (bin.filename() == "bin") {
         const fs::path shared = bin.parent_path() / "share" / "qorv";
-        if (fs::is_directory(shared, ec)) return WithSlash(shared.string());
+        if (IsExistingFolder(shared.string())) return WithSlash(shared.string());
     }
     return folder;
 }
@@ -55,8 +61,7 @@ std::string DataFolderFromSettings() {
     const TGlobalSettingsValues values = ReadGlobalSettingsFile(GetDataPath(TDataPathKind::GlobalSettings));
     std::string folder = DataFolderForLocation(values.Location);
     // A folder that cannot be created is not reported here: the first write into it fails instead.
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    CreateFolderPath(folder);
     return folder;
 }
 
@@ -131,10 +136,17 @@ std::string GetDataPath(TDataPathKind kind) {
 }
 
 nlohmann::ordered_json LoadJsonObjectFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EDataFileError("Unable to open file \"" + path + "\": " + SystemReason(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EDataFileError("Unable to read file \"" + path + "\"");
+    std::string text;
+    switch (ReadWholeFileInto(path, kMaxJsonFileBytes, text)) {
+    case TWholeFileRead::Done:
+        break;
+    case TWholeFileRead::CannotOpen:
+        throw EDataFileError("Unable to open file \"" + path + "\": " + SystemReason(errno));
+    case TWholeFileRead::NotAFile:
+    case TWholeFileRead::TooLarge:
+    case TWholeFileRead::ReadFailed:
+        throw EDataFileError("Unable to read file \"" + path + "\"");
+    }
     nlohmann::ordered_json root = nlohmann::ordered_json::parse(text, nullptr, false);
     if (root.is_discarded()) throw EDataFileError("Invalid JSON in file \"" + path + "\"");
     if (!root.is_object()) throw EDataFileError("Invalid type cast: \"" + path + "\" does not hold a JSON object");

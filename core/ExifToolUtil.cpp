@@ -5,12 +5,12 @@
 #include "metadata/ExifToolMeta.h"
 #include "metadata/exiftool/ExifToolBatch.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/ScratchFiles.h"
 #include "platform/Unicode.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace qorv {
 
@@ -43,10 +43,12 @@ nlohmann::ordered_json LoadCacheObject() {
         object["global"] = true;
         return object;
     } catch (const EDataFileError&) {
+        // Most installations have none beside the programs; a damaged one is passed over like a missing one.
     }
     try {
         return LoadJsonObjectFromFile(GetDataPath(TDataPathKind::ExifToolCache));
     } catch (const EDataFileError&) {
+        // No cache yet, or a damaged one: ExifTool is asked again, and what it says is cached anew.
     }
     return nlohmann::ordered_json::object();
 }
@@ -77,9 +79,8 @@ std::string JoinedText(const std::set<std::string>& list) {
 }
 
 std::string CurrentFolder() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
-    return error ? std::string("/") : folder.string();
+    const std::string folder = CurrentFolderPath();
+    return folder.empty() ? std::string("/") : folder;
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "core/IniText.h"
 
 #include "platform/CodeSets.h"
+#include "platform/FileReads.h"
 #include "platform/Unicode.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
+#include <cstdint>
+#include <limits>
 
 namespace qorv {
 
@@ -33,17 +36,9 @@ std::optional<TDecodedText> FromUtf16(std::string_view bytes, TTextEncoding enco
 } // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxSize) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const auto count = static_cast<std::size_t>(in.gcount());
-        if (count > maxSize - bytes.size()) return std::nullopt;
-        bytes.append(buffer, count);
-    }
-    if (in.bad()) return std::nullopt;
-    return bytes;
+    // One below the largest count, which the reader goes one byte past to see a file that grew meanwhile.
+    constexpr std::size_t kLargest = std::numeric_limits<std::int64_t>::max() - 1;
+    return ReadWholeFile(path, static_cast<std::int64_t>(std::min(maxSize, kLargest)));
 }
 
 std::optional<TDecodedText> DecodeText(std::string_view bytes, TTextEncoding withoutMark) {

@@ -4,6 +4,7 @@
 #include "core/DataPaths.h"
 #include "core/FolderListing.h"
 #include "core/MoCatalog.h"
+#include "platform/FolderEntries.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -523,18 +524,16 @@ bool NameLess(std::string_view a, std::string_view b) {
 // name in byte order, so the choice does not depend on the order of the folder). Only the folder's own
 // entries are compared, so a code can never name a file elsewhere.
 std::optional<std::string> FindCatalogueFile(const std::string& folder, const std::string& fileName) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     std::optional<std::string> bestName;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        std::error_code entryError;
-        if (!SameTextAscii(name, fileName) || !it->is_regular_file(entryError)) continue;
-        if (name == fileName) return it->path().string();
-        if (!bestName || name < *bestName) bestName = std::move(name);
-    }
+    bool exact = false;
+    const std::string listed = folder.empty() || folder.back() == '/' ? folder : folder + '/';
+    ForEachFolderEntry(listed, true, [&](std::string_view name, TFolderEntryKind kind) {
+        if (exact || kind != TFolderEntryKind::File || !SameTextAscii(name, fileName)) return;
+        exact = name == fileName;
+        if (exact || !bestName || name < *bestName) bestName = std::string(name);
+    });
     if (!bestName) return std::nullopt;
-    return (fs::path(folder) / *bestName).string();
+    return (std::filesystem::path(folder) / *bestName).string();
 }
 
 std::unique_ptr<TMoCatalog> LoadCatalogue(std::string_view code) {
@@ -650,7 +649,8 @@ void TLang::RefreshStatusTexts() {
                                       [&key](const TranslatableText& text) { return text.Key == key; });
         texts[i] = row == std::end(kTexts) ? std::string() : TranslateText(row->Key, row->English);
     }
-    texts[kStatusForbiddenCharacter - kFirstStatusCode] = std::string(kForbiddenNameChars) + " " + texts[kStatusForbiddenCharacter - kFirstStatusCode];
+    texts[kStatusForbiddenCharacter - kFirstStatusCode] =
+        std::string(kForbiddenNameChars) + " " + texts[kStatusForbiddenCharacter - kFirstStatusCode];
 }
 
 void TLang::ResetForTesting() {

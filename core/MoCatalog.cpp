@@ -1,7 +1,8 @@
 #include "core/MoCatalog.h"
 
+#include "platform/FileReads.h"
+
 #include <algorithm>
-#include <fstream>
 
 namespace qorv {
 
@@ -100,19 +101,19 @@ TMoCatalog TMoCatalog::FromBytes(std::string bytes) {
 }
 
 TMoCatalog TMoCatalog::LoadFromFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw EMoCatalogError("Cannot open catalogue " + path);
-    // Read in pieces with a running cap, so a file that is larger than it claimed (or a device) cannot make
-    // the reader allocate without bound.
     std::string bytes;
-    char buffer[64 * 1024];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        if (bytes.size() + static_cast<std::size_t>(file.gcount()) > kMaxFileSize)
-            throw EMoCatalogError("Catalogue too large: " + path);
-        bytes.append(buffer, static_cast<std::size_t>(file.gcount()));
+    switch (ReadWholeFileInto(path, kMaxFileSize, bytes)) {
+    case TWholeFileRead::Done:
+        return FromBytes(std::move(bytes));
+    case TWholeFileRead::CannotOpen:
+        throw EMoCatalogError("Cannot open catalogue " + path);
+    case TWholeFileRead::TooLarge:
+        throw EMoCatalogError("Catalogue too large: " + path);
+    case TWholeFileRead::NotAFile:
+    case TWholeFileRead::ReadFailed:
+        break;
     }
-    if (file.bad()) throw EMoCatalogError("Cannot read catalogue " + path);
-    return FromBytes(std::move(bytes));
+    throw EMoCatalogError("Cannot read catalogue " + path);
 }
 
 std::string_view TMoCatalog::OriginalOf(const Entry& entry) const {

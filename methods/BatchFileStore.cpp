@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "platform/FileDescriptor.h"
 #include "platform/OpenedFiles.h"
+#include "platform/ScratchFiles.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -38,10 +39,13 @@ constexpr std::size_t kBinaryProbeBytes = 8192;
 // The name made absolute against the current folder, with "." and ".." resolved but links left alone.
 std::string ExpandFileName(const std::string& fileName) {
     if (fileName.empty()) return {};
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
-    if (error) return fileName;
-    return absolute.lexically_normal().string();
+    std::string absolute = fileName;
+    if (absolute.front() != '/') {
+        const std::string current = CurrentFolderPath();
+        if (current.empty()) return fileName;
+        absolute = (std::filesystem::path(current) / fileName).string();
+    }
+    return std::filesystem::path(absolute).lexically_normal().string();
 }
 
 bool IsNetworkPath(std::string_view path) {

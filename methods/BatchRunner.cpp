@@ -25,9 +25,9 @@
 #include "tags/TagParser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -99,9 +99,8 @@ std::string FreeUndoFileName(const std::string& folder, std::int64_t seconds) {
 // journal's creation inside it would only hide behind "No such file or directory".
 std::string UndoFolder() {
     const std::string folder = GetDataPath(TDataPathKind::UndoFolder);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) throw EUndoError("Cannot create the undo folder \"" + folder + "\": " + error.message());
+    if (!CreateFolderPath(folder))
+        throw EUndoError("Cannot create the undo folder \"" + folder + "\": " + std::strerror(errno));
     return folder;
 }
 

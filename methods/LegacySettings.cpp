@@ -6,18 +6,18 @@
 #include "core/IniText.h"
 #include "metadata/toolkit/AnsiCodeSet.h"
 #include "methods/MethodPersist.h"
+#include "platform/EntryOperations.h"
+#include "platform/OpenedFiles.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
 namespace qorv {
 
-namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -35,16 +35,6 @@ constexpr std::string_view OldDefaultWordSeparators = " .,_-()[]{}!";
 
 // Module state: the old data folder, worked out on first need.
 std::string legacyDataFolder;
-
-bool IsFile(const std::string& path) {
-    std::error_code ec;
-    return fs::is_regular_file(path, ec);
-}
-
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(path, ec);
-}
 
 // An old INI file, decoded. The previous version wrote its INI files in UTF-16 (little-endian unless a byte-order
 // mark says otherwise); a text that does not decode is refused whole rather than half understood.
@@ -133,7 +123,7 @@ Json OldValue(const TOldIni& ini, const TOldSetting& setting) {
 // The old settings file, when it is due for taking over; raises when it is there but cannot be understood.
 std::optional<TOldIni> ReadOldSettings() {
     const std::string path = LegacyDataPath(TLegacyFileKind::Settings);
-    if (!IsFile(path)) return std::nullopt;
+    if (!IsRegularFile(path)) return std::nullopt;
     auto ini = TOldIni::Read(path);
     if (!ini) throw EDataFileError("Unable to read file \"" + path + "\": its text cannot be decoded");
     if (!ini->HasSection(SettingsSection))
@@ -173,7 +163,7 @@ std::optional<std::string> DecodePatternText(std::string_view bytes) {
 void TakeOverPatterns(TConfig& config) {
     if (!config.Patterns.empty()) return;
     const std::string path = LegacyDataPath(TLegacyFileKind::Patterns);
-    if (!IsFile(path)) return;
+    if (!IsRegularFile(path)) return;
     const auto bytes = ReadFileBytes(path, MaxOldFileSize);
     if (!bytes) return;
     const auto text = DecodePatternText(*bytes);
@@ -206,9 +196,9 @@ bool IsReadableMethodList(const std::string& path) {
 // would only fail at every start.
 void TakeOverMethodList() {
     const std::string target = GetDataPath(TDataPathKind::LastMethodList);
-    if (Exists(target)) return;
+    if (PathExists(target)) return;
     const std::string path = LegacyDataPath(TLegacyFileKind::MethodList);
-    if (!IsFile(path)) return;
+    if (!IsRegularFile(path)) return;
     const auto bytes = ReadFileBytes(path, TBatchMethodPersist::MaxFileSize);
     if (!bytes || !IsReadableMethodList(path)) return;
     try {
@@ -252,9 +242,9 @@ void ResetLegacyDataFolder() {
 
 bool FindLegacySettings(std::string& versionText) {
     versionText.clear();
-    if (Exists(GetDataPath(TDataPathKind::Config))) return false;
+    if (PathExists(GetDataPath(TDataPathKind::Config))) return false;
     const std::string path = LegacyDataPath(TLegacyFileKind::Settings);
-    if (!IsFile(path)) return false;
+    if (!IsRegularFile(path)) return false;
     const auto ini = TOldIni::Read(path);
     if (!ini) return false;
     // Compared unsigned, so that a negative number is out of range too.
@@ -267,7 +257,7 @@ bool FindLegacySettings(std::string& versionText) {
 void ImportLegacySettings(TConfig& config) {
     // Read first: an old settings file that cannot be understood stops the import before anything changed.
     std::optional<TOldIni> settings;
-    if (!Exists(GetDataPath(TDataPathKind::Config))) settings = ReadOldSettings();
+    if (!PathExists(GetDataPath(TDataPathKind::Config))) settings = ReadOldSettings();
     TakeOverPatterns(config);
     TakeOverMethodList();
     if (settings) TakeOverSettings(config, *settings);

@@ -4,15 +4,15 @@
 #include "core/DataPaths.h"
 #include "methods/MethodFactory.h"
 #include "platform/CodeSets.h"
+#include "platform/FileReads.h"
 #include "platform/Unicode.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
+#include <istream>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -105,18 +105,21 @@ template <class Read> void GuardContent(const std::string& fileName, Read&& read
     }
 }
 
-// Opened for binary reading; a folder, or a file above the size limit, is refused here.
-std::ifstream OpenForReading(const std::string& fileName) {
-    std::ifstream stream(fileName, std::ios::binary);
-    if (!stream) FailToOpen(fileName, errno);
-    std::error_code ignored;
-    if (std::filesystem::is_directory(fileName, ignored)) FailToOpen(fileName, EISDIR);
-    stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
-    if (size > 0 && static_cast<std::uintmax_t>(size) > TBatchMethodPersist::MaxFileSize) FailTooLarge(fileName);
-    stream.clear();
-    stream.seekg(0, std::ios::beg);
-    return stream;
+// The whole file; a folder, or a file above the size limit, is refused unread.
+std::string ReadListFile(const std::string& fileName) {
+    std::string bytes;
+    switch (ReadWholeFileInto(fileName, TBatchMethodPersist::MaxFileSize, bytes)) {
+    case TWholeFileRead::Done:
+        break;
+    case TWholeFileRead::CannotOpen:
+    case TWholeFileRead::NotAFile:
+        FailToOpen(fileName, errno);
+    case TWholeFileRead::TooLarge:
+        FailTooLarge(fileName);
+    case TWholeFileRead::ReadFailed:
+        FailToRead(fileName, errno ? std::strerror(errno) : "read error");
+    }
+    return bytes;
 }
 
 // The rest of the stream, never more than the size limit.
@@ -413,6 +416,25 @@ TLoadedList StartFrom(const std::string& fileName, TBatchMode batchMode, const s
     return list;
 }
 
+void LoadFromJsonBytes(const std::string& bytes, const std::string& fileName, TMethods& methods,
+                       std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                       std::string& outputFolder, bool& pairRename, std::vector<std::string>* warnings) {
+    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
+    GuardContent(fileName, [&] { ReadJsonList(ParseJsonObject(bytes), list); });
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+}
+
+void LoadFromIniBytes(const std::string& bytes, const std::string& fileName, TMethods& methods,
+                      std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
+                      std::string& outputFolder, bool& pairRename, std::vector<std::string>* warnings) {
+    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
+    GuardContent(fileName, [&] {
+        const std::string text = DecodeIniText(bytes);
+        ReadIniList(ParseIni(text), list);
+    });
+    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+}
+
 // ---- Saving
 
 bool RuleStores(std::string_view keyword, std::initializer_list<std::string_view> keywords) {
@@ -431,44 +453,28 @@ void TBatchMethodPersist::LoadFromFile(const std::string& fileName, TMethods& me
                                        std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
                                        std::string& outputFolder, bool& pairRename,
                                        std::vector<std::string>* warnings) {
-    std::ifstream stream = OpenForReading(fileName);
-    char head[kSniffBytes];
-    stream.read(head, sizeof head);
-    const auto headSize = static_cast<std::size_t>(stream.gcount());
-    if (stream.bad()) FailToRead(fileName, errno ? std::strerror(errno) : "read error");
-    if (headSize >= 2 && StartsLikeIni(std::string_view(head, headSize))) {
-        stream.close();
-        LoadFromIniFile(fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
-        return;
-    }
-    stream.clear();
-    if (!stream.seekg(0, std::ios::beg)) FailToRead(fileName, "the file cannot be read again from its start");
-    LoadFromJsonStream(stream, fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+    const std::string bytes = ReadListFile(fileName);
+    const std::string_view head = std::string_view(bytes).substr(0, kSniffBytes);
+    if (head.size() >= 2 && StartsLikeIni(head))
+        LoadFromIniBytes(bytes, fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+    else
+        LoadFromJsonBytes(bytes, fileName, methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
 }
 
 void TBatchMethodPersist::LoadFromJsonStream(std::istream& stream, const std::string& fileName, TMethods& methods,
                                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
                                              std::string& outputFolder, bool& pairRename,
                                              std::vector<std::string>* warnings) {
-    const std::string bytes = ReadAll(stream, fileName);
-    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
-    GuardContent(fileName, [&] { ReadJsonList(ParseJsonObject(bytes), list); });
-    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+    LoadFromJsonBytes(ReadAll(stream, fileName), fileName, methods, collisionRule, batchMode, outputFolder, pairRename,
+                      warnings);
 }
 
 void TBatchMethodPersist::LoadFromIniFile(const std::string& fileName, TMethods& methods,
                                           std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
                                           std::string& outputFolder, bool& pairRename,
                                           std::vector<std::string>* warnings) {
-    std::ifstream stream = OpenForReading(fileName);
-    const std::string bytes = ReadAll(stream, fileName);
-    stream.close();
-    TLoadedList list = StartFrom(fileName, batchMode, outputFolder, pairRename);
-    GuardContent(fileName, [&] {
-        const std::string text = DecodeIniText(bytes);
-        ReadIniList(ParseIni(text), list);
-    });
-    list.HandOver(methods, collisionRule, batchMode, outputFolder, pairRename, warnings);
+    LoadFromIniBytes(ReadListFile(fileName), fileName, methods, collisionRule, batchMode, outputFolder, pairRename,
+                     warnings);
 }
 
 void TBatchMethodPersist::SaveToFile(const std::string& fileName, const TMethods& methods,

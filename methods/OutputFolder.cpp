@@ -3,10 +3,10 @@
 
 #include "core/RenInfo.h"
 #include "methods/MethodFields.h"
+#include "platform/ScratchFiles.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <system_error>
 
 namespace qorv {
 
@@ -78,9 +78,8 @@ std::string TBatchMethodOutputFolder::ResolveRelativeFolder(const std::string& i
                                                             const std::string& relative) {
     std::filesystem::path base(itemFolder);
     if (base.is_relative()) {
-        std::error_code error;
-        const std::filesystem::path current = std::filesystem::current_path(error);
-        if (!error) base = current / base;
+        const std::string current = CurrentFolderPath();
+        if (!current.empty()) base = std::filesystem::path(current) / base;
     }
     std::string full = base.string();
     if (full.empty() || full.back() != '/') full += '/';

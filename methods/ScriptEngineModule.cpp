@@ -3,6 +3,7 @@
 // whole small run, although few runs execute a script.
 #include "methods/ScriptHost.h"
 
+#include "platform/OpenedFiles.h"
 #include "platform/Process.h"
 #include "platform/SharedLibrary.h"
 
@@ -26,9 +27,8 @@ std::string FindModule() {
         candidates.push_back((folder / ".." / "lib" / "qorv" / kModuleName).string());
     }
     candidates.emplace_back(QORV_SCRIPT_MODULE_PATH);
-    std::error_code error;
     for (const std::string& candidate : candidates)
-        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+        if (IsRegularFile(candidate)) return candidate;
     return kModuleName;
 }
 

@@ -4,6 +4,7 @@
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
+#include "platform/EntryOperations.h"
 #include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
 
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -825,7 +825,7 @@ void TUndoJobList::Load(const std::string& folder) {
             auto job = std::make_unique<TUndoJob>(file, *savedAt);
             jobs.emplace_back(TJobOrder(*job), std::move(job));
         } else {
-            std::remove(file.c_str());
+            RemoveFileIfPresent(file);
         }
     }
     for (auto& [journal, startedAt] : unconverted) {

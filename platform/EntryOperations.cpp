@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -247,6 +248,20 @@ TEntryKind EntryKindAt(const std::string& path) {
 TEntryKind EntryKindAt(TFolderHandle& folder, const std::string& path) {
     const TFolderHandle::TEntry entry = folder.Resolve(path);
     return KindOf(entry.FolderFd, entry.Name);
+}
+
+bool CreateFolderPath(const std::string& folder) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) errno = error.value();
+    return !error;
+}
+
+bool RemoveEntryTree(const std::string& path) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error) errno = error.value();
+    return !error;
 }
 
 bool IsExistingFolder(const std::string& path) {

@@ -27,6 +27,12 @@ bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, 
 // Creates the folder of path (up to its last "/") with every missing folder on its way, and returns the folders
 // it made, outermost first. A failure is not reported: the operation that needs the folder fails instead.
 std::vector<std::string> CreateFolderOf(const std::string& path);
+// Creates folder with every missing folder on its way; true when a folder is there afterwards (one that was
+// there already included). False, errno set, when one cannot be made.
+bool CreateFolderPath(const std::string& folder);
+// Removes the entry at path and, for a folder, everything in it; symbolic links are removed, never followed.
+// True also when nothing was there; false, errno set, when something could not be removed.
+bool RemoveEntryTree(const std::string& path);
 // Removes the folders CreateFolderOf made for an operation that then failed, deepest first, as long as they are
 // empty, so that a failed operation leaves no new folder behind. errno is kept.
 void RemoveCreatedFolders(const std::vector<std::string>& created);

@@ -30,25 +30,46 @@ std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, st
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
-    const TFileDescriptor file = OpenRegularFileForReading(path);
+    std::string bytes;
+    if (ReadWholeFileInto(path, maxBytes, bytes) != TWholeFileRead::Done) return std::nullopt;
+    return bytes;
+}
+
+TWholeFileRead ReadWholeFileInto(const std::string& path, std::int64_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    // O_NONBLOCK: opening a pipe put in the file's place must not stall the program; it is refused below.
+    const TFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.Valid()) return TWholeFileRead::CannotOpen;
     struct stat st {};
-    if (!file.Valid() || ::fstat(file.Get(), &st) != 0 || st.st_size > maxBytes) return std::nullopt;
+    if (::fstat(file.Get(), &st) != 0) return TWholeFileRead::ReadFailed;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return TWholeFileRead::NotAFile;
+    }
+    if (st.st_size > maxBytes) return TWholeFileRead::TooLarge;
     // One byte more than the size taken: a file that grew meanwhile is read to its end or refused, never cut.
-    std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    bytes.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
         if (got == bytes.size()) {
-            if (static_cast<std::int64_t>(got) > maxBytes) return std::nullopt;
+            if (static_cast<std::int64_t>(got) > maxBytes) {
+                bytes.clear();
+                return TWholeFileRead::TooLarge;
+            }
             bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(maxBytes + 1, std::int64_t(got) * 2)));
         }
         const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
+        if (n < 0) {
+            TErrnoKept kept;
+            bytes.clear();
+            return TWholeFileRead::ReadFailed;
+        }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
     bytes.resize(got);
-    return bytes;
+    return TWholeFileRead::Done;
 }
 
 std::string ReadTextFileLine(const std::string& path, std::int64_t n) {

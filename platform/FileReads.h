@@ -21,6 +21,17 @@ std::string ReadTextFileLine(const std::string& path, std::int64_t n);
 // cannot be read. The size is checked before anything is allocated.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t maxBytes);
 
+// How ReadWholeFileInto ended: callers word each failure in their own terms.
+enum class TWholeFileRead {
+    Done,
+    CannotOpen, // errno set
+    NotAFile,   // a folder (errno EISDIR), a pipe or a device (errno EINVAL): never read, as it could block
+    TooLarge,   // more than maxBytes
+    ReadFailed, // errno set
+};
+// The same as ReadWholeFile, telling why it failed; bytes holds the content only on Done.
+TWholeFileRead ReadWholeFileInto(const std::string& path, std::int64_t maxBytes, std::string& bytes);
+
 // Copies every file and subfolder of source into target (created when missing), overwriting files there;
 // symbolic links are copied as links. With newTimeStamps false the copies keep the source files' access and
 // modification times. Raises std::filesystem::filesystem_error on failure, and when target lies inside source.

@@ -6,11 +6,11 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/OffThreadWork.h"
 #include "metadata/exiftool/ExifToolBatch.h"
+#include "platform/ScratchFiles.h"
 #include "platform/Unicode.h"
 #include "tags/PreparedTags.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 
 namespace qorv {
@@ -50,9 +50,8 @@ public:
         TFieldWrite write;
         write.Written = bridge.WriteField(path, field, value);
         // Read back without an item: the item belongs to the GUI thread.
-        std::error_code error;
-        const std::filesystem::path current = std::filesystem::current_path(error);
-        const std::string argument = ExifToolArgumentPath(path, error ? std::string("/") : current.string());
+        const std::string current = CurrentFolderPath();
+        const std::string argument = ExifToolArgumentPath(path, current.empty() ? std::string("/") : current);
         std::vector<TExifToolFileResult> results = ReadExifToolValues(bridge.ExePath, {argument}, kReadBackMs);
         if (results.empty()) return write;
         const std::string key = AsciiLowerCase(field);

@@ -6,8 +6,6 @@
 #include "platform/EntryOperations.h"
 #include "platform/OpenedFiles.h"
 
-#include <cstdio>
-
 namespace qorv {
 
 namespace {
@@ -162,7 +160,7 @@ TUndoJobRows::TRevertOutcome TUndoJobRows::RevertChecked() {
     const std::string fileName = list_->FileName;
     list_ = std::move(remaining);
     if (list_->Count() == 0) {
-        std::remove(fileName.c_str());
+        RemoveFileIfPresent(fileName);
         list_->FileName = fileName;
         outcome.FileDeleted = true;
     } else {

@@ -1,14 +1,15 @@
 #include "metadata/exiftool/ExifToolBatch.h"
 
+#include "platform/EntryOperations.h"
 #include "platform/FileDescriptor.h"
 #include "platform/OpenedFiles.h"
 #include "platform/Process.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/ScratchFiles.h"
 #include "platform/Unicode.h"
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 #include <unordered_map>
 
 namespace qorv {
@@ -46,22 +47,19 @@ bool IsNameCharacter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// A folder only this user can enter (mkdtemp makes it 0700), removed with what it holds when the run is over.
+// A folder only this user can enter, removed with what it holds when the run is over.
 class TPrivateFolder {
 public:
     TPrivateFolder() {
-        std::error_code error;
-        std::string base = std::filesystem::temp_directory_path(error).string();
+        std::string base = TemporaryFilesFolder();
         // ExifTool reads "%" in an output path as the start of a file-name code.
-        if (error || base.empty() || base.find('%') != std::string::npos || HasLineBreak(base)) base = "/tmp";
-        if (base.back() != '/') base += '/';
-        std::string pattern = base + "qorv-exiftool-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = std::move(pattern);
+        if (base.empty() || base.find('%') != std::string::npos || HasLineBreak(base)) base = "/tmp";
+        path_ = MakeUniqueFolderIn(base, "qorv-exiftool-");
     }
     ~TPrivateFolder() {
         if (path_.empty()) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        // Left behind, the folder only costs space under the temporary folder, which the system clears.
+        RemoveEntryTree(path_);
     }
     TPrivateFolder(const TPrivateFolder&) = delete;
     TPrivateFolder& operator=(const TPrivateFolder&) = delete;

@@ -127,6 +127,29 @@ TEST(EntryOperations, RemoveFileIfPresentRemovesFilesAndLinksOnly) {
     EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"folder", "<dir>"}, {"target.txt", "T"}}));
 }
 
+TEST(EntryOperations, CreateFolderPathMakesEveryMissingFolderOrSaysWhyNot) {
+    TempDir dir;
+    dir.WriteFile("file.txt", "F");
+    EXPECT_TRUE(CreateFolderPath(dir / "a/b/c/"));
+    EXPECT_TRUE(CreateFolderPath(dir / "a/b")) << "a folder already there";
+    errno = 0;
+    EXPECT_FALSE(CreateFolderPath(dir / "file.txt/below"));
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{
+                                    {"a", "<dir>"}, {"a/b", "<dir>"}, {"a/b/c", "<dir>"}, {"file.txt", "F"}}));
+}
+
+// A link inside the tree goes as a link: what it points to outside the tree stays.
+TEST(EntryOperations, RemoveEntryTreeNeverFollowsLinks) {
+    TempDir dir;
+    dir.WriteFile("kept/file.txt", "K");
+    dir.WriteFile("tree/sub/file.txt", "T");
+    ASSERT_EQ(::symlink((dir / "kept").c_str(), (dir / "tree/sub/link").c_str()), 0);
+    EXPECT_TRUE(RemoveEntryTree(dir / "tree"));
+    EXPECT_TRUE(RemoveEntryTree(dir / "tree")) << "nothing there is no failure";
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"kept", "<dir>"}, {"kept/file.txt", "K"}}));
+}
+
 TEST(EntryOperations, MakeUniquePathCountsEveryKindOfEntry) {
     TempDir dir;
     dir.WriteFile("a.json");

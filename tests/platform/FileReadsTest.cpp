@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qorv {
@@ -47,6 +49,38 @@ TEST(FileReads, ReadWholeFileUpToALimit) {
     EXPECT_EQ(ReadWholeFile(dir / "missing", 10), std::nullopt);
     EXPECT_EQ(ReadWholeFile(dir.Path(), 10), std::nullopt);
     EXPECT_EQ(ReadWholeFile("/dev/zero", 10), std::nullopt);
+}
+
+// Each failure is told apart, with errno saying why where the system said it, so callers can word it.
+TEST(FileReads, ReadWholeFileIntoTellsWhyItFailed) {
+    test::TempDir dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string Path;
+        std::int64_t MaxBytes;
+        TWholeFileRead Result;
+        int Error; // checked when not 0
+    };
+    const Case cases[] = {
+        {dir.WriteFile("ten.bin", "0123456789"), 10, TWholeFileRead::Done, 0},
+        {dir / "ten.bin", 9, TWholeFileRead::TooLarge, 0},
+        {dir / "missing", 10, TWholeFileRead::CannotOpen, ENOENT},
+        {dir.Path(), 10, TWholeFileRead::NotAFile, EISDIR},
+        {fifo, 10, TWholeFileRead::NotAFile, EINVAL}, // refused at once, never waiting for a writer
+        {"/dev/zero", 10, TWholeFileRead::NotAFile, EINVAL},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "left over";
+        errno = 0;
+        const TWholeFileRead result = ReadWholeFileInto(c.Path, c.MaxBytes, bytes);
+        const int error = errno;
+        EXPECT_EQ(result, c.Result) << c.Path;
+        if (c.Error != 0) {
+            EXPECT_EQ(error, c.Error) << c.Path;
+        }
+        EXPECT_EQ(bytes, c.Result == TWholeFileRead::Done ? "0123456789" : "") << c.Path;
+    }
 }
 
 TEST(FileReads, ReadTextFileLine) {
