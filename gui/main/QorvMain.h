@@ -8,6 +8,7 @@
 #include "core/RunContext.h"
 #include "gui/core/UpdateCheck.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "gui/dialogs/SettingsDialog.h"
 #include "gui/main/ItemListPanel.h"
 #include "gui/main/LeftPanelPages.h"
 #include "gui/main/MethodPanel.h"
@@ -64,7 +65,11 @@ inline constexpr int kProgramVersion = 4190000;
 // "Quorvane 4.19".
 QString ProgramTitle();
 
-class TQorvMain final : public QMainWindow, private TRunHost, private TItemListHost, private TLeftPagesHost {
+class TQorvMain final : public QMainWindow,
+                        public TSettingsDialog::TSavingOwner,
+                        private TRunHost,
+                        private TItemListHost,
+                        private TLeftPagesHost {
     Q_OBJECT
 
 public:
@@ -102,6 +107,7 @@ public:
     int RunCount() const { return runs_->RunCount(); }
     // True when the settings and the method list are not to be written at close ("Clear settings").
     bool NoSaveOnClose = false;
+    void SetNoSaveOnClose(bool noSave) override { NoSaveOnClose = noSave; }
 
     // ---- adding items (the item list's, gui/main/ItemListPanel.h) ----
     TItemListPanel& ItemList() { return *itemList_; }
@@ -375,8 +381,8 @@ private:
     // The item list's grid.
     TItemGridView* grid_ = nullptr;
     TToolStrip* toolStrip_ = nullptr;
-    QWidget* listMenu_ = nullptr;  // the tool strip (pnlListMenu)
-    QWidget* smallMenu_ = nullptr; // the strip's collapsed menu of "supercompact"
+    QWidget* listMenu_ = nullptr;      // the tool strip (pnlListMenu)
+    QWidget* smallMenu_ = nullptr;     // the strip's collapsed menu of "supercompact"
     QVBoxLayout* windowTop_ = nullptr; // where the tool area stands at "top"
     QVBoxLayout* listTop_ = nullptr;   // where it stands at "list"
     QWidget* listArea_ = nullptr;      // Panel3
