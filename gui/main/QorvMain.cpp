@@ -11,8 +11,11 @@
 #include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodListFiles.h"
+#include "gui/main/UpdateChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,11 +136,17 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
 
     // Last, once every menu and caption exists; captions keep the language of start-up.
-    BuildCommandPalette();
+    palette_->Fill(
+        {.Action = [this](const QString& id) { return Action(id); },
+         .SmallMenu = smallMenu_,
+         .ListPopup = itemList_->ListPopup(),
+         .Methods = methodPanel_,
+         .LoadMethodsButton = methodFiles_->LoadButton(),
+         .SaveMethodsButton = methodFiles_->SaveButton(),
+         .OpenRecentMethodList = [this](const QString& fileName) { methodFiles_->OpenRecentMethodList(fileName); }});
 }
 
 TQorvMain::~TQorvMain() {
-    WaitForUpdateCheck();
     if (theMainWindow == this) theMainWindow = nullptr;
 }
 
@@ -189,7 +198,7 @@ void TQorvMain::FirstShow() {
     }
     UpdateBatchModeControls();
     folderPanel_->ApplyStartSettings();
-    CheckForUpdateAtStart();
+    updates_->CheckForUpdateAtStart();
     startupTimer_.start();
 }
 
@@ -231,13 +240,13 @@ void TQorvMain::SaveOnClose() {
     for (const TBatchMethod* method : Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
-    Config().CommandPaletteRecent = palette_->SaveRecent();
+    Config().CommandPaletteRecent = palette_->Commands().SaveRecent();
     try {
         Config().Save();
     } catch (const std::exception& error) {
         ShowError(Tr("lang.txterror", "Error") + "\n\n" + Q(error.what()));
     }
-    SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+    methodFiles_->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
     grid_->Helper().ClearItems();
 }
 

@@ -5,17 +5,18 @@
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodListFiles.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QApplication>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -228,7 +229,7 @@ private slots:
             auto first = MakeWindowQorvMain();
             first->NoSaveOnClose = true;
             first->MethodPanel().AddMethod(TBatchMethodReplace().GetMethodName(), false);
-            first->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+            first->MethodFiles().SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
         }
         auto window = MakeWindowQorvMain();
         window->NoSaveOnClose = true;

@@ -27,6 +27,7 @@
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/BatchRunnerGui.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
@@ -35,6 +36,8 @@
 #include "methods/Script.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QApplication>
@@ -161,10 +164,10 @@ int main(int argc, char** argv) {
     window.LayoutMenus();
 
     // The command palette open on a few typed letters.
-    window.OpenCommandPalette();
-    window.CommandPaletteEdit()->setText("mark");
+    window.CommandPalette().Open();
+    window.CommandPalette().Edit()->setText("mark");
     Shoot(window, out, "command-palette");
-    window.CollapseCommandPalette();
+    window.CommandPalette().Collapse();
 
     // The folder panel on the sample folder, with two favourites.
     Config().FavouriteFolders = {{"Holiday", S(environment.Root() + "/Holiday 2026")}, {"Home", S(environment.Root())}};
