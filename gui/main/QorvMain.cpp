@@ -217,7 +217,7 @@ void TQorvMain::CommandLine(QStringList arguments) {
 void TQorvMain::StartupTimerTimer() {
     // A run lets events through while it works on the methods and the collision rule that loading a list
     // replaces: the list waits until the run has ended.
-    if (Running()) {
+    if (runs_->Running()) {
         startupTimer_.start();
         return;
     }
@@ -237,7 +237,7 @@ void TQorvMain::SaveOnClose() {
     if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
     Config().FolderMode = !fileMode_;
     folderPanel_->StoreSettings();
-    for (const TBatchMethod* method : Methods())
+    for (const TBatchMethod* method : methodPanel_->Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
     Config().CommandPaletteRecent = palette_->Commands().SaveRecent();

@@ -87,19 +87,13 @@ public:
     TBatchList& FolderList() { return *folderList_; }
     bool FileMode() const { return fileMode_; }
     TItemGridView& Grid() { return *grid_; }
-    // The methods in run order; the method panel owns them.
-    std::vector<TBatchMethod*> Methods() const { return methodPanel_->Methods(); }
-    TMethodList& MethodList() { return methodPanel_->List(); }
     TMethodPanel& MethodPanel() { return *methodPanel_; }
     int BatchMode() const { return batchMode_; }
     TNameCollisionRule& CollisionRule() { return *collisionRule_; }
-    bool Running() const { return runs_->Running(); }
     // The action of a command of the registry (gui/core/CommandRegistry); nullptr for an unknown id.
     QAction* Action(const QString& id) const;
     // The texts of the status bar, for tests: item count, errors, status.
     QStringList StatusTexts() const;
-    // How many test and real runs ran since the window was made.
-    int RunCount() const { return runs_->RunCount(); }
     // True when the settings and the method list are not to be written at close ("Clear settings").
     bool NoSaveOnClose = false;
     void SetNoSaveOnClose(bool noSave) override { NoSaveOnClose = noSave; }
@@ -116,7 +110,6 @@ public:
     void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders) {
         itemList_->AddFolderItems(folders, addRootFolders, addSubfolders);
     }
-    void ClearItems() { itemList_->ClearItems(); }
     // Paths handed over by another instance or given on the command line: existing files and folders are
     // added, others dropped; while a run or an add is under way they wait until it ends.
     void TakeHandedOverPaths(const QStringList& paths);
@@ -149,10 +142,6 @@ public:
     // Everything of the window but its own dialogs takes input or not (a real run's progress and summary).
     void SetInputEnabled(bool enabled) override;
     bool InputEnabled() const;
-    // The last finished run's count per status code (index = code minus 100); empty before the first.
-    std::vector<std::int32_t>& LastStatusCounts() { return runs_->LastStatusCounts(); }
-    TBatchResultFrame* ResultFrame() const { return runs_->ResultFrame(); }
-    TErrorsFrame* ErrorsFrame() const { return runs_->ErrorsFrame(); }
     bool LastResultPanelShown() const;
     bool ErrorsPanelShown() const;
 
@@ -164,50 +153,16 @@ public:
     void LayoutMenus();
     void PlaceMenu();
     // ---- the left panel's pages (gui/main/LeftPanelPages.h) ----
-    // 0 the renaming methods, 1 the folder panel, kLeftPageDetails, kLeftPagePreview.
-    static constexpr int kLeftPageDetails = TLeftPanelPages::kPageDetails;
-    static constexpr int kLeftPagePreview = TLeftPanelPages::kPagePreview;
     TLeftPanelPages& LeftPages() { return *leftPages_; }
-    void ShowLeftPage(int page) { leftPages_->ShowPage(page); }
-    void ArrangeLeftPageButtons() { leftPages_->ArrangePageButtons(); }
     TFolderPanel& FolderPanel() { return *folderPanel_; }
-    TfrmItemDetails& ItemDetails() const { return leftPages_->ItemDetails(); }
-    TfrmItemPreview& ItemPreview() const { return leftPages_->ItemPreview(); }
-    // Restarted by every change of the selection; when it fires the shown page takes the grid's current item.
-    QTimer& FileInfoTimer() { return leftPages_->FileInfoTimer(); }
     // The item of the current list with that id; null when it is not there (any more).
     TRenInfo* ItemById(std::uint64_t id) const override { return itemList_->ItemById(id); }
 
-    // ---- item list commands (the item list's, gui/main/ItemListPanel.h) ----
-    QMenu* ListPopup() const { return itemList_->ListPopup(); }
-    QMenu* ColumnPopup() const { return itemList_->ColumnPopup(); }
-    // A command of the list popups by its object name ("mniMarkAll"); null when there is none.
-    QAction* ListAction(const QString& name) const { return itemList_->ListAction(name); }
-    void SelectionChanged() { itemList_->SelectionChanged(); }
-    void InverseMarks() { itemList_->InverseMarks(); }
-    void MarkByPattern(bool unmark, bool notMatching, const QString& caption) {
-        itemList_->MarkByPattern(unmark, notMatching, caption);
-    }
-    void RemoveByPatternCommand() { itemList_->RemoveByPatternCommand(); }
-    void SortByPatternCommand() { itemList_->SortByPatternCommand(); }
-    void RandomizeSorting() { itemList_->RandomizeSorting(); }
-    void FillSortByColumnMenu() { itemList_->FillSortByColumnMenu(); }
-    void FillColumnPopup() { itemList_->FillColumnPopup(); }
-    void ToggleColumn(const TColumn& column, bool add) { itemList_->ToggleColumn(column, add); }
-    // The column chooser for the grid's columns of the current mode (QorvMainToolDialogs.cpp).
+    // ---- tool dialogs (QorvMainToolDialogs.cpp) ----
+    // The column chooser for the grid's columns of the current mode.
     void MoreColumnsCommand();
-    // The command-line builder (QorvMainToolDialogs.cpp).
+    // The command-line builder.
     void CommandLineCommand();
-    void OpenContainingFolder() { itemList_->OpenContainingFolder(); }
-    void OverrideNewNameCommand() { itemList_->OverrideNewNameCommand(); }
-    void TogglePairRenaming() { itemList_->TogglePairRenaming(); }
-    void ShowPairRenaming() { itemList_->ShowPairRenaming(); }
-    void ToggleSearchBar() { itemList_->ToggleSearchBar(); }
-    void CloseSearchBar() { itemList_->CloseSearchBar(); }
-    // Finds the next match below the last one; false (and "No more results") when there is none.
-    bool SearchNext() { return itemList_->SearchNext(); }
-    QWidget* SearchBar() const { return itemList_->SearchBar(); }
-    QLineEdit* SearchEdit() const { return itemList_->SearchEdit(); }
 
     // ---- metadata commands (QorvMainMetadata.cpp) ----
     // The metadata batch writer on the current list.
@@ -226,8 +181,6 @@ public:
     // ---- CSV imports (QorvMainImports.cpp) ----
     // Adds the checked files of a names CSV and a List method that gives them the new names.
     void ImportFilesCsvCommand();
-    // Puts the listed items named by the pairs first, in the pairs' order; the new names of those items.
-    QStringList MoveCsvItemsToFront(const TCsvNamePairs& pairs) { return itemList_->MoveCsvItemsToFront(pairs); }
     // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
     void ImportCsvDataCommand();
 

@@ -59,7 +59,7 @@ void TQorvMain::AddDroppedPaths(const QStringList& files, const QStringList& fol
 
 void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
     // Nothing changes the list under a run or another add: the paths wait until it ends.
-    if (Running() || itemList_->Adding()) {
+    if (runs_->Running() || itemList_->Adding()) {
         pendingPaths_.append(paths);
         return;
     }
@@ -79,8 +79,8 @@ void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
 }
 
 void TQorvMain::TakePendingPaths() {
-    if (Running() || itemList_->Adding()) return;
-    while (!pendingPaths_.isEmpty() && !Running() && !itemList_->Adding())
+    if (runs_->Running() || itemList_->Adding()) return;
+    while (!pendingPaths_.isEmpty() && !runs_->Running() && !itemList_->Adding())
         TakeHandedOverPaths(pendingPaths_.takeFirst());
 }
 
@@ -98,7 +98,7 @@ void TQorvMain::dropEvent(QDropEvent* event) {
 
 void TQorvMain::TakeHandOver(const QStringList& paths) {
     // Nothing is replaced under a run or an add; the hand-over is tried again once it is over.
-    if (Running() || itemList_->Adding()) {
+    if (runs_->Running() || itemList_->Adding()) {
         QTimer::singleShot(kHandOverRetryMs, this, [this, paths] { TakeHandOver(paths); });
         return;
     }

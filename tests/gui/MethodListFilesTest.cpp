@@ -47,7 +47,7 @@ QString WriteList(const QString& path, TBatchMethodPersist::TMethods methods, co
 
 QStringList ReplaceTexts(TQorvMain& window) {
     QStringList texts;
-    for (const TBatchMethod* method : window.Methods())
+    for (const TBatchMethod* method : window.MethodPanel().Methods())
         if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(method))
             texts << Q(replace->ReplaceText);
         else
@@ -81,7 +81,7 @@ private slots:
             auto window = test::MakeMainWindow();
             prompter.Shown.clear();
             window->LoadMethodListFile(file, true);
-            QCOMPARE(window->Methods().size(), std::size_t{500});
+            QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{500});
             QCOMPARE(ReplaceTexts(*window).back(), QString("499"));
             if (count == 500) {
                 QVERIFY(prompter.Shown.isEmpty());
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), file);
         QVERIFY(prompter.Shown.isEmpty());
 
-        dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText = "changed";
+        dynamic_cast<TBatchMethodReplace&>(*window->MethodPanel().Methods().front()).ReplaceText = "changed";
         prompter.Answers.push_back(TAnswer::No);
         window->TakeHandOver({listB});
         QCOMPARE(prompter.Shown.size(), 1);
@@ -267,12 +267,12 @@ private slots:
             window->LoadMethodListFile(file, true);
             QCOMPARE(asked, 1);
             QCOMPARE(ReplaceTexts(*window), c.Names);
-            for (const TBatchMethod* method : window->Methods())
+            for (const TBatchMethod* method : window->MethodPanel().Methods())
                 if (method->GetMethodName() == "script") QCOMPARE(method->Active, c.ScriptsActive);
             // The last-used list at start-up is taken as stored, without asking.
             window->LoadMethodListFile(file, false);
             QCOMPARE(asked, 1);
-            QCOMPARE(window->Methods().size(), std::size_t{4});
+            QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{4});
         }
     }
 

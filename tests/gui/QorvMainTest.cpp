@@ -202,12 +202,12 @@ private slots:
         auto window = MakeWindowQorvMain({list, second});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), second);
         // The start-up timer does not replace a list named on the command line.
         QTest::qWait(50);
-        QCOMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
     }
 
     void closingWritesSettingsAndMethodList() {
@@ -239,7 +239,7 @@ private slots:
         window->show();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window->RunBatch(true);
-        QTRY_COMPARE(window->Methods().size(), std::size_t{1});
+        QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
     }
 
     void leftPanelWidthRules() {

@@ -173,11 +173,11 @@ int main(int argc, char** argv) {
     Config().FavouriteFolders = {{"Holiday", S(environment.Root() + "/Holiday 2026")}, {"Home", S(environment.Root())}};
     window.FolderPanel().LoadFavourites();
     window.FolderPanel().SetShowFavourites(true);
-    window.ShowLeftPage(1);
+    window.LeftPages().ShowPage(1);
     window.FolderPanel().GoTo(environment.Root() + "/Holiday 2026");
     QTest::qWait(600);
     Shoot(window, out, "folder-panel");
-    window.ShowLeftPage(0);
+    window.LeftPages().ShowPage(0);
 
     // Three methods, the second switched off and the third open.
     window.MethodPanel().ClearMethods();
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
         stopped->resize(520, 280);
         Shoot(*stopped, out, "progress-window-stopped");
         stopped->OkButton()->click();
-        window.ClearItems();
+        window.ItemList().ClearItems();
     }
 
     // A real run whose summary stays open, then the result panel under the grid.
@@ -458,13 +458,13 @@ int main(int argc, char** argv) {
                 grid.selectRow(row);
             }
         QWidget& left = *window.findChild<QWidget*>("pnlLeft");
-        window.ShowLeftPage(TQorvMain::kLeftPageDetails);
+        window.LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
         QTest::qWait(400);
         Shoot(left, out, "item-details");
-        window.ShowLeftPage(TQorvMain::kLeftPagePreview);
+        window.LeftPages().ShowPage(TLeftPanelPages::kPagePreview);
         QTest::qWait(400);
         Shoot(left, out, "item-preview");
-        window.ShowLeftPage(0);
+        window.LeftPages().ShowPage(0);
     }
 
     // Move mode: the output folder with its browse and tag buttons.
