@@ -14,10 +14,12 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -390,11 +392,11 @@ private slots:
             menu->setActiveAction(menu->actions().first());
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        QTimer::singleShot(150, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            dialog->findChild<QLineEdit*>("edtPattern")->setText("<Name>");
-            dialog->findChild<QPushButton*>("btnOK")->click();
+        // The tag dialog opens only once the menu has closed, which on a busy machine can take longer than any
+        // fixed delay: wait for it.
+        const auto answer = test::WhenModal<QDialog>([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("edtPattern")->setText("<Name>");
+            dialog.findChild<QPushButton*>("btnOK")->click();
         });
         emit edit->customContextMenuRequested(QPoint(2, 2));
         QCOMPARE(firstEntry, QString("Insert &Tag"));
