@@ -1,5 +1,8 @@
 #include "gui/core/CommandLineBuilder.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace qorv {
@@ -18,6 +21,16 @@ void AddOption(QStringList& arguments, const QString& option, const QString& val
 }
 
 } // namespace
+
+QString FindConsoleProgram(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const QString beside = QDir::cleanPath(folder.filePath(QStringLiteral("qorvc")));
+    for (const QString& candidate : {beside, QDir::cleanPath(folder.filePath(QStringLiteral("../console/qorvc")))}) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable()) return candidate;
+    }
+    return beside;
+}
 
 QString ShellQuote(const QString& text) {
     if (!text.isEmpty() && std::all_of(text.begin(), text.end(), IsPlainShellCharacter)) return text;

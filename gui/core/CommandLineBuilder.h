@@ -28,6 +28,10 @@ struct TCommandLineOptions {
     QString LogFile;         // -l
 };
 
+// The console program for a desktop program in `programFolder`: the one installed beside it, else the one a
+// build tree keeps in its console/ folder beside gui/; the place beside it when neither is there.
+QString FindConsoleProgram(const QString& programFolder);
+
 // `text` as one word of a POSIX shell: unchanged when it holds only letters, digits and "_-./:@%+,",
 // else between single quotes with each single quote written as '\''. An empty text is ''.
 QString ShellQuote(const QString& text);

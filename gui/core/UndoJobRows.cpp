@@ -36,12 +36,52 @@ bool IsGoodUndoStatus(const QString& status) {
     return status == UndoOkText() || status == UndoRevertedText();
 }
 
-QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
-                       const std::string& newName) {
+namespace {
+
+// The disk as it will be when the entries after the one being judged have been undone: an undo walks the job
+// from its last entry to its first, so in a chain (1 renamed to 2, 2 to 3, ...) the name an earlier entry
+// goes back to is taken now but free by the time that entry comes undone.
+class TUndoneView {
+public:
+    explicit TUndoneView(bool files) : files_(files) {}
+
+    bool Exists(const std::string& path) const {
+        std::string where = path;
+        // Latest first: each step moves the path back to where it stood before that undo.
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            if (Within(where, step->To)) {
+                where = step->From + where.substr(step->To.size());
+                continue;
+            }
+            if (Within(where, step->From)) return false;
+        }
+        return files_ ? IsRegularFile(where) : IsExistingFolder(where);
+    }
+    // The undo of a rename or move brings `newName` back to `oldName`; that of a copy removes `newName`.
+    void Undo(bool copy, const std::string& oldName, const std::string& newName) {
+        steps_.push_back({newName, copy ? std::string() : oldName});
+    }
+
+private:
+    struct TStep {
+        std::string From; // gone after the step
+        std::string To;   // what was at From, after the step; empty when it was removed
+    };
+    // A folder takes what it holds along.
+    static bool Within(const std::string& path, const std::string& folder) {
+        if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+        return path.size() == folder.size() || path[folder.size()] == '/';
+    }
+
+    bool files_;
+    std::vector<TStep> steps_;
+};
+
+QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
+                   const std::string& newName) {
     const bool copy = batchMode == BatchModeCopy;
     const bool files = undoType == UndoTypeFiles;
-    const auto exists = files ? IsRegularFile : IsExistingFolder;
-    if (!exists(newName)) {
+    if (!disk.Exists(newName)) {
         if (files) {
             if (batchMode == BatchModeMove) return Tr("lang.undo_movedfilenotfound", "Moved file could not be found");
             if (copy) return Tr("lang.undo_copiedfilenotfound", "Copied file could not be found");
@@ -51,7 +91,7 @@ QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std:
         if (copy) return Tr("lang.undo_copiedfoldernotfound", "Copied folder could not be found");
         return Tr("lang.undo_renamedfoldernotfound", "Renamed folder could not be found");
     }
-    const bool oldExists = exists(oldName);
+    const bool oldExists = disk.Exists(oldName);
     if (!copy && oldExists && Q(oldName).compare(Q(newName), Qt::CaseInsensitive) != 0)
         return files ? Tr("lang.undo_originalfilestillexists", "Original file still exists")
                      : Tr("lang.undo_originalfolderstillexists", "Original folder still exists");
@@ -59,6 +99,25 @@ QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std:
         return files ? Tr("lang.undo_originalfilenotfound", "Original file not found")
                      : Tr("lang.undo_originalfoldernotfound", "Original folder not found");
     return UndoOkText();
+}
+
+} // namespace
+
+QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
+                       const std::string& newName) {
+    return EntryCheck(TUndoneView(undoType == UndoTypeFiles), batchMode, undoType, oldName, newName);
+}
+
+std::vector<QString> UndoEntryChecks(const TUndoList& list) {
+    std::vector<QString> checks(static_cast<std::size_t>(list.Count()));
+    TUndoneView disk(list.UndoType == UndoTypeFiles);
+    for (std::size_t i = checks.size(); i-- > 0;) {
+        const TUndoItem& entry = *list.Items()[i];
+        checks[i] = EntryCheck(disk, list.BatchMode, list.UndoType, entry.OldFileName, entry.NewFileName);
+        // An entry that cannot come undone leaves the disk as it is for the ones before it.
+        if (checks[i] == UndoOkText()) disk.Undo(list.BatchMode == BatchModeCopy, entry.OldFileName, entry.NewFileName);
+    }
+    return checks;
 }
 
 QString UndoItemCaption(std::uint8_t batchMode) {
@@ -89,13 +148,14 @@ void TUndoJobRows::Load(const std::string& fileName) {
         list_->Clear();
         throw;
     }
+    std::vector<QString> checks = UndoEntryChecks(*list_);
     rows_.reserve(static_cast<std::size_t>(list_->Count()));
     for (const auto& entry : list_->Items()) {
         TUndoRow& row = rows_.emplace_back();
+        row.Status = std::move(checks[rows_.size() - 1]);
         row.Entry = entry.get();
         row.OriginalItem = NamePart(entry->OldFileName);
         row.RenamedItem = NamePart(entry->NewFileName);
-        row.Status = UndoEntryCheck(list_->BatchMode, list_->UndoType, entry->OldFileName, entry->NewFileName);
         row.OriginalFolder = FolderPart(entry->OldFileName);
         row.RenamedFolder = FolderPart(entry->NewFileName);
     }

@@ -26,6 +26,11 @@ bool IsGoodUndoStatus(const QString& status);
 QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
                        const std::string& newName);
 
+// UndoEntryCheck for every entry of a job, each judged against the disk as undoing the entries after it will
+// leave it (the undo goes from the last entry to the first): in a chain of renames the name an entry goes back
+// to is still taken now, yet free when its turn comes.
+std::vector<QString> UndoEntryChecks(const TUndoList& list);
+
 // Captions of the two columns that name the operation: "Renamed item", "Moved item" or "Copied item", and the
 // same followed by " path".
 QString UndoItemCaption(std::uint8_t batchMode);

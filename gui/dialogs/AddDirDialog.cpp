@@ -23,6 +23,17 @@
 
 namespace qorv {
 
+namespace {
+
+// The folder itself when it exists, else the nearest of its parents that does, else the home folder; never the
+// file system's root, which one OK with "Include subfolders" would list whole.
+QString FolderToShow(const QString& remembered) {
+    const QString folder = WithoutTrailingDelimiter(NearestExistingFolder(remembered));
+    return folder.isEmpty() || folder == QDir::rootPath() ? QDir::homePath() : folder;
+}
+
+} // namespace
+
 TAddDir::TAddDir(QWidget* owner)
     : QDialog(owner), tree_(new QTreeView(this)), bottom_(new QWidget(this)),
       maskLabel_(new QLabel(Tr("lang.lblmask2", "&Mask:"), bottom_)), mask_(new QLineEdit(bottom_)),
@@ -80,13 +91,15 @@ TAddDir::TAddDir(QWidget* owner)
     regex_->setText(Q(config.AddDirRegex));
     notMatching_->setChecked(config.AddDirNotMatching);
     UpdateNotMatching();
-    // The last folder used, else the home folder: never the file system's root, which one OK with "Include
-    // subfolders" would list whole.
-    const QString last = Q(config.AddDirPath);
-    ShowFolder(!last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath());
+    ShowFolder(FolderToShow(Q(config.AddDirPath)));
+    shownFolder_ = CurrentFolder();
 
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TAddDir::UpdateButtons);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TAddDir::UpdateButtons);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, &TAddDir::CurrentChanged);
+    // A removed ancestor of the current folder takes it away without a word from the selection.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (!tree_->currentIndex().isValid() && !shownFolder_.isEmpty()) ReturnToShownFolder();
+    });
     connect(regex_, &QLineEdit::textChanged, this, &TAddDir::UpdateNotMatching);
     connect(newFolder_, &QPushButton::clicked, this, &TAddDir::NewFolderCommand);
     connect(ok_, &QPushButton::clicked, this, &TAddDir::accept);
@@ -171,6 +184,26 @@ void TAddDir::UpdateButtons() {
     newFolder_->setEnabled(enabled);
 }
 
+void TAddDir::CurrentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    UpdateButtons();
+    // When the folder shown is removed from the disk the tree moves on to a neighbour, or to nothing: the
+    // dialog goes to what is left of that folder's path instead.
+    if (previous.isValid() && !QFileInfo(model_->filePath(previous)).isDir()) {
+        ReturnToShownFolder();
+        return;
+    }
+    if (current.isValid()) shownFolder_ = model_->filePath(current);
+}
+
+void TAddDir::ReturnToShownFolder() {
+    // After the model has finished the removal under way.
+    QTimer::singleShot(0, this, [this] {
+        const QString folder = FolderToShow(shownFolder_);
+        if (CurrentFolder() != folder) ShowFolder(folder);
+        shownFolder_ = CurrentFolder();
+    });
+}
+
 void TAddDir::UpdateNotMatching() {
     notMatching_->setEnabled(!regex_->text().isEmpty());
 }
@@ -200,7 +233,8 @@ void TAddDir::done(int result) {
     TAppGuiHelper::SaveFormGeometry(this, "AddDir");
     TConfig& config = Config();
     config.AddDirSubfolders = includeSubfolders_->isChecked();
-    config.AddDirPath = S(CurrentFolder());
+    // A folder removed while the dialog was open leaves nothing current for a moment: the path stays as it was.
+    if (const QString current = CurrentFolder(); !current.isEmpty()) config.AddDirPath = S(current);
     config.AddDirMask = S(mask_->text());
     config.AddDirRegex = S(regex_->text());
     config.AddDirNotMatching = notMatching_->isChecked();

@@ -10,6 +10,7 @@ class QCheckBox;
 class QFileSystemModel;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QTreeView;
 class QWidget;
@@ -56,6 +57,9 @@ protected:
 private:
     void UpdateButtons();
     void UpdateNotMatching();
+    void CurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // Shows the folder last shown, or the nearest existing folder above it when it is gone.
+    void ReturnToShownFolder();
 
     QTreeView* tree_;
     QFileSystemModel* model_ = nullptr;
@@ -69,6 +73,8 @@ private:
     QPushButton* newFolder_;
     QPushButton* ok_;
     QPushButton* cancel_;
+    // The tree's current folder as the user last chose it.
+    QString shownFolder_;
 };
 
 } // namespace qorv

@@ -190,7 +190,7 @@ TCommandLineDialog::TCommandLineDialog(QWidget* owner, QString program)
 TCommandLineDialog::~TCommandLineDialog() = default;
 
 QString TCommandLineDialog::DefaultProgram() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/qorvc");
+    return FindConsoleProgram(QCoreApplication::applicationDirPath());
 }
 
 void TCommandLineDialog::FillItemOrders() {

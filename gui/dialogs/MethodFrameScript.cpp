@@ -84,15 +84,13 @@ TMethodFrameScript::TMethodFrameScript(TBatchMethodScript& method, QWidget* pare
     editor_->setWhitespaceVisibility(QsciScintilla::WsVisible);
     editor_->setMarginWidth(0, 0);
     editor_->setMinimumHeight(TAppGuiHelper::ScaleForDpi(kEditorHeight, 96));
-    TAppGuiHelper::SetupScriptEditor(editor_);
     editor_->installEventFilter(this);
     layout->addWidget(editor_, 1);
 
     lblScriptBottom_ = new QLabel(QStringLiteral("}"), this);
     lblScriptBottom_->setObjectName("lblScriptBottom");
     layout->addWidget(lblScriptBottom_);
-    for (QLabel* label : {lblScriptTop_, lblScriptBottom_})
-        label->setFont(TAppGuiHelper::ScriptEditorFont());
+    ApplyEditorSettings();
 
     cbApplyTo_ = AddApplyToRow(layout, this, nullptr);
 
@@ -237,6 +235,13 @@ void TMethodFrameScript::UpdateHints() {
     const int count = static_cast<int>(ScriptLogLines().size()) + (ScriptError().empty() ? 0 : 1);
     btnLog_->setText(QStringLiteral("%1 (%2)").arg(logCaption_).arg(count));
     SetBold(btnLog_, count > 0);
+}
+
+void TMethodFrameScript::ApplyEditorSettings() {
+    TAppGuiHelper::SetupScriptEditor(editor_);
+    // The lines around the body read as part of the script.
+    for (QLabel* label : {lblScriptTop_, lblScriptBottom_})
+        label->setFont(TAppGuiHelper::ScriptEditorFont());
 }
 
 void TMethodFrameScript::RefreshColors() {

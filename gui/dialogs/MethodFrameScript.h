@@ -27,6 +27,8 @@ public:
     void LoadMethod();
     // The editor's colours after the look changed.
     void RefreshColors();
+    // The script editor settings (font size, tab size, ...) again, after they changed.
+    void ApplyEditorSettings();
 
     QsciScintilla* Editor() const { return editor_; }
     // Writes the editor's text into the method and tells of the change.

@@ -8,17 +8,21 @@
 #include "gui/main/AppGuiHelper.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -136,8 +140,10 @@ TUndoBatchForm::~TUndoBatchForm() {
     }
 }
 
-void TUndoBatchForm::Show(QWidget* owner) {
+void TUndoBatchForm::Show(QWidget* owner, bool selectNewest) {
     TUndoBatchForm form(owner);
+    // Jobs are listed newest first.
+    if (selectNewest) form.SelectJob(0);
     form.exec();
 }
 
@@ -150,6 +156,7 @@ void TUndoBatchForm::showEvent(QShowEvent* event) {
         entries_->resize(entryPages_->size());
         TAppGuiHelper::LoadColumnWidths(entries_->header(), Q(Config().UndoColumnsWidth));
     }
+    if (fitPending_) FitToColumns();
     TAppGuiHelper::AdjustFormButtons(this);
 }
 
@@ -230,6 +237,40 @@ void TUndoBatchForm::FillEntries() {
     entries_->addTopLevelItems(items);
     ShowRows();
     entries_->setUpdatesEnabled(true);
+    // Before the window is shown the pages have no size to compare with.
+    if (isVisible())
+        FitToColumns();
+    else
+        fitPending_ = true;
+}
+
+void TUndoBatchForm::FitToColumns() {
+    fitPending_ = false;
+    const QRect screenArea = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    QHeaderView* header = entries_->header();
+    // A column grows to its texts but never past a third of the screen (a deep folder would take it all), and
+    // never shrinks below what the user gave it.
+    const int widest = screenArea.width() / 3;
+    const QAbstractItemView* view = entries_;
+    for (int column = 0; column < EntryColumnCount; ++column) {
+        const int width = entries_->columnWidth(column);
+        const int wanted = std::min(widest, std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
+        if (wanted > width) entries_->setColumnWidth(column, wanted);
+    }
+    const int room = entryPages_->width() - 2 * entries_->frameWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, entries_);
+    const int missing = header->length() - room;
+    if (missing <= 0) return;
+    const int frameExtra = frameGeometry().width() - width();
+    const int newWidth = std::min(width() + missing, screenArea.width() - frameExtra);
+    if (newWidth <= width()) return;
+    resize(newWidth, height());
+    // Still whole on the screen after growing.
+    QRect frame = frameGeometry();
+    frame.setWidth(newWidth + frameExtra);
+    if (frame.right() > screenArea.right()) frame.moveRight(screenArea.right());
+    if (frame.left() < screenArea.left()) frame.moveLeft(screenArea.left());
+    move(frame.topLeft());
 }
 
 void TUndoBatchForm::ReadChecks() {

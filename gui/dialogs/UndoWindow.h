@@ -25,8 +25,9 @@ public:
     explicit TUndoBatchForm(QWidget* owner);
     ~TUndoBatchForm() override;
 
-    // Creates the window, shows it modally and frees it: the entry point of the menu and the result panel.
-    static void Show(QWidget* owner);
+    // Creates the window, shows it modally and frees it: the entry point of the menu and, with `selectNewest`
+    // (the job the last run wrote), of the result panel.
+    static void Show(QWidget* owner, bool selectNewest = false);
 
     // ---- what the buttons and menus do, callable from code
     // Reloads the job list and empties the entry view.
@@ -63,10 +64,13 @@ private:
     void ShowRows();
     void ShowJobsMenu(const QPoint& at);
     void ShowEntriesMenu(const QPoint& at);
+    // Widens the columns to their texts and the window to its columns, as far as the screen allows.
+    void FitToColumns();
 
     TUndoJobList jobList_;
     TUndoJobRows rows_;
     bool columnsLoaded_ = false;
+    bool fitPending_ = false;
 
     QLabel* problems_;
     QTreeWidget* jobs_;

@@ -1,8 +1,8 @@
 // qorv-send: the file managers' context-menu entry runs this with the selected files and folders. It hands
 // them to the open window of the desktop program; with no window open it starts the program that lies beside
 // it and hands them over once that window listens. Every parameter is a path (relative ones are taken from the
-// current folder); there are no options, so that any file name passes unchanged. An argument that names
-// nothing on disk and reads like an option ("--help") gets the usage line instead of being handed over.
+// current folder); there are no options beyond "--help" alone, so that any file name passes unchanged. A path
+// that names nothing on disk is named on standard error, and nothing is handed over.
 #include "gui/main/SingleInstance.h"
 #include "platform/Process.h"
 #include "platform/ProgramLauncher.h"
@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,18 +28,17 @@ int Fail(const char* message) {
     return 1;
 }
 
-int Usage(const char* program) {
-    std::fprintf(stderr,
-                 "Usage: %s PATH...\nHands the files and folders to the open Quorvane window, opening one "
-                 "when there is none.\n",
-                 program);
-    return 2;
+constexpr char UsageText[] = "Usage: %s PATH...\nHands the files and folders to the open Quorvane window, opening "
+                             "one when there is none.\n";
+
+// Asked for, the usage is the output; given in place of a wrong command line, it is the error.
+int Usage(const char* program, bool asked) {
+    std::fprintf(asked ? stdout : stderr, UsageText, program);
+    return asked ? 0 : 2;
 }
 
-// An option-like argument is a path only when something by that name exists.
-bool IsPathArgument(const char* argument) {
-    if (argument[0] != '-') return true;
-    return QFileInfo::exists(QFile::decodeName(argument));
+bool IsHelpOption(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
 } // namespace
@@ -46,10 +46,20 @@ bool IsPathArgument(const char* argument) {
 int main(int argc, char** argv) {
     using namespace qorv;
     const char* self = argc > 0 ? argv[0] : "qorv-send";
-    for (int i = 1; i < argc; ++i)
-        if (!IsPathArgument(argv[i])) return Usage(self);
+    // A file named "--help" is still a path.
+    if (argc == 2 && IsHelpOption(argv[1]) && !QFileInfo::exists(QFile::decodeName(argv[1]))) return Usage(self, true);
+    // Every path must name something: the window would drop a missing one without a word.
+    bool missing = false, optionLike = false;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '\0' || QFileInfo::exists(QFile::decodeName(argv[i]))) continue;
+        std::fprintf(stderr, "Error: no such file or folder: %s\n", argv[i]);
+        missing = true;
+        optionLike = optionLike || argv[i][0] == '-';
+    }
+    if (optionLike) return Usage(self, false);
+    if (missing) return 2;
     const QStringList paths = CommandLinePaths(argc, argv);
-    if (paths.isEmpty()) return Usage(self);
+    if (paths.isEmpty()) return Usage(self, false);
     if (TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
 
     const QString helper = QFile::decodeName(QByteArray::fromStdString(OwnExecutablePath()));

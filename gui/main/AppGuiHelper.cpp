@@ -449,10 +449,14 @@ void TAppGuiHelper::OpenUserGuide(const QString& topic) {
     QUrl url = QUrl::fromLocalFile(guide);
     url.setFragment(UserGuideSection(topic));
     if (UrlOpener(url)) return;
-    Prompter().Message(
-        TMessageKind::Error,
-        Tr("lang.msg_error_userguidenotopened", "The user's guide could not be opened: %s").replace("%s", guide),
-        TMessageButtons::Ok);
+    // The desktop said no: most often nothing is set up to show a Markdown file. The user can still open the
+    // guide by hand when told where it lies.
+    Prompter().Message(TMessageKind::Error,
+                       Tr("lang.msg_error_userguidenoapplication",
+                          "The user's guide could not be opened: no application for it was found.\n\nThe guide is "
+                          "the file %s; open it in a text editor or a Markdown viewer.")
+                           .replace("%s", guide),
+                       TMessageButtons::Ok);
 }
 
 QLabel* TAppGuiHelper::LinkLabel(const QString& name, const QString& text, QWidget* parent, const QString& darkColor) {

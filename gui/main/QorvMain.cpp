@@ -9,6 +9,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/WindowGeometry.h"
+#include "gui/dialogs/MethodFrameScript.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/CommandPaletteBar.h"
@@ -173,10 +174,16 @@ void TQorvMain::ApplySettings() {
     RefreshColors();
     grid_->setShowGrid(Config().ListGrid);
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
+    toolStrip_->SetStartButtonLeft(Config().StartButtonLeft);
     LayoutMenus();
     UpdateBatchModeControls();
     methodPanel_->ShowQuickAdd(Config().MethodQuickAdd);
     folderPanel_->LoadFavourites();
+    // Editors already in the panel take a changed font or tab size too.
+    for (int i = 0; i < methodPanel_->Count(); ++i)
+        if (auto* script = qobject_cast<TMethodFrameScript*>(methodPanel_->List().At(i).EditorFrame()))
+            script->ApplyEditorSettings();
+    methodPanel_->LayoutMethodPanel();
 }
 
 void TQorvMain::showEvent(QShowEvent* event) {

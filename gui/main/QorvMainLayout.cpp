@@ -126,6 +126,8 @@ void TQorvMain::BuildWidgets() {
 QWidget* TQorvMain::BuildToolArea() {
     toolStrip_ = new TToolStrip([this](const QString& id) { return Action(id); }, this);
     connect(toolStrip_, &TToolStrip::menuSettingsChanged, this, &TQorvMain::LayoutMenus);
+    connect(toolStrip_, &TToolStrip::quickAddChanged, this,
+            [this] { methodPanel_->ShowQuickAdd(Config().MethodQuickAdd); });
     smallMenu_ = toolStrip_->SmallMenu();
     return toolStrip_;
 }
@@ -154,7 +156,11 @@ void TQorvMain::ConnectActions() {
     connect(Action("list_load"), &QAction::triggered, itemList_, &TItemListPanel::LoadListCommand);
     connect(Action("list_clear"), &QAction::triggered, itemList_, &TItemListPanel::ClearItems);
     connect(Action("list_export"), &QAction::triggered, itemList_, &TItemListPanel::ExportListCommand);
-    connect(itemList_, &TItemListPanel::addStarted, gettingStarted_, &QWidget::hide);
+    connect(itemList_, &TItemListPanel::addStarted, this, [this] {
+        gettingStarted_->hide();
+        // The result speaks of the list as the run left it, which an add changes.
+        if (LastResultPanelShown()) ShowLastResultPanel(false);
+    });
     connect(itemList_, &TItemListPanel::addEnded, this, &TQorvMain::TakePendingPaths);
     connect(itemList_, &TItemListPanel::moreColumnsRequested, this, &TQorvMain::MoreColumnsCommand);
     connect(Action("undo_batches"), &QAction::triggered, this, [this] { TUndoBatchForm::Show(this); });

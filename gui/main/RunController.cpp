@@ -174,7 +174,8 @@ void TRunController::ShowBatchResult(const QStringList& successful, const QStrin
     delete resultFrame_;
     resultFrame_ = new TBatchResultFrame(lastResultPanel_, successful, failed, allItems, unchanged);
     lastResultPanel_->layout()->addWidget(resultFrame_);
-    connect(resultFrame_, &TBatchResultFrame::undoRequested, this, [this] { TUndoBatchForm::Show(&host_.RunOwner()); });
+    connect(resultFrame_, &TBatchResultFrame::undoRequested, this,
+            [this] { TUndoBatchForm::Show(&host_.RunOwner(), true); });
     connect(resultFrame_, &TBatchResultFrame::addItemsRequested, this,
             [this](const QStringList& paths) { host_.AddItems(paths); });
     connect(resultFrame_, &TBatchResultFrame::closeRequested, this, [this] { ShowLastResultPanel(false); });

@@ -4,6 +4,7 @@
 #include "gui/core/CommandRegistry.h"
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/FrameControls.h"
+#include "gui/main/AppGuiHelper.h"
 #include "gui/main/FlowLayout.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@ constexpr double kNormalScale = 1.111;
 constexpr int kMostToolRows = 2;
 constexpr int kGroupSpacing = 6;
 constexpr int kRowSpacing = 2;
+// Between Start and the batch-mode controls, at 96 dpi.
+constexpr int kStartButtonGap = 8;
 
 struct TGroupTitle {
     TCommandGroup Group;
@@ -118,6 +121,14 @@ TToolStrip::TToolStrip(TActionLookup actions, QWidget* parent) : QWidget(parent)
     connect(Action("menu_group_names"), &QAction::triggered, this, [this](bool on) {
         Config().MenuGroupNames = on;
         emit menuSettingsChanged();
+    });
+    // The settings dialog's caption, so that the two places read alike.
+    quickAddAction_ = new QAction(Tr("lang.chkshowmethodbuttonbar", "Show add method button bar"), this);
+    quickAddAction_->setObjectName("mniShowMethodButtonBar");
+    quickAddAction_->setCheckable(true);
+    connect(quickAddAction_, &QAction::triggered, this, [this](bool on) {
+        Config().MethodQuickAdd = on;
+        emit quickAddChanged();
     });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &TToolStrip::ShowLayoutMenu);
@@ -236,25 +247,31 @@ QWidget* TToolStrip::BuildBatchArea() {
     auto* area = new QWidget;
     batchArea_ = area;
     area->setObjectName("pnlBatchMode");
-    auto* layout = new QGridLayout(area);
+    auto* outer = new QHBoxLayout(area);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(TAppGuiHelper::ScaleForDpi(kStartButtonGap, 96));
+    batchModeInner_ = new QWidget(area);
+    batchModeInner_->setObjectName("pnlBatchModeInner");
+    auto* layout = new QGridLayout(batchModeInner_);
     layout->setContentsMargins(0, 0, 0, 0);
-    batchModeCombo_ = new QComboBox(area);
+    QWidget* inner = batchModeInner_;
+    batchModeCombo_ = new QComboBox(inner);
     batchModeCombo_->setObjectName("cbBatchMode");
-    auto* fileModeButton = new QToolButton(area);
+    auto* fileModeButton = new QToolButton(inner);
     fileModeButton->setDefaultAction(Action("file_mode"));
-    auto* folderModeButton = new QToolButton(area);
+    auto* folderModeButton = new QToolButton(inner);
     folderModeButton->setDefaultAction(Action("folder_mode"));
-    outputFolderLabel_ = new QLabel(Tr("lang.lbloutputfolder", "Output folder:"), area);
-    outputFolderEdit_ = new QLineEdit(area);
+    outputFolderLabel_ = new QLabel(Tr("lang.lbloutputfolder", "Output folder:"), inner);
+    outputFolderEdit_ = new QLineEdit(inner);
     outputFolderEdit_->setObjectName("edtOutputFolder");
     // The edit gives way to the two buttons beside it, so the row fits however narrow the list area is.
     outputFolderEdit_->setMinimumWidth(40);
-    outputFolderSelect_ = new QToolButton(area);
+    outputFolderSelect_ = new QToolButton(inner);
     outputFolderSelect_->setObjectName("btnOutputFolderSelect");
     outputFolderSelect_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     outputFolderSelect_->setToolTip(Tr("lang.txtselectfolder", "Select folder"));
     outputFolderSelect_->setAutoRaise(true);
-    outputFolderTags_ = MakeInsertTagButton(outputFolderEdit_, false, nullptr, area);
+    outputFolderTags_ = MakeInsertTagButton(outputFolderEdit_, false, nullptr, inner);
     outputFolderTags_->setObjectName("btnOutputFolderTags");
     auto* outputFolderRow = new QHBoxLayout;
     outputFolderRow->setContentsMargins(0, 0, 0, 0);
@@ -262,19 +279,28 @@ QWidget* TToolStrip::BuildBatchArea() {
     outputFolderRow->addWidget(outputFolderEdit_, 1);
     outputFolderRow->addWidget(outputFolderSelect_);
     outputFolderRow->addWidget(outputFolderTags_);
-    auto* startButton = new QToolButton(area);
-    startButton->setObjectName("btnStartBatch");
-    startButton->setDefaultAction(Action("start_batch"));
-    startButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    startButton->setMinimumHeight(2 * kButtonHeight);
-    startButton->setToolTip(Action("start_batch")->text() + " (F9)");
+    startButton_ = new QToolButton(area);
+    startButton_->setObjectName("btnStartBatch");
+    startButton_->setDefaultAction(Action("start_batch"));
+    startButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    startButton_->setMinimumHeight(2 * kButtonHeight);
+    startButton_->setToolTip(Action("start_batch")->text() + " (F9)");
     layout->addWidget(batchModeCombo_, 0, 0);
     layout->addWidget(fileModeButton, 0, 1);
     layout->addWidget(folderModeButton, 0, 2);
     layout->addWidget(outputFolderLabel_, 1, 0);
     layout->addLayout(outputFolderRow, 1, 1, 1, 2);
-    layout->addWidget(startButton, 0, 3, 2, 1);
+    outer->addWidget(batchModeInner_);
+    outer->addWidget(startButton_);
     return area;
+}
+
+void TToolStrip::SetStartButtonLeft(bool left) {
+    auto* outer = static_cast<QHBoxLayout*>(batchArea_->layout());
+    const int wanted = left ? 0 : 1;
+    if (outer->indexOf(startButton_) == wanted) return;
+    outer->removeWidget(startButton_);
+    outer->insertWidget(wanted, startButton_);
 }
 
 void TToolStrip::SetMenuSizing(const QString& sizing) {
@@ -287,6 +313,8 @@ void TToolStrip::ShowLayoutMenu(const QPoint& at) {
     Action("menu_group_names")->setChecked(Config().MenuGroupNames);
     Action("menu_group_names")->setEnabled(Config().MenuSizing != "supercompact");
     menu.addAction(Action("menu_group_names"));
+    quickAddAction_->setChecked(Config().MethodQuickAdd);
+    menu.addAction(quickAddAction_);
     QMenu* sizing = menu.addMenu(Tr("lang.lblmenusizing", "Menu sizing"));
     for (const char* id : {"menu_sizing_supercompact", "menu_sizing_compact", "menu_sizing_normal"})
         sizing->addAction(Action(id));

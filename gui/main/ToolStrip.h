@@ -35,6 +35,9 @@ public:
     // not swing with the folding it causes.
     int NeededWidth() const;
 
+    // Start batch on the left of the batch-mode controls, or on their right.
+    void SetStartButtonLeft(bool left);
+
     // The controls the window fills and reads.
     QComboBox* BatchModeCombo() const { return batchModeCombo_; }
     QLabel* OutputFolderLabel() const { return outputFolderLabel_; }
@@ -60,6 +63,8 @@ public:
 signals:
     // A sizing or group-name command changed the menu settings: the window lays its menus out again.
     void menuSettingsChanged();
+    // The layout menu switched the method panel's quick-add buttons ("main.methodquickadd") on or off.
+    void quickAddChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +88,9 @@ private:
     QScrollArea* toolScroll_ = nullptr; // pnlListMenuScrollBox
     QWidget* smallMenu_ = nullptr;      // pnlSmallMenu
     QWidget* batchArea_ = nullptr;      // pnlBatchMode
+    QWidget* batchModeInner_ = nullptr; // pnlBatchModeInner: everything of the batch area but Start
+    QToolButton* startButton_ = nullptr;
+    QAction* quickAddAction_ = nullptr; // mniShowMethodButtonBar of the layout menu
     std::vector<QMenu*> groupMenus_;    // per group; null for the rule group and groups without commands
     std::vector<QWidget*> groupPanels_;
     std::vector<QToolButton*> foldButtons_;

@@ -53,20 +53,53 @@ class AddDirDialogTest : public QObject {
 private slots:
     void init() { test::ResetMainWindowSettings(); }
 
-    // The dialog opens at the last folder used, else (none yet, or gone since) at the home folder: never at
-    // the file system's root.
+    // The dialog opens at the last folder used, else (gone since) at the nearest folder above it that exists,
+    // else (none yet, or nothing left but the root) at the home folder: never at the file system's root.
     void opensAtTheLastFolderElseHome() {
         QTemporaryDir root;
         const QString home = QDir::homePath();
         QVERIFY(QDir().mkpath(home));
-        const std::pair<QString, QString> cases[] = {
-            {"", home}, {root.path(), root.path()}, {root.path() + "/gone", home}, {root.path() + "/file", home}};
+        const std::pair<QString, QString> cases[] = {{"", home},
+                                                     {root.path(), root.path()},
+                                                     {root.path() + "/gone/deeper", root.path()},
+                                                     {root.path() + "/file", root.path()},
+                                                     {"/qorv-nowhere/gone", home}};
         TouchAddDirDialog(root.path() + "/file");
         for (const auto& [last, expected] : cases) {
             Config().AddDirPath = S(last);
             TAddDir dialog(nullptr);
             QCOMPARE(dialog.CurrentFolder(), expected);
             QVERIFY(dialog.findChild<QPushButton*>("btnOK")->isEnabled());
+        }
+    }
+
+    // The folder shown is removed while the dialog is open: the dialog goes to the nearest folder above it that is
+    // left (not to a neighbour, not to nothing), keeps that as the last folder and the stored subfolder choice; made
+    // again, it is where the next dialog opens.
+    void aRemovedFolderLeavesTheDialogAtWhatIsLeft() {
+        QTemporaryDir root;
+        const QString last = root.path() + "/a/b";
+        const std::pair<QString, QString> cases[] = {{root.path() + "/a", root.path()}, {last, root.path() + "/a"}};
+        for (const auto& [removed, expected] : cases) {
+            QVERIFY(QDir().mkpath(last) && QDir().mkpath(root.path() + "/a/c"));
+            Config().AddDirPath = S(last);
+            Config().AddDirSubfolders = false;
+            Config().Save();
+            {
+                TAddDir dialog(nullptr);
+                dialog.show();
+                QCOMPARE(dialog.CurrentFolder(), last);
+                QVERIFY(QDir(removed).removeRecursively());
+                QTRY_COMPARE_WITH_TIMEOUT(dialog.CurrentFolder(), expected, 10000);
+                QVERIFY(dialog.findChild<QPushButton*>("btnOK")->isEnabled());
+                QVERIFY(QDir().mkpath(last));
+                dialog.reject();
+            }
+            QCOMPARE(Q(Config().AddDirPath), expected);
+            Config().AddDirPath = S(last);
+            TAddDir again(nullptr);
+            QCOMPARE(again.CurrentFolder(), last);
+            QVERIFY(!again.IncludeSubfolders());
         }
     }
 

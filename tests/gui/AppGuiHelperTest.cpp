@@ -238,7 +238,7 @@ private slots:
     }
 
     // F1 and the Help entries open the installed user's guide at the topic's section in the desktop's viewer;
-    // a guide that cannot be opened is said so.
+    // a guide that no program opens is said so, with where it lies.
     void helpOpensTheGuideAtTheTopicsSection() {
         QWidget form;
         form.setProperty(TAppGuiHelper::kHelpKeywordProperty, "settings");
@@ -278,7 +278,11 @@ private slots:
         opens = false;
         TAppGuiHelper::OpenUserGuide("tags");
         QCOMPARE(prompter.Shown.size(), 1);
-        QVERIFY(prompter.Shown[0].Text.startsWith("The user's guide could not be opened: "));
+        // Why, and where the guide is to be found by hand.
+        const QString said = prompter.Shown[0].Text;
+        QVERIFY2(said.startsWith("The user's guide could not be opened: no application for it was found."),
+                 qPrintable(said));
+        QVERIFY2(said.contains(opened[0].toLocalFile()), qPrintable(said));
         TAppGuiHelper::UrlOpener = keep;
     }
 

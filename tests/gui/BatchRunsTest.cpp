@@ -8,6 +8,7 @@
 #include "gui/dialogs/PreRenamingWindow.h"
 #include "gui/dialogs/ProgressErrorWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
+#include "gui/dialogs/UndoWindow.h"
 #include "gui/main/BatchResultFrame.h"
 #include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ErrorsFrame.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -178,10 +180,24 @@ private slots:
         emit lastResult->linkActivated("last");
         QVERIFY(window->LastResultPanelShown());
 
-        // The result panel puts the renamed files back under their new names.
+        // "Undo last batch..." opens the undo window on the job this run wrote, its entries shown.
+        QStringList undoShown;
+        const auto undo = WhenModal<TUndoBatchForm>([&](TUndoBatchForm& form) {
+            const QList<QTreeWidgetItem*> selected = form.JobsList()->selectedItems();
+            if (form.EntriesShown() && selected.size() == 1 && form.JobsList()->indexOfTopLevelItem(selected[0]) == 0)
+                for (int i = 0; i < form.EntriesList()->topLevelItemCount(); ++i)
+                    undoShown << form.EntriesList()->topLevelItem(i)->text(1);
+            form.reject();
+        });
+        emit window->Runs().ResultFrame()->Link("undo")->linkActivated("undo");
+        QCOMPARE(undoShown, (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
+
+        // The result panel puts the renamed files back under their new names; the list it spoke of is gone.
         emit window->Runs().ResultFrame()->Link("add_successful")->linkActivated("add_successful");
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
+        QVERIFY(!window->LastResultPanelShown());
+        QVERIFY(!lastResult->isHidden());
     }
 
     void summaryWithoutFailuresAddsThePresetChoice() {

@@ -14,6 +14,29 @@ class CommandLineBuilderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The command names a console program that is there: installed beside the desktop program, or in a build
+    // tree's console/ folder beside gui/; a file that cannot run does not count.
+    void consoleProgramIsTheOneThatIsThere() {
+        QTemporaryDir root;
+        const QDir tree(root.path());
+        QVERIFY(tree.mkpath("bin") && tree.mkpath("build/gui") && tree.mkpath("build/console"));
+        const auto place = [&](const QString& relative, bool executable) {
+            QFile file(tree.filePath(relative));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           : QFile::ReadOwner | QFile::WriteOwner);
+        };
+        place("bin/qorvc", true);
+        place("build/console/qorvc", true);
+        QCOMPARE(FindConsoleProgram(tree.filePath("bin")), tree.filePath("bin/qorvc"));
+        QCOMPARE(FindConsoleProgram(tree.filePath("build/gui")), tree.filePath("build/console/qorvc"));
+        place("build/gui/qorvc", false);
+        QCOMPARE(FindConsoleProgram(tree.filePath("build/gui")), tree.filePath("build/console/qorvc"));
+        QVERIFY(QFile::remove(tree.filePath("build/console/qorvc")));
+        // Nowhere: the place an installation puts it.
+        QCOMPARE(FindConsoleProgram(tree.filePath("build/gui")), tree.filePath("build/gui/qorvc"));
+    }
+
     void shellQuote_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("quoted");

@@ -24,6 +24,7 @@ namespace {
 struct TRun {
     int ExitCode = -1;
     QByteArray Errors;
+    QByteArray Output;
 };
 
 TRun RunProgram(const QString& program, const QStringList& arguments, const QString& folder) {
@@ -33,7 +34,8 @@ TRun RunProgram(const QString& program, const QStringList& arguments, const QStr
     // The listener in this thread answers only while the event loop runs.
     QSignalSpy finished(&process, &QProcess::finished);
     if (!finished.wait(60000)) return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError()};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError(),
+            process.readAllStandardOutput()};
 }
 
 // The process that listens on the program's socket, as the system knows the peer of a local connection.
@@ -98,11 +100,22 @@ private slots:
         QVERIFY2(run.Errors.contains("Quorvane not found"), run.Errors.constData());
 
         // Nothing to hand over, or an option where a path belongs: the usage line, and exit code 2.
-        for (const QStringList& arguments : {QStringList{}, QStringList{"--help"}, QStringList{nonAscii_, "-x"}}) {
+        for (const QStringList& arguments : {QStringList{}, QStringList{nonAscii_, "-x"}}) {
             const TRun usage = RunProgram(QORV_SEND_PROGRAM, arguments, work_);
             QCOMPARE(usage.ExitCode, 2);
-            QVERIFY2(usage.Errors.startsWith("Usage: "), usage.Errors.constData());
+            QVERIFY2(usage.Errors.contains("Usage: "), usage.Errors.constData());
         }
+        // Asked for, the usage is the output and no error.
+        for (const char* option : {"--help", "-h"}) {
+            const TRun help = RunProgram(QORV_SEND_PROGRAM, {option}, work_);
+            QCOMPARE(help.ExitCode, 0);
+            QVERIFY2(help.Output.startsWith("Usage: "), help.Output.constData());
+            QVERIFY(help.Errors.isEmpty());
+        }
+        // A path that names nothing is named, and nothing is handed over.
+        const TRun missing = RunProgram(alone + "/qorv-send", {nonAscii_, "gone.txt"}, work_);
+        QCOMPARE(missing.ExitCode, 2);
+        QCOMPARE(missing.Errors, QByteArray("Error: no such file or folder: gone.txt\n"));
         // A file whose name starts with "-" is still a path.
         QFile dashed(work_ + "/-dashed.txt");
         QVERIFY(dashed.open(QIODevice::WriteOnly));

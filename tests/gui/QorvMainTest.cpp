@@ -16,11 +16,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <Qsci/qscilexer.h>
+#include <Qsci/qsciscintilla.h>
 
 #include <chrono>
 #include <memory>
@@ -277,6 +280,71 @@ private slots:
         QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("supercompact"));
         window->findChild<QToolButton*>("imgSmallMenuExpand")->click();
         QCOMPARE(QString::fromStdString(Config().MenuSizing), QString("compact"));
+    }
+
+    // "main.startbuttonleft" puts Start 8 pixels left of the batch-mode controls, off puts it 8 pixels right of
+    // them: at start, and as soon as the settings are applied again.
+    void startButtonStandsWhereTheSettingSays() {
+        Config().StartButtonLeft = true;
+        Config().Save();
+        auto window = MakeWindowQorvMain();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* start = window->findChild<QWidget*>("btnStartBatch");
+        QWidget* modes = window->findChild<QWidget*>("pnlBatchModeInner");
+        QVERIFY(start && modes && modes->isAncestorOf(window->findChild<QWidget*>("cbBatchMode")));
+        QTRY_COMPARE(modes->x() - (start->geometry().right() + 1), 8);
+
+        Config().StartButtonLeft = false;
+        Config().Save();
+        window->ApplySettings();
+        QTRY_COMPARE(start->x() - (modes->geometry().right() + 1), 8);
+    }
+
+    // A Script method's editor already in the panel takes a changed tab and font size when the settings apply.
+    void scriptEditorsTakeTheSettingsAgain() {
+        auto window = MakeWindowQorvMain();
+        window->MethodPanel().AddMethod("script", true);
+        auto* editor = window->findChild<QsciScintilla*>("Editor");
+        QVERIFY(editor);
+        QCOMPARE(editor->tabWidth(), 2);
+        Config().ScriptEditorTabSize = 6;
+        Config().ScriptEditorFontSize = 17;
+        Config().Save();
+        window->ApplySettings();
+        QCOMPARE(editor->tabWidth(), 6);
+        QCOMPARE(editor->lexer()->font(0).pointSize(), 17);
+        QCOMPARE(window->findChild<QLabel*>("lblScriptTop")->font().pointSize(), 17);
+    }
+
+    // Right-click on the tool strip offers the quick-add switch, checked as the setting is, and flips it.
+    void layoutMenuSwitchesTheQuickAddButtons() {
+        auto window = MakeWindowQorvMain();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QWidget* strip = window->findChild<QWidget*>("pnlListMenu");
+        QWidget* quickAdd = window->findChild<QWidget*>("pnlMethodsAdd");
+        QVERIFY(quickAdd->isVisible());
+        for (const bool expectedBefore : {true, false}) {
+            QString caption;
+            bool checked = !expectedBefore;
+            QTimer::singleShot(50, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                for (QAction* action : menu->actions())
+                    if (action->objectName() == "mniShowMethodButtonBar") {
+                        caption = action->text();
+                        checked = action->isChecked();
+                        action->trigger();
+                    }
+                menu->close();
+            });
+            emit strip->customContextMenuRequested(QPoint(5, 5));
+            QCOMPARE(caption, QString("Show add method button bar"));
+            QCOMPARE(checked, expectedBefore);
+            QCOMPARE(Config().MethodQuickAdd, !expectedBefore);
+            QCOMPARE(quickAdd->isVisible(), !expectedBefore);
+        }
     }
 
     // The Import button opens its two commands themselves, not a menu that holds a submenu of them.

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -215,6 +216,79 @@ private slots:
             QStringList({"Item reverted OK", "Item reverted OK", "Could not revert item: a newer file has that name",
                          "Could not revert item: file not found"}));
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
+    }
+
+    // A chain (1 renamed to 2, ... 5 to 6, the run working from the end) reads OK before it is undone: each entry
+    // is judged by what undoing the entries after it leaves. An entry that cannot be undone keeps its name taken
+    // for the entry before it, and so on down the chain; a folder takes what it holds along.
+    void aChainIsJudgedAsItsUndoWillFindIt() {
+        const QString dir = folder_.path() + "/";
+        const auto chain = [&] {
+            auto job = std::make_unique<TUndoList>();
+            job->UndoType = UndoTypeFiles;
+            job->BatchMode = BatchModeRename;
+            for (int n = 5; n >= 1; --n)
+                job->Add(S(dir + QString::number(n) + ".txt"), S(dir + QString::number(n + 1) + ".txt"));
+            return job;
+        };
+        for (int n = 2; n <= 6; ++n)
+            WriteFileUndoWindow(dir + QString::number(n) + ".txt", QByteArray::number(n - 1));
+        const auto checks = [](const TUndoList& job) {
+            const std::vector<QString> all = UndoEntryChecks(job);
+            return QStringList(all.begin(), all.end());
+        };
+        QCOMPARE(checks(*chain()), QStringList(5, "OK"));
+        WriteFileUndoWindow(dir + "1.txt", "newer");
+        QCOMPARE(checks(*chain()), QStringList(5, "Original file still exists"));
+        QVERIFY(QFile::remove(dir + "1.txt"));
+
+        QVERIFY(QDir(dir).mkpath("a/x"));
+        TUndoList folders;
+        folders.UndoType = UndoTypeFolders;
+        folders.BatchMode = BatchModeRename;
+        QVERIFY(QDir(dir).rename("a/x", "a/y"));
+        folders.Add(S(dir + "a/x"), S(dir + "a/y"));
+        QVERIFY(QDir(dir).rename("a", "b"));
+        folders.Add(S(dir + "a"), S(dir + "b"));
+        QCOMPARE(checks(folders), QStringList({"OK", "OK"}));
+
+        // The window says the same, and the undo bears it out.
+        test::TScriptedPrompter prompter;
+        chain()->SaveToFile(S(UndoFolder() + "/chain.json"));
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        QCOMPARE(ColumnUndoWindow(form.EntriesList(), StatusColumn), QStringList(5, "OK"));
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"1.txt=1", "2.txt=2", "3.txt=3", "4.txt=4", "5.txt=5"}));
+    }
+
+    // The window grows to show its columns whole (a column to a third of the screen at most), but never past
+    // the screen, and stays on it.
+    void theWindowFitsItsColumnsWithinTheScreen() {
+        const QString dir = folder_.path() + "/";
+        for (const int length : {8, 300}) {
+            QDir(UndoFolder()).removeRecursively();
+            QDir().mkpath(UndoFolder());
+            TUndoList job;
+            job.Add(S(dir + QString(length, 'o') + ".txt"), S(dir + QString(length, 'n') + ".txt"));
+            job.SaveToFile(S(UndoFolder() + "/job.json"));
+            TUndoBatchForm form(nullptr);
+            form.resize(500, 400);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.SelectJob(0);
+            QTreeWidget* entries = form.EntriesList();
+            const QRect screen = form.screen()->availableGeometry();
+            QVERIFY2(screen.contains(form.frameGeometry()), qPrintable(QString::number(length)));
+            for (int column = 0; column < entries->columnCount(); ++column)
+                QVERIFY(
+                    entries->columnWidth(column) >=
+                    std::min(screen.width() / 3, static_cast<QAbstractItemView*>(entries)->sizeHintForColumn(column)));
+            const bool whole = entries->header()->length() <= entries->viewport()->width();
+            QVERIFY2(whole || form.frameGeometry().width() == screen.width(), qPrintable(QString::number(length)));
+            QVERIFY(form.width() > 500);
+        }
     }
 
     void aCopyWhoseOriginalIsGoneIsKept() {
