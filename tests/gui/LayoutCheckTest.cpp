@@ -330,15 +330,15 @@ private slots:
         for (const char* sizing : {"normal", "compact", "supercompact"}) {
             Config().SetMenuSizing(sizing);
             window_->LayoutMenus();
-            for (int page : {0, 1, TQorvMain::kLeftPageDetails, TQorvMain::kLeftPagePreview}) {
-                window_->ShowLeftPage(page);
+            for (int page : {0, 1, TLeftPanelPages::kPageDetails, TLeftPanelPages::kPagePreview}) {
+                window_->LeftPages().ShowPage(page);
                 Settle(*window_);
                 const QString title = QStringLiteral("main window, %1, page %2").arg(sizing).arg(page);
                 check.Window(window_.get(), title);
                 check.ToolStrip(window_->findChild<QWidget*>("pnlListMenu"), title);
             }
         }
-        window_->ShowLeftPage(0);
+        window_->LeftPages().ShowPage(0);
         Config().SetMenuSizing("compact");
         window_->LayoutMenus();
         Verify(check);
@@ -380,7 +380,7 @@ private slots:
             for (const TState& state : states) {
                 if (wideLeft) splitter->setSizes({screen.width() / 2, screen.width() / 2});
                 window_->ShowBatchResult(few, state.Failed, few, {});
-                window_->ResultFrame()->SetStoppedText(state.Stopped);
+                window_->Runs().ResultFrame()->SetStoppedText(state.Stopped);
                 window_->ShowErrorsPanel(state.ErrorsBar);
                 Settle(*window_);
                 const QString title =
