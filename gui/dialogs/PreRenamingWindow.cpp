@@ -47,7 +47,7 @@ TPreRenaming::TPreRenaming(QWidget* owner, TRows rows, TFacts facts)
     layout->addLayout(buttons);
     resize(420, 320);
     TAppGuiHelper::RestoreFormGeometry(this);
-    IgnoreRepeatedKeys(this);
+    new THeldKeyGuard(this);
 
     connect(start_, &QPushButton::clicked, this, &TPreRenaming::StartClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -25,8 +25,8 @@ public:
     };
     using TRows = std::vector<std::pair<QString, QString>>;
 
-    // Start is the default button, but only a fresh press of a key accepts: the repeats of a key held since
-    // the command that opened the summary are ignored.
+    // Start is the default button, but only a key pressed after the summary appeared accepts it (or a click):
+    // a key held since the command that opened it, however its repeats arrive, does nothing.
     TPreRenaming(QWidget* owner, TRows rows, TFacts facts);
     ~TPreRenaming() override;
     TRows Rows() const;

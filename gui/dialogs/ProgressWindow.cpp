@@ -108,7 +108,10 @@ TProgress::TProgress(QWidget* owner)
     bottomLayout->addWidget(neverAsk_);
     bottomLayout->addStretch();
     ok_->setText(Tr("lang.btnok", "OK"));
-    ok_->setDefault(true);
+    // OK becomes the default with the summary: a hidden default (or auto-default) button still takes the
+    // Return typed during the run when it holds the window's focus, which closed the window mid-run.
+    ok_->setAutoDefault(false);
+    ok_->setFocusPolicy(Qt::NoFocus);
     bottomLayout->addWidget(ok_);
     bottom_->hide();
 
@@ -117,7 +120,12 @@ TProgress::TProgress(QWidget* owner)
     layout->addWidget(bottom_);
     resize(450, 250);
 
-    IgnoreRepeatedKeys(this);
+    // The main window takes no input until this window closes: it is the one window of the program that a
+    // key or a click reaches while the run pumps events, so nothing can start beside the run (an "Add files"
+    // dialog opened from the main window stalled the run in its event loop).
+    setWindowModality(Qt::ApplicationModal);
+    keys_ = new THeldKeyGuard(this);
+    keys_->SetEscapeOnly(true);
 
     connect(stop_, &QPushButton::clicked, this, &TProgress::stopRequested);
     connect(seeErrors_, &QPushButton::clicked, this, &TProgress::ShowErrors);
@@ -139,6 +147,7 @@ void TProgress::Step() {
 
 void TProgress::Finish() {
     finished_ = true;
+    keys_->SetEscapeOnly(false);
     errorList_->setUpdatesEnabled(true);
     // A stopped run's bar stays where the run stopped.
     if (!stopped_) bar_->setValue(bar_->maximum());
@@ -165,6 +174,9 @@ void TProgress::ShowSummary() {
     summary_ = true;
     unsetCursor();
     bottom_->show();
+    ok_->setFocusPolicy(Qt::StrongFocus);
+    ok_->setDefault(true);
+    ok_->setFocus();
     pleaseWait_->setVisible(stopped_);
     stop_->hide();
     seeErrors_->show();

@@ -15,11 +15,14 @@ class QTreeWidget;
 
 namespace qorv {
 
+class THeldKeyGuard;
+
 // The text of a stopped run, for the progress window and the result panel.
 QString StoppedRunText(int done, int total);
 
 // The progress window of one real run. It keeps the run's four lists of item paths; once the run ends it
-// shows the summary, from which one of the lists can be added back to the main window's list.
+// shows the summary, from which one of the lists can be added back to the main window's list. While the run
+// works it takes no key but Escape and has no default button; once the summary shows, OK is the default.
 class TProgress final : public QDialog {
     Q_OBJECT
 
@@ -94,6 +97,7 @@ private:
     QComboBox* addFiles_;
     QCheckBox* neverAsk_;
     QPushButton* ok_;
+    THeldKeyGuard* keys_;
     bool summary_ = false;
     bool closing_ = false;
     bool finished_ = false;

@@ -2,16 +2,62 @@
 // they report.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
+#include <QTimer>
 
+#include <array>
+
+class QKeyEvent;
 class QTreeWidget;
 class QWidget;
+class QWindow;
 
 namespace qorv {
 
-// Makes `window` and the widgets in it deaf to the automatic repeats of Return, Enter, Space and Escape, so that
-// a key held down since before the window opened can neither accept nor stop anything in it.
-void IgnoreRepeatedKeys(QWidget* window);
+// Keeps a key held down from acting in a window: Return, Enter, Space and Escape press its buttons only when
+// pressed after the window appeared and let go again, as a deliberate press is. A key held since before
+// (the command that opened the window) or held on reaches the window as automatic repeats, and an X server
+// sends many of those as a plain release and press at one and the same time, which Qt does not always flag
+// as repeats; so a key acts at its release, once no press has followed at the same time, and only when
+// nothing was repeated since its own press. The guard watches the window's platform window, where every key
+// arrives once and before any widget sees it. Owned by `window`.
+class THeldKeyGuard final : public QObject {
+public:
+    explicit THeldKeyGuard(QWidget* window);
+
+    // While on, the window takes no key but Escape (a run at work may only be stopped).
+    void SetEscapeOnly(bool on) { escapeOnly_ = on; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum TButtonKey { Return, Enter, Space, Escape, ButtonKeyCount };
+    struct TKeyState {
+        bool Down = false;          // pressed after the window appeared, not let go yet
+        bool Held = false;          // repeated since that press: the press does not count
+        unsigned long Released = 0; // time of the key's last release, 0 while none came
+        Qt::KeyboardModifiers Modifiers;
+        QString Text;
+        QTimer Settle; // runs from a release until it is known not to be half of a repeat
+    };
+
+    void Watch();
+    void Reset();
+    // True when the key event is to be dropped.
+    bool Drop(const QKeyEvent& key);
+    // The press of `index` is over and counts: the window gets it now.
+    void Deliver(int index);
+
+    QWidget* window_;
+    QPointer<QWindow> watched_;
+    std::array<TKeyState, ButtonKeyCount> keys_;
+    bool escapeOnly_ = false;
+    bool delivering_ = false;
+};
 
 // A read-only list of whole rows under `headers`, one row per reported item.
 QTreeWidget* MakeReportList(QWidget* parent, const QStringList& headers);

@@ -3,6 +3,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/ThemeColors.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FlowLayout.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -14,6 +15,8 @@
 namespace qorv {
 
 namespace {
+
+constexpr int kColumnSpacing = 24;
 
 QString ColorStyle(std::uint32_t rgb) {
     return QStringLiteral("color: #%1;").arg(rgb, 6, 16, QLatin1Char('0'));
@@ -32,10 +35,12 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
       unchanged_(std::move(unchanged)), totalNumber_(new QLabel(this)), errorsNumber_(new QLabel(this)),
       stopped_(new QLabel(this)) {
     setObjectName("BatchResultFrame");
-    setFixedHeight(74);
+    // The link columns wrap below each other in a window too narrow for them side by side: the panel grows
+    // in height, never the window in width.
+    setMinimumHeight(74);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 4, 4);
-    layout->setSpacing(24);
+    layout->setSpacing(kColumnSpacing);
 
     auto* left = new QWidget(this);
     left->setObjectName("pnlLeft");
@@ -57,21 +62,23 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
         errorsFound->setStyleSheet(ColorStyle(ThemeColors().Error));
         errorsNumber_->setStyleSheet(ColorStyle(ThemeColors().Error));
     }
-    layout->addWidget(left);
+    layout->addWidget(left, 0, Qt::AlignTop);
+    auto* linkArea = new QWidget(this);
+    linkArea->setObjectName("pnlLinks");
+    auto* flow = new TFlowLayout(linkArea, kColumnSpacing, 4);
     stopped_->setObjectName("lblStopped");
     stopped_->setStyleSheet(ColorStyle(ThemeColors().Error));
     stopped_->hide();
-    layout->addWidget(stopped_, 0, Qt::AlignTop);
+    flow->addWidget(stopped_);
 
     const auto column = [&](const char* name, std::initializer_list<std::pair<const char*, QString>> links) {
-        auto* panel = new QWidget(this);
+        auto* panel = new QWidget(linkArea);
         panel->setObjectName(name);
         auto* panelLayout = new QVBoxLayout(panel);
         panelLayout->setContentsMargins(0, 0, 0, 0);
         for (const auto& [linkName, text] : links)
             panelLayout->addWidget(MakeLink(linkName, text, panel));
-        panelLayout->addStretch();
-        layout->addWidget(panel);
+        flow->addWidget(panel);
     };
     column("pnlButtons1", {{"add_all", Tr("lang.linkaddall", "Add all items")},
                            {"undo", Tr("lang.btnundobatch", "Undo last batch...")}});
@@ -79,7 +86,7 @@ TBatchResultFrame::TBatchResultFrame(QWidget* owner, QStringList successful, QSt
                            {"add_errors", Tr("lang.linkadderrors", "Add items with errors")}});
     column("pnlButtons3", {{"add_unchanged", Tr("lang.linkaddunchangeditems", "Add unchanged items")},
                            {"show_errors", Tr("lang.btnshowerrors", "Show errors...")}});
-    layout->addStretch();
+    layout->addWidget(linkArea, 1);
 
     auto* close = new QToolButton(this);
     close->setObjectName("btnClose");

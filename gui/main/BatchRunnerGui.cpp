@@ -101,7 +101,10 @@ bool TBatchRunnerGUI::ConfirmExtensionChange() {
            "The extension will be changed on some files. This can in some cases make the files unusable.\n\n"
            "Do you want to continue to rename anyway?"),
         TMessageButtons::YesNo);
-    if (answer == TAnswer::Yes) return true;
+    if (answer == TAnswer::Yes) {
+        FocusProgress();
+        return true;
+    }
     Abandon();
     return false;
 }
@@ -120,9 +123,22 @@ bool TBatchRunnerGUI::ConfirmErrors() {
     }
     errors.SetCounts(Items ? Items->Count() : 0, ErrorCount);
     errors.exec();
-    if (errors.Skip()) return true;
+    if (errors.Skip()) {
+        FocusProgress();
+        return true;
+    }
     Abandon();
     return false;
+}
+
+// The keys of the run go to its progress window again once a question on top of it is answered: the window
+// manager may hand the focus back to the main window, which takes no input until the run is over, and Escape
+// would not be heard.
+void TBatchRunnerGUI::FocusProgress() {
+    if (TProgress* progress = ProgressWindow()) {
+        progress->raise();
+        progress->activateWindow();
+    }
 }
 
 void TBatchRunnerGUI::Abandon() {

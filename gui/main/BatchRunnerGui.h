@@ -49,6 +49,7 @@ signals:
 private:
     // A declined confirmation: the run ends before any file is touched.
     void Abandon();
+    void FocusProgress();
     void RemoveProcessedItems();
 
     TRunPanels& runs_;

@@ -5,17 +5,25 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/FlowLayout.h"
 
 #include <QFont>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace qorv {
 
+namespace {
+
+constexpr int kLinkSpacing = 30;
+
+} // namespace
+
 TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
     setObjectName("ErrorsFrame");
-    setFixedHeight(82);
+    // Its texts wrap in a window narrower than they are long: the bar grows in height, never the window in
+    // width (a row of links that could not wrap pushed Start batch off a small screen).
+    setMinimumHeight(82);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 4, 4, 4);
     auto* description = new QLabel(
@@ -24,27 +32,32 @@ TErrorsFrame::TErrorsFrame(QWidget* owner) : QFrame(owner) {
     QFont bold = description->font();
     bold.setBold(true);
     description->setFont(bold);
+    description->setWordWrap(true);
     layout->addWidget(description);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(30);
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName("pnlButtons");
+    auto* rows = new QVBoxLayout(buttons);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    // The actions on the files, then (a row of its own) the rule and the refresh.
+    auto* first = new TFlowLayout(nullptr, kLinkSpacing);
     auto* apply =
-        new QLabel(Tr("lang.lblapplyactiontoexistingtargets", "Apply action to existing target files:"), this);
+        new QLabel(Tr("lang.lblapplyactiontoexistingtargets", "Apply action to existing target files:"), buttons);
     apply->setObjectName("apply_action");
     first->addWidget(apply);
     first->addWidget(
-        TAppGuiHelper::LinkLabel("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), this));
+        TAppGuiHelper::LinkLabel("move_to_folder", Tr("lang.linkmovetofolder", "Move to a folder..."), buttons));
     first->addWidget(TAppGuiHelper::LinkLabel("move_to_recycle_bin",
-                                              Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), this));
-    first->addWidget(TAppGuiHelper::LinkLabel("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), this));
-    first->addStretch();
-    layout->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->setSpacing(30);
-    second->addWidget(
-        TAppGuiHelper::LinkLabel("collision_rule", Tr("lang.linknamecollisionrule", "Name collision rule..."), this));
-    second->addWidget(TAppGuiHelper::LinkLabel("refresh", Tr("lang.linkrefresh", "Refresh"), this));
-    second->addStretch();
-    layout->addLayout(second);
+                                              Tr("lang.linkmovetorecyclebin", "Move to recycle bin..."), buttons));
+    first->addWidget(TAppGuiHelper::LinkLabel("rename_files", Tr("lang.linkrenamefiles", "Rename files..."), buttons));
+    rows->addLayout(first);
+    auto* second = new TFlowLayout(nullptr, kLinkSpacing);
+    second->addWidget(TAppGuiHelper::LinkLabel("collision_rule",
+                                               Tr("lang.linknamecollisionrule", "Name collision rule..."), buttons));
+    second->addWidget(TAppGuiHelper::LinkLabel("refresh", Tr("lang.linkrefresh", "Refresh"), buttons));
+    rows->addLayout(second);
+    layout->addWidget(buttons);
+    layout->addStretch();
 
     const std::pair<const char*, int> actions[] = {
         {"move_to_folder", MoveToFolder}, {"move_to_recycle_bin", MoveToRecycleBin}, {"rename_files", RenameFiles}};

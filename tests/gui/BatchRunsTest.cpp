@@ -93,14 +93,37 @@ QList<QList<std::pair<QString, QString>>> UndoJobs() {
     return result;
 }
 
-// A key as the keyboard's auto-repeat sends it (repeat true) or as a fresh press, to whatever widget of
-// `window` has the focus, as the system delivers keys.
-void PressKey(QWidget& window, int key, bool repeat) {
-    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Escape ? "\x1b" : "\r", repeat);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Escape ? "\x1b" : "\r", repeat);
-    QApplication::sendEvent(target, &release);
+// Keys as an X server delivers them: to the window's platform window (where they arrive before any widget),
+// each with its server time in milliseconds. A held key repeats as a release and a press at one and the same
+// time, flagged as a repeat (`flagged`) or, as often, not.
+ulong serverClock = 1000;
+
+void ServerKey(QWidget& window, QEvent::Type type, int key, ulong time, bool flagged = false) {
+    const QString text = key == Qt::Key_Escape ? "\x1b" : key == Qt::Key_Space ? " " : "\r";
+    QKeyEvent event(type, key, Qt::NoModifier, text, flagged);
+    event.setTimestamp(time);
+    QApplication::sendEvent(window.windowHandle(), &event);
+}
+
+// A key typed on purpose: pressed, let go a moment later, and given the time a window takes to be sure it was
+// not held.
+void TypeKey(QWidget& window, int key) {
+    serverClock += 500;
+    ServerKey(window, QEvent::KeyPress, key, serverClock);
+    ServerKey(window, QEvent::KeyRelease, key, serverClock + 90);
+    QTest::qWait(100);
+}
+
+// A key held down since before the window appeared: what reaches the window is its repeats, half of them
+// unflagged, and at last its release.
+void HoldKey(QWidget& window, int key) {
+    serverClock += 500;
+    for (int i = 0; i < 10; ++i, serverClock += 40) {
+        ServerKey(window, QEvent::KeyRelease, key, serverClock, i % 2 == 0);
+        ServerKey(window, QEvent::KeyPress, key, serverClock, i % 2 == 0);
+    }
+    ServerKey(window, QEvent::KeyRelease, key, serverClock + 10);
+    QTest::qWait(100);
 }
 
 // Acts on the progress window of the next real run as soon as it is up (the summary before it runs an event
@@ -387,56 +410,94 @@ private slots:
         QVERIFY(window->InputEnabled());
     }
 
-    // A held Return (its auto-repeats) neither accepts the summary nor stops the run; a fresh press accepts,
-    // and a stop by Escape is reported with its counts in the progress window, which stays, and the panel.
-    void keysStartAndStopOnlyOnPurpose() {
-        Config().SkipPreRenaming = false;
-        Config().Save();
+    // The summary before a run is accepted only by a key pressed after it appeared and let go again, never by
+    // a key held down, however the server sends its repeats. Times are the server's, in milliseconds.
+    void summaryTakesOnlyAKeyPressedAfterItAppeared_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("accepted");
+        const int ret = Qt::Key_Return;
+        // R release, P press; a lower-case letter is flagged as a repeat.
+        QTest::newRow("held since before, repeats unflagged") << ret << "R100 P100 R140 P140 R180 P180 R600" << false;
+        QTest::newRow("held since before, repeats flagged") << ret << "r100 p100 r140 p140 R600" << false;
+        QTest::newRow("repeats a millisecond apart") << ret << "R100 P101 R140 P141 R600" << false;
+        QTest::newRow("pressed after it appeared, then held") << ret << "P100 R760 P760 r800 p800 R900" << false;
+        QTest::newRow("repeated as presses alone") << ret << "P100 P760 P800 R900" << false;
+        QTest::newRow("a press after the held key was let go") << ret << "R100 P100 R500 P900 R990" << true;
+        QTest::newRow("a press") << ret << "P100 R190" << true;
+        QTest::newRow("enter") << int(Qt::Key_Enter) << "P100 R190" << true;
+        QTest::newRow("space held on Start") << int(Qt::Key_Space) << "R100 P100 R140 P140 R600" << false;
+        QTest::newRow("space on Start") << int(Qt::Key_Space) << "P100 R190" << true;
+    }
+
+    void summaryTakesOnlyAKeyPressedAfterItAppeared() {
+        QFETCH(int, key);
+        QFETCH(QString, keys);
+        QFETCH(bool, accepted);
+        TPreRenaming::TFacts facts;
+        facts.ItemCount = 1;
+        TPreRenaming summary(nullptr, {}, facts);
+        summary.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&summary));
+        summary.StartButton()->setFocus();
+        serverClock += 10000;
+        for (const QString& step : keys.split(' ')) {
+            const QEvent::Type type = step[0].toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
+            ServerKey(summary, type, key, serverClock + step.mid(1).toULong(), step[0].isLower());
+        }
+        QTest::qWait(100);
+        QCOMPARE(summary.result() == QDialog::Accepted, accepted);
+        QCOMPARE(summary.isVisible(), !accepted);
+    }
+
+    // While the run works no key but Escape acts: neither in the progress window (it keeps the focus, has no
+    // default button and stays up) nor in the main window, which a modal progress window shuts off; a run no
+    // one stops renames every item. A typed Escape stops, and the window stays to say after how many items.
+    void keysDuringARunStopItOnlyWithEscape() {
         QTemporaryDir folder;
         QStringList names;
         for (int i = 0; i < 300; ++i)
             names << QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
         auto window = MakeWindowBatchRuns();
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->AddFiles(MakeFilesBatchRuns(folder.path(), names));
         AddReplace(*window, "file", "done");
-        bool stillOpenAfterRepeats = false;
-        const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
-            for (int i = 0; i < 20; ++i) {
-                PressKey(summary, Qt::Key_Return, true);
-                PressKey(summary, Qt::Key_Enter, true);
-                PressKey(summary, Qt::Key_Space, true);
-            }
-            QCoreApplication::processEvents();
-            stillOpenAfterRepeats = summary.isVisible() && summary.result() != QDialog::Accepted;
-            PressKey(summary, Qt::Key_Return, false);
-        });
-        // During the run every kind of Return, repeated or fresh, reaches the progress window.
-        const auto keys = WhenNextProgress([](TProgress& progress) {
-            QVERIFY(!progress.StopButton()->isDefault() && !progress.StopButton()->autoDefault());
-            QCOMPARE(progress.StopButton()->focusPolicy(), Qt::NoFocus);
-            QObject::connect(&progress, &TProgress::stepped, [&progress](int position) {
-                if (position % 10 == 0) {
-                    PressKey(progress, Qt::Key_Return, true);
-                    PressKey(progress, Qt::Key_Return, false);
-                    PressKey(progress, Qt::Key_Escape, true);
+        auto* addFiles = window->findChild<QWidget*>("add_files_button");
+        QVERIFY(addFiles);
+        addFiles->setFocus();
+        QStringList faults;
+        const auto keys = WhenNextProgress([&](TProgress& progress) {
+            QObject::connect(&progress, &TProgress::stepped, [&](int position) {
+                if (position % 100 != 0) return;
+                for (const QPushButton* button : progress.findChildren<QPushButton*>())
+                    if (button->isDefault() || button->autoDefault()) faults << "default " + button->text();
+                if (QApplication::activeModalWidget() != &progress) faults << "not modal";
+                for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+                    TypeKey(progress, key);
+                    TypeKey(*window, key);
+                    HoldKey(progress, key);
                 }
+                HoldKey(progress, Qt::Key_Escape);
+                if (!progress.isVisible()) faults << QStringLiteral("closed at %1").arg(position);
+                if (QApplication::activeModalWidget() != &progress) faults << "another window opened";
             });
         });
         window->StartBatch();
-        QVERIFY(stillOpenAfterRepeats);
+        QCOMPARE(faults, QStringList());
         QCOMPARE(EntriesBatchRuns(folder.path()).filter("done").size(), 300);
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(!progress->Stopped());
         QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString());
+        // The summary has OK as its default.
+        QVERIFY(progress->OkButton()->isDefault());
 
-        // A fresh Escape stops; the window stays open and says after how many items.
-        Config().SkipPreRenaming = true;
-        Config().Save();
         QTemporaryDir second;
         window->AddFiles(MakeFilesBatchRuns(second.path(), names.mid(0, 40)));
         const auto escape = WhenNextProgress([](TProgress& next) {
             QObject::connect(&next, &TProgress::stepped, [&next](int position) {
-                if (position == 1) PressKey(next, Qt::Key_Escape, false);
+                if (position == 1) TypeKey(next, Qt::Key_Escape);
             });
         });
         window->StartBatch();
@@ -447,7 +508,7 @@ private slots:
         QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString("Stopped after 1 of 40 items"));
         QCOMPARE(EntriesBatchRuns(second.path()).filter("file").size(), 39);
         // Once the run is over Escape closes the window as any dialog's.
-        PressKey(*progress, Qt::Key_Escape, false);
+        TypeKey(*progress, Qt::Key_Escape);
         QVERIFY(!progress->isVisible());
         QVERIFY(window->InputEnabled());
     }

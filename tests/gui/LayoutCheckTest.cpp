@@ -30,6 +30,7 @@
 #include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
+#include "gui/main/BatchResultFrame.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
 #include "methods/MethodCondition.h"
@@ -353,6 +354,49 @@ private slots:
         TLayoutCheck check;
         check.Window(window_.get(), "main window, narrow left panel");
         window_->MethodPanel().ClearMethods();
+        Verify(check);
+    }
+
+    // The panels under the grid after a run, in every state and together, fit the window's width: their
+    // links wrap rather than widen it, so the window stays on the screen with Start batch, the palette field
+    // and the panel's close button in sight, also with the left panel at its widest.
+    void panelsAfterARunInEveryState() {
+        const QStringList few{"/tmp/a.txt", "/tmp/b.txt"};
+        struct TState {
+            const char* Title;
+            QStringList Failed;
+            QString Stopped;
+            bool ErrorsBar;
+        };
+        const TState states[] = {{"result", {}, {}, false},
+                                 {"result with errors", few, {}, false},
+                                 {"stopped result", few, "Stopped after 11546 of 30000 items", false},
+                                 {"existing targets", {}, {}, true},
+                                 {"stopped result and existing targets", few, "Stopped after 1 of 40 items", true}};
+        auto* splitter = window_->findChild<QSplitter*>();
+        const QSize screen = ScreenSize();
+        TLayoutCheck check;
+        for (const bool wideLeft : {false, true}) {
+            for (const TState& state : states) {
+                if (wideLeft) splitter->setSizes({screen.width() / 2, screen.width() / 2});
+                window_->ShowBatchResult(few, state.Failed, few, {});
+                window_->Runs().ResultFrame()->SetStoppedText(state.Stopped);
+                window_->ShowErrorsPanel(state.ErrorsBar);
+                Settle(*window_);
+                const QString title =
+                    QStringLiteral("main window, %1%2").arg(state.Title, wideLeft ? ", wide left" : "");
+                check.Window(window_.get(), title);
+                if (window_->frameGeometry().width() > screen.width())
+                    check.Faults << QStringLiteral("%1: %2 px wide").arg(title).arg(window_->frameGeometry().width());
+                for (const char* name : {"btnStartBatch", "btnClose"}) {
+                    auto* widget = window_->findChild<QWidget*>(name);
+                    if (widget && widget->visibleRegion().boundingRect() != widget->rect())
+                        check.Faults << QStringLiteral("%1: %2 is not whole in sight").arg(title, name);
+                }
+            }
+        }
+        window_->ShowErrorsPanel(false);
+        window_->ShowLastResultPanel(false);
         Verify(check);
     }
 
