@@ -481,6 +481,11 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.StatusDetail = "Not a regular file or folder";
         return;
     }
+    // A copy is of one file's contents; the real run could not copy a folder, so the test run says so too.
+    if (!item.IsFile && BatchMode == BatchModeCopy) {
+        item.SetStatus(kStatusFolderNotCopied);
+        return;
+    }
     if (item.NewName.empty()) {
         item.SetStatus(kStatusNoName);
         return;

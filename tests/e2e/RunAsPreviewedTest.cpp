@@ -120,6 +120,34 @@ TEST_F(QorvcRunAsPreviewedTest, ACopyFreesNoNameSoTheTestRunShowsTheCollisionThe
     EXPECT_EQ(Read("docs/a_001.txt"), "B");
 }
 
+TEST_F(QorvcRunAsPreviewedTest, FoldersAreNotCopiedAndTheTestRunSaysSoAsTheRealRunDoes) {
+    Write("list.qorv",
+          NewNameList("<Name>_x", R"("batchmode": "copy", "outputfolder": ")" + WorkPath("out") + R"(", )"));
+    Write("tree/a/b/f.txt", "F");
+    MakeDir("out");
+    const auto before = Tree();
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "with -s" : "without -s");
+        std::vector<std::string> arguments = {"-e", "list.qorv", "-p", "tree", "-t", "folders"};
+        if (subfolders) arguments.push_back("-s");
+        arguments.insert(arguments.begin(), "-v");
+        const RunResult preview = Run(arguments);
+        arguments.erase(arguments.begin());
+        const RunResult real = Run(arguments);
+        EXPECT_EQ(preview.ExitCode, 3) << preview.Out;
+        EXPECT_EQ(real.ExitCode, 3) << real.Out;
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+        std::string expected =
+            "Result: Folders cannot be copied, \"" + WorkPath("tree/a") + "\" -> \"" + WorkPath("out/a_x") + "\"\n";
+        if (subfolders)
+            expected += "Result: Folders cannot be copied, \"" + WorkPath("tree/a/b") + "\" -> \"" +
+                        WorkPath("out/b_x") + "\"\n";
+        EXPECT_EQ(ResultLines(real.Out), expected);
+        EXPECT_EQ(Tree(), before);
+        EXPECT_TRUE(UndoJobs().empty());
+    }
+}
+
 TEST_F(QorvcRunAsPreviewedTest, ADateTheFileSystemCannotHoldFailsTheItemAndLeavesItsTimes) {
     const std::string file = Write("docs/a.txt", "A");
     struct stat before {};
