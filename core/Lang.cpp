@@ -29,6 +29,7 @@ constexpr TranslatableText kTexts[] = {
     {"lang.err_100", "OK"},
     {"lang.err_101", "Unknown error"},
     {"lang.err_102", "is not supported in filenames"},
+    {"lang.err_103", "Folders cannot be copied"},
     {"lang.err_104", "Filename too long"},
     {"lang.err_105", "File already exists"},
     {"lang.err_107", "Cannot find source file"},

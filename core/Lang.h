@@ -22,9 +22,9 @@ inline constexpr int kStatusUnknownError = 101;
 // Codes from here on are errors unless IsNonErrorStatus says otherwise.
 inline constexpr int kStatusFirstError = 101;
 inline constexpr int kStatusForbiddenCharacter = 102;
-// An error whose table text is empty and that nothing sets: it can only come from outside the engine (a
-// script, a test) and shows as a status without words.
-inline constexpr int kStatusErrorWithoutText = 103;
+// Only files are copied: a folder item of a copy run. A code the status table left free, so no stored status
+// or translated text of another meaning is taken over.
+inline constexpr int kStatusFolderNotCopied = 103;
 inline constexpr int kStatusNameTooLong = 104;
 inline constexpr int kStatusAlreadyExists = 105;
 inline constexpr int kStatusSourceNotFound = 107;
@@ -47,7 +47,7 @@ inline constexpr int kStatusNameOverride = 129;
 inline constexpr int kStatusCollisionRuleApplied = 130;
 
 // The texts of the status codes 100 to 130, indexed by code minus 100. Every text is empty until the first
-// TLang::SetLanguage (or TLang::RefreshStatusTexts); codes 103, 106, 110 to 113, 121 and 126 never have one.
+// TLang::SetLanguage (or TLang::RefreshStatusTexts); codes 106, 110 to 113, 121 and 126 never have one.
 const TStatusTexts& StatusTexts();
 // The table text of one code; empty outside 100 to 130.
 const std::string& StatusText(int code);

@@ -117,7 +117,10 @@ struct TBatchRunner::TRunState {
     // other items are found through the list's pair groups, which hold every ASCII path under its folder and
     // name with A to Z folded; so a vacated target is found in one step without indexing every path again.
     TRenInfoRefs NonAsciiItems;
-    TFirstPositionIndex NonAsciiPositions;
+    TFirstPositionIndex NonAsciiPositions, NonAsciiExactPositions;
+    // How targets compare, folder by folder, and for each position whether its first target's folder folds case.
+    TTargetKeys Keys;
+    std::vector<std::uint8_t> TargetFolds;
     // Room for the paths and keys each item needs in turn, so that they are not allocated item by item.
     std::string Target, Key;
     // The folder of the last file operation, kept open for the next one.
@@ -262,6 +265,9 @@ void TBatchRunner::StartRun() {
     for (TRenInfo* item : run.AllItems)
         if (!item->IsAsciiPath()) run.NonAsciiItems.push_back(item);
     run.NonAsciiPositions.Build(run.NonAsciiItems);
+    run.NonAsciiExactPositions.Build(run.NonAsciiItems, true);
+    run.Keys = TTargetKeys(CaseProbe);
+    run.Targets.UseKeys(&run.Keys);
 
     TNameCollisionRule& rule = Rule();
     run.Rule = &rule;
@@ -271,6 +277,7 @@ void TBatchRunner::StartRun() {
         if (caller) caller(item, oldTarget);
     };
     rule.Items = Items;
+    rule.TargetKeys = &run.Keys;
     rule.Init();
 }
 
@@ -322,9 +329,7 @@ void TBatchRunner::PairCompanions() {
 void TBatchRunner::CleanNamesAndMarkDuplicates() {
     const TRenInfoRefs& items = run_->AllItems;
     // Each item's name is cleaned and its key hashed on its own, so several items are done at a time.
-    std::vector<std::uint64_t> hashes(items.size());
     ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
-        std::string target, key;
         for (std::size_t position = begin; position < end; ++position) {
             TRenInfo& item = *items[position];
             item.DuplicateInBatch = false;
@@ -334,21 +339,34 @@ void TBatchRunner::CleanNamesAndMarkDuplicates() {
                 item.NewName = CleanNewName(nameOverride);
                 item.SetStatus(kStatusNameOverride);
             }
-            NewFullPathInto(item, target);
-            LowerKeyInto(target, key);
-            hashes[position] = TTargetIndex::Hash(key);
+        }
+    });
+    // A key depends on whether its folder tells letter case apart, which is asked once per folder, here.
+    std::string& target = run_->Target;
+    std::string& key = run_->Key;
+    std::vector<std::uint8_t>& folds = run_->TargetFolds;
+    folds.resize(items.size());
+    for (std::size_t position = 0; position < items.size(); ++position) {
+        NewFullPathInto(*items[position], target);
+        folds[position] = run_->Keys.Folds(target) ? 1 : 0;
+    }
+    std::vector<std::uint64_t> hashes(items.size());
+    ParallelFor(items.size(), [&](std::size_t begin, std::size_t end) {
+        std::string itemTarget, itemKey;
+        for (std::size_t position = begin; position < end; ++position) {
+            NewFullPathInto(*items[position], itemTarget);
+            TTargetKeys::KeyInto(itemTarget, itemKey, folds[position] != 0);
+            hashes[position] = TTargetIndex::Hash(itemKey);
         }
     });
     // The keys are filed in list order, so the first item that wants a target holds it; the slot of a key a few
     // items ahead is fetched meanwhile.
     constexpr std::size_t kAhead = 8;
-    std::string& target = run_->Target;
-    std::string& key = run_->Key;
     for (std::size_t position = 0; position < items.size(); ++position) {
         if (position + kAhead < items.size()) run_->Targets.Prefetch(hashes[position + kAhead]);
         TRenInfo& item = *items[position];
         NewFullPathInto(item, target);
-        LowerKeyInto(target, key);
+        TTargetKeys::KeyInto(target, key, folds[position] != 0);
         run_->Targets.File(item, key, hashes[position]);
     }
 }
@@ -453,7 +471,8 @@ void TBatchRunner::FindTakenTargets() {
             const TRenInfo& item = *items[position];
             if (!item.Checked || !IsNonErrorStatus(item.Status) || item.NewName.empty()) continue;
             NewFullPathInto(item, target);
-            if (SameLowerKey(target, item.FullPath)) continue;
+            const bool folds = run_->TargetFolds[position] != 0;
+            if (TTargetKeys::Same(target, item.FullPath, folds)) continue;
             const TFolderNames* listing = listings[folderOf[position]].get();
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
             const bool taken =
@@ -462,8 +481,8 @@ void TBatchRunner::FindTakenTargets() {
                 run_->Targets.RecordFree(position);
                 continue;
             }
-            LowerKeyInto(target, key);
-            run_->Targets.RecordTaken(position, FirstHolder(key));
+            TTargetKeys::KeyInto(target, key, folds);
+            run_->Targets.RecordTaken(position, FirstHolder(key, folds));
         }
     });
 }
@@ -478,6 +497,19 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     if (item.SourceFound == TSourceFound::NotFileOrFolder) {
         item.SetStatus(kStatusUnknownError);
         item.StatusDetail = "Not a regular file or folder";
+        return;
+    }
+    // A copy is of one file's contents; the real run could not copy a folder, so the test run says so too.
+    if (!item.IsFile && BatchMode == BatchModeCopy) {
+        item.SetStatus(kStatusFolderNotCopied);
+        return;
+    }
+    // Linux sets no creation time: a run asked for another one would fail the item in SetItemTimes after its new
+    // name was shown as fine. A folder's creation time of 0 or less is never written.
+    if (item.NewCreated != item.Created && (item.IsFile || item.NewCreated > 0) &&
+        !TPlatformUtils::KeepsCreationTime(item.Created, item.NewCreated)) {
+        item.SetStatus(kStatusUnknownError);
+        item.StatusDetail = kTimestampNotChanged;
         return;
     }
     if (item.NewName.empty()) {
@@ -496,7 +528,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
                 TakesTargetOf(EntryKindAt(targets.Path()), item.IsFile) ? TTargetTaken::Yes : TTargetTaken::No;
         if (facts.Taken != TTargetTaken::Yes) return false;
         if (!facts.HolderKnown) {
-            facts.Holder = FirstHolder(targets.Key());
+            facts.Holder = FirstHolder(targets.Key(), targets.Folds());
             facts.HolderKnown = true;
         }
         const bool vacated = facts.Holder >= 0 && facts.Holder <= index &&
@@ -542,30 +574,35 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
 }
 
 bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const {
-    const std::string key = LowerKey(target);
-    if (run_ && Items == &list) return IsVacated(currentIndex, key);
+    TTargetKeys ownKeys;
+    TTargetKeys& keys = run_ ? run_->Keys : ownKeys;
+    const bool folds = keys.Folds(target);
+    std::string key;
+    TTargetKeys::KeyInto(target, key, folds);
+    if (run_ && Items == &list) return IsVacated(currentIndex, key, folds);
     for (int position = 0; position <= currentIndex && position < list.Count(); ++position) {
         const TRenInfo& item = list.GetItem(position);
-        if (IsLowerKeyOf(key, item.FullPath)) return LeavesItsPlace(item);
+        if (TTargetKeys::Same(target, item.FullPath, folds)) return LeavesItsPlace(item);
     }
     return false;
 }
 
-bool TBatchRunner::IsVacated(int currentIndex, std::string_view key) const {
-    const int holder = FirstHolder(key);
+bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {
+    const int holder = FirstHolder(key, folds);
     return holder >= 0 && holder <= currentIndex && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
 }
 
-int TBatchRunner::FirstHolder(std::string_view key) const {
+int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {
     int first = -1;
     const auto consider = [&](const TRenInfo& item) {
         if (first < 0 || item.Index < first) first = item.Index;
     };
     // An ASCII path equal to the key but for letter case is in the group of the key's folder and name.
     for (const TRenInfo* member : Items->Groups().Find(TPairGroups::KeyOfPath(key)))
-        if (member->IsAsciiPath() && IsLowerKeyOf(key, member->FullPath)) consider(*member);
+        if (member->IsAsciiPath() && (folds ? IsLowerKeyOf(key, member->FullPath) : key == member->FullPath))
+            consider(*member);
     if (!run_->NonAsciiItems.empty()) {
-        const int found = run_->NonAsciiPositions.Find(key);
+        const int found = (folds ? run_->NonAsciiPositions : run_->NonAsciiExactPositions).Find(key);
         if (found >= 0) consider(*run_->NonAsciiItems[static_cast<std::size_t>(found)]);
     }
     return first;
@@ -603,6 +640,9 @@ void TBatchRunner::ProcessItems() {
         if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
         const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
         if (operates) NewFullPathInto(item, target);
+        // The entry went from source to target: in a test run as the real run will take it, in a real run when
+        // the operation was done, whatever else failed for the item (its times), as the entries below it went too.
+        bool relocated = TestOnly && operates && source != target;
         if (!TestOnly && operates) {
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy.
@@ -611,10 +651,10 @@ void TBatchRunner::ProcessItems() {
             } else {
                 SetItemTimes(item, source);
                 // An entry that keeps its path has nothing to undo (its times are not part of a job).
-                if (source != target) DoFileOperation(undoList, source, target, item);
+                if (source != target) relocated = DoFileOperation(undoList, source, target, item);
             }
         }
-        if (foldersMove && !item.IsFile && operates && IsNonErrorStatus(item.Status) && source != target) {
+        if (foldersMove && !item.IsFile && relocated) {
             auto withoutSlash = [](std::string path) {
                 while (path.size() > 1 && path.back() == '/')
                     path.pop_back();
@@ -672,7 +712,10 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     context_.FolderCounters.Clear();
     context_.FolderCounts.clear();
     context_.ForgetCheckedCounts();
-    if (run_ && run_->Rule) run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
+    if (run_ && run_->Rule) {
+        run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
+        run_->Rule->TargetKeys = nullptr;
+    }
     // The state of a large run holds hundreds of thousands of allocations (indexes, folder readings, undo
     // entries); they are freed on a thread of their own, which the caller need not wait for. The state refers
     // to nothing that outlives it but the items, which it only points at.

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ public:
     TBatchMode BatchMode = BatchModeRename;
     TBatchMethodOutputFolder* OutputFolderMethod = nullptr; // applied first in move and copy mode
     bool ItemsAreFiles = true;
+    // Answers whether a folder tells apart names that differ only in letter case; empty: the file system is asked.
+    // Lets a test stand in for a folder that folds case, which not every machine can make.
+    std::function<bool(const std::string& folder)> CaseProbe;
     // Read only by the desktop program's hooks: show the result panel after a real run.
     bool ShowResults = true;
     // Set (from a signal handler or another thread) to stop a real run between two file operations: the one
@@ -93,7 +97,8 @@ public:
     // per-item lookups bound to this runner. Always true.
     bool PrepareItems();
     // True when the entry at target is an item at a position up to currentIndex (the first whose path
-    // matches, letter case ignored) that leaves its place without error before the current item is renamed.
+    // matches, letter case ignored where the target's folder folds case) that leaves its place without error before the
+    // current item is renamed.
     bool IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const;
 
 protected:
@@ -120,11 +125,11 @@ private:
     void StartFolderReads();
     void FindTakenTargets();
     void ValidateItem(TRenInfo& item);
-    // IsTargetVacated within this run's list, for a lower-cased target.
-    bool IsVacated(int currentIndex, std::string_view key) const;
-    // The position of the first item of the run whose lower-cased path is key; -1 when there is none. Safe to
-    // ask from several threads while validation has not begun.
-    int FirstHolder(std::string_view key) const;
+    // IsTargetVacated within this run's list, for a target's key (folds: the key is lower-cased).
+    bool IsVacated(int currentIndex, std::string_view key, bool folds) const;
+    // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from
+    // several threads while validation has not begun.
+    int FirstHolder(std::string_view key, bool folds) const;
     // The item's status is no error, its new full path differs from its path, and the run does not copy (a
     // copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;

@@ -4,6 +4,7 @@
 #include "core/BatchList.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "methods/RunIndexes.h"
 #include "platform/Unicode.h"
 #include "tags/PreparedTags.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 constexpr std::int32_t kDefaultNumberWidth = 3;
 constexpr std::string_view kDefaultLetters = "A";
-
-// Targets are the same when they are equal with A to Z taken as a to z; other letters keep their case.
-std::string TargetKey(const TRenInfo& item) {
-    return AsciiLowerCase(item.GetNewFullPath());
-}
 
 void CountUp(std::int64_t& counter) {
     if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
@@ -55,7 +51,15 @@ std::unique_ptr<TNameCollisionRule> TNameCollisionRule::Create(const TNameCollis
     return ruleClass.Create();
 }
 
+std::string TNameCollisionRule::TargetKey(const TRenInfo& item) {
+    if (TargetKeys) return TargetKeys->Key(item.GetNewFullPath());
+    if (!ownKeys_) ownKeys_ = std::make_unique<TTargetKeys>();
+    return ownKeys_->Key(item.GetNewFullPath());
+}
+
 void TNameCollisionRule::Init() {
+    // The file system may have changed since the last run.
+    if (ownKeys_) ownKeys_->Clear();
     targetIndex_.clear();
     positions_.clear();
     targetIndexBuilt_ = false;

@@ -20,6 +20,7 @@ class TBatchList;
 class TRenInfo;
 class TRunContext;
 class TNameCollisionRule;
+class TTargetKeys;
 
 // A rule class as a value: how to make a rule of it, and its identity, so a rule object can be matched to its
 // row of the table by its exact class.
@@ -53,15 +54,19 @@ public:
     std::string Pattern;
     // First number or letters of append_number and append_character.
     std::string StartValue;
+    // How targets compare: the run's, set by the runner before each run (borrowed). Without one the rule asks
+    // the file system on its own.
+    TTargetKeys* TargetKeys = nullptr;
     // Called after a rule has changed an item's new name or folder, with the new full path it had before, so a
     // runner that indexes the targets of its items can keep its index in step. Optional.
     std::function<void(TRenInfo& item, const std::string& oldTarget)> OnTargetChanged;
 
     // Gives the colliding item (at position `index` of Items) and, for some rules, later items that want the
-    // same target a new name and a status. Targets are the same when they are equal with A to Z taken as
-    // a to z. Rules that look at later items find them through an index of the targets, built at the first
-    // Resolve of a run and kept in step with every name a rule changes: between Init and the last Resolve of
-    // a run, targets may change only through Resolve. Later items with an error status are left alone.
+    // same target a new name and a status. Targets are the same when their keys are (TTargetKeys: letter case
+    // counts where the target's folder tells it apart). Rules that look at later items find them through an index of
+    // the targets, built at the first Resolve of a run and kept in step with every name a rule changes: between Init
+    // and the last Resolve of a run, targets may change only through Resolve. Later items with an error status are left
+    // alone.
     virtual void Resolve(TRenInfo& item, int index, TRunContext& context) = 0;
     // Resets what a rule carries from one collision to the next (counters, the target index). The runner calls
     // it once at the start of every run, after setting Items.
@@ -77,8 +82,10 @@ protected:
 
 private:
     void BuildTargetIndex();
+    std::string TargetKey(const TRenInfo& item);
 
-    // Target with A to Z lowered -> the items that want it, in list order. Built at the first use in a run.
+    std::unique_ptr<TTargetKeys> ownKeys_;
+    // Target key -> the items that want it, in list order. Built at the first use in a run.
     std::unordered_map<std::string, std::vector<TRenInfo*>> targetIndex_;
     std::unordered_map<const TRenInfo*, int> positions_;
     bool targetIndexBuilt_ = false;

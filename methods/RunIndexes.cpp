@@ -2,6 +2,7 @@
 
 #include "core/RenInfo.h"
 #include "platform/AsciiLower.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -90,6 +91,44 @@ bool IsLowerKeyOf(std::string_view lowerKey, std::string_view path) {
     }
     // Lowering may change the byte length of other scripts only.
     return !IsAscii(path) && Utf8LowerCase(path) == lowerKey;
+}
+
+// ---- TTargetKeys
+
+TTargetKeys::TTargetKeys(TCaseProbe probe) : probe_(std::move(probe)) {}
+
+bool TTargetKeys::Folds(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    if (hasLast_ && folder == lastFolder_) return lastFolds_;
+    auto found = folders_.find(std::string(folder));
+    if (found == folders_.end()) {
+        const std::string asked(folder);
+        const bool tellsApart = probe_ ? probe_(asked) : FolderTellsCaseApart(asked);
+        found = folders_.emplace(asked, !tellsApart).first;
+    }
+    lastFolder_.assign(folder);
+    lastFolds_ = found->second;
+    hasLast_ = true;
+    return lastFolds_;
+}
+
+void TTargetKeys::KeyInto(std::string_view path, std::string& key, bool folds) {
+    if (folds)
+        LowerKeyInto(path, key);
+    else
+        key.assign(path);
+}
+
+std::string TTargetKeys::Key(std::string_view path) {
+    std::string key;
+    KeyInto(path, key);
+    return key;
+}
+
+void TTargetKeys::Clear() {
+    folders_.clear();
+    hasLast_ = false;
 }
 
 // ---- TTargetIndex
@@ -197,7 +236,7 @@ void TRunTargets::RecordFree(std::size_t position) {
 
 const std::string& TRunTargets::Key() {
     if (!keyMade_) {
-        LowerKeyInto(path_, key_);
+        TTargetKeys::KeyInto(path_, key_, folds_);
         keyMade_ = true;
     }
     return key_;
@@ -206,7 +245,8 @@ const std::string& TRunTargets::Key() {
 // The facts that follow from the target in path_ and the duplicates as counted now.
 void TRunTargets::Describe(const TRenInfo& item, TTargetFacts& facts) {
     keyMade_ = false;
-    facts.Stays = SameLowerKey(path_, item.FullPath);
+    folds_ = !keys_ || keys_->Folds(path_);
+    facts.Stays = TTargetKeys::Same(path_, item.FullPath, folds_);
     // Most runs have no duplicates, and their items need no key unless a target is taken.
     facts.SharedByDuplicate = !duplicateCounts_.empty() && OtherDuplicateWants(item, Key());
 }
@@ -259,7 +299,8 @@ void TRunTargets::MarkDuplicate(TRenInfo& item) {
 void TRunTargets::Rekey(const TRenInfo& item) {
     if (!item.DuplicateInBatch) return;
     if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= taken_.size()) return;
-    std::string key = LowerKey(item.GetNewFullPath());
+    const std::string target = item.GetNewFullPath();
+    std::string key = keys_ ? keys_->Key(target) : LowerKey(target);
     const auto [counted, added] = duplicateKeys_.try_emplace(item.Index);
     if (!added) {
         if (counted->second == key) return;
@@ -287,20 +328,25 @@ std::size_t TFirstPositionIndex::SlotOf(std::uint64_t hash) const {
     return ScaledSlot(hash, slots_.size());
 }
 
-void TFirstPositionIndex::Build(const std::vector<TRenInfo*>& items) {
+bool TFirstPositionIndex::Matches(std::string_view key, const TRenInfo& item) const {
+    return exact_ ? key == item.FullPath : IsLowerKeyOf(key, item.FullPath);
+}
+
+void TFirstPositionIndex::Build(const std::vector<TRenInfo*>& items, bool exact) {
     items_ = &items;
+    exact_ = exact;
     slots_.assign(CapacityFor(items.size()), Slot{});
     for (std::size_t position = 0; position < items.size(); ++position) {
         const std::string& path = items[position]->FullPath;
-        const std::uint64_t hash = LowerKeyHash(path);
+        const std::uint64_t hash = exact ? KeyHash(path) : LowerKeyHash(path);
         const std::uint32_t tag = HashTagOf(hash);
         std::string key; // built only when another path has the same hash tag
         std::size_t index = SlotOf(hash);
         bool known = false;
         for (; slots_[index].Position >= 0; index = index + 1 == slots_.size() ? 0 : index + 1) {
             if (slots_[index].HashTag != tag) continue;
-            if (key.empty()) key = LowerKey(path);
-            if (IsLowerKeyOf(key, items[static_cast<std::size_t>(slots_[index].Position)]->FullPath)) {
+            if (key.empty()) key = exact ? path : LowerKey(path);
+            if (Matches(key, *items[static_cast<std::size_t>(slots_[index].Position)])) {
                 known = true;
                 break;
             }
@@ -309,14 +355,14 @@ void TFirstPositionIndex::Build(const std::vector<TRenInfo*>& items) {
     }
 }
 
-int TFirstPositionIndex::Find(std::string_view lowerKey) const {
+int TFirstPositionIndex::Find(std::string_view key) const {
     if (slots_.empty()) return -1;
-    const std::uint64_t hash = KeyHash(lowerKey);
+    const std::uint64_t hash = KeyHash(key);
     const std::uint32_t tag = HashTagOf(hash);
     for (std::size_t index = SlotOf(hash); slots_[index].Position >= 0;
          index = index + 1 == slots_.size() ? 0 : index + 1) {
         const Slot& slot = slots_[index];
-        if (slot.HashTag == tag && IsLowerKeyOf(lowerKey, (*items_)[static_cast<std::size_t>(slot.Position)]->FullPath))
+        if (slot.HashTag == tag && Matches(key, *(*items_)[static_cast<std::size_t>(slot.Position)]))
             return slot.Position;
     }
     return -1;

@@ -7,6 +7,7 @@
 #include "platform/HugePages.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +30,37 @@ bool IsLowerKeyOf(std::string_view lowerKey, std::string_view path);
 // LowerKey(a) == LowerKey(b), without making either key for plain ASCII texts.
 bool SameLowerKey(std::string_view a, std::string_view b);
 
-// Lower-cased target -> the first item that wanted it. The key texts are copied into the index's own blocks.
+// How a run compares its targets: as the folder a target goes to compares names. Where that folder tells letter
+// case apart (as ext4 and tmpfs folders do) a target's key is its path as it stands; where it folds case, or
+// cannot be asked, the path lowered in every script. Each folder is asked once; not for use from several threads.
+class TTargetKeys {
+public:
+    // Answers whether a folder tells letter case apart; the file system is asked when none is given.
+    using TCaseProbe = std::function<bool(const std::string& folder)>;
+    explicit TTargetKeys(TCaseProbe probe = {});
+
+    // Whether the folder of path (the part before its last "/") takes names that differ in case as one.
+    bool Folds(std::string_view path);
+    // The key of a full path, into key.
+    void KeyInto(std::string_view path, std::string& key) { KeyInto(path, key, Folds(path)); }
+    static void KeyInto(std::string_view path, std::string& key, bool folds);
+    std::string Key(std::string_view path);
+    // The two full paths name one entry of path a's folder.
+    bool Same(std::string_view a, std::string_view b) { return Same(a, b, Folds(a)); }
+    static bool Same(std::string_view a, std::string_view b, bool folds) { return folds ? SameLowerKey(a, b) : a == b; }
+    // Forgets the answers: a folder may be made or changed before the next run.
+    void Clear();
+
+private:
+    TCaseProbe probe_;
+    std::unordered_map<std::string, bool> folders_;
+    // Targets come folder by folder, so the last answer is kept at hand.
+    std::string lastFolder_;
+    bool lastFolds_ = true;
+    bool hasLast_ = false;
+};
+
+// Target key (TTargetKeys) -> the first item that wanted it. The key texts are copied into the index's own blocks.
 class TTargetIndex {
 public:
     TTargetIndex() = default;
@@ -80,9 +111,10 @@ enum class TTargetTaken : std::uint8_t { Unknown, No, Yes };
 
 // What validation asks about an item's current target, answered together by TRunTargets.
 struct TTargetFacts {
-    // The new full path is the item's path but for letter case: the item stays where it is.
+    // The new full path names the item's own entry (it may differ in letter case where the folder folds case):
+    // the item stays where it is.
     bool Stays = false;
-    // Another item marked DuplicateInBatch wants the same target, letter case ignored.
+    // Another item marked DuplicateInBatch wants the same target, compared by its key.
     bool SharedByDuplicate = false;
     // Whether something of the item's kind was at the target, as found before validation; Unknown when nobody
     // looked, or once a collision rule gave the item another target.
@@ -92,17 +124,19 @@ struct TTargetFacts {
     std::int32_t Holder = -1;
 };
 
-// The targets of one run's items, by lower-cased new full path: the first item that wanted each, the items that
-// want a target another item wants too (marked DuplicateInBatch and counted under the target each wants now),
-// and what the file system held at each target before validation. Validation asks once per item, and once more
+// The targets of one run's items, by the key of their new full path (TTargetKeys): the first item that wanted each, the
+// items that want a target another item wants too (marked DuplicateInBatch and counted under the target each wants
+// now), and what the file system held at each target before validation. Validation asks once per item, and once more
 // after a collision rule gave the item another target.
 class TRunTargets {
 public:
     // Room for the items at positions 0 .. count - 1 (their Index), nothing known about their targets.
     void Reserve(std::size_t count);
+    // The run's comparison of targets (borrowed); without one every target is lowered.
+    void UseKeys(TTargetKeys* keys) { keys_ = keys; }
     // Asks the processor to fetch the slot of a key with this hash (TTargetIndex::Hash), a few keys before File.
     void Prefetch(std::uint64_t hash) const { index_.Prefetch(hash); }
-    // Files the item's key (its lower-cased new full path) in list order: the first item that wants a target
+    // Files the item's key (of its new full path) in list order: the first item that wants a target
     // holds it; a later one marks both as duplicates. hash is TTargetIndex::Hash(key).
     void File(TRenInfo& item, std::string_view key, std::uint64_t hash);
     // What the file system held at the target of the item at position when validation began, with the first
@@ -122,9 +156,11 @@ public:
     // counted under its new target, and what was found at its old one no longer applies.
     void TargetChanged(const TRenInfo& item);
 
-    // The new full path of the item asked about last, and its lower-cased key (made when first wanted).
+    // The new full path of the item asked about last, and its key (made when first wanted).
     const std::string& Path() const { return path_; }
     const std::string& Key();
+    // Whether the folder of Path() folds letter case.
+    bool Folds() const { return folds_; }
 
 private:
     void MarkDuplicate(TRenInfo& item);
@@ -133,7 +169,7 @@ private:
     void Describe(const TRenInfo& item, TTargetFacts& facts);
 
     TTargetIndex index_;
-    // The items marked DuplicateInBatch, counted by their current lower-cased new full path; a rule that renames
+    // The items marked DuplicateInBatch, counted by the key of their current new full path; a rule that renames
     // one of them moves it to its new key, so the count answers what a scan of the list would.
     std::unordered_map<std::string, int> duplicateCounts_;
     // Position -> the key an item marked DuplicateInBatch is counted under. Few items are duplicates, so only
@@ -145,17 +181,20 @@ private:
     // The target of the item asked about last; room reused from item to item.
     std::string path_, key_, scratch_;
     bool keyMade_ = false;
+    bool folds_ = true;
+    TTargetKeys* keys_ = nullptr;
 };
 
-// Lower-cased old full path -> the first position of a list holding it. The keys are not stored: an entry keeps
-// a position and part of the key's hash, and a match is confirmed against the item at that position, whose
-// path never changes.
+// Old full path, lower-cased or (exact) as it stands -> the first position of a list holding it. The keys are not
+// stored: an entry keeps a position and part of the key's hash, and a match is confirmed against the item at that
+// position, whose path never changes.
 class TFirstPositionIndex {
 public:
     // Indexes every item of items (in order; the first position of a path wins).
-    void Build(const std::vector<TRenInfo*>& items);
-    // The first position whose item's lower-cased full path is lowerKey; -1 when there is none.
-    int Find(std::string_view lowerKey) const;
+    void Build(const std::vector<TRenInfo*>& items, bool exact = false);
+    // The first position whose item's full path has this key (lower-cased, or the path itself when exact); -1
+    // when there is none.
+    int Find(std::string_view key) const;
     bool Empty() const { return slots_.empty(); }
     void Clear();
 
@@ -167,8 +206,11 @@ private:
 
     std::size_t SlotOf(std::uint64_t hash) const;
 
+    bool Matches(std::string_view key, const TRenInfo& item) const;
+
     std::vector<Slot, THugePageAllocator<Slot>> slots_;
     const std::vector<TRenInfo*>* items_ = nullptr;
+    bool exact_ = false;
 };
 
 // The folders a real or test run has renamed or moved so far, by the path each had when the run began, so that

@@ -1,6 +1,16 @@
 #include "platform/FileSystemKinds.h"
 
+#include "platform/FileDescriptor.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 namespace qorv {
 
@@ -30,7 +40,75 @@ const TFileSystemKind* FileSystemKindOf(int fd) {
     return nullptr;
 }
 
+bool IsCaseProbeName(std::string_view name) {
+    for (const char c : name)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return false;
+}
+
+std::string CaseSwappedName(std::string_view name) {
+    std::string swapped(name);
+    for (char& c : swapped) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return swapped;
+}
+
+// An entry of the folder with a letter in its name, looked up under the name with its letters' case swapped:
+// nothing there, or another entry, shows that case counts. Unknown without such an entry.
+enum class TCaseProbe { TellsApart, Folds, Unknown };
+
+TCaseProbe ProbeCase(int folderFd) {
+    TFileDescriptor listingFd(::dup(folderFd));
+    if (!listingFd.Valid()) return TCaseProbe::Unknown;
+    DIR* dir = ::fdopendir(listingFd.Get());
+    if (!dir) return TCaseProbe::Unknown;
+    listingFd.Release(); // the listing owns it now
+    std::string probe;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsCaseProbeName(entry->d_name)) {
+            probe = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (probe.empty()) return TCaseProbe::Unknown;
+    struct stat other {};
+    if (::fstatat(folderFd, CaseSwappedName(probe).c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TCaseProbe::TellsApart : TCaseProbe::Unknown;
+    struct stat own {};
+    if (::fstatat(folderFd, probe.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return TCaseProbe::Unknown;
+    return own.st_dev == other.st_dev && own.st_ino == other.st_ino ? TCaseProbe::Folds : TCaseProbe::TellsApart;
+}
+
+bool FolderFdTellsCaseApart(int folderFd) {
+    // The kinds known to compare bytes fold case only in folders marked for it (ext4, F2FS and tmpfs offer that).
+    if (FileSystemComparesNamesAsBytes(folderFd)) {
+        int flags = 0;
+        return ::ioctl(folderFd, FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_CASEFOLD_FL) == 0;
+    }
+    return ProbeCase(folderFd) == TCaseProbe::TellsApart;
+}
+
 } // namespace
+
+bool FolderTellsCaseApart(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    for (;;) {
+        const TFileDescriptor fd = OpenLongPath(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (fd.Valid()) return FolderFdTellsCaseApart(fd.Get());
+        // Only a folder yet to be made is answered by its parent; one that cannot be read is not known.
+        if (errno != ENOENT || folder == "/") return false;
+        const std::size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) return false;
+        folder.resize(slash == 0 ? 1 : slash);
+    }
+}
 
 bool FileSystemComparesNamesAsBytes(int fd) {
     const TFileSystemKind* kind = FileSystemKindOf(fd);

@@ -2,11 +2,19 @@
 // folder lives on. A kind not known here promises nothing, and callers take the way that needs no promise.
 #pragma once
 
+#include <string>
+
 namespace qorv {
 
 // The file system compares names as plain bytes (case folding, where it offers it, is a property of a folder
 // that callers still have to find out). False for network file systems, FAT, NTFS, ZFS with normalisation, ...
 bool FileSystemComparesNamesAsBytes(int fd);
+
+// Whether the folder at path tells apart names that differ only in letter case (photo.jpg and Photo.JPG are two
+// entries there). A folder that does not exist yet is answered for the nearest one above it that does, whose
+// kind a new folder takes on. False where that cannot be found out: taking names as one may refuse two names the
+// folder could hold, but never promises a name the folder already holds under another case.
+bool FolderTellsCaseApart(const std::string& path);
 
 // Blocks reserved with fallocate stay reserved for later writes into them, through a mapping too. Not so on a
 // copy-on-write file system (Btrfs with a snapshot, say), which may still need new blocks for them.

@@ -53,7 +53,7 @@ bool SameMoment(TDateTime a, TDateTime b) {
 void RequireCreationUnchanged(int fd, TDateTime created) {
     FileTimes current;
     if (!StatxTimes(fd, "", AT_EMPTY_PATH, current) || !SameMoment(current.Created, created))
-        throw EPlatformError("Could not change timestamp");
+        throw EPlatformError(kTimestampNotChanged);
 }
 
 // Sets the times of the open entry and reads them back: a file system that cannot hold a date (ext4 stops at
@@ -63,7 +63,7 @@ void RequireCreationUnchanged(int fd, TDateTime created) {
 void SetTimesAndCheck(int fd, const timespec (&times)[2]) {
     struct stat before {};
     const bool known = ::fstat(fd, &before) == 0;
-    if (::futimens(fd, times) != 0) throw EPlatformError("Could not change timestamp");
+    if (::futimens(fd, times) != 0) throw EPlatformError(kTimestampNotChanged);
     struct stat after {};
     if (::fstat(fd, &after) != 0) return;
     const auto stored = [](const timespec& asked, const timespec& found, std::int64_t toleranceSeconds) {
@@ -303,6 +303,10 @@ void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TD
     RequireCreationUnchanged(fd.Get(), created);
     const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
     SetTimesAndCheck(fd.Get(), times);
+}
+
+bool TPlatformUtils::KeepsCreationTime(TDateTime current, TDateTime asked) {
+    return SameMoment(current, asked);
 }
 
 void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {

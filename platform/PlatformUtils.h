@@ -18,6 +18,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The message of a time stamp the system would not set (on Linux every creation time but the entry's own).
+inline constexpr const char* kTimestampNotChanged = "Could not change timestamp";
+
 // Local times of an entry; Created is the birth time where the file system reports one, else the
 // modification time.
 struct FileTimes {
@@ -105,6 +108,9 @@ public:
     // A missing or unopenable file raises "Could not open file". A time the file system cannot hold (it would
     // store another date) raises "the file system cannot store this date", and the file keeps its old times.
     static void SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified);
+    // Whether SetFileTimes can meet a request for `asked` as the creation time of an entry whose creation time
+    // is `current`: only when it keeps that time (to the millisecond), as Linux sets none.
+    static bool KeepsCreationTime(TDateTime current, TDateTime asked);
 
     // Sets the modification time of a file or folder; a time not greater than 0 is left alone, the access
     // time is never touched. Created follows the rule of SetFileTimes. A missing path raises

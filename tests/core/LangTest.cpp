@@ -159,7 +159,7 @@ const std::vector<std::pair<int, std::string>> kEnglishStatusTexts = {
     {100, "OK"},
     {101, "Unknown error"},
     {102, "<>:\"/\\|*? is not supported in filenames"},
-    {103, ""},
+    {103, "Folders cannot be copied"},
     {104, "Filename too long"},
     {105, "File already exists"},
     {106, ""},
@@ -212,7 +212,7 @@ TEST_F(LangTest, SwitchToACatalogueRefillsTheStatusTexts) {
     EXPECT_EQ(StatusText(116), "Ung\xC3\xBCltiger Tag");
     EXPECT_EQ(StatusText(102), "<>:\"/\\|*? ist in Dateinamen nicht erlaubt");
     EXPECT_EQ(StatusText(105), "File already exists"); // not in the catalogue
-    for (int code : {103, 106, 110, 111, 112, 113, 121, 126})
+    for (int code : {106, 110, 111, 112, 113, 121, 126})
         EXPECT_EQ(StatusText(code), "") << code;
 
     // Back to a language without a catalogue: English again, not the previous language's leftovers.

@@ -220,7 +220,7 @@ TEST_F(RenInfoStatusTest, StatusTextWithAndWithoutDetail) {
         {123, "", "Folders cannot be moved or copied to a different drive"},
         {128, "", "OK, file pair"},
         {130, "", "OK, collision rule applied"},
-        {103, "detail", ": detail"}, // a code without a text still shows its detail
+        {106, "detail", ": detail"}, // a code without a text still shows its detail
         {0, "detail", ""},
         {99, "", ""},
         {131, "detail", ""},

@@ -120,6 +120,90 @@ TEST_F(QorvcRunAsPreviewedTest, ACopyFreesNoNameSoTheTestRunShowsTheCollisionThe
     EXPECT_EQ(Read("docs/a_001.txt"), "B");
 }
 
+TEST_F(QorvcRunAsPreviewedTest, FoldersAreNotCopiedAndTheTestRunSaysSoAsTheRealRunDoes) {
+    Write("list.qorv",
+          NewNameList("<Name>_x", R"("batchmode": "copy", "outputfolder": ")" + WorkPath("out") + R"(", )"));
+    Write("tree/a/b/f.txt", "F");
+    MakeDir("out");
+    const auto before = Tree();
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "with -s" : "without -s");
+        std::vector<std::string> arguments = {"-e", "list.qorv", "-p", "tree", "-t", "folders"};
+        if (subfolders) arguments.push_back("-s");
+        arguments.insert(arguments.begin(), "-v");
+        const RunResult preview = Run(arguments);
+        arguments.erase(arguments.begin());
+        const RunResult real = Run(arguments);
+        EXPECT_EQ(preview.ExitCode, 3) << preview.Out;
+        EXPECT_EQ(real.ExitCode, 3) << real.Out;
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+        std::string expected =
+            "Result: Folders cannot be copied, \"" + WorkPath("tree/a") + "\" -> \"" + WorkPath("out/a_x") + "\"\n";
+        if (subfolders)
+            expected += "Result: Folders cannot be copied, \"" + WorkPath("tree/a/b") + "\" -> \"" +
+                        WorkPath("out/b_x") + "\"\n";
+        EXPECT_EQ(ResultLines(real.Out), expected);
+        EXPECT_EQ(Tree(), before);
+        EXPECT_TRUE(UndoJobs().empty());
+    }
+}
+
+// A New Name "<Name>_x" and a Timestamp method that sets `stamp` to a fixed date of `year`.
+std::string RenameAndDateList(std::string_view stamp, int year) {
+    return R"({"type": "preset", "methods": [{"methodname": "newname", "mask": "<Name>_x"},
+        {"methodname": "timestamp", "applyto": ")" +
+           std::string(stamp) + R"(", "change": "absolute", "year": )" + std::to_string(year) +
+           R"(, "month": 1, "day": 2, "hour": 0, "minute": 0, "second": 0}]})";
+}
+
+TEST_F(QorvcRunAsPreviewedTest, ACreationTimeIsRefusedInTheTestRunAsInTheRealRunAndTheFoldersStay) {
+    Write("list.qorv", RenameAndDateList("created", 2001));
+    MakeDir("tree/top/sub");
+    const auto before = Tree();
+    // The deepest folder last, so the run meets "top" before what lies below it.
+    const std::vector<std::string> arguments = {"-e", "list.qorv", "-p", "tree", "-t", "folders", "-s", "-od"};
+    std::vector<std::string> previewArguments = arguments;
+    previewArguments.insert(previewArguments.begin(), "-v");
+    const RunResult preview = Run(previewArguments);
+    const RunResult real = Run(arguments);
+    EXPECT_EQ(preview.ExitCode, 3) << preview.Out;
+    EXPECT_EQ(real.ExitCode, 3) << real.Out;
+    EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+    const std::string refused = "Result: Unknown error: Could not change timestamp, \"";
+    EXPECT_EQ(ResultLines(real.Out), refused + WorkPath("tree/top") + "\" -> \"" + WorkPath("tree/top_x") + "\"\n" +
+                                         refused + WorkPath("tree/top/sub") + "\" -> \"" + WorkPath("tree/top/sub_x") +
+                                         "\"\n");
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(UndoJobs().empty());
+}
+
+TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFoldersBelowItAlong) {
+    // A date ext4 cannot hold fails only in the real run, after which the folder is still renamed.
+    Write("list.qorv", RenameAndDateList("modified", 2500));
+    MakeDir("tree/top/sub");
+    const auto before = Tree();
+    const RunResult real = Run({"-e", "list.qorv", "-p", "tree", "-t", "folders", "-s", "-od"});
+    if (real.ExitCode == 0) GTEST_SKIP() << "this file system holds the year 2500";
+    EXPECT_EQ(real.ExitCode, 3) << real.Out;
+    const std::string failed = "Result: Unknown error: the file system cannot store this date, \"";
+    EXPECT_EQ(ResultLines(real.Out), failed + WorkPath("tree/top") + "\" -> \"" + WorkPath("tree/top_x") + "\"\n" +
+                                         failed + WorkPath("tree/top/sub") + "\" -> \"" + WorkPath("tree/top_x/sub_x") +
+                                         "\"\n");
+    EXPECT_TRUE(fs::is_directory(WorkPath("tree/top_x/sub_x")));
+
+    // Both renames are in the job, which gives the tree back from its last entry to its first.
+    TUndoJobList jobs;
+    jobs.Load(DataFolder() + "UndoLists/");
+    ASSERT_EQ(jobs.Count(), 1);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 2);
+    std::string reason;
+    for (int i = undo.Count() - 1; i >= 0; --i)
+        EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+    EXPECT_EQ(Tree(), before);
+}
+
 TEST_F(QorvcRunAsPreviewedTest, ADateTheFileSystemCannotHoldFailsTheItemAndLeavesItsTimes) {
     const std::string file = Write("docs/a.txt", "A");
     struct stat before {};
@@ -182,6 +266,42 @@ TEST_F(QorvcRunAsPreviewedTest, NamesThatDifferOnlyInLetterCaseAreTwoItemsWhereT
                                                         {"docs/photo_" + lower + ".jpg", "lower"},
                                                         {"list.qorv", NewNameList("<Name>_<Inc Nr:1>")}}))
         << result.Out;
+}
+
+TEST_F(QorvcRunAsPreviewedTest, TargetsDifferingInLetterCaseAreTwoWhereTheFolderTellsCaseApart) {
+    Write("docs/photo.jpg", "lower");
+    Write("docs/Photo.JPG", "upper");
+    if (Read("docs/photo.jpg") != "lower") GTEST_SKIP() << "this file system folds letter case";
+    Write("docs/\xC3\x89.txt", "E acute");
+    Write("docs/\xC3\xA9.txt", "e acute");
+    Write("pre.qorv", NewNameList("pre_<Name>"));
+    const RunResult preview = Run({"-v", "-e", "pre.qorv", "-p", "docs"});
+    const RunResult real = Run({"-e", "pre.qorv", "-p", "docs"});
+    EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+    EXPECT_EQ(real.ExitCode, 0) << real.Out;
+    EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+    std::map<std::string, std::string> docs;
+    for (const auto& [path, content] : Tree())
+        if (path.rfind("docs/", 0) == 0) docs[path] = content;
+    EXPECT_EQ(docs, (std::map<std::string, std::string>{{"docs/pre_Photo.JPG", "upper"},
+                                                        {"docs/pre_photo.jpg", "lower"},
+                                                        {"docs/pre_\xC3\x89.txt", "E acute"},
+                                                        {"docs/pre_\xC3\xA9.txt", "e acute"}}));
+
+    // Upper-casing a name whose upper-case twin exists: the test run sees the twin the real run meets.
+    Write("twins/photo.jpg", "lower");
+    Write("twins/PHOTO.JPG", "twin");
+    Write("upper.qorv", R"({"type": "preset", "methods": [{"methodname": "newcase", "newcasetype": "upper",
+        "newcaselocation": "all", "applyto": "nameandextension"}]})");
+    const RunResult upperPreview = Run({"-v", "-e", "upper.qorv", "-f", "twins/photo.jpg"});
+    const RunResult upperReal = Run({"-e", "upper.qorv", "-f", "twins/photo.jpg"});
+    EXPECT_EQ(upperPreview.ExitCode, 3) << upperPreview.Out;
+    EXPECT_EQ(upperReal.ExitCode, 3) << upperReal.Out;
+    EXPECT_EQ(ResultLines(upperReal.Out), "Result: File already exists, \"" + WorkPath("twins/photo.jpg") + "\" -> \"" +
+                                              WorkPath("twins/PHOTO.JPG") + "\"\n");
+    EXPECT_EQ(ResultLines(upperReal.Out), ResultLines(upperPreview.Out));
+    EXPECT_EQ(Read("twins/photo.jpg"), "lower");
+    EXPECT_EQ(Read("twins/PHOTO.JPG"), "twin");
 }
 
 // Removes the folder name in parent with everything in it, through folder handles: a tree deeper than PATH_MAX

@@ -45,11 +45,12 @@ protected:
 };
 
 // Answers IsTargetVacated for every item as it is reported, and the same question by a literal reading: the
-// first item up to the current position whose lower-cased path is the target's, if that item leaves its place
-// without an error.
+// first item up to the current position whose path is the target's (both lower-cased where the folder folds
+// case), if that item leaves its place without an error.
 class TCheckingRunner final : public TBatchRunner {
 public:
     std::function<std::vector<std::string>(const TRenInfo&)> TargetsToAsk;
+    bool Folds = true;
     int Asked = 0;
     int Mismatches = 0;
 
@@ -66,10 +67,10 @@ public:
 
 private:
     bool LiteralAnswer(int currentIndex, const std::string& target) const {
-        const std::string key = Utf8LowerCase(target);
+        const std::string key = Folds ? Utf8LowerCase(target) : target;
         for (int position = 0; position <= currentIndex && position < Items->Count(); ++position) {
             const TRenInfo& item = Items->GetItem(position);
-            if (Utf8LowerCase(item.FullPath) != key) continue;
+            if ((Folds ? Utf8LowerCase(item.FullPath) : item.FullPath) != key) continue;
             return IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
         }
         return false;
@@ -167,9 +168,15 @@ TEST_F(BatchRunnerScaleTest, VacatedTargetsMatchALiteralReading) {
         targets.push_back(dir_ / "k.txt");
         return targets;
     };
-    runner_.Run(true);
-    EXPECT_EQ(runner_.Mismatches, 0);
-    EXPECT_EQ(runner_.Asked, static_cast<int>(names.size() * (names.size() * 3 + 2)));
+    for (const bool folds : {true, false}) {
+        SCOPED_TRACE(folds ? "folds case" : "tells case apart");
+        runner_.Folds = folds;
+        runner_.CaseProbe = [folds](const std::string&) { return !folds; };
+        runner_.Asked = 0;
+        runner_.Run(true);
+        EXPECT_EQ(runner_.Mismatches, 0);
+        EXPECT_EQ(runner_.Asked, static_cast<int>(names.size() * (names.size() * 3 + 2)));
+    }
 }
 
 } // namespace

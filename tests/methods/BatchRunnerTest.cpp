@@ -361,6 +361,39 @@ TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
     }
 }
 
+// The duplicate check, the collision rule and the taken-target check compare targets alike: as the folder
+// compares names, letter case of every script folded or not at all.
+TEST_F(BatchRunnerTest, TargetsCompareAsTheirFolderComparesNames) {
+    struct Case {
+        bool Folds;
+        std::vector<std::string> Entries;
+    };
+    const Case cases[] = {
+        {true, {"E_003.txt=c.txt", "e_004.txt=d.txt", "É_001.txt=a.txt", "é_002.txt=b.txt"}},
+        {false, {"E.txt=c.txt", "e.txt=d.txt", "É.txt=a.txt", "é.txt=b.txt"}},
+    };
+    const TNameCollisionRuleManager manager;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Folds ? "folds case" : "tells case apart");
+        TempDir folder;
+        list_.Clear();
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo(runner_.Context());
+        RenameTo({{"a.txt", "É.txt"}, {"b.txt", "é.txt"}, {"c.txt", "E.txt"}, {"d.txt", "e.txt"}});
+        const std::unique_ptr<TNameCollisionRule> rule =
+            manager.CreateRule(manager.GetRuleInfoByKeyword("append_number"));
+        rule->Separator = "_";
+        runner_.CollisionRule = rule.get();
+        runner_.CaseProbe = [&](const std::string&) { return !c.Folds; };
+        runner_.Run(false);
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.Entries);
+    }
+}
+
 TEST_F(BatchRunnerTest, NewNamesAreCleanedAndValidated) {
     struct Case {
         std::string NewName;
@@ -560,22 +593,26 @@ TEST_F(BatchRunnerTest, CopyModeRecordsThePairsAndSetsTheTimesOnTheCopy) {
     EXPECT_EQ(undo.GetItem(0).NewFileName, dir_ / "out/a.jpg");
 }
 
-TEST_F(BatchRunnerTest, CreationTimeThatCannotBeSetFailsTheItemButTheOtherTimesAreSet) {
+TEST_F(BatchRunnerTest, CreationTimeThatCannotBeSetFailsTheItemInTheTestRunAndTheRealRunLeavesIt) {
     const TDateTime newDate = EncodeDateTime({2001, 2, 3, 4, 5, 6, 0});
     AddFile("created.jpg");
     AddFile("modified.jpg");
+    FileTimes before;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / "created.jpg", before));
     method_.Edit = [&](TRenInfo& item) {
         if (item.Name == "created") item.SetNewCreated(newDate);
         item.SetNewModified(newDate);
     };
-    runner_.Run(false);
-    EXPECT_THAT(Statuses(), ElementsAre("created.jpg 101", "modified.jpg 100"));
-    EXPECT_EQ(list_.GetItem(0).StatusDetail, "Could not change timestamp");
-    for (const char* name : {"created.jpg", "modified.jpg"}) {
-        FileTimes times;
-        ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / name, times));
-        EXPECT_TRUE(SameSecond(times.Modified, newDate)) << name;
+    for (const bool testOnly : {true, false}) {
+        runner_.Run(testOnly);
+        EXPECT_THAT(Statuses(), ElementsAre("created.jpg 101", "modified.jpg 100")) << testOnly;
+        EXPECT_EQ(list_.GetItem(0).StatusDetail, "Could not change timestamp");
     }
+    FileTimes created, modified;
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / "created.jpg", created));
+    ASSERT_TRUE(TPlatformUtils::GetFileTimes(dir_ / "modified.jpg", modified));
+    EXPECT_TRUE(SameSecond(created.Modified, before.Modified));
+    EXPECT_TRUE(SameSecond(modified.Modified, newDate));
 }
 
 TEST_F(BatchRunnerTest, FolderMayNotMoveToAnotherFileSystemButAFileMay) {

@@ -4,6 +4,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
+#include "methods/RunIndexes.h"
 #include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,12 @@ public:
             codes.push_back(item->Status);
         return codes;
     }
+    // Whether the folders of the targets take names that differ in letter case as one.
+    void SetFolding(bool folds) { folds_ = folds; }
     // As the runner starts a run with the rule.
     void Start(TNameCollisionRule& rule) {
         rule.Items = &list_;
+        rule.TargetKeys = &keys_;
         rule.Init();
     }
     void Resolve(TNameCollisionRule& rule, int index) { rule.Resolve(list_.GetItem(index), index, context_); }
@@ -52,6 +56,8 @@ public:
 private:
     TBatchList list_;
     TRunContext context_;
+    bool folds_ = true;
+    TTargetKeys keys_{[this](const std::string&) { return !folds_; }};
 };
 
 template <class Rule> std::unique_ptr<Rule> MakeRule(const std::string& separator, const std::string& startValue = {}) {
@@ -121,26 +127,44 @@ TEST(NameCollision, AppendNumberWhereTheNameHasNoExtensionOrIsAFolder) {
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"report_001", "report_002", "my_003.folder"}));
 }
 
-// Only the colliding item and the items after it that want the same target change. Targets compare with A to
-// Z taken as a to z; other letters keep their case.
+// Only the colliding item and the items after it that want the same target change. Targets compare as their
+// folder compares names: where it folds letter case, in every script alike; where it does not, byte for byte.
 TEST(NameCollision, AppendingRulesChangeTheSameTargetFromTheItemOn) {
-    CollisionRun run;
-    run.Add("/p/0.jpg", "photo.jpg"); // before the colliding item: left alone
-    run.Add("/p/1.jpg", "photo.jpg"); // the colliding item
-    run.Add("/p/2.jpg", "other.jpg"); // another target
-    run.Add("/p/3.jpg", "PHOTO.JPG"); // the same target
-    run.Add("/q/4.jpg", "photo.jpg"); // another folder
-    run.Add("/p/5.jpg", "photo.jpg"); // the same target, but its method failed
-    run[5].SetStatus(kStatusInvalidRegex);
-    run.Add("/p/6.jpg", "Élan.jpg"); // the colliding item of the second round
-    run.Add("/p/7.jpg", "élan.jpg"); // differs in a letter outside A to Z: another target
-    auto rule = MakeRule<TNameCollisionRuleAppendNumber>("_");
-    run.Start(*rule);
-    run.Resolve(*rule, 1);
-    run.Resolve(*rule, 6);
-    EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"photo.jpg", "photo_001.jpg", "other.jpg", "PHOTO_002.JPG",
-                                                        "photo.jpg", "photo.jpg", "Élan_003.jpg", "élan.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusCollisionRuleApplied, kStatusOk, kStatusCollisionRuleApplied, kStatusOk, kStatusInvalidRegex, kStatusCollisionRuleApplied, kStatusOk}));
+    struct Case {
+        bool Folds;
+        std::vector<std::string> Names;
+        std::vector<int> Statuses;
+    };
+    const int ok = kStatusOk, applied = kStatusCollisionRuleApplied;
+    const Case cases[] = {
+        {true,
+         {"photo.jpg", "photo_001.jpg", "other.jpg", "PHOTO_002.JPG", "photo.jpg", "photo.jpg", "Élan_003.jpg",
+          "élan_004.jpg"},
+         {ok, applied, ok, applied, ok, kStatusInvalidRegex, applied, applied}},
+        {false,
+         {"photo.jpg", "photo_001.jpg", "other.jpg", "PHOTO.JPG", "photo.jpg", "photo.jpg", "Élan_002.jpg", "élan.jpg"},
+         {ok, applied, ok, ok, ok, kStatusInvalidRegex, applied, ok}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Folds ? "folds case" : "tells case apart");
+        CollisionRun run;
+        run.SetFolding(c.Folds);
+        run.Add("/p/0.jpg", "photo.jpg"); // before the colliding item: left alone
+        run.Add("/p/1.jpg", "photo.jpg"); // the colliding item
+        run.Add("/p/2.jpg", "other.jpg"); // another target
+        run.Add("/p/3.jpg", "PHOTO.JPG"); // the same target where case is folded
+        run.Add("/q/4.jpg", "photo.jpg"); // another folder
+        run.Add("/p/5.jpg", "photo.jpg"); // the same target, but its method failed
+        run[5].SetStatus(kStatusInvalidRegex);
+        run.Add("/p/6.jpg", "Élan.jpg"); // the colliding item of the second round
+        run.Add("/p/7.jpg", "élan.jpg"); // a letter outside A to Z, folded alike
+        auto rule = MakeRule<TNameCollisionRuleAppendNumber>("_");
+        run.Start(*rule);
+        run.Resolve(*rule, 1);
+        run.Resolve(*rule, 6);
+        EXPECT_EQ(run.NewNames(), c.Names);
+        EXPECT_EQ(run.Statuses(), c.Statuses);
+    }
 }
 
 TEST(NameCollision, AppendCharacterCountsLettersUpToAA) {
@@ -305,7 +329,7 @@ TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
     run.Add("/p/dir", "b.jpg", false);
     run.Add("/p/d.jpg", "e.jpg");
     run.Add("/p/f.jpg", "b.jpg");
-    run[4].SetStatus(kStatusInvalidRegex);
+    run[4].SetStatus(117);
     for (int i = 0; i < 4; ++i)
         run[i].NewFolder = "/out"; // as a move would have set it
     run[4].NewFolder = "/out";

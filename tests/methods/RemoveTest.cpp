@@ -84,13 +84,13 @@ TEST(RemoveByPosition, TagsInStartAreSearchedAsText) {
 
 TEST(RemoveByPosition, UnpreparablePatternsGiveInvalidTagToItemsWithoutError) {
     Items items({"abc.txt", "def.txt"});
-    items[1].SetStatus(kStatusErrorWithoutText);
+    items[1].SetStatus(kStatusAlreadyExists);
     TBatchMethodRemove method;
     method.Start = "<Name";
     method.Count = "1";
     method.Apply(items.Refs, true, items.Context);
     EXPECT_EQ(items[0].Status, kStatusInvalidTag);
-    EXPECT_EQ(items[1].Status, kStatusErrorWithoutText);
+    EXPECT_EQ(items[1].Status, kStatusAlreadyExists);
     EXPECT_EQ(items[0].NewName, "abc.txt");
 }
 
