@@ -72,9 +72,11 @@ static void FrameText(const unsigned char* body, size_t size, char* out) {
         const unsigned char* p = body + 1;
         const unsigned char* last = body + size;
         if (encoding == 0) {
-            for (; p < last && *p; p++) end = PutUtf8(end, *p);
+            for (; p < last && *p; p++)
+                end = PutUtf8(end, *p);
         } else if (encoding == 3) {
-            for (; p < last && *p; p++) *end++ = (char)*p;
+            for (; p < last && *p; p++)
+                *end++ = (char)*p;
         } else if (encoding == 1 || encoding == 2) {
             int big = encoding == 2;
             if (encoding == 1 && last - p >= 2 && (p[0] == 0xFE || p[0] == 0xFF) && p[0] + p[1] == 0x1FD) {
@@ -132,8 +134,9 @@ static int ReadTags(int file, char* artist, char* title) {
     size_t start = kHeaderSize;
     const size_t tagEnd = kHeaderSize + SyncSafe(head + 6);
     if (version > 2 && (head[5] & 0x40) && got >= kHeaderSize + 4)
-        start += version == 4 ? SyncSafe(head + kHeaderSize) : 4 + ((size_t)head[10] << 24 | (size_t)head[11] << 16 |
-                                                                     (size_t)head[12] << 8 | head[13]);
+        start += version == 4
+                     ? SyncSafe(head + kHeaderSize)
+                     : 4 + ((size_t)head[10] << 24 | (size_t)head[11] << 16 | (size_t)head[12] << 8 | head[13]);
     if (start >= tagEnd) return -1;
     const size_t inHead = (size_t)got < tagEnd ? (size_t)got : tagEnd;
     if (start < inHead && WalkFrames(head + start, inHead - start, version, artist, title) == 0) return 0;
