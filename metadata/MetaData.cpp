@@ -75,6 +75,25 @@ template <typename Use> decltype(auto) WithLowerKey(std::string_view name, Use&&
     return use(std::string_view(lowered));
 }
 
+// The name as CleanMetaText would store it, without a copy when cleaning leaves it as it is (nearly every field
+// name is printable ASCII).
+template <typename Use> decltype(auto) WithCleanName(std::string_view name, Use&& use) {
+    if (IsPlainText(name)) return use(name);
+    const std::string clean = CleanMetaText(name);
+    return use(std::string_view(clean));
+}
+
+// Buckets a dictionary takes with its first value. A reader stores about ten values, and a bucket array grown from
+// one bucket is allocated and rehashed afresh several times on the way there.
+constexpr std::size_t kFirstBuckets = 16;
+
+// The bit of a lowered, non-empty key in a dictionary's key bits.
+std::uint64_t KeyBit(std::string_view key) {
+    const auto first = static_cast<unsigned char>(key.front());
+    const auto last = static_cast<unsigned char>(key.back());
+    return std::uint64_t{1} << ((key.size() * 5 + first + last * 3) & 63);
+}
+
 } // namespace
 
 std::string CleanMetaText(std::string_view text) {
@@ -162,13 +181,20 @@ std::int32_t MetaTextToInteger(std::string_view text) {
 // ---- TMetaDataDictionary
 
 void TMetaDataDictionary::AddValue(std::string_view name, std::string_view value) {
-    const std::string cleanName = CleanMetaText(name);
-    WithLowerKey(cleanName, [&](std::string_view key) {
-        // Nearly every key is new to its dictionary: one hash of it, not a lookup and then an insertion.
-        const auto [entry, added] = values_.try_emplace(std::string(key));
-        if (!added) return;
-        entry->second = CleanMetaText(value);
-        RegisterKey(entry->first, cleanName);
+    AddCleanValue(name, CleanMetaText(value));
+}
+
+void TMetaDataDictionary::AddCleanValue(std::string_view name, std::string cleanValue) {
+    WithCleanName(name, [&](std::string_view cleanName) {
+        WithLowerKey(cleanName, [&](std::string_view key) {
+            if (values_.empty()) values_.reserve(kFirstBuckets);
+            // Nearly every key is new to its dictionary: one hash of it, not a lookup and then an insertion.
+            const auto [entry, added] = values_.try_emplace(std::string(key));
+            if (!added) return;
+            if (!key.empty()) keyBits_ |= KeyBit(key);
+            entry->second = std::move(cleanValue);
+            RegisterKey(entry->first, cleanName);
+        });
     });
 }
 
@@ -183,6 +209,7 @@ const std::string* TMetaDataDictionary::Find(std::string_view name) const {
     // Most children of a reader hold nothing: no key to lower or hash for them.
     if (values_.empty()) return nullptr;
     return WithLowerKey(name, [this](std::string_view key) -> const std::string* {
+        if (!key.empty() && (keyBits_ & KeyBit(key)) == 0) return nullptr;
         const auto found = values_.find(key);
         return found == values_.end() ? nullptr : &found->second;
     });
@@ -280,12 +307,12 @@ void TMetaData::AddValue(std::string_view name, std::string_view value) {
     while (!clean.empty() && static_cast<unsigned char>(clean.back()) < 33)
         clean.pop_back();
     if (name.empty() || clean.empty()) return;
-    Values.AddValue(name, clean);
+    Values.AddCleanValue(name, std::move(clean));
 }
 
 void TMetaData::AddInteger(std::string_view name, std::int32_t value) {
     if (name.empty() || value == 0) return;
-    Values.AddValue(name, std::to_string(value));
+    Values.AddCleanValue(name, std::to_string(value));
 }
 
 void TMetaData::LoadFromStream(TReaderStream& /*stream*/) {}

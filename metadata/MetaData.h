@@ -58,13 +58,18 @@ public:
 
     // Stores value under the lower-cased name when that key is new; empty values are stored too.
     void AddValue(std::string_view name, std::string_view value);
+    // AddValue of a value that CleanMetaText gave already: it is stored as it is, not cleaned again.
+    void AddCleanValue(std::string_view name, std::string cleanValue);
     // Replaces the value of an existing key (nothing when absent); the key registry is not touched.
     void ReplaceValue(std::string_view name, std::string_view value);
     // The value under the lower-cased name; nullptr when absent.
     const std::string* Find(std::string_view name) const;
     // The value under the lower-cased name; empty when absent.
     std::string GetValue(std::string_view name) const;
-    void Clear() { values_.clear(); }
+    void Clear() {
+        values_.clear();
+        keyBits_ = 0;
+    }
     std::size_t Count() const { return values_.size(); }
     // Every pair, keys in lower case.
     const TValues& Values() const { return values_; }
@@ -81,6 +86,9 @@ public:
 
 private:
     TValues values_;
+    // One bit for each stored key, taken from its length and its first and last letter: most names a reader is
+    // asked for are not among its values, and a name whose bit is clear is known to be absent without hashing it.
+    std::uint64_t keyBits_ = 0;
 };
 
 class TMetaData;

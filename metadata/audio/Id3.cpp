@@ -141,7 +141,10 @@ void TID3::LoadFromStream(TReaderStream& stream) {
 
 bool TID3::ReadFrame(TReaderStream& frames) {
     const bool shortHeader = MajorVersion <= 2;
-    const std::string id = frames.ReadBytes(shortHeader ? 3 : 4);
+    char idBytes[4];
+    const std::size_t idLength = shortHeader ? 3 : 4;
+    frames.ReadBuffer(idBytes, idLength);
+    const std::string_view id(idBytes, idLength);
     if (id.front() == '\0') return false; // padding
     std::int64_t size = 0;
     TFrameFormat format;

@@ -2,6 +2,7 @@
 
 #include "metadata/toolkit/ReaderStream.h"
 #include "metadata/toolkit/StreamText.h"
+#include "platform/AsciiLower.h"
 #include "platform/CodeSets.h"
 #include "platform/Unicode.h"
 
@@ -85,6 +86,8 @@ TConverters& ThreadConverters() {
 }
 
 std::string Latin1ToUtf8(std::string_view bytes) {
+    // Tag texts are nearly always plain ASCII, which is its own UTF-8.
+    if (IsAscii(bytes)) return std::string(bytes);
     std::string text;
     text.reserve(bytes.size());
     for (const char c : bytes)

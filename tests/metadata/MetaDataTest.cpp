@@ -119,6 +119,31 @@ TEST(MetaDataTest, KeysOfAnyLengthAreFoundWhateverTheirCapitals) {
     EXPECT_EQ(reader.Values.Count(), 3u);
 }
 
+TEST(MetaDataTest, EveryStoredKeyIsFoundAndNoOtherEvenAfterClear) {
+    // Absent names are turned away before the hash; none of that may hide a stored key, whatever its length,
+    // letters or the path it was stored by.
+    TMetaDataDictionary values;
+    std::vector<std::string> keys = {"", "a", "Z", "year", "Title", "AudioSampleRate", "lead performer"};
+    for (char c = 'a'; c <= 'z'; ++c)
+        keys.push_back(std::string(static_cast<std::size_t>(c - 'a' + 2), c) + "Key");
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& key : keys)
+            values.AddValue(key, "v");
+        values.AddValue("x\ty", "v");
+        values.AddCleanValue("Clean", "w");
+        for (const std::string& key : keys) {
+            EXPECT_NE(values.Find(AsciiUpperCase(key)), nullptr) << key;
+            EXPECT_EQ(values.Find(key + "s"), nullptr) << key;
+        }
+        EXPECT_EQ(values.GetValue("x y"), "v"); // the tab in the name became a blank
+        EXPECT_EQ(values.GetValue("CLEAN"), "w");
+        EXPECT_EQ(values.Find("tracknumber"), nullptr);
+        values.Clear();
+        EXPECT_EQ(values.Find("year"), nullptr);
+        EXPECT_EQ(values.Find(""), nullptr);
+    }
+}
+
 TEST(MetaDataTest, ValuesAreValidUtf8WithoutControlCharacters) {
     const struct {
         std::string Raw;
