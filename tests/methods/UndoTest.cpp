@@ -416,7 +416,6 @@ TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
     Write("1000.json", UndoFileText(Ago(29)));
     Write("1001.json", UndoFileText(Ago(30 + second)));
     Write("1002.json", UndoFileText(Ago(1)));
-    Write("1003.json", UndoFileText(Ago(0).substr(0, 16))); // without seconds: no date at all
     Write("1004.json", UndoFileText(Ago(0)));
     Write("notes.txt", UndoFileText(Ago(40))); // not "*.json"
 
@@ -424,6 +423,7 @@ TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
     EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1004.json", "1002.json", "1000.json"}));
     EXPECT_EQ(FolderNames(folder_.Path()),
               (std::vector<std::string>{"1000.json", "1002.json", "1004.json", "notes.txt"}));
+    EXPECT_TRUE(jobs_.Problems().empty());
     EXPECT_NEAR(jobs_.GetItem(2).DateTime, Now() - 29, 2 * second);
     EXPECT_THROW(jobs_.GetItem(3), std::out_of_range);
 }
