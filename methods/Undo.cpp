@@ -317,9 +317,9 @@ void AppendEntryMembers(std::string& out, const TEntryLayout& layout, const TUnd
 }
 
 // The folder names of an entry's "createdfolders", up to the first that is not a string; none when it is missing.
-std::vector<std::string> EntryFolders(const Json& entry) {
+std::vector<std::string> EntryFolders(const Json& entry, const char* key = kKeyCreatedFolders) {
     std::vector<std::string> folders;
-    const auto member = entry.find(kKeyCreatedFolders);
+    const auto member = entry.find(key);
     if (member == entry.end() || !member->is_array()) return folders;
     for (const Json& folder : *member) {
         if (!folder.is_string()) break;
@@ -589,7 +589,7 @@ std::optional<TJournalRead> ParseJournal(std::string_view text, TUndoList& list,
         if (entry.contains(kKeyFoldersMade) && !entry.contains(kKeyOldFileName)) {
             // Written before the operation started: its outcome is still to come.
             if (announced) {
-                announced->CreatedFolders = EntryFolders(entry);
+                announced->CreatedFolders = EntryFolders(entry, kKeyFoldersMade);
                 KeepExactFolders(announced->CreatedFolders);
             }
             continue;
@@ -643,7 +643,8 @@ std::string ListedWith(int entries) {
 std::string JournalProblem(const std::string& path, const TJournalRead& read, const TUndoList& list) {
     std::vector<std::string> reasons;
     if (!read.HeaderRead)
-        reasons.push_back("its first line is damaged, so it is dated by the file and undone " + std::string(kAsRenames));
+        reasons.push_back("its first line is damaged, so it is dated by the file and undone " +
+                          std::string(kAsRenames));
     if (read.DamagedLines > 0)
         reasons.push_back(std::to_string(read.DamagedLines) +
                           (read.DamagedLines == 1 ? " line is damaged" : " lines are damaged"));
@@ -753,7 +754,7 @@ std::string ReadUndoJson(const std::string& fileName, TUndoList& list, bool keep
     const std::string type = StringOr(root, kKeyRecordType, "");
     const auto files = root.find(kKeyFiles);
     if (type != kTypeUndo && files == root.end())
-        throw notAJob("its \"type\" is not \"undo\"" + (damage.empty() ? "" : "; " + damage));
+        throw notAJob(damage.empty() ? "its \"type\" is not \"undo\"" : damage);
 
     std::vector<std::string> reasons;
     if (!damage.empty()) reasons.push_back(damage);
