@@ -680,7 +680,7 @@ bool UndoFileHoldsJournal(const std::string& path, const TUndoList& journal) {
 class TPartialJson {
 public:
     Json Root;
-    std::string Error; // the parser's message; empty when the whole text was read
+    std::string Error; // where the text stops being JSON; empty when the whole text was read
 
     bool null() { return Add(nullptr); }
     bool boolean(bool value) { return Add(value); }
@@ -697,8 +697,9 @@ public:
     bool start_array(std::size_t) { return Open(Json::array()); }
     bool end_object() { return Close(); }
     bool end_array() { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const Json::exception& error) {
-        Error = error.what();
+    bool parse_error(std::size_t position, const std::string&, const Json::exception&) {
+        // The parser's own message quotes the bytes around the fault, which read badly in a window.
+        Error = "at byte " + std::to_string(position);
         // Only the innermost open value can be written to, so the pointers to the values around it still hold.
         for (std::size_t i = open_.size(); i-- > 1;)
             if (open_[i - 1]->is_array()) open_[i - 1]->erase(open_[i - 1]->size() - 1);
@@ -749,7 +750,7 @@ std::string ReadUndoJson(const std::string& fileName, TUndoList& list, bool keep
     const auto notAJob = [&fileName](const std::string& why) {
         return EUndoError("The file \"" + fileName + "\" in the undo folder holds no undo job: " + why);
     };
-    const std::string damage = json.Error.empty() ? "" : "it is cut short or damaged (" + json.Error + ")";
+    const std::string damage = json.Error.empty() ? "" : "it is cut short or damaged " + json.Error;
     if (!root.is_object()) throw notAJob(damage.empty() ? "it is not a JSON object" : damage);
     const std::string type = StringOr(root, kKeyRecordType, "");
     const auto files = root.find(kKeyFiles);
