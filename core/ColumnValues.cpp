@@ -1,5 +1,5 @@
-// What a column shows and sorts by for one item. Kept apart from the rest of the column, which the settings
-// hold: the settings and the column list need nothing of the item, and only this reading of it does.
+// What a column shows and sorts by for one item. Kept apart from the column, which the settings hold: the settings
+// and the column list need nothing of the item, and only this reading of it does.
 #include "core/Columns.h"
 #include "core/RenInfo.h"
 
@@ -8,11 +8,11 @@
 
 namespace qorv {
 
-std::string TColumn::GetValue(const TRenInfo& item) const {
+std::string ColumnValueOf(const TRenInfo& item, std::uint8_t type, const std::string& field) {
     const auto whenChecked = [&](const std::string& text) { return item.Checked ? text : std::string(); };
-    switch (columnType_) {
+    switch (type) {
     case kColumnCustom:
-        return item.GetMetaValue(field_);
+        return item.GetMetaValue(field);
     case kColumnError:
         return item.GetStatusText();
     case kColumnFilename:
@@ -42,10 +42,10 @@ std::string TColumn::GetValue(const TRenInfo& item) const {
     }
 }
 
-std::string TColumn::GetSortText(const TRenInfo& item) const {
+std::string ColumnSortTextOf(const TRenInfo& item, std::uint8_t type, const std::string& field) {
     // The byte count, so that 900 bytes sort before 1.5 kB.
-    if (columnType_ == kColumnSize) return std::to_string(item.Size);
-    return GetValue(item);
+    if (type == kColumnSize) return std::to_string(item.Size);
+    return ColumnValueOf(item, type, field);
 }
 
 } // namespace qorv

@@ -99,6 +99,14 @@ bool TColumn::IsDateColumn() const {
     return AsciiLowerCase(field_).find("date") != std::string::npos;
 }
 
+std::string TColumn::GetValue(const TRenInfo& item) const {
+    return ColumnValueOf(item, columnType_, field_);
+}
+
+std::string TColumn::GetSortText(const TRenInfo& item) const {
+    return ColumnSortTextOf(item, columnType_, field_);
+}
+
 void TColumn::LoadFromJSON(const Json& object) {
     if (!object.is_object()) InvalidColumnTypeCast("entry");
     std::int64_t type = -1;

@@ -31,6 +31,12 @@ inline constexpr std::uint8_t kColumnExtension = 14;
 inline constexpr std::uint8_t kColumnIndex = 15;
 inline constexpr std::uint8_t kLastColumnType = 15;
 
+// What a column of that type and field shows for the item, and the text it sorts the item by (TColumn::GetValue
+// and GetSortText). They read the item, which reads the settings, which hold the columns: so they are defined
+// above the item (core/ColumnValues.cpp), and the column reaches them only through these declarations.
+std::string ColumnValueOf(const TRenInfo& item, std::uint8_t type, const std::string& field);
+std::string ColumnSortTextOf(const TRenInfo& item, std::uint8_t type, const std::string& field);
+
 inline constexpr std::int32_t kMinColumnWidth = 30;
 inline constexpr std::int32_t kMaxColumnWidth = 1000;
 

@@ -174,6 +174,11 @@ void TExifToolUtil::ReadMetadata(const std::vector<TRenInfo*>& items) {
     }
 }
 
+void ReadItemsWithExifTool(const std::vector<TRenInfo*>& items) {
+    TExifToolUtil bridge;
+    bridge.ReadMetadata(items);
+}
+
 void TExifToolUtil::ReadItem(TRenInfo& item) {
     ReadMetadata({&item});
 }

@@ -2,6 +2,8 @@
 // audio-channel values that items and tags share. (The groups of status codes live with the status texts.)
 #pragma once
 
+#include "metadata/MetaNeed.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,6 +22,14 @@ struct TItemCount {
 // context is the one such cache; a folder listing fills the cache it is given without needing the run.
 struct TFolderCountCache {
     std::unordered_map<std::string, TItemCount> FolderCounts;
+};
+
+// What loading an item reads and fills besides the item itself. The run context is one; loading needs nothing
+// else of a run, so the item does not depend on the run context (which reads the items).
+struct TItemLoadContext : TFolderCountCache {
+    // What the items loaded for this context read of their metadata. Only a caller that knows every value
+    // its run will ask for narrows it; an item that read less reads the rest when asked for more.
+    TMetaNeed MetaNeed = TMetaNeed::Everything;
 };
 
 // ---- GPS and audio values

@@ -5,7 +5,6 @@
 #include "core/FolderListing.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
-#include "core/RunContext.h"
 #include "metadata/ExifToolMeta.h"
 #include "metadata/MetaFileFactory.h"
 #include "platform/Parallel.h"
@@ -23,18 +22,18 @@ namespace qorv {
 
 // ---- Loading
 
-void TRenInfo::LoadInfo(TRunContext& context) {
+void TRenInfo::LoadInfo(TItemLoadContext& context) {
     // One call for the type, the size and the times: a list of a million files is loaded one call per file.
     TFileFacts facts;
     const bool known = TPlatformUtils::GetFileFacts(FullPath, facts);
     LoadInfo(known, facts, context);
 }
 
-void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TRunContext& context) {
+void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TItemLoadContext& context) {
     if (LoadFileFacts(known, facts, context)) LoadMetadata(context.MetaNeed);
 }
 
-bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context) {
+bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TItemLoadContext& context) {
     SourceFound = !known                              ? TSourceFound::Missing
                   : facts.IsRegular || facts.IsFolder ? TSourceFound::Present
                                                       : TSourceFound::NotFileOrFolder;
@@ -175,7 +174,8 @@ bool HasMetadataToLoad(const TRenInfo& item) {
 
 // Everything after the kernel calls. The facts are taken on the calling thread; the metadata, which costs far
 // more per item (opening and reading the file), is read by a few threads at once.
-void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads, TRunContext& context) {
+void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads,
+               TItemLoadContext& context) {
     TLentSiblings siblings(items, first, first + reads.size());
     TUnixToLocalConverter converter;
     std::vector<TRenInfo*> byReader, byExifTool;
@@ -198,11 +198,11 @@ void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsR
 
 } // namespace
 
-void LoadInfoOfItems(TRenInfoList& items, TRunContext& context) {
+void LoadInfoOfItems(TRenInfoList& items, TItemLoadContext& context) {
     LoadInfoOfItems(items, 0, items.size(), context);
 }
 
-void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TRunContext& context) {
+void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TItemLoadContext& context) {
     end = std::min(end, items.size());
     std::vector<TFactsRead> reads;
     for (; first < end; first += kLoadBatch) {
@@ -220,7 +220,7 @@ constexpr std::size_t kPublishEvery = 2048;
 // The facts are read while this thread makes the items, each item's once it is made: both take about as long.
 // The items are made here, not by the threads, since memory that threads take grows their own heaps a page at
 // a time, each step a call that every thread of the process has to wait for. The paths move into the items.
-TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TRunContext& context) {
+TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TItemLoadContext& context) {
     TRenInfoList items(paths.size());
     std::vector<TFactsRead> reads;
     for (std::size_t first = 0; first < items.size(); first += kLoadBatch) {
@@ -272,7 +272,7 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TRunCon
 
 } // namespace
 
-TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TRunContext& context) {
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TItemLoadContext& context) {
     return MakeAndLoad(paths, areFiles, context);
 }
 

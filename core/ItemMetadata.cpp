@@ -3,7 +3,6 @@
 #include "base/DateTexts.h"
 #include "base/ValueTexts.h"
 #include "core/Config.h"
-#include "core/ExifToolUtil.h"
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "metadata/ExifToolMeta.h"
@@ -282,8 +281,7 @@ template <class Filter> std::vector<TRenInfo*> UnreadExifToolItems(TRenInfo& ite
 
 void TRenInfo::LoadExifToolValues() {
     try {
-        TExifToolUtil bridge;
-        bridge.ReadMetadata(UnreadExifToolItems(*this, [](const TRenInfo&) { return true; }));
+        ReadItemsWithExifTool(UnreadExifToolItems(*this, [](const TRenInfo&) { return true; }));
     } catch (const std::exception&) {
         // An item without ExifTool values is still renamed; the tag that wanted one shows it empty.
     }
@@ -294,8 +292,7 @@ void TRenInfo::LoadExifToolValuesForList() {
         return dynamic_cast<const TExifToolMeta*>(candidate.Reader.get()) && !candidate.IsKindSwitchedOff();
     });
     if (unread.empty()) return;
-    TExifToolUtil bridge;
-    bridge.ReadMetadata(unread);
+    ReadItemsWithExifTool(unread);
 }
 
 void TRenInfo::ReloadExifToolValues() {

@@ -18,7 +18,7 @@
 namespace qorv {
 
 class TRenInfo;
-class TRunContext;
+struct TItemLoadContext;
 
 // Present but neither a regular file nor a folder: a pipe, a socket or a device, which a copy or a metadata
 // reader could wait on for ever.
@@ -156,14 +156,14 @@ public:
     // Reads size, dates and folder counts (through the context's cache), then (unless the item's kind is switched off
     // in the settings) the metadata and the values of each media kind. A missing path gives size 0 and zero dates;
     // every metadata error is swallowed, keeping what was read before it.
-    void LoadInfo(TRunContext& context);
+    void LoadInfo(TItemLoadContext& context);
     // LoadInfo with the facts of the entry already read (known false: it could not be read).
-    void LoadInfo(bool known, const TFileFacts& facts, TRunContext& context);
+    void LoadInfo(bool known, const TFileFacts& facts, TItemLoadContext& context);
     // The two halves of LoadInfo. The first takes the file facts and the folder counts, and says whether the
     // metadata is to be read. The second reads it: it touches nothing but the item, so that the metadata of many
     // items can be read by several threads at once, except for the formats only ExifTool reads (UsesExifTool),
     // which fill their siblings too and are loaded by one thread.
-    bool LoadFileFacts(bool known, const TFileFacts& facts, TRunContext& context);
+    bool LoadFileFacts(bool known, const TFileFacts& facts, TItemLoadContext& context);
     // need narrows what is read (LoadInfo passes the context's MetaNeed); the rest is read by CompleteMetadata.
     void LoadMetadata(TMetaNeed need = TMetaNeed::Everything);
     // Reads the file's metadata again in full when the reader read less than everything; nothing otherwise.
@@ -256,12 +256,17 @@ private:
 
 // LoadInfo for every item, in order. The file facts of a large list are read by a few threads at once, since
 // each read waits on the kernel; everything else (folder counts, metadata) happens on the calling thread.
-void LoadInfoOfItems(TRenInfoList& items, TRunContext& context);
+void LoadInfoOfItems(TRenInfoList& items, TItemLoadContext& context);
 // The same for items[first] to items[end - 1] only (end is clamped to the list's size).
-void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TRunContext& context);
+void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TItemLoadContext& context);
 // Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order. The
 // paths move into the items: pass the list with std::move where it is not needed afterwards.
-TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TRunContext& context);
+TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TItemLoadContext& context);
+
+// TExifToolUtil::ReadMetadata on a bridge of its own. The bridge reads and fills items, so it is defined with the
+// bridge (core/ExifToolUtil.cpp) and the item reaches it only through this declaration. Raises EExifToolError
+// when the program is missing.
+void ReadItemsWithExifTool(const std::vector<TRenInfo*>& items);
 
 // A companion of a pair group and the group's master, made by the runner for pair renaming; owns neither.
 struct TRenInfoPair {

@@ -6,7 +6,6 @@
 
 #include "core/Columns.h"
 #include "core/ItemFacts.h"
-#include "metadata/MetaNeed.h"
 #include "platform/DateTime.h"
 
 #include <cstdint>
@@ -39,7 +38,7 @@ private:
 // Filled by the batch runner at the start of every run and kept afterwards, so that a caller can read what
 // the last run used. Its FolderCounts (the inherited cache) are emptied whenever the file system may have
 // changed (at the end of each run), so that counts are read afresh.
-class TRunContext : public TFolderCountCache {
+class TRunContext : public TItemLoadContext {
 public:
     // Local date and time at the start of the run.
     TDateTime BatchNow = 0;
@@ -48,9 +47,6 @@ public:
     // Items of the run's work list (with "rename.incnr.skipunchecked", the checked ones among them). Wide
     // enough for any list: nothing wraps at 16 bits.
     std::uint32_t RunItemCount = 0;
-    // What the items loaded for this context read of their metadata. Only a caller that knows every value
-    // its run will ask for narrows it; an item that read less reads the rest when asked for more.
-    TMetaNeed MetaNeed = TMetaNeed::Everything;
     // Values the "rand" tag has given in the run; emptied at the start of each run.
     std::unordered_set<std::int64_t> UsedRandomValues;
     // The "inc nrdir" counters of the run; emptied when the run ends.

@@ -4,7 +4,6 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/main/AppGuiHelper.h"
-#include "gui/main/QorvMain.h"
 #include "gui/main/ThemeIcons.h"
 
 #include <QCheckBox>
@@ -334,12 +333,11 @@ void TSettingsDialog::RestoreDefaults() {
 
 void TSettingsDialog::ClearSettings() {
     if (!Confirm(Tr("lang.txtclearsettings", "Clear all your personal program settings?"))) return;
-    // The window must not write its settings back while closing, or the new instance's clearing would be
-    // undone; the new instance waits for this one to end before it deletes the files.
-    TQorvMain* window = MainWindow();
-    if (window) window->NoSaveOnClose = true;
+    // The new instance waits for this one to end before it deletes the files.
+    TSavingOwner* owner = dynamic_cast<TSavingOwner*>(parentWidget());
+    if (owner) owner->SetNoSaveOnClose(true);
     if (!Hooks.StartProgram(QCoreApplication::applicationFilePath(), {QStringLiteral("clearsettings")})) {
-        if (window) window->NoSaveOnClose = false;
+        if (owner) owner->SetNoSaveOnClose(false);
         ShowError(Tr("lang.txtcouldnotrestart", "Could not start the program again to clear the settings."));
         return;
     }

@@ -39,6 +39,16 @@ public:
     };
     static THooks Hooks;
 
+    // An owner that writes the settings when it closes (the main window). Clearing the settings keeps it from
+    // writing them back, or the new instance's clearing would be undone.
+    class TSavingOwner {
+    public:
+        virtual void SetNoSaveOnClose(bool noSave) = 0;
+
+    protected:
+        ~TSavingOwner() = default;
+    };
+
     explicit TSettingsDialog(QWidget* owner);
 
     // OK: checks the word separators, writes every control back, saves, moves the data folder when another
@@ -50,8 +60,8 @@ public:
     void LoadValues(TConfig& config);
     // "Default": after a Yes, the controls show the defaults; nothing is stored until OK.
     void RestoreDefaults();
-    // "Clear settings..": after a Yes, the open window is kept from saving, the program is started again with the
-    // verb that deletes the settings, and this one ends.
+    // "Clear settings..": after a Yes, the owner (when it is a TSavingOwner) is kept from saving, the program is
+    // started again with the verb that deletes the settings, and this one ends.
     void ClearSettings();
     // "Open folder..": the data folder of the chosen place.
     void OpenSettingsFolder();

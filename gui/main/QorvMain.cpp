@@ -11,8 +11,11 @@
 #include "gui/core/WindowGeometry.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodListFiles.h"
+#include "gui/main/UpdateChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -133,11 +136,17 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     connect(&startupTimer_, &QTimer::timeout, this, &TQorvMain::StartupTimerTimer);
 
     // Last, once every menu and caption exists; captions keep the language of start-up.
-    BuildCommandPalette();
+    palette_->Fill(
+        {.Action = [this](const QString& id) { return Action(id); },
+         .SmallMenu = smallMenu_,
+         .ListPopup = itemList_->ListPopup(),
+         .Methods = methodPanel_,
+         .LoadMethodsButton = methodFiles_->LoadButton(),
+         .SaveMethodsButton = methodFiles_->SaveButton(),
+         .OpenRecentMethodList = [this](const QString& fileName) { methodFiles_->OpenRecentMethodList(fileName); }});
 }
 
 TQorvMain::~TQorvMain() {
-    WaitForUpdateCheck();
     if (theMainWindow == this) theMainWindow = nullptr;
 }
 
@@ -189,7 +198,7 @@ void TQorvMain::FirstShow() {
     }
     UpdateBatchModeControls();
     folderPanel_->ApplyStartSettings();
-    CheckForUpdateAtStart();
+    updates_->CheckForUpdateAtStart();
     startupTimer_.start();
 }
 
@@ -208,7 +217,7 @@ void TQorvMain::CommandLine(QStringList arguments) {
 void TQorvMain::StartupTimerTimer() {
     // A run lets events through while it works on the methods and the collision rule that loading a list
     // replaces: the list waits until the run has ended.
-    if (Running()) {
+    if (runs_->Running()) {
         startupTimer_.start();
         return;
     }
@@ -228,16 +237,16 @@ void TQorvMain::SaveOnClose() {
     if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
     Config().FolderMode = !fileMode_;
     folderPanel_->StoreSettings();
-    for (const TBatchMethod* method : Methods())
+    for (const TBatchMethod* method : methodPanel_->Methods())
         Config().SetMethodDefaults(method->GetMethodName(), method->SaveToJSON());
     Config().SetMethodDefaults(outputFolder_->GetMethodName(), outputFolder_->SaveToJSON());
-    Config().CommandPaletteRecent = palette_->SaveRecent();
+    Config().CommandPaletteRecent = palette_->Commands().SaveRecent();
     try {
         Config().Save();
     } catch (const std::exception& error) {
         ShowError(Tr("lang.txterror", "Error") + "\n\n" + Q(error.what()));
     }
-    SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+    methodFiles_->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
     grid_->Helper().ClearItems();
 }
 

@@ -6,20 +6,19 @@
 
 #include "core/BatchList.h"
 #include "core/RunContext.h"
-#include "gui/core/UpdateCheck.h"
+#include "gui/core/ProgramVersion.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
+#include "gui/dialogs/SettingsDialog.h"
 #include "gui/main/ItemListPanel.h"
 #include "gui/main/LeftPanelPages.h"
+#include "gui/main/MethodListFiles.h"
 #include "gui/main/MethodPanel.h"
 #include "gui/main/RunController.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/OutputFolder.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
@@ -35,20 +34,17 @@ class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
-class QListWidget;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QThread;
-class QToolButton;
 class QVBoxLayout;
 class QWidget;
 
 namespace qorv {
 
-class TCommandPalette;
+class TCommandPaletteBar;
 
 class TBatchResultFrame;
 struct TCsvNamePairs;
@@ -58,13 +54,17 @@ class TfrmItemDetails;
 class TfrmItemPreview;
 class TItemGridView;
 class TToolStrip;
+class TUpdateChecker;
 
-// The program's version: major × 1,000,000 + minor × 10,000.
-inline constexpr int kProgramVersion = 4190000;
 // "Quorvane 4.19".
 QString ProgramTitle();
 
-class TQorvMain final : public QMainWindow, private TRunHost, private TItemListHost, private TLeftPagesHost {
+class TQorvMain final : public QMainWindow,
+                        public TSettingsDialog::TSavingOwner,
+                        private TMethodFilesHost,
+                        private TRunHost,
+                        private TItemListHost,
+                        private TLeftPagesHost {
     Q_OBJECT
 
 public:
@@ -87,21 +87,16 @@ public:
     TBatchList& FolderList() { return *folderList_; }
     bool FileMode() const { return fileMode_; }
     TItemGridView& Grid() { return *grid_; }
-    // The methods in run order; the method panel owns them.
-    std::vector<TBatchMethod*> Methods() const { return methodPanel_->Methods(); }
-    TMethodList& MethodList() { return methodPanel_->List(); }
     TMethodPanel& MethodPanel() { return *methodPanel_; }
     int BatchMode() const { return batchMode_; }
     TNameCollisionRule& CollisionRule() { return *collisionRule_; }
-    bool Running() const { return runs_->Running(); }
     // The action of a command of the registry (gui/core/CommandRegistry); nullptr for an unknown id.
     QAction* Action(const QString& id) const;
     // The texts of the status bar, for tests: item count, errors, status.
     QStringList StatusTexts() const;
-    // How many test and real runs ran since the window was made.
-    int RunCount() const { return runs_->RunCount(); }
     // True when the settings and the method list are not to be written at close ("Clear settings").
     bool NoSaveOnClose = false;
+    void SetNoSaveOnClose(bool noSave) override { NoSaveOnClose = noSave; }
 
     // ---- adding items (the item list's, gui/main/ItemListPanel.h) ----
     TItemListPanel& ItemList() { return *itemList_; }
@@ -115,7 +110,6 @@ public:
     void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders) {
         itemList_->AddFolderItems(folders, addRootFolders, addSubfolders);
     }
-    void ClearItems() { itemList_->ClearItems(); }
     // Paths handed over by another instance or given on the command line: existing files and folders are
     // added, others dropped; while a run or an add is under way they wait until it ends.
     void TakeHandedOverPaths(const QStringList& paths);
@@ -148,10 +142,6 @@ public:
     // Everything of the window but its own dialogs takes input or not (a real run's progress and summary).
     void SetInputEnabled(bool enabled) override;
     bool InputEnabled() const;
-    // The last finished run's count per status code (index = code minus 100); empty before the first.
-    std::vector<std::int32_t>& LastStatusCounts() { return runs_->LastStatusCounts(); }
-    TBatchResultFrame* ResultFrame() const { return runs_->ResultFrame(); }
-    TErrorsFrame* ErrorsFrame() const { return runs_->ErrorsFrame(); }
     bool LastResultPanelShown() const;
     bool ErrorsPanelShown() const;
 
@@ -163,50 +153,16 @@ public:
     void LayoutMenus();
     void PlaceMenu();
     // ---- the left panel's pages (gui/main/LeftPanelPages.h) ----
-    // 0 the renaming methods, 1 the folder panel, kLeftPageDetails, kLeftPagePreview.
-    static constexpr int kLeftPageDetails = TLeftPanelPages::kPageDetails;
-    static constexpr int kLeftPagePreview = TLeftPanelPages::kPagePreview;
     TLeftPanelPages& LeftPages() { return *leftPages_; }
-    void ShowLeftPage(int page) { leftPages_->ShowPage(page); }
-    void ArrangeLeftPageButtons() { leftPages_->ArrangePageButtons(); }
     TFolderPanel& FolderPanel() { return *folderPanel_; }
-    TfrmItemDetails& ItemDetails() const { return leftPages_->ItemDetails(); }
-    TfrmItemPreview& ItemPreview() const { return leftPages_->ItemPreview(); }
-    // Restarted by every change of the selection; when it fires the shown page takes the grid's current item.
-    QTimer& FileInfoTimer() { return leftPages_->FileInfoTimer(); }
     // The item of the current list with that id; null when it is not there (any more).
     TRenInfo* ItemById(std::uint64_t id) const override { return itemList_->ItemById(id); }
 
-    // ---- item list commands (the item list's, gui/main/ItemListPanel.h) ----
-    QMenu* ListPopup() const { return itemList_->ListPopup(); }
-    QMenu* ColumnPopup() const { return itemList_->ColumnPopup(); }
-    // A command of the list popups by its object name ("mniMarkAll"); null when there is none.
-    QAction* ListAction(const QString& name) const { return itemList_->ListAction(name); }
-    void SelectionChanged() { itemList_->SelectionChanged(); }
-    void InverseMarks() { itemList_->InverseMarks(); }
-    void MarkByPattern(bool unmark, bool notMatching, const QString& caption) {
-        itemList_->MarkByPattern(unmark, notMatching, caption);
-    }
-    void RemoveByPatternCommand() { itemList_->RemoveByPatternCommand(); }
-    void SortByPatternCommand() { itemList_->SortByPatternCommand(); }
-    void RandomizeSorting() { itemList_->RandomizeSorting(); }
-    void FillSortByColumnMenu() { itemList_->FillSortByColumnMenu(); }
-    void FillColumnPopup() { itemList_->FillColumnPopup(); }
-    void ToggleColumn(const TColumn& column, bool add) { itemList_->ToggleColumn(column, add); }
-    // The column chooser for the grid's columns of the current mode (QorvMainToolDialogs.cpp).
+    // ---- tool dialogs (QorvMainToolDialogs.cpp) ----
+    // The column chooser for the grid's columns of the current mode.
     void MoreColumnsCommand();
-    // The command-line builder (QorvMainToolDialogs.cpp).
+    // The command-line builder.
     void CommandLineCommand();
-    void OpenContainingFolder() { itemList_->OpenContainingFolder(); }
-    void OverrideNewNameCommand() { itemList_->OverrideNewNameCommand(); }
-    void TogglePairRenaming() { itemList_->TogglePairRenaming(); }
-    void ShowPairRenaming() { itemList_->ShowPairRenaming(); }
-    void ToggleSearchBar() { itemList_->ToggleSearchBar(); }
-    void CloseSearchBar() { itemList_->CloseSearchBar(); }
-    // Finds the next match below the last one; false (and "No more results") when there is none.
-    bool SearchNext() { return itemList_->SearchNext(); }
-    QWidget* SearchBar() const { return itemList_->SearchBar(); }
-    QLineEdit* SearchEdit() const { return itemList_->SearchEdit(); }
 
     // ---- metadata commands (QorvMainMetadata.cpp) ----
     // The metadata batch writer on the current list.
@@ -214,69 +170,25 @@ public:
     // The GPS values dialog on the current list; after OK the items are read again and tested.
     void OpenGpsValues();
 
-    // ---- the command palette (QorvMainPalette.cpp) ----
-    TCommandPalette& CommandPalette() const { return *palette_; }
-    QLineEdit* CommandPaletteEdit() const { return paletteEdit_; }
-    QListWidget* CommandPaletteList() const { return paletteList_; }
-    void OpenCommandPalette();
-    void FillCommandPalette();
-    // Runs the command of the selected line; false when the line names none.
-    bool RunCommandPaletteLine();
-    void CollapseCommandPalette();
+    // ---- the command palette above the list (gui/main/CommandPaletteBar.h) ----
+    TCommandPaletteBar& CommandPalette() const { return *palette_; }
 
-    // ---- method-list files (QorvMainMethodFiles.cpp) ----
-    // Replaces the methods and the run settings by the file's. `fromUser` (a file the user chose, a recent
-    // entry, the command line) asks how Script methods are loaded and puts the file on the recent list.
+    // ---- method-list files (gui/main/MethodListFiles.h) ----
+    TMethodListFiles& MethodFiles() const { return *methodFiles_; }
+    // The command line's and a hand-over's list: see TMethodListFiles::LoadMethodListFile.
     void LoadMethodListFile(const QString& fileName, bool fromUser);
-    // Inserts the file's methods from `position` on (-1: after the last); the window keeps its run settings.
-    void AppendMethodList(const QString& fileName, int position);
-    void AppendMethodListFile(int position);
-    // The loader's warnings about skipped methods, in one warning message; nothing when there are none.
-    void ShowSkippedMethods(const std::vector<std::string>& warnings);
-    void SaveMethodListFile(const QString& fileName, bool addToRecent);
-    void AddRecentMethodList(const QString& fileName);
-    // The file named in the method panel's title; empty for none.
-    void SetCurrentMethodListFile(const QString& fileName);
-    const QString& CurrentMethodListFile() const { return currentMethodListFile_; }
-    // True when the method list holds methods that differ from the list last loaded or saved by the user.
-    bool MethodListChanged() const;
-    void OpenRecentMethodList(const QString& fileName);
-    void LoadMethodListCommand();
-    void SaveMethodListCommand();
-    void SaveMethodListOverwriteCommand();
-    // The load button's menu: pressing the button shows at most 6 recent lists and "More".
-    QMenu* LoadMethodsMenu() const { return loadMethodsMenu_; }
-    QMenu* SaveMethodsMenu() const { return saveMethodsMenu_; }
-    void PressLoadMethodsButton();
-    void FillLoadMethodsMenu();
-    void FillSaveMethodsMenu();
-    void ShowAllRecentMethodLists();
-    void ClearRecentMethodListsCommand();
 
     // ---- CSV imports (QorvMainImports.cpp) ----
     // Adds the checked files of a names CSV and a List method that gives them the new names.
     void ImportFilesCsvCommand();
-    // Puts the listed items named by the pairs first, in the pairs' order; the new names of those items.
-    QStringList MoveCsvItemsToFront(const TCsvNamePairs& pairs) { return itemList_->MoveCsvItemsToFront(pairs); }
     // Stores a CSV file's rows on the items, by position, for the <Csv:X> tag.
     void ImportCsvDataCommand();
 
-    // ---- small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp) ----
+    // ---- small dialogs (QorvMainSmallDialogs.cpp) and the update check (gui/main/UpdateChecker.h) ----
     // Edits the collision rule in its dialog; OK sets the tool panel's controls, which then make the rule.
     void NameCollisionRuleCommand();
     void AboutCommand();
-    // The check at the first showing: the banner from the last answer, or a request on a worker thread, when
-    // either is due.
-    void CheckForUpdateAtStart();
-    // The menu command: one request, waited for, and its answer told.
-    void CheckNewVersionCommand();
-    // The new-version banner below the method panel; the version's text shows in its link's tooltip.
-    void ShowUpgradeBanner(const QString& newVersion);
-    QWidget* UpgradeBanner() const { return upgradeBanner_; }
-    // The check at start that is still running, or nullptr.
-    QThread* UpdateCheckThread() const;
-    // Downloads the update request's answer; tests replace it.
-    static TUpdateFetcher UpdateFetcher;
+    TUpdateChecker& Updates() const { return *updates_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -330,18 +242,24 @@ private:
     void AddItems(const QStringList& paths) override { AddFiles(paths); }
     std::unique_ptr<TRunController> runs_ = std::make_unique<TRunController>(static_cast<TRunHost&>(*this));
 
-    // The method panel (QorvMainMethods.cpp).
+    // The method panel and what the method-list files ask of the window (QorvMainMethods.cpp).
     QWidget* BuildMethodPanel(QWidget* parent);
+    TMethodPanel& FileMethods() override { return *methodPanel_; }
+    TBatchMode FileBatchMode() const override { return static_cast<TBatchMode>(batchMode_); }
+    const std::string& FileOutputFolder() const override;
+    const TNameCollisionRule* FileCollisionRule() const override;
+    void TakeFileSettings(const std::string& outputFolder, TBatchMode mode, bool pairRename,
+                          const TNameCollisionRule* rule) override;
+    void ResetCollisionRule() override { SelectCollisionRow(0); }
+    // How a file's Script methods are loaded: 1 as stored, 0 inactive, 2 not at all.
+    int AskScriptLoadState() override;
+    TMethodListFiles* methodFiles_ = nullptr;
 
-    // Small dialogs and the update check (QorvMainSmallDialogs.cpp, QorvMainUpdateCheck.cpp).
+    // Small dialogs (QorvMainSmallDialogs.cpp).
     void ConnectSmallDialogs();
     // The tool panel's rule row and values, as a loaded list or the rule dialog gives them.
     void SetCollisionControls(int row, const QString& separator, const QString& pattern, const QString& start);
-    void UpdateCheckDone(const TUpdateAnswer& answer);
-    void WaitForUpdateCheck();
-    QString updateClientId_;
-    QWidget* upgradeBanner_ = nullptr;
-    QPointer<QThread> updateThread_;
+    TUpdateChecker* updates_ = nullptr;
 
     // Adding (QorvMainItems.cpp).
     void TakePendingPaths();
@@ -375,8 +293,8 @@ private:
     // The item list's grid.
     TItemGridView* grid_ = nullptr;
     TToolStrip* toolStrip_ = nullptr;
-    QWidget* listMenu_ = nullptr;  // the tool strip (pnlListMenu)
-    QWidget* smallMenu_ = nullptr; // the strip's collapsed menu of "supercompact"
+    QWidget* listMenu_ = nullptr;      // the tool strip (pnlListMenu)
+    QWidget* smallMenu_ = nullptr;     // the strip's collapsed menu of "supercompact"
     QVBoxLayout* windowTop_ = nullptr; // where the tool area stands at "top"
     QVBoxLayout* listTop_ = nullptr;   // where it stands at "list"
     QWidget* listArea_ = nullptr;      // Panel3
@@ -385,36 +303,10 @@ private:
     TLeftPanelPages* leftPages_ = nullptr;
     // The left pages' folder panel.
     TFolderPanel* folderPanel_ = nullptr;
-    QWidget* BuildMethodListTitle(QWidget* parent);
-    QWidget* BuildCommandPaletteRow(QWidget* parent);
-    void BuildCommandPalette();
-    void AddMenuToPalette(const QString& prefix, const QMenu& menu, const QList<const QAction*>& excluded);
-    bool CommandPaletteEvent(QObject* watched, QEvent* event);
-    std::unique_ptr<TCommandPalette> palette_;
-    QToolButton* paletteButton_ = nullptr;
-    QLineEdit* paletteEdit_ = nullptr;
-    QListWidget* paletteList_ = nullptr;
-    QTimer paletteExitTimer_;
-    // How a file's Script methods are loaded: 1 as stored, 0 inactive, 2 not at all.
-    int AskScriptLoadState();
+    TCommandPaletteBar* palette_ = nullptr;
     // Selects the collision rule's row, making the rule again also when the row stays.
     void SelectCollisionRow(int row);
-    QString currentMethodListFile_;
-    // The methods as the user last loaded or saved them (MethodListSnapshot), for MethodListChanged.
-    std::string savedMethodList_;
     bool statusCountsPending_ = false;
-    QLabel* methodListTitle_ = nullptr;
-    QString methodListTitleCaption_;
-    QToolButton* loadMethodsButton_ = nullptr;
-    QToolButton* saveMethodsButton_ = nullptr;
-    QMenu* loadMethodsMenu_ = nullptr;
-    QMenu* saveMethodsMenu_ = nullptr;
-    QList<QAction*> recentMethodActions_;
-    QAction* moreRecentAction_ = nullptr;
-    QAction* clearRecentAction_ = nullptr;
-    QAction* saveOverwriteAction_ = nullptr;
-    QAction* recentSeparatorTop_ = nullptr;
-    QAction* recentSeparatorBottom_ = nullptr;
     QFrame* gettingStarted_ = nullptr;
     QLabel* statusItems_ = nullptr;
     QLabel* statusErrors_ = nullptr;

@@ -61,7 +61,7 @@ void TQorvMain::ImportFilesCsvCommand() {
     if (pairs.OriginalPaths.isEmpty()) return;
     AddFiles(pairs.OriginalPaths);
     auto method = std::make_unique<TBatchMethodList>();
-    for (const QString& name : MoveCsvItemsToFront(pairs))
+    for (const QString& name : itemList_->MoveCsvItemsToFront(pairs))
         method->NewNames.push_back(S(name));
     method->ApplyTo = TApplyTo::NameAndExtension;
     methodPanel_->InsertMethod(std::move(method), true, methodPanel_->Count());

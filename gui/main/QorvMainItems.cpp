@@ -1,10 +1,12 @@
 // Paths dropped on the main window or handed over by another start: they go to the item list's AddFiles,
-// after a run or an add that is under way.
+// after a run or an add that is under way; a handed-over method list is loaded in place of the methods.
 #include "gui/main/QorvMain.h"
 
 #include "base/NaturalOrder.h"
 #include "core/Config.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/Prompter.h"
+#include "gui/main/MethodListFiles.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -18,6 +20,9 @@
 namespace qorv {
 
 namespace {
+
+// A hand-over that arrives during a run or an add is looked at again this much later.
+constexpr int kHandOverRetryMs = 100;
 
 bool NaturalNameLess(const QString& a, const QString& b) {
     return NaturalCompare(S(a), S(b)) < 0;
@@ -54,7 +59,7 @@ void TQorvMain::AddDroppedPaths(const QStringList& files, const QStringList& fol
 
 void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
     // Nothing changes the list under a run or another add: the paths wait until it ends.
-    if (Running() || itemList_->Adding()) {
+    if (runs_->Running() || itemList_->Adding()) {
         pendingPaths_.append(paths);
         return;
     }
@@ -74,8 +79,8 @@ void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
 }
 
 void TQorvMain::TakePendingPaths() {
-    if (Running() || itemList_->Adding()) return;
-    while (!pendingPaths_.isEmpty() && !Running() && !itemList_->Adding())
+    if (runs_->Running() || itemList_->Adding()) return;
+    while (!pendingPaths_.isEmpty() && !runs_->Running() && !itemList_->Adding())
         TakeHandedOverPaths(pendingPaths_.takeFirst());
 }
 
@@ -89,6 +94,28 @@ void TQorvMain::dropEvent(QDropEvent* event) {
         if (url.isLocalFile()) paths << url.toLocalFile();
     event->acceptProposedAction();
     TakeHandedOverPaths(paths);
+}
+
+void TQorvMain::TakeHandOver(const QStringList& paths) {
+    // Nothing is replaced under a run or an add; the hand-over is tried again once it is over.
+    if (runs_->Running() || itemList_->Adding()) {
+        QTimer::singleShot(kHandOverRetryMs, this, [this, paths] { TakeHandOver(paths); });
+        return;
+    }
+    QStringList rest = paths;
+    if (!rest.isEmpty()) {
+        const QFileInfo first(QDir::current().absoluteFilePath(rest.front()));
+        if (first.isFile() && first.suffix().compare(QLatin1String("qorv"), Qt::CaseInsensitive) == 0) {
+            rest.pop_front();
+            const QString question =
+                Tr("lang.msg_confirm_replacemethodlist",
+                   "The current method list has changes that are not saved.\n\nLoad \"%s\" in its place?")
+                    .replace("%s", first.absoluteFilePath());
+            if (!methodFiles_->MethodListChanged() || Confirm(question))
+                LoadMethodListFile(first.absoluteFilePath(), true);
+        }
+    }
+    if (!rest.isEmpty()) TakeHandedOverPaths(rest);
 }
 
 } // namespace qorv

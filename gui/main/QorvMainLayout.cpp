@@ -10,10 +10,12 @@
 #include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/ThemeIcons.h"
 #include "gui/main/ToolStrip.h"
+#include "gui/main/UpdateChecker.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -99,11 +101,13 @@ void TQorvMain::BuildWidgets() {
         }
         gettingStarted_->hide();
     });
-    listTop_->addWidget(BuildCommandPaletteRow(listArea_));
+    palette_ = new TCommandPaletteBar(*this, listArea_);
+    listTop_->addWidget(palette_);
     listTop_->addWidget(gettingStarted_);
 
     itemList_ = new TItemListPanel(*this, listArea_);
     grid_ = &itemList_->Grid();
+    palette_->SetFocusAfter(*grid_);
     listTop_->addWidget(itemList_, 1);
     splitter_->addWidget(listArea_);
     splitter_->setStretchFactor(1, 1);
@@ -130,11 +134,13 @@ QWidget* TQorvMain::BuildLeftPanel() {
     leftPages_ = new TLeftPanelPages(*this);
     leftPanel_ = leftPages_;
     leftPanel_->installEventFilter(this);
+    updates_ = new TUpdateChecker(*leftPanel_, this);
     auto* methodsPage = new QWidget(leftPages_->PageParent());
     methodsPage->setObjectName("pnlMethodsOuter");
     auto* methodsLayout = new QVBoxLayout(methodsPage);
     methodsLayout->setContentsMargins(0, 0, 0, 0);
-    methodsLayout->addWidget(BuildMethodListTitle(methodsPage));
+    methodFiles_ = new TMethodListFiles(*this, methodsPage);
+    methodsLayout->addWidget(methodFiles_);
     methodsLayout->addWidget(BuildMethodPanel(methodsPage));
     leftPages_->SetMethodsPage(methodsPage);
     folderPanel_ = &leftPages_->FolderPanel();
@@ -222,7 +228,6 @@ bool TQorvMain::eventFilter(QObject* watched, QEvent* event) {
     // The place of the tool area follows the width of the list area; moving it changes only that area's
     // height, so this never swings back and forth.
     if (watched == listArea_ && event->type() == QEvent::Resize && listMenu_) PlaceMenu();
-    if (CommandPaletteEvent(watched, event)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -33,8 +33,8 @@ void TQorvMain::RunBatch(bool testOnly) {
 void TQorvMain::PrepareRun(TBatchRunner& runner) {
     runner.Items = currentList_;
     runner.ItemsAreFiles = fileMode_;
-    MethodList().UpdateHeaders();
-    runner.Methods = Methods();
+    methodPanel_->List().UpdateHeaders();
+    runner.Methods = methodPanel_->Methods();
     runner.BatchMode = static_cast<TBatchMode>(batchMode_);
     runner.OutputFolderMethod = outputFolder_.get();
     collisionRule_->Separator = ruleManager_->Separator;
@@ -45,27 +45,28 @@ void TQorvMain::PrepareRun(TBatchRunner& runner) {
 
 void TQorvMain::RunEnded() {
     // Some editors' hints depend on what the run found.
-    for (int i = 0; i < MethodList().Count(); ++i)
-        MethodList().At(i).EditorFrame()->UpdateHints();
+    for (int i = 0; i < methodPanel_->List().Count(); ++i)
+        methodPanel_->List().At(i).EditorFrame()->UpdateHints();
     grid_->viewport()->update();
     TakePendingPaths();
 }
 
 int TQorvMain::ActiveMethodCount() const {
     int active = 0;
-    for (const TBatchMethod* method : Methods())
+    for (const TBatchMethod* method : methodPanel_->Methods())
         if (method->Active) ++active;
     return active;
 }
 
 bool TQorvMain::RenamesWithoutMethods() const {
-    return Methods().empty() && batchMode_ == BatchModeRename;
+    return methodPanel_->Methods().empty() && batchMode_ == BatchModeRename;
 }
 
 std::vector<std::pair<QString, QString>> TQorvMain::RunSettingRows() const {
     std::vector<std::pair<QString, QString>> rows;
     rows.emplace_back(Tr("lang.lblbatchmode", "Batch mode:"), toolStrip_->BatchModeCombo()->currentText());
-    if (batchMode_ != BatchModeRename) rows.emplace_back(toolStrip_->OutputFolderLabel()->text(), toolStrip_->OutputFolderEdit()->text());
+    if (batchMode_ != BatchModeRename)
+        rows.emplace_back(toolStrip_->OutputFolderLabel()->text(), toolStrip_->OutputFolderEdit()->text());
     return rows;
 }
 
@@ -124,7 +125,8 @@ void TQorvMain::BatchModeSelected(int index) {
                            "The selected batch mode is not supported for use with folders."));
         const QSignalBlocker block(toolStrip_->BatchModeCombo());
         for (int i = 0; i < toolStrip_->BatchModeCombo()->count(); ++i)
-            if (toolStrip_->BatchModeCombo()->itemData(i).toInt() == batchMode_) toolStrip_->BatchModeCombo()->setCurrentIndex(i);
+            if (toolStrip_->BatchModeCombo()->itemData(i).toInt() == batchMode_)
+                toolStrip_->BatchModeCombo()->setCurrentIndex(i);
         return;
     }
     batchMode_ = mode;
@@ -196,7 +198,7 @@ void TQorvMain::ScheduleStatusCounts() {
     QTimer::singleShot(0, this, [this] {
         statusCountsPending_ = false;
         // A test run says "Testing names..." until it ends, and counts then.
-        if (!Running()) UpdateStatusCounts();
+        if (!runs_->Running()) UpdateStatusCounts();
     });
 }
 

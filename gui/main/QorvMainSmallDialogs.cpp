@@ -5,6 +5,7 @@
 
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
+#include "gui/main/UpdateChecker.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,7 @@ namespace qorv {
 void TQorvMain::ConnectSmallDialogs() {
     connect(Action("name_collision_rule"), &QAction::triggered, this, &TQorvMain::NameCollisionRuleCommand);
     connect(Action("help_about"), &QAction::triggered, this, &TQorvMain::AboutCommand);
-    connect(Action("help_check_version"), &QAction::triggered, this, &TQorvMain::CheckNewVersionCommand);
+    connect(Action("help_check_version"), &QAction::triggered, updates_, &TUpdateChecker::CheckNewVersionCommand);
 }
 
 void TQorvMain::NameCollisionRuleCommand() {
@@ -24,7 +25,8 @@ void TQorvMain::NameCollisionRuleCommand() {
     for (int row = 0; row < toolStrip_->CollisionCombo()->count(); ++row)
         names << toolStrip_->CollisionCombo()->itemText(row);
     dialog.SetRules(names, toolStrip_->CollisionCombo()->currentIndex());
-    dialog.SetValues(toolStrip_->CollisionSeparator()->text(), toolStrip_->CollisionPattern()->text(), toolStrip_->CollisionStart()->text());
+    dialog.SetValues(toolStrip_->CollisionSeparator()->text(), toolStrip_->CollisionPattern()->text(),
+                     toolStrip_->CollisionStart()->text());
     if (dialog.exec() == QDialog::Accepted)
         SetCollisionControls(dialog.RuleIndex(), dialog.Separator(), dialog.Pattern(), dialog.Start());
 }

@@ -115,9 +115,11 @@ std::string ShutterSpeedText(double apex) {
     return "1/" + std::to_string(static_cast<std::int64_t>(std::nearbyint(std::exp2(apex))));
 }
 
-// Exposure times under a second are named as photographers say them, "1/250"; longer ones as decimals.
+// Short exposures are named as cameras show them, "1/250", up to a quarter second (a full stop, "1/4"). Longer
+// ones keep their decimals: 0.3 s written "1/3" would claim a different exposure, and 0.8 s is no "1/1".
 std::optional<std::string> ExposureTimeText(double seconds) {
-    if (!(seconds > 0 && seconds < 1)) return std::nullopt;
+    constexpr double kLongestFraction = 0.25;
+    if (!(seconds > 0 && seconds <= kLongestFraction)) return std::nullopt;
     // 1/2^62 s is far below any shutter; a denominator beyond it would not fit the integer it is written as.
     constexpr double kMaxDenominator = 4.6e18;
     const double denominator = std::nearbyint(1 / seconds);

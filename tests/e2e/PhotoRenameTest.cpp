@@ -85,5 +85,19 @@ TEST_F(QorvcPhotoTest, SizeResolutionAndPositionTags) {
     EXPECT_TRUE(Exists("64x48 300 52 4 12.jpg")) << result.Out;
 }
 
+// A slash may not stand in a name, so "1/250" becomes "1-250".
+TEST_F(QorvcPhotoTest, ExposureTimeIsAFractionUpToAQuarterSecondAndSecondsBeyond) {
+    const std::pair<std::string, std::string> cases[] = {{"1/250", "1-250"}, {"1/4", "1-4"}, {"0.3", "0.3"},
+                                                         {"0.8", "0.8"},     {"2.5", "2.5"}, {"30", "30"}};
+    MakeDir("shots");
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        MakePhoto("shots/" + std::to_string(i) + ".jpg", {"-ExposureTime=" + cases[i].first});
+    Write("list.qorv", NewNameList("<ExposureTime> s"));
+    const RunResult result = Run({"-e", "list.qorv", "-p", "shots"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
+    for (const auto& [written, name] : cases)
+        EXPECT_TRUE(Exists("shots/" + name + " s.jpg")) << written << "\n" << result.Out;
+}
+
 } // namespace
 } // namespace qorv::e2e

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(EntriesBatchRuns(folder.path()), (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
         QCOMPARE(window->CurrentList().Count(), 0);
         QVERIFY(window->InputEnabled());
-        QCOMPARE(window->LastStatusCounts().size(), std::size_t{31});
+        QCOMPARE(window->Runs().LastStatusCounts().size(), std::size_t{31});
 
         // Nothing failed and no add-files choice: the summary closed by itself.
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
@@ -158,9 +158,9 @@ private slots:
         QVERIFY(progress->Failed.isEmpty());
 
         QVERIFY(window->LastResultPanelShown());
-        QCOMPARE(window->ResultFrame()->CountTexts(), (QStringList{"3", "0"}));
-        QVERIFY(!window->ResultFrame()->ErrorsLinkShown());
-        QCOMPARE(window->ResultFrame()->Link("add_successful")->toolTip(), QString("3 Items"));
+        QCOMPARE(window->Runs().ResultFrame()->CountTexts(), (QStringList{"3", "0"}));
+        QVERIFY(!window->Runs().ResultFrame()->ErrorsLinkShown());
+        QCOMPARE(window->Runs().ResultFrame()->Link("add_successful")->toolTip(), QString("3 Items"));
 
         const QString undoFolder = QString::fromStdString(GetDataPath(TDataPathKind::UndoFolder));
         QVERIFY(undoFolder.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(jobs[0][0].second, folder.path() + "/done1.txt");
 
         // "X" only hides the panel; the status bar's "Last result" brings it back.
-        window->ResultFrame()->findChild<QToolButton*>("btnClose")->click();
+        window->Runs().ResultFrame()->findChild<QToolButton*>("btnClose")->click();
         QVERIFY(!window->LastResultPanelShown());
         auto* lastResult = window->findChild<QLabel*>("lblStatusLastResult");
         QVERIFY(lastResult && !lastResult->isHidden());
@@ -179,7 +179,7 @@ private slots:
         QVERIFY(window->LastResultPanelShown());
 
         // The result panel puts the renamed files back under their new names.
-        emit window->ResultFrame()->Link("add_successful")->linkActivated("add_successful");
+        emit window->Runs().ResultFrame()->Link("add_successful")->linkActivated("add_successful");
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
     }
@@ -249,7 +249,7 @@ private slots:
         window->CurrentList().GetItem(1).Checked = false;
         AddReplace(*window, "file", "done");
         window->RunBatch(true);
-        const int runs = window->RunCount();
+        const int runs = window->Runs().RunCount();
         bool asked = false;
         TPreRenaming::TRows rows;
         const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
@@ -260,7 +260,7 @@ private slots:
         window->StartBatch();
 
         QCOMPARE(asked, !skip);
-        QCOMPARE(window->RunCount() > runs, renamed);
+        QCOMPARE(window->Runs().RunCount() > runs, renamed);
         QCOMPARE(EntriesBatchRuns(folder.path()).contains("done1.txt"), renamed);
         QVERIFY(EntriesBatchRuns(folder.path()).contains("file2.txt"));
         if (!asked) return;
@@ -302,7 +302,7 @@ private slots:
         window->RunBatch(true);
         QCOMPARE(window->CurrentList().GetItem(0).Status, kStatusAlreadyExists);
         QVERIFY(window->ErrorsPanelShown());
-        QVERIFY(window->ErrorsFrame());
+        QVERIFY(window->Runs().ErrorsFrame());
 
         auto targets = TErrorsFrame::CollectExistingTargets(window->CurrentList());
         QCOMPARE(targets->Count(), 1);
@@ -315,7 +315,7 @@ private slots:
         window->MethodPanel().ClearMethods();
         window->RunBatch(true);
         QVERIFY(!window->ErrorsPanelShown());
-        QVERIFY(!window->ErrorsFrame());
+        QVERIFY(!window->Runs().ErrorsFrame());
     }
 
     void itemsLeftAfterARealRunAreTestedAgain() {
@@ -327,13 +327,13 @@ private slots:
         window->CurrentList().GetItem(1).Checked = false;
         window->Action("auto_test")->setChecked(false);
         window->RunBatch(true);
-        const int before = window->RunCount();
+        const int before = window->Runs().RunCount();
         window->StartBatch();
         QCOMPARE(window->CurrentList().Count(), 1);
         // The real run, then, once it is over, the test of the item it left.
-        QTRY_COMPARE(window->RunCount(), before + 2);
+        QTRY_COMPARE(window->Runs().RunCount(), before + 2);
         QTest::qWait(50);
-        QCOMPARE(window->RunCount(), before + 2);
+        QCOMPARE(window->Runs().RunCount(), before + 2);
     }
 
     void stopKeepsTheDoneOperationsInTheUndoJob() {
@@ -361,8 +361,8 @@ private slots:
         // The items the run did not get to stay in the list, still checked.
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(window->CurrentList().CheckedCount(), 2);
-        QCOMPARE(window->ResultFrame()->AllItems().size(), 2);
-        QCOMPARE(window->ResultFrame()->StoppedText(), QString("Stopped after 2 of 4 items"));
+        QCOMPARE(window->Runs().ResultFrame()->AllItems().size(), 2);
+        QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString("Stopped after 2 of 4 items"));
         // The stopped run's window stays until it is closed.
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(progress->isVisible());
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(EntriesBatchRuns(folder.path()).filter("done").size(), 300);
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(!progress->Stopped());
-        QCOMPARE(window->ResultFrame()->StoppedText(), QString());
+        QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString());
 
         // A fresh Escape stops; the window stays open and says after how many items.
         Config().SkipPreRenaming = true;
@@ -428,7 +428,7 @@ private slots:
         QVERIFY(progress->Stopped());
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->StateText(), QString("Stopped after 1 of 40 items"));
-        QCOMPARE(window->ResultFrame()->StoppedText(), QString("Stopped after 1 of 40 items"));
+        QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString("Stopped after 1 of 40 items"));
         QCOMPARE(EntriesBatchRuns(second.path()).filter("file").size(), 39);
         // Once the run is over Escape closes the window as any dialog's.
         PressKey(*progress, Qt::Key_Escape, false);
@@ -542,7 +542,7 @@ private slots:
         QCOMPARE(progress->AddFilesCombo()->itemText(2), QString("Items with errors (1)"));
         QCOMPARE(progress->ErrorRows().size(), 1);
         QCOMPARE(progress->ErrorRows()[0].mid(0, 2), (QStringList{files[0], "105"}));
-        QVERIFY(window->ResultFrame()->ErrorsLinkShown());
+        QVERIFY(window->Runs().ResultFrame()->ErrorsLinkShown());
 
         // OK with "Items with errors" and "Never ask again": the failed item comes back, the choice is kept.
         progress->AddFilesCombo()->setCurrentIndex(TProgress::AddFailed);
@@ -561,7 +561,7 @@ private slots:
             errorsShown = shown.ErrorsShown();
             shown.reject();
         });
-        emit window->ResultFrame()->Link("show_errors")->linkActivated("show_errors");
+        emit window->Runs().ResultFrame()->Link("show_errors")->linkActivated("show_errors");
         QVERIFY(errorsShown);
     }
 };

@@ -181,10 +181,10 @@ private slots:
     void moreColumnsOpensTheChooserAndOkRebuildsTheGrid() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        QAction* more = window->ListAction("mniMoreColumns");
+        QAction* more = window->ItemList().ListAction("mniMoreColumns");
         QVERIFY(more && more->isVisible());
-        window->FillColumnPopup();
-        QCOMPARE(window->ColumnPopup()->actions().last(), more);
+        window->ItemList().FillColumnPopup();
+        QCOMPARE(window->ItemList().ColumnPopup()->actions().last(), more);
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
         const QList<std::uint8_t> before = Types(Config().FileColumns);
 

@@ -4,6 +4,7 @@
 #include "gui/dialogs/CommandLineDialog.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/MethodListFiles.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -144,7 +145,7 @@ private slots:
         QCOMPARE(expected.size(), names.size());
         QVERIFY(expected != EntriesCommandLineDialog(folder));
         const QString list = root.path() + "/list $(touch pwned3) 'x'.qorv";
-        window->SaveMethodListFile(list, false);
+        window->MethodFiles().SaveMethodListFile(list, false);
 
         TCommandLineDialog dialog(nullptr, QORV_CONSOLE_PROGRAM);
         Control<QLineEdit>(dialog, "edtMethodListFile")->setText(list);

@@ -2,6 +2,7 @@
 // the keys of the edit box and the recent method-list slots.
 #include "core/Config.h"
 #include "gui/core/CommandPalette.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -33,7 +34,7 @@ private slots:
     void commandsComeFromTheWindowsMenusWithCleanCaptions() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        TCommandPalette& palette = window->CommandPalette();
+        TCommandPalette& palette = window->CommandPalette().Commands();
         for (const char* caption :
              {"Start batch", "Tools > Undo batch", "List > Mark > Mark all",
               "List > Remove special > Remove by pattern", "Add > Replace", "Methods > Clear",
@@ -58,9 +59,9 @@ private slots:
         auto window = test::MakeMainWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QLineEdit* edit = window->CommandPaletteEdit();
-        QListWidget* list = window->CommandPaletteList();
-        window->OpenCommandPalette();
+        QLineEdit* edit = window->CommandPalette().Edit();
+        QListWidget* list = window->CommandPalette().List();
+        window->CommandPalette().Open();
         QVERIFY(list->isVisible());
         edit->setText("stb");
         QVERIFY(ListLines(*list).contains("Start batch"));
@@ -71,15 +72,15 @@ private slots:
         edit->setText("undo batch");
         QCOMPARE(ListLines(*list), QStringList({"Tools > Undo batch"}));
         QTest::keyClick(edit, Qt::Key_Up);
-        QVERIFY(!window->RunCommandPaletteLine());
-        QVERIFY(window->CommandPalette().Recent().empty());
+        QVERIFY(!window->CommandPalette().RunLine());
+        QVERIFY(window->CommandPalette().Commands().Recent().empty());
 
         // A command run goes to the front of the recent list, which leads an empty filter.
         edit->setText("mark all");
         QTest::keyClick(edit, Qt::Key_Down);
-        QVERIFY(window->RunCommandPaletteLine());
-        QCOMPARE(window->CommandPalette().Recent().front()->Caption, QString("List > Mark > Mark all"));
-        window->OpenCommandPalette();
+        QVERIFY(window->CommandPalette().RunLine());
+        QCOMPARE(window->CommandPalette().Commands().Recent().front()->Caption, QString("List > Mark > Mark all"));
+        window->CommandPalette().Open();
         QCOMPARE(ListLines(*list).mid(0, 2), QStringList({"List > Mark > Mark all", "--"}));
         window->close();
     }
@@ -89,11 +90,11 @@ private slots:
         Config().RecentMethods = {"/lists/photos.qorv", "/lists/music.qorv"};
         Config().Save();
         auto window = test::MakeMainWindow();
-        const QStringList lines = window->CommandPalette().Lines("");
+        const QStringList lines = window->CommandPalette().Commands().Lines("");
         QVERIFY(lines.contains("Load Method List > Recent > photos.qorv"));
         QVERIFY(lines.contains("Load Method List > Recent > music.qorv"));
         QCOMPARE(lines.count(QString()), 8);
-        QCOMPARE(window->CommandPalette().Lines("r").count(QString()), 0);
+        QCOMPARE(window->CommandPalette().Commands().Lines("r").count(QString()), 0);
     }
 };
 

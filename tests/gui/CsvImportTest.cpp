@@ -255,11 +255,11 @@ private slots:
             dialog.LoadFile();
             dialog.accept();
         });
-        const std::size_t methods = window->Methods().size();
+        const std::size_t methods = window->MethodPanel().Methods().size();
         window->Action("import_files_csv")->trigger();
         QCOMPARE(window->CurrentList().Count(), 3);
-        QCOMPARE(window->Methods().size(), methods + 1);
-        const auto* list = dynamic_cast<const TBatchMethodList*>(window->Methods().back());
+        QCOMPARE(window->MethodPanel().Methods().size(), methods + 1);
+        const auto* list = dynamic_cast<const TBatchMethodList*>(window->MethodPanel().Methods().back());
         QVERIFY(list);
         QCOMPARE(list->NewNames, (std::vector<std::string>{"first.txt", "second.txt"}));
         QCOMPARE(list->ApplyTo, TApplyTo::NameAndExtension);

@@ -445,26 +445,26 @@ private slots:
         window->AddFiles({MakeFileItemDetails(folder.path(), "a.txt"), MakeFileItemDetails(folder.path(), "b.txt"),
                           MakeFileItemDetails(folder.path(), "c.txt")});
         TItemGridView& grid = window->Grid();
-        TfrmItemDetails& details = window->ItemDetails();
-        TfrmItemPreview& preview = window->ItemPreview();
+        TfrmItemDetails& details = window->LeftPages().ItemDetails();
+        TfrmItemPreview& preview = window->LeftPages().ItemPreview();
         const auto select = [&grid](int row) {
             grid.setCurrentIndex(grid.model()->index(row, 1));
             grid.selectRow(row);
         };
 
-        window->ShowLeftPage(TQorvMain::kLeftPageDetails);
+        window->LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
         QVERIFY(window->Action("left_details")->isChecked());
         QVERIFY(!window->Action("left_methods")->isChecked());
         const std::uint64_t before = details.ItemId();
         select(1);
         // The panel follows only once the selection has rested.
         QCOMPARE(details.ItemId(), before);
-        QVERIFY(window->FileInfoTimer().isActive());
+        QVERIFY(window->LeftPages().FileInfoTimer().isActive());
         QTRY_COMPARE(details.ItemId(), window->CurrentList().GetItem(1).Id);
         QCOMPARE(details.FileNameLabel()->text(), QString("b.txt"));
 
         // Removing the shown item empties the panel at once, before any timer.
-        window->ListAction("Remove1")->trigger();
+        window->ItemList().ListAction("Remove1")->trigger();
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(details.ItemId(), std::uint64_t{0});
         QCOMPARE(details.FileNameLabel()->text(), QString("Select a file to show details"));
@@ -482,7 +482,7 @@ private slots:
         // A switch to the folder list empties the page showing a file.
         window->AddFiles({MakeFileItemDetails(folder.path(), "d.txt")});
         select(0);
-        window->ShowLeftPage(TQorvMain::kLeftPageDetails);
+        window->LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
         QCOMPARE(details.ItemId(), window->CurrentList().GetItem(0).Id);
         window->Action("folder_mode")->trigger();
         QCOMPARE(details.ItemId(), std::uint64_t{0});

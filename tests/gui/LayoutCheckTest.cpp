@@ -46,10 +46,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -149,7 +149,8 @@ public:
 private:
     void Fault(const QWidget* widget, const QString& text, int need, int room) {
         if (need <= room) return;
-        Faults << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5").arg(title_, Name(widget), text).arg(need).arg(room);
+        Faults
+            << QStringLiteral("%1: %2 \"%3\" needs %4 px, has %5").arg(title_, Name(widget), text).arg(need).arg(room);
     }
 
     void Clipped(const QWidget* widget, const QString& text) {
@@ -317,7 +318,8 @@ private slots:
         window_ = test::MakeMainWindow();
         window_->NoSaveOnClose = true;
         Settle(*window_);
-        window_->AddFiles(SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-" + QString::number(QCoreApplication::applicationPid())));
+        window_->AddFiles(SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-" +
+                                                 QString::number(QCoreApplication::applicationPid())));
     }
 
     void cleanupTestCase() { window_.reset(); }
@@ -327,15 +329,15 @@ private slots:
         for (const char* sizing : {"normal", "compact", "supercompact"}) {
             Config().SetMenuSizing(sizing);
             window_->LayoutMenus();
-            for (int page : {0, 1, TQorvMain::kLeftPageDetails, TQorvMain::kLeftPagePreview}) {
-                window_->ShowLeftPage(page);
+            for (int page : {0, 1, TLeftPanelPages::kPageDetails, TLeftPanelPages::kPagePreview}) {
+                window_->LeftPages().ShowPage(page);
                 Settle(*window_);
                 const QString title = QStringLiteral("main window, %1, page %2").arg(sizing).arg(page);
                 check.Window(window_.get(), title);
                 check.ToolStrip(window_->findChild<QWidget*>("pnlListMenu"), title);
             }
         }
-        window_->ShowLeftPage(0);
+        window_->LeftPages().ShowPage(0);
         Config().SetMenuSizing("compact");
         window_->LayoutMenus();
         Verify(check);
@@ -375,7 +377,8 @@ private slots:
             {"first use", [&] { return new TfrmFirstUse(owner); }},
             {"gps values", [&] { return new TGPSValuesForm(owner, items); }},
             {"text field value", [&] { return new TInsertTagWnd(owner); }},
-            {"metadata writer", [&] { return new TMetaDataBatchForm(owner, items, context, std::make_shared<TNoExifTool>()); }},
+            {"metadata writer",
+             [&] { return new TMetaDataBatchForm(owner, items, context, std::make_shared<TNoExifTool>()); }},
             {"method condition", [&] { return new TMethodConditionDialog(condition, owner); }},
             {"name collision rule", [&] { return new TfrmNameCollisionRule(owner); }},
             {"adding progress", [&] { return new TProgressAdd(owner); }},

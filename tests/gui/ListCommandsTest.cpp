@@ -56,24 +56,24 @@ private slots:
         auto window = test::MakeMainWindow();
         window->AddFiles(MakeFilesListCommands(folder.path(), {"cat.txt", "dog.txt", "cat2.txt", "bird.txt"}));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
-        window->ToggleSearchBar();
-        QVERIFY(!window->SearchBar()->isHidden());
-        window->SearchEdit()->setText("CAT");
-        QVERIFY(window->SearchNext());
+        window->ItemList().ToggleSearchBar();
+        QVERIFY(!window->ItemList().SearchBar()->isHidden());
+        window->ItemList().SearchEdit()->setText("CAT");
+        QVERIFY(window->ItemList().SearchNext());
         const int first = grid->Helper().CurrentRow();
-        QVERIFY(window->SearchNext());
+        QVERIFY(window->ItemList().SearchNext());
         const int second = grid->Helper().CurrentRow();
         QVERIFY(second > first);
-        QVERIFY(!window->SearchNext());
+        QVERIFY(!window->ItemList().SearchNext());
         QVERIFY(window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
         // A letter typed in the search edit starts over from the top.
-        QTest::keyClick(window->SearchEdit(), Qt::Key_S);
-        QTest::keyClick(window->SearchEdit(), Qt::Key_Backspace);
+        QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_S);
+        QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_Backspace);
         QVERIFY(!window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
-        QVERIFY(window->SearchNext());
+        QVERIFY(window->ItemList().SearchNext());
         QCOMPARE(grid->Helper().CurrentRow(), first);
-        QTest::keyClick(window->SearchEdit(), Qt::Key_Escape);
-        QVERIFY(window->SearchBar()->isHidden());
+        QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_Escape);
+        QVERIFY(window->ItemList().SearchBar()->isHidden());
     }
 
     void marksAndRandomOrder() {
@@ -86,13 +86,13 @@ private slots:
         window->AddFiles(MakeFilesListCommands(folder.path(), names));
         TBatchList& list = window->CurrentList();
         list.GetItem(0).Checked = false;
-        window->InverseMarks();
+        window->ItemList().InverseMarks();
         QVERIFY(list.GetItem(0).Checked);
         QVERIFY(!list.GetItem(1).Checked);
-        window->ListAction("mniMarkAll")->trigger();
+        window->ItemList().ListAction("mniMarkAll")->trigger();
         QCOMPARE(list.CheckedCount(), 50);
 
-        window->RandomizeSorting();
+        window->ItemList().RandomizeSorting();
         QStringList shuffled = Names(list);
         QVERIFY(shuffled != names); // 1 in 50! to fail by chance
         std::sort(shuffled.begin(), shuffled.end());
@@ -102,8 +102,8 @@ private slots:
     void columnFromTheHeaderPopupIsKept() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        QMenu* popup = window->ColumnPopup();
-        window->FillColumnPopup();
+        QMenu* popup = window->ItemList().ColumnPopup();
+        window->ItemList().FillColumnPopup();
         QAction* size = nullptr;
         for (QAction* action : popup->actions())
             if (action->text() == "Size") size = action;
@@ -112,7 +112,7 @@ private slots:
         const int before = Config().FileColumns.Count();
         size->trigger();
         QCOMPARE(Config().FileColumns.Count(), before + (had ? -1 : 1));
-        window->FillColumnPopup();
+        window->ItemList().FillColumnPopup();
         int sizeEntries = 0;
         for (QAction* action : popup->actions())
             if (action->text() == "Size") {
@@ -129,12 +129,12 @@ private slots:
         QString opened;
         const auto keep = TItemListPanel::FolderOpener;
         TItemListPanel::FolderOpener = [&opened](const QString& path) { opened = path; };
-        window->OpenContainingFolder(); // no current item: nothing
+        window->ItemList().OpenContainingFolder(); // no current item: nothing
         QVERIFY(opened.isEmpty());
         window->AddFiles(MakeFilesListCommands(folder.path(), {"a.txt"}));
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
         grid->setCurrentIndex(grid->model()->index(0, 1));
-        window->OpenContainingFolder();
+        window->ItemList().OpenContainingFolder();
         TItemListPanel::FolderOpener = keep;
         QCOMPARE(opened, folder.path() + "/a.txt");
     }
@@ -143,7 +143,7 @@ private slots:
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
         const bool before = Config().PairRename;
-        window->TogglePairRenaming();
+        window->ItemList().TogglePairRenaming();
         QCOMPARE(Config().PairRename, !before);
         QCOMPARE(window->Action("pair_renaming")->isChecked(), !before);
     }
@@ -172,9 +172,9 @@ private slots:
             });
         };
         // F2 in an edit of the window is the edit's own key.
-        window->SearchEdit()->show();
-        window->ToggleSearchBar();
-        QTest::keyClick(window->SearchEdit(), Qt::Key_F2);
+        window->ItemList().SearchEdit()->show();
+        window->ItemList().ToggleSearchBar();
+        QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_F2);
         QCOMPARE(asked, 0);
         answerWith("x-<Name>");
         grid->setFocus();
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(Q(window->CurrentList().GetItem(0).Details().NameOverride), QString("x-a"));
 
         answerWith("*.*");
-        window->RemoveByPatternCommand();
+        window->ItemList().RemoveByPatternCommand();
         QCOMPARE(asked, 2);
         QCOMPARE(window->CurrentList().Count(), 0);
     }

@@ -1,5 +1,6 @@
 // Method-list files in the main window: loading with its limits and the Script question, appending, saving,
 // the recent lists of the load button and the title naming the current file.
+#include "gui/main/MethodListFiles.h"
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
@@ -46,7 +47,7 @@ QString WriteList(const QString& path, TBatchMethodPersist::TMethods methods, co
 
 QStringList ReplaceTexts(TQorvMain& window) {
     QStringList texts;
-    for (const TBatchMethod* method : window.Methods())
+    for (const TBatchMethod* method : window.MethodPanel().Methods())
         if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(method))
             texts << Q(replace->ReplaceText);
         else
@@ -80,7 +81,7 @@ private slots:
             auto window = test::MakeMainWindow();
             prompter.Shown.clear();
             window->LoadMethodListFile(file, true);
-            QCOMPARE(window->Methods().size(), std::size_t{500});
+            QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{500});
             QCOMPARE(ReplaceTexts(*window).back(), QString("499"));
             if (count == 500) {
                 QVERIFY(prompter.Shown.isEmpty());
@@ -117,7 +118,7 @@ private slots:
         window->MethodPanel().RemoveMethodAt(0);
         QCOMPARE(title->text(), QString("Renaming methods"));
         QVERIFY(title->toolTip().isEmpty());
-        QVERIFY(window->CurrentMethodListFile().isEmpty());
+        QVERIFY(window->MethodFiles().CurrentMethodListFile().isEmpty());
     }
 
     // "Qorv list.qorv" with a window open: the window loads the list; changes no file holds are asked about
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), file);
         QVERIFY(prompter.Shown.isEmpty());
 
-        dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText = "changed";
+        dynamic_cast<TBatchMethodReplace&>(*window->MethodPanel().Methods().front()).ReplaceText = "changed";
         prompter.Answers.push_back(TAnswer::No);
         window->TakeHandOver({listB});
         QCOMPARE(prompter.Shown.size(), 1);
@@ -170,7 +171,7 @@ private slots:
         Config().MethodsFolder.clear();
         auto window = test::MakeMainWindow();
         window->MethodPanel().AddMethod("replace", true);
-        window->SaveMethodListCommand();
+        window->MethodFiles().SaveMethodListCommand();
         const QString folder = Q(GetDataPath(TDataPathKind::DataFolder)) + "BatchMethods/";
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(prompter.SuggestedNames, QStringList{folder});
@@ -187,7 +188,7 @@ private slots:
         auto window = test::MakeMainWindow();
         window->LoadMethodListFile(file, true);
         QCOMPARE(ReplaceTexts(*window), QStringList({"a"}));
-        window->AppendMethodList(file, -1);
+        window->MethodFiles().AppendMethodList(file, -1);
         QCOMPARE(ReplaceTexts(*window), QStringList({"a", "a"}));
         QCOMPARE(prompter.Shown.size(), 2);
         for (const auto& shown : prompter.Shown) {
@@ -231,12 +232,12 @@ private slots:
             const nlohmann::ordered_json first{{"replace", "a"}}, second{{"replace", "b"}};
             window->MethodPanel().AddMethod("replace", false, &first);
             window->MethodPanel().AddMethod("replace", false, &second);
-            window->AppendMethodList(file, position);
+            window->MethodFiles().AppendMethodList(file, position);
             QCOMPARE(ReplaceTexts(*window),
                      position == 0 ? QStringList({"x", "y", "a", "b"}) : QStringList({"a", "b", "x", "y"}));
             QVERIFY(dynamic_cast<TNameCollisionRuleFail*>(&window->CollisionRule()));
             QCOMPARE(window->BatchMode(), int(BatchModeRename));
-            QVERIFY(window->CurrentMethodListFile().isEmpty());
+            QVERIFY(window->MethodFiles().CurrentMethodListFile().isEmpty());
             QVERIFY(Config().RecentMethods.empty());
         }
     }
@@ -266,12 +267,12 @@ private slots:
             window->LoadMethodListFile(file, true);
             QCOMPARE(asked, 1);
             QCOMPARE(ReplaceTexts(*window), c.Names);
-            for (const TBatchMethod* method : window->Methods())
+            for (const TBatchMethod* method : window->MethodPanel().Methods())
                 if (method->GetMethodName() == "script") QCOMPARE(method->Active, c.ScriptsActive);
             // The last-used list at start-up is taken as stored, without asking.
             window->LoadMethodListFile(file, false);
             QCOMPARE(asked, 1);
-            QCOMPARE(window->Methods().size(), std::size_t{4});
+            QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{4});
         }
     }
 
@@ -281,18 +282,18 @@ private slots:
         window->MethodPanel().AddMethod("replace", true);
         for (int i = 1; i <= 8; ++i) {
             prompter.SaveNames.push_back(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i));
-            window->SaveMethodListCommand();
+            window->MethodFiles().SaveMethodListCommand();
         }
         QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
-        QMenu& menu = *window->LoadMethodsMenu();
-        window->PressLoadMethodsButton();
-        window->FillLoadMethodsMenu();
+        QMenu& menu = *window->MethodFiles().LoadMenu();
+        window->MethodFiles().PressLoadButton();
+        window->MethodFiles().FillLoadMenu();
         QCOMPARE(
             MenuTexts(menu),
             QStringList({"Load method list...", "Add methods to top...", "Add methods to bottom...", "recent8.qorv",
                          "recent7.qorv", "recent6.qorv", "recent5.qorv", "recent4.qorv", "recent3.qorv", "More"}));
-        window->ShowAllRecentMethodLists();
-        window->FillLoadMethodsMenu();
+        window->MethodFiles().ShowAllRecentMethodLists();
+        window->MethodFiles().FillLoadMenu();
         QStringList all = MenuTexts(menu);
         QCOMPARE(all.size(), 3 + 8 + 1);
         QCOMPARE(all.back(), QString("Clear recently opened..."));
@@ -308,11 +309,11 @@ private slots:
 
         // Saving a listed file again moves it to the top without a copy; a 21st file pushes out the oldest.
         prompter.SaveNames.push_back(QDir::tempPath() + "/recent3.qorv");
-        window->SaveMethodListCommand();
+        window->MethodFiles().SaveMethodListCommand();
         QCOMPARE(Q(Config().RecentMethods.front()), QDir::tempPath() + "/recent3.qorv");
         QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
         for (int i = 9; i <= 21; ++i)
-            window->SaveMethodListFile(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i), true);
+            window->MethodFiles().SaveMethodListFile(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i), true);
         QCOMPARE(Config().RecentMethods.size(), std::size_t{20});
         QCOMPARE(Q(Config().RecentMethods.back()), QDir::tempPath() + "/recent2.qorv");
 
@@ -320,12 +321,12 @@ private slots:
         const QString gone = QDir::tempPath() + "/recent21.qorv";
         QFile::remove(gone);
         prompter.Shown.clear();
-        window->OpenRecentMethodList(gone);
+        window->MethodFiles().OpenRecentMethodList(gone);
         QCOMPARE(prompter.Shown.front().Text, "File not found: " + gone);
         QCOMPARE(Config().RecentMethods.size(), std::size_t{19});
 
         prompter.Answers.push_back(TAnswer::Yes);
-        window->ClearRecentMethodListsCommand();
+        window->MethodFiles().ClearRecentMethodListsCommand();
         QVERIFY(Config().RecentMethods.empty());
     }
 };

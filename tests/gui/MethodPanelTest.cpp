@@ -271,7 +271,7 @@ private slots:
     void addingInsertsAfterTheSelectedMethodExpanded() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
-        TMethodList& list = window->MethodList();
+        TMethodList& list = window->MethodPanel().List();
         auto* empty = window->findChild<QLabel*>("lblNoMethodsFound");
         auto* save = window->findChild<QToolButton*>("mniBatchMethodsSave");
         QVERIFY(!empty->isHidden());
@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(list.GetSelectedIndex(), 2);
         QVERIFY(list.At(1).IsCollapsed());
         QCOMPARE(list.At(2).HeaderFrame()->Caption(), QString("3: Swap"));
-        QCOMPARE(window->Methods().size(), std::size_t{4});
+        QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{4});
 
         // Changing a method's kind keeps its place.
         window->MethodPanel().ChangeMethodTo("move");
@@ -310,7 +310,7 @@ private slots:
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
         window->MethodPanel().AddMethodCommand("replace");
-        TMethodList& list = window->MethodList();
+        TMethodList& list = window->MethodPanel().List();
         dynamic_cast<TBatchMethodReplace&>(list.At(0).Method()).ReplaceText = "abc";
         window->MethodPanel().AddMethodCommand("replace");
         QCOMPARE(list.Count(), 2);
@@ -322,7 +322,7 @@ private slots:
     void duplicateLandsAfterItsOriginalAndTakesADescription() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
-        TMethodList& list = window->MethodList();
+        TMethodList& list = window->MethodPanel().List();
         const nlohmann::ordered_json settings{{"replace", "abc"}};
         window->MethodPanel().AddMethod("replace", false, &settings);
         window->MethodPanel().AddMethod("trim", false);
@@ -346,8 +346,8 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::qWait(500);
-        const int before = window->RunCount();
-        TMethodHeaderFrame* header = window->MethodList().At(0).HeaderFrame();
+        const int before = window->Runs().RunCount();
+        TMethodHeaderFrame* header = window->MethodPanel().List().At(0).HeaderFrame();
         for (int i = 0; i < 10; ++i) {
             if (i % 2 == 0)
                 header->ClickChecked();
@@ -355,9 +355,9 @@ private slots:
                 header->ClickUnchecked();
             QTest::qWait(10);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(window->RunCount(), before + 1, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Runs().RunCount(), before + 1, 2000);
         QTest::qWait(600);
-        QCOMPARE(window->RunCount(), before + 1);
+        QCOMPARE(window->Runs().RunCount(), before + 1);
     }
 
     void deleteButtonRemovesItsOwnMethod() {
@@ -365,14 +365,14 @@ private slots:
         auto window = MakeWindowMethodPanel();
         window->MethodPanel().AddMethod("replace", true);
         window->MethodPanel().AddMethod("trim", true);
-        QPointer<TMethodHeaderFrame> header = window->MethodList().At(0).HeaderFrame();
+        QPointer<TMethodHeaderFrame> header = window->MethodPanel().List().At(0).HeaderFrame();
         header->ClickDelete();
-        QCOMPARE(window->MethodList().Count(), 1);
-        QCOMPARE(Q(window->MethodList().At(0).Method().GetMethodName()), QString("trim"));
+        QCOMPARE(window->MethodPanel().List().Count(), 1);
+        QCOMPARE(Q(window->MethodPanel().List().At(0).Method().GetMethodName()), QString("trim"));
         QVERIFY(header);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!header);
-        QCOMPARE(window->MethodList().At(0).HeaderFrame()->Caption(), QString("1: Trim"));
+        QCOMPARE(window->MethodPanel().List().At(0).HeaderFrame()->Caption(), QString("1: Trim"));
     }
 
     void editMenuInsertsATagIntoTheField() {

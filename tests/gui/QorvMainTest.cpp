@@ -5,17 +5,18 @@
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodListFiles.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QApplication>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -201,12 +202,12 @@ private slots:
         auto window = MakeWindowQorvMain({list, second});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QCOMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), second);
         // The start-up timer does not replace a list named on the command line.
         QTest::qWait(50);
-        QCOMPARE(window->Methods().size(), std::size_t{1});
+        QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
     }
 
     void closingWritesSettingsAndMethodList() {
@@ -228,7 +229,7 @@ private slots:
             auto first = MakeWindowQorvMain();
             first->NoSaveOnClose = true;
             first->MethodPanel().AddMethod(TBatchMethodReplace().GetMethodName(), false);
-            first->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+            first->MethodFiles().SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
         }
         auto window = MakeWindowQorvMain();
         window->NoSaveOnClose = true;
@@ -238,7 +239,7 @@ private slots:
         window->show();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window->RunBatch(true);
-        QTRY_COMPARE(window->Methods().size(), std::size_t{1});
+        QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
     }
 
     void leftPanelWidthRules() {

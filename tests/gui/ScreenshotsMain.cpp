@@ -27,6 +27,7 @@
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/BatchRunnerGui.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
@@ -35,6 +36,8 @@
 #include "methods/Script.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QAction>
 #include <QApplication>
@@ -161,20 +164,20 @@ int main(int argc, char** argv) {
     window.LayoutMenus();
 
     // The command palette open on a few typed letters.
-    window.OpenCommandPalette();
-    window.CommandPaletteEdit()->setText("mark");
+    window.CommandPalette().Open();
+    window.CommandPalette().Edit()->setText("mark");
     Shoot(window, out, "command-palette");
-    window.CollapseCommandPalette();
+    window.CommandPalette().Collapse();
 
     // The folder panel on the sample folder, with two favourites.
     Config().FavouriteFolders = {{"Holiday", S(environment.Root() + "/Holiday 2026")}, {"Home", S(environment.Root())}};
     window.FolderPanel().LoadFavourites();
     window.FolderPanel().SetShowFavourites(true);
-    window.ShowLeftPage(1);
+    window.LeftPages().ShowPage(1);
     window.FolderPanel().GoTo(environment.Root() + "/Holiday 2026");
     QTest::qWait(600);
     Shoot(window, out, "folder-panel");
-    window.ShowLeftPage(0);
+    window.LeftPages().ShowPage(0);
 
     // Three methods, the second switched off and the third open.
     window.MethodPanel().ClearMethods();
@@ -248,7 +251,7 @@ int main(int argc, char** argv) {
         stopped->resize(520, 280);
         Shoot(*stopped, out, "progress-window-stopped");
         stopped->OkButton()->click();
-        window.ClearItems();
+        window.ItemList().ClearItems();
     }
 
     // A real run whose summary stays open, then the result panel under the grid.
@@ -455,13 +458,13 @@ int main(int argc, char** argv) {
                 grid.selectRow(row);
             }
         QWidget& left = *window.findChild<QWidget*>("pnlLeft");
-        window.ShowLeftPage(TQorvMain::kLeftPageDetails);
+        window.LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
         QTest::qWait(400);
         Shoot(left, out, "item-details");
-        window.ShowLeftPage(TQorvMain::kLeftPagePreview);
+        window.LeftPages().ShowPage(TLeftPanelPages::kPagePreview);
         QTest::qWait(400);
         Shoot(left, out, "item-preview");
-        window.ShowLeftPage(0);
+        window.LeftPages().ShowPage(0);
     }
 
     // Move mode: the output folder with its browse and tag buttons.

@@ -426,7 +426,7 @@ private slots:
         QTemporaryDir folder;
         const QString active = WriteMethodList(folder, true);
         const auto scriptOf = [](TQorvMain& window) -> TBatchMethod* {
-            for (TBatchMethod* method : window.Methods())
+            for (TBatchMethod* method : window.MethodPanel().Methods())
                 if (method->GetMethodName() == "script") return method;
             return nullptr;
         };
@@ -439,7 +439,7 @@ private slots:
             window->LoadMethodListFile(active, true);
             TBatchMethod* script = scriptOf(*window);
             QCOMPARE(script ? int(script->Active) : -1, activeAfter);
-            QCOMPARE(window->Methods().size(), std::size_t(activeAfter < 0 ? 1 : 2));
+            QCOMPARE(window->MethodPanel().Methods().size(), std::size_t(activeAfter < 0 ? 1 : 2));
         }
 
         // The last-used list of the program itself, and a list whose script is off, load without a question.

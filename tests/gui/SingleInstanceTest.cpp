@@ -172,8 +172,9 @@ private slots:
         QProcess second;
         RunSecondStart(second, {list});
         QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE(window->Methods().size(), std::size_t{1});
-        QCOMPARE(dynamic_cast<TBatchMethodReplace&>(*window->Methods().front()).ReplaceText, std::string("handed"));
+        QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
+        QCOMPARE(dynamic_cast<TBatchMethodReplace&>(*window->MethodPanel().Methods().front()).ReplaceText,
+                 std::string("handed"));
         QCOMPARE(window->CurrentList().Count(), 0);
     }
 

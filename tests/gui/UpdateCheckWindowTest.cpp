@@ -5,6 +5,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/UpdateCheck.h"
 #include "gui/main/QorvMain.h"
+#include "gui/main/UpdateChecker.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -51,7 +52,7 @@ std::unique_ptr<TQorvMain> ShowWindow() {
     window->show();
     // The check at start: wait until its thread has reported and gone. Null when either never happens.
     if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    if (!QTest::qWaitFor([&] { return !window->UpdateCheckThread(); }, 10000)) return nullptr;
+    if (!QTest::qWaitFor([&] { return !window->Updates().UpdateCheckThread(); }, 10000)) return nullptr;
     return window;
 }
 
@@ -74,7 +75,7 @@ private slots:
         QFile::remove(UpdateFile());
         service_.Asked.clear();
         service_.Answer = "[UPDATE][04200000]";
-        TQorvMain::UpdateFetcher = service_.Fetcher();
+        TUpdateChecker::UpdateFetcher = service_.Fetcher();
     }
 
     void firstStartAsksAndShowsTheBanner() {
@@ -87,8 +88,9 @@ private slots:
         QCOMPARE(QUrlQuery(url).queryItemValue("ver"), QString("4190000"));
         QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(Client(asked[0])).hasMatch());
 
-        QVERIFY(window->UpgradeBanner() && window->UpgradeBanner()->isVisible());
-        QCOMPARE(window->UpgradeBanner()->findChild<QLabel*>("lblUpgradeNow")->toolTip(), QString("4.19 -> 4.20"));
+        QVERIFY(window->Updates().UpgradeBanner() && window->Updates().UpgradeBanner()->isVisible());
+        QCOMPARE(window->Updates().UpgradeBanner()->findChild<QLabel*>("lblUpgradeNow")->toolTip(),
+                 QString("4.19 -> 4.20"));
         const QSettings file(UpdateFile(), QSettings::IniFormat);
         QCOMPARE(file.value("update/client").toString(), Client(asked[0]));
         QVERIFY(file.value("update/has_update").toBool());
@@ -101,7 +103,7 @@ private slots:
         window = ShowWindow();
         QVERIFY(window);
         QCOMPARE(service_.AskedNow().size(), 1);
-        QVERIFY(window->UpgradeBanner() && window->UpgradeBanner()->isVisible());
+        QVERIFY(window->Updates().UpgradeBanner() && window->Updates().UpgradeBanner()->isVisible());
     }
 
     void failedRequestCountsAsACheck() {
@@ -109,7 +111,7 @@ private slots:
         auto window = ShowWindow();
         QVERIFY(window);
         QCOMPARE(service_.AskedNow().size(), 1);
-        QVERIFY(!window->UpgradeBanner());
+        QVERIFY(!window->Updates().UpgradeBanner());
         const TStoredUpdateState stored = ReadUpdateFile(UpdateFile(), kProgramVersion);
         QVERIFY(stored.Time.isValid());
         QVERIFY(!stored.HasUpdate);
@@ -127,7 +129,7 @@ private slots:
         QVERIFY(window);
         window->Action("help_check_version")->trigger();
         QVERIFY(service_.AskedNow().isEmpty());
-        QVERIFY(!window->UpgradeBanner());
+        QVERIFY(!window->Updates().UpgradeBanner());
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Text, QString("There are no new version of Quorvane at this time."));
     }

@@ -232,15 +232,16 @@ std::string ExifToolPrinted(const std::string& path, const std::string& tag) {
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-TEST_F(ExifFiles, ExposureTimesUnderASecondAreFractions) {
-    // Exiftool prints 1/N only up to a quarter second; beyond that the fraction here is the same exposure.
+TEST_F(ExifFiles, ExposureTimesAreFractionsUpToAQuarterSecond) {
+    // Exiftool prints longer times with one decimal; here they keep two, so only 1/3 s reads differently.
     const struct {
         std::string Written;
         std::string Expected;
         bool ExifToolAgrees;
     } cases[] = {
-        {"1/250", "1/250", true}, {"1/8000", "1/8000", true}, {"1/4", "1/4", true}, {"0.5", "1/2", false},
-        {"1/3", "1/3", false},    {"1", "1", true},           {"2.5", "2.5", true}, {"30", "30", true},
+        {"1/250", "1/250", true}, {"1/8000", "1/8000", true}, {"0.2", "1/5", true}, {"1/4", "1/4", true},
+        {"0.3", "0.3", true},     {"1/3", "0.33", false},     {"0.5", "0.5", true}, {"0.8", "0.8", true},
+        {"1", "1", true},         {"2.5", "2.5", true},       {"30", "30", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Written);

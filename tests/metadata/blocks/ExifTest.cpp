@@ -343,6 +343,23 @@ TEST(Exif, ZeroDenominatorLeavesOutThatEntryOnly) {
     EXPECT_EQ(exif.ThumbnailLength, 345);
 }
 
+TEST(Exif, ExposureTimeIsAFractionUpToAQuarterSecondThenSeconds) {
+    const struct {
+        std::uint32_t Numerator, Denominator;
+        const char* Expected;
+    } cases[] = {
+        {1, 8000, "1/8000"}, {10, 1250, "1/125"}, {3, 1000, "1/333"}, {2, 10, "1/5"}, {24, 100, "1/4"},
+        {1, 4, "1/4"},       {25, 100, "1/4"},    {26, 100, "0.26"},  {3, 10, "0.3"}, {1, 3, "0.33"},
+        {8, 10, "0.8"},      {1, 1, "1"},         {25, 10, "2.5"},    {30, 1, "30"},
+    };
+    for (const auto& c : cases) {
+        BlockExif block;
+        block.Exif = {IfdRational(kLE, 33434, c.Numerator, c.Denominator)};
+        EXPECT_EQ(Parse(block.Build()), (ValueMap{{"exposuretime", c.Expected}}))
+            << c.Numerator << "/" << c.Denominator;
+    }
+}
+
 TEST(Exif, HeaderChecksTheMarkTheMagicAndTheFirstOffset) {
     const auto header = [](std::string_view mark, std::uint16_t magic, std::uint32_t offset) {
         ByteWriter bytes;

@@ -1,7 +1,4 @@
-// The main window's side of the update check: when the check at start is due, the worker thread that makes
-// its request, the record of its answer, the menu command, and the new-version banner. Nothing is asked of
-// any server while no web service is configured.
-#include "gui/main/QorvMain.h"
+#include "gui/main/UpdateChecker.h"
 
 #include "base/ValueTexts.h"
 #include "core/Config.h"
@@ -9,6 +6,7 @@
 #include "core/Lang.h"
 #include "core/WebService.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/ProgramVersion.h"
 #include "gui/core/Prompter.h"
 #include "gui/main/AppGuiHelper.h"
 
@@ -20,7 +18,7 @@
 
 namespace qorv {
 
-TUpdateFetcher TQorvMain::UpdateFetcher = [](const std::string& url) { return DownloadText(url); };
+TUpdateFetcher TUpdateChecker::UpdateFetcher = [](const std::string& url) { return DownloadText(url); };
 
 namespace {
 
@@ -39,10 +37,10 @@ QString VersionText() {
 
 } // namespace
 
-void TQorvMain::CheckForUpdateAtStart() {
+void TUpdateChecker::CheckForUpdateAtStart() {
     try {
         const QString path = UpdateFilePath();
-        updateClientId_ = EnsureUpdateClientId(path);
+        clientId_ = EnsureUpdateClientId(path);
         const TStoredUpdateState stored = ReadUpdateFile(path, kProgramVersion);
         switch (DecideStartCheck(Config().CheckForUpdates, stored, kProgramVersion, QDateTime::currentDateTime())) {
         case TStartCheck::ShowStoredBanner:
@@ -50,8 +48,8 @@ void TQorvMain::CheckForUpdateAtStart() {
             break;
         case TStartCheck::StartRequest:
             // The check runs only while the user has the checks on, so it may carry the client id.
-            updateThread_ = StartUpdateCheckThread(UpdateFetcher, RequestUrl(updateClientId_, true), this,
-                                                   [this](const TUpdateAnswer& answer) { UpdateCheckDone(answer); });
+            thread_ = StartUpdateCheckThread(UpdateFetcher, RequestUrl(clientId_, true), this,
+                                             [this](const TUpdateAnswer& answer) { UpdateCheckDone(answer); });
             break;
         case TStartCheck::Nothing:
             break;
@@ -61,7 +59,7 @@ void TQorvMain::CheckForUpdateAtStart() {
     }
 }
 
-void TQorvMain::UpdateCheckDone(const TUpdateAnswer& answer) {
+void TUpdateChecker::UpdateCheckDone(const TUpdateAnswer& answer) {
     if (answer.HasUpdate) ShowUpgradeBanner(answer.NewVersion);
     try {
         StoreUpdateAnswer(UpdateFilePath(), answer, kProgramVersion, QDateTime::currentDateTime());
@@ -70,23 +68,21 @@ void TQorvMain::UpdateCheckDone(const TUpdateAnswer& answer) {
     }
 }
 
-void TQorvMain::WaitForUpdateCheck() {
-    // The request is bounded by the web requests' time-outs; the thread must not outlive what it reports to.
-    if (QThread* thread = updateThread_) {
+TUpdateChecker::TUpdateChecker(QWidget& bannerPanel, QObject* parent) : QObject(parent), bannerPanel_(bannerPanel) {}
+
+TUpdateChecker::~TUpdateChecker() {
+    // The request is bounded by the web requests' time-outs.
+    if (QThread* thread = thread_) {
         thread->wait();
         delete thread;
     }
 }
 
-QThread* TQorvMain::UpdateCheckThread() const {
-    return updateThread_;
-}
-
-void TQorvMain::CheckNewVersionCommand() {
+void TUpdateChecker::CheckNewVersionCommand() {
     try {
         // The client id goes out only while the user has the checks on.
         const TUpdateAnswer answer =
-            CheckForUpdateWaiting(UpdateFetcher, RequestUrl(updateClientId_, Config().CheckForUpdates));
+            CheckForUpdateWaiting(UpdateFetcher, RequestUrl(clientId_, Config().CheckForUpdates));
         if (answer.HasUpdate) {
             QString text = Tr("lang.msg_info_newversion", "A new version of Quorvane is available.\n%s -> %s\n\nWould "
                                                           "you like to download the new version?");
@@ -103,29 +99,27 @@ void TQorvMain::CheckNewVersionCommand() {
     }
 }
 
-void TQorvMain::ShowUpgradeBanner(const QString& newVersion) {
-    if (!upgradeBanner_) {
-        upgradeBanner_ = new QFrame(leftPanel_);
-        upgradeBanner_->setObjectName("pnlUpgrade");
-        auto* layout = new QHBoxLayout(upgradeBanner_);
+void TUpdateChecker::ShowUpgradeBanner(const QString& newVersion) {
+    if (!banner_) {
+        banner_ = new QFrame(&bannerPanel_);
+        banner_->setObjectName("pnlUpgrade");
+        auto* layout = new QHBoxLayout(banner_);
         layout->setContentsMargins(4, 4, 4, 4);
-        auto* text = new QLabel(Tr("lang.lblupgrade", "A new version of Quorvane is available. "), upgradeBanner_);
+        auto* text = new QLabel(Tr("lang.lblupgrade", "A new version of Quorvane is available. "), banner_);
         text->setWordWrap(true);
-        auto* upgrade =
-            TAppGuiHelper::LinkLabel("lblUpgradeNow", Tr("lang.lblupgradenow", "Upgrade now!"), upgradeBanner_);
-        auto* close =
-            TAppGuiHelper::LinkLabel("lblUpdateCloseBtn", Tr("lang.lblupdateclosebtn", "close"), upgradeBanner_);
+        auto* upgrade = TAppGuiHelper::LinkLabel("lblUpgradeNow", Tr("lang.lblupgradenow", "Upgrade now!"), banner_);
+        auto* close = TAppGuiHelper::LinkLabel("lblUpdateCloseBtn", Tr("lang.lblupdateclosebtn", "close"), banner_);
         layout->addWidget(text, 1);
         layout->addWidget(upgrade);
         layout->addWidget(close);
         connect(upgrade, &QLabel::linkActivated, this, [] { TAppGuiHelper::OpenWebPage("/download"); });
-        connect(close, &QLabel::linkActivated, upgradeBanner_, &QWidget::hide);
+        connect(close, &QLabel::linkActivated, banner_, &QWidget::hide);
         // At the foot of the left panel, below the method panel's quick-add buttons.
-        leftPanel_->layout()->addWidget(upgradeBanner_);
+        bannerPanel_.layout()->addWidget(banner_);
     }
     if (!newVersion.isEmpty())
-        upgradeBanner_->findChild<QLabel*>("lblUpgradeNow")->setToolTip(VersionText() + " -> " + newVersion);
-    upgradeBanner_->show();
+        banner_->findChild<QLabel*>("lblUpgradeNow")->setToolTip(VersionText() + " -> " + newVersion);
+    banner_->show();
 }
 
 } // namespace qorv

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Runs scripts/include-graph on small source trees made here."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "include-graph")
+
+
+def run_on(files):
+    """Writes {path: text} under a fresh root and runs the script on core/, failing on its cycles."""
+    with tempfile.TemporaryDirectory(prefix="include-graph-") as root:
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as file:
+                file.write(text)
+        result = subprocess.run([sys.executable, SCRIPT, "--root", root, "--fail-on", "core", "core"],
+                                capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout
+
+
+# An item whose loading lives in a source of its own that needs the run context, which needs the item.
+ITEM_AND_CONTEXT = {
+    "core/Item.h": "#pragma once\nclass TItem final {\npublic:\n    void Load();\n};\n",
+    "core/Item.cpp": '#include "core/Item.h"\n',
+    "core/ItemLoading.cpp": '#include "core/Item.h"\n#include "core/Context.h"\n\nvoid TItem::Load() {}\n',
+    "core/Context.h": "#pragma once\nclass TItem;\nstruct TContext {\n    TItem* item;\n};\n",
+    "core/Context.cpp": '#include "core/Context.h"\n#include "core/Item.h"\n',
+}
+
+
+class IncludeGraphTest(unittest.TestCase):
+    def test_a_source_counts_with_the_class_whose_members_it_defines(self):
+        code, output = run_on(ITEM_AND_CONTEXT)
+        self.assertEqual(code, 1, output)
+        self.assertIn("include cycle of 2 modules: core/Context core/Item", output)
+
+    def test_no_cycle_once_the_loop_is_broken(self):
+        files = dict(ITEM_AND_CONTEXT)
+        files["core/Context.cpp"] = '#include "core/Context.h"\n'
+        # A source that defines no member of a class drawn stays a module of its own.
+        files["core/main.cpp"] = '#include "core/Context.h"\n#include "core/Item.h"\n\nint main() { return 0; }\n'
+        code, output = run_on(files)
+        self.assertEqual(code, 0, output)
+        self.assertIn("core/: no include cycle", output)
+
+
+if __name__ == "__main__":
+    unittest.main()
