@@ -27,14 +27,14 @@ bool HoldsNul(const std::string& path) {
 } // namespace
 
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder,
-                        std::vector<std::string>* createdFolders) {
+                        std::vector<std::string>* createdFolders, const TFoldersMadeHook& foldersMade) {
     if (HoldsNul(oldPath) || HoldsNul(newPath)) return false;
     if (RenamesEntry(mode) && oldPath != newPath && TryRenameInFolderNoReplace(folder, oldPath, newPath)) return true;
-    return ApplyFileOperation(mode, oldPath, newPath, createdFolders);
+    return ApplyFileOperation(mode, oldPath, newPath, createdFolders, foldersMade);
 }
 
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath,
-                        std::vector<std::string>* createdFolders) {
+                        std::vector<std::string>* createdFolders, const TFoldersMadeHook& foldersMade) {
     // Most renames succeed at once, into a folder that exists: one call. Whatever the steps below add (the
     // target folder made, a taken name checked for being the entry itself, other file systems) matters only
     // when that call fails, and then they all run as always.
@@ -45,6 +45,14 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
         ThrowUnknownMode(mode);
     }
     const std::vector<std::string> created = CreateFolderOf(newPath);
+    if (foldersMade && !created.empty()) {
+        try {
+            foldersMade(created);
+        } catch (...) {
+            RemoveCreatedFolders(created);
+            throw;
+        }
+    }
     const bool done = RenamesEntry(mode) ? RenameEntryNoReplace(oldPath, newPath)
                                          : TPlatformUtils::CopyFileNoOverwrite(oldPath, newPath);
     // A new empty folder left by a failed operation could stand in the way later, of an undo among others.

@@ -8,6 +8,7 @@
 #include "platform/EntryOperations.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Told of the folders an operation made for its target, outermost first, before the operation starts: a record of
+// them then outlives a process killed during the operation (a copy to another file system takes a while). When it
+// raises, the folders are removed again and the operation is not done.
+using TFoldersMadeHook = std::function<void(const std::vector<std::string>&)>;
+
 // Carries out one item's change; true on success. The folder of newPath is created first (with every missing
 // folder on its way), also when the operation then fails. Rename and move rename the entry (file or folder);
 // copy copies a file without overwriting. Nothing existing at newPath is ever replaced. A file that has to
@@ -38,14 +44,15 @@ public:
 // doing anything; a change of letter case only works on case-insensitive file systems too.
 // Any mode other than 0 to 2 raises EBatchModeError "Unknown batch mode (%d)". On failure errno says why, and
 // the folders made for newPath are removed again. When createdFolders is given, the folders made for a
-// successful operation are appended to it, outermost first: its undo removes them again.
+// successful operation are appended to it, outermost first: its undo removes them again. foldersMade hears of
+// them before the operation (see TFoldersMadeHook).
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath,
-                        std::vector<std::string>* createdFolders = nullptr);
+                        std::vector<std::string>* createdFolders = nullptr, const TFoldersMadeHook& foldersMade = {});
 // The same, the common rename within one folder going through folder (kept open from one call to the next):
 // a long run of renames in one folder then skips walking that folder's path twice per entry. The caller closes
 // the handle whenever a folder that may lie on its path was renamed or moved.
 bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string& newPath, TFolderHandle& folder,
-                        std::vector<std::string>* createdFolders = nullptr);
+                        std::vector<std::string>* createdFolders = nullptr, const TFoldersMadeHook& foldersMade = {});
 
 // Undoes one change: currentPath is where the item is now, oldPath where it was before the run. The folder of
 // oldPath is created first. Rename and move rename the entry back, never over anything that has appeared at

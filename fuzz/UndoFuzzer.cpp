@@ -32,6 +32,12 @@ void ReadUndoFile(const std::string& path) {
     }
     for (int i = 0; i < list.Count(); ++i)
         (void)list.GetItem(i).OldFileName;
+    // Whatever the damage, reading what can be read raises only when nothing is an undo job.
+    try {
+        (void)list.LoadReadable(path);
+    } catch (const qorv::EDataFileError&) {
+    } catch (const qorv::EUndoError&) {
+    }
     try {
         (void)qorv::TUndoList::ReadDateTime(path);
     } catch (const qorv::EDataFileError&) {

@@ -775,7 +775,8 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& sourc
     undoList.RecordIntent(source, target);
     errno = 0;
     std::vector<std::string> createdFolders;
-    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder, &createdFolders);
+    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder, &createdFolders,
+                                         [&undoList](const auto& folders) { undoList.RecordFoldersMade(folders); });
     const int error = errno;
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();

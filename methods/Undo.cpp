@@ -5,6 +5,7 @@
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
 #include "platform/EntryOperations.h"
+#include "platform/FileReads.h"
 #include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
 
@@ -45,6 +46,9 @@ constexpr const char* kKeyDone = "done";
 // folders the operation made. Files and journals without it read as before.
 constexpr const char* kKeyCreatedFolders = "createdfolders";
 constexpr const char* kKeyFailed = "failed";
+// A journal line of its own between an entry's announcement and its outcome: the folders the operation made for its
+// target before it started, so that a run killed during a long copy still tells which folders were its own.
+constexpr const char* kKeyFoldersMade = "preparedfolders";
 constexpr std::string_view kFailureLine = "{\"failed\":true}\n";
 
 constexpr std::string_view kTypeUndo = "undo";
@@ -59,6 +63,12 @@ constexpr int kExpiryDays = 30;
 constexpr double kUnixEpochDateTime = 25569; // 1970-01-01 as a TDateTime
 // A journal holds one short line per renamed item; anything far beyond that is not one of ours.
 constexpr std::int64_t kMaxJournalBytes = std::int64_t(1) << 30;
+
+// Only an absolute path names the entry the run worked on; any other would be taken from the folder the undoing
+// program happens to run in.
+bool IsAbsolutePath(std::string_view path) {
+    return !path.empty() && path.front() == '/';
+}
 
 // A missing key, or a value of another JSON type, gives the default.
 std::string StringOr(const Json& object, const char* key, std::string_view fallback) {
@@ -306,9 +316,9 @@ void AppendEntryMembers(std::string& out, const TEntryLayout& layout, const TUnd
 }
 
 // The folder names of an entry's "createdfolders", up to the first that is not a string; none when it is missing.
-std::vector<std::string> EntryFolders(const Json& entry) {
+std::vector<std::string> EntryFolders(const Json& entry, const char* key = kKeyCreatedFolders) {
     std::vector<std::string> folders;
-    const auto member = entry.find(kKeyCreatedFolders);
+    const auto member = entry.find(key);
     if (member == entry.end() || !member->is_array()) return folders;
     for (const Json& folder : *member) {
         if (!folder.is_string()) break;
@@ -366,23 +376,24 @@ void JournalLine(std::string& line, std::string_view oldFileName, std::string_vi
 }
 
 // Cuts folders off at the first whose name would not come back exactly from JSON (not valid UTF-8, or holding
-// U+FFFD): an undo must never remove a folder other than the one the run made. Each folder lies inside the one
-// before it, so what is cut holds no kept folder.
+// U+FFFD), or that is not absolute: an undo must never remove a folder other than the one the run made. Each folder
+// lies inside the one before it, so what is cut holds no kept folder.
 void KeepExactFolders(std::vector<std::string>& folders) {
     std::string text;
     for (std::size_t i = 0; i < folders.size(); ++i) {
         text.clear();
-        if (AppendJsonString(text, folders[i])) {
+        if (!IsAbsolutePath(folders[i]) || AppendJsonString(text, folders[i])) {
             folders.resize(i);
             return;
         }
     }
 }
 
-// One journal line that gives the folders the operation just done made.
-void CreatedFoldersLine(std::string& line, const std::vector<std::string>& folders) {
+// One journal line that gives the folders the operation announced last made: under kKeyCreatedFolders once it
+// was done, under kKeyFoldersMade before it starts.
+void FoldersLine(std::string& line, const char* key, const std::vector<std::string>& folders) {
     line.assign("{\"");
-    line += kKeyCreatedFolders;
+    line += key;
     line += "\":";
     AppendFolderArray(line, "", folders);
     line += "}\n";
@@ -421,14 +432,12 @@ std::uint8_t ParseUndoType(const std::string& word) {
     throw EUndoError("Unkown undotype: " + word);
 }
 
-// The saving date of a file that is an undo job; none for any other file, which the expiry must not touch.
-std::optional<TDateTime> UndoJobDateTime(const std::string& path) {
+// The date and time an undo file stores; 0 when it is missing or is no date.
+TDateTime StoredDate(const Json& root) {
     try {
-        const Json root = LoadJsonObjectFromFile(path);
-        if (StringOr(root, kKeyRecordType, "") != kTypeUndo) return std::nullopt;
         return ParseIsoDateTime(StringOr(root, kKeyDateTime, ""));
     } catch (const std::exception&) {
-        return std::nullopt;
+        return 0;
     }
 }
 
@@ -467,23 +476,67 @@ struct TJobOrder {
 
 // ---- Journal recovery
 
-// Fills list from a journal's text and gives the time its run started; none when the text is not a journal. A line cut
-// short by the end of the run (or anything after it) is ignored: every line before it was complete.
-std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
-    // The text was read up to the file's first 0 byte. No line holds one (a NUL in a name is written escaped),
-    // so that is where the lines written end, and also where a line that was being copied when the run died,
-    // whatever part of it had reached the file, stops being read.
-    const std::size_t headerEnd = text.find('\n');
-    if (headerEnd == std::string_view::npos) return std::nullopt;
-    const Json header = Json::parse(text.substr(0, headerEnd), nullptr, false);
-    if (!header.is_object() || StringOr(header, kKeyRecordType, "") != kTypeJournal) return std::nullopt;
-    TDateTime startedAt = 0;
+// A batch mode for entries whose file does not say: rename when every entry stays in its folder, else move. Never
+// copy: undoing a copy removes a file, undoing a rename or move only gives a name back and never replaces anything.
+std::uint8_t AssumedBatchMode(const TUndoList& list) {
+    for (const auto& item : list.Items())
+        if (FolderPartOf(item->OldFileName) != FolderPartOf(item->NewFileName)) return BatchModeMove;
+    return BatchModeRename;
+}
+
+// The kind of items for entries whose file does not say: what the file system holds at the first entry's new name.
+std::uint8_t AssumedUndoType(const TUndoList& list) {
+    for (const auto& item : list.Items())
+        if (IsAbsolutePath(item->NewFileName) && EntryExists(item->NewFileName))
+            return IsExistingFolder(item->NewFileName) ? UndoTypeFolders : UndoTypeFiles;
+    return UndoTypeFiles;
+}
+
+// The date of a file whose own date cannot be read: when it was last written, which for an undo file or a journal
+// is when its run ended or died.
+TDateTime FileDate(const std::string& path) {
+    FileTimes times;
+    return TPlatformUtils::GetFileTimes(path, times) ? times.Modified : Now();
+}
+
+// What a journal's text gave besides its entries.
+struct TJournalRead {
+    TDateTime StartedAt = 0;
+    bool HeaderRead = true; // false: batch mode, kind of items and date were not in it and are assumed
+    int DamagedLines = 0;   // complete lines that hold no line of ours
+};
+
+bool ReadJournalHeader(std::string_view line, TUndoList& list, TDateTime& startedAt) {
+    const Json header = Json::parse(line, nullptr, false);
+    if (!header.is_object() || StringOr(header, kKeyRecordType, "") != kTypeJournal) return false;
     try {
         list.UndoType = ParseUndoType(StringOr(header, kKeyUndoType, ""));
         list.BatchMode = ParseBatchMode(StringOr(header, kKeyRecordBatchMode, "Rename"));
         startedAt = ParseIsoDateTime(StringOr(header, kKeyDateTime, ""));
     } catch (const std::exception&) {
-        return std::nullopt;
+        return false;
+    }
+    return startedAt != 0;
+}
+
+// Fills list from a journal's text; none when the text is not a journal. A line cut short by the end of the run (or
+// anything after it) is ignored: every line before it was complete. Every complete line stands on its own, so a
+// damaged one costs only what it held. With acceptDamagedHeader, a text whose first line cannot be read is still a
+// journal when any later line is an entry of one.
+std::optional<TJournalRead> ParseJournal(std::string_view text, TUndoList& list, bool acceptDamagedHeader = false) {
+    // The text was read up to the file's first 0 byte. No line holds one (a NUL in a name is written escaped),
+    // so that is where the lines written end, and also where a line that was being copied when the run died,
+    // whatever part of it had reached the file, stops being read.
+    const std::size_t headerEnd = text.find('\n');
+    if (headerEnd == std::string_view::npos) return std::nullopt;
+    TJournalRead read;
+    if (!ReadJournalHeader(text.substr(0, headerEnd), list, read.StartedAt)) {
+        if (!acceptDamagedHeader) return std::nullopt;
+        read.HeaderRead = false;
+        // Settled as a rename or move would be until the entries tell which; a copy's settling is not needed, as
+        // such a job is never undone as a copy.
+        list.UndoType = UndoTypeFiles;
+        list.BatchMode = BatchModeMove;
     }
     // Each operation was announced before it was started; its line is an entry once a later line shows the
     // runner went on after it (only a failure line says otherwise). The operation announced last may have been
@@ -494,6 +547,7 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         std::vector<std::string> CreatedFolders;
     };
     std::optional<TAnnounced> announced;
+    bool anyEntry = false;
     const auto keepAnnounced = [&] {
         if (announced) {
             list.Add(std::move(announced->OldFileName), std::move(announced->NewFileName),
@@ -502,20 +556,48 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         }
         announced.reset();
     };
+    // When nothing in the journal tells how the announced operation went, the file system does. One that was not
+    // done may have left a hidden partial copy (a copy, or a move to another file system) and the folders made
+    // for it: nobody holds them any more.
+    const auto settleAnnounced = [&] {
+        if (!announced) return;
+        if (TUndoList::SettleAnnounced(list.BatchMode, announced->OldFileName, announced->NewFileName)) {
+            keepAnnounced();
+            return;
+        }
+        if (IsAbsolutePath(announced->NewFileName)) {
+            TPlatformUtils::RemoveAbandonedPartialCopies(FolderPartOf(announced->NewFileName));
+            RemoveCreatedFolders(announced->CreatedFolders);
+        }
+        announced.reset();
+    };
     for (std::size_t start = headerEnd + 1; start < text.size();) {
         const std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) break;
         const Json entry = Json::parse(text.substr(start, end - start), nullptr, false);
-        if (!entry.is_object()) break;
         start = end + 1;
+        if (!entry.is_object()) {
+            ++read.DamagedLines;
+            settleAnnounced();
+            continue;
+        }
         if (entry.contains(kKeyFailed)) {
             announced.reset();
+            continue;
+        }
+        if (entry.contains(kKeyFoldersMade) && !entry.contains(kKeyOldFileName)) {
+            // Written before the operation started: its outcome is still to come.
+            if (announced) {
+                announced->CreatedFolders = EntryFolders(entry, kKeyFoldersMade);
+                KeepExactFolders(announced->CreatedFolders);
+            }
             continue;
         }
         // Written only once the operation it follows was done.
         if (entry.contains(kKeyCreatedFolders) && !entry.contains(kKeyOldFileName)) {
             if (announced) {
                 announced->CreatedFolders = EntryFolders(entry);
+                KeepExactFolders(announced->CreatedFolders);
                 keepAnnounced();
             } else if (list.Count() > 0) {
                 TUndoItem& last = list.GetItem(list.Count() - 1);
@@ -527,18 +609,49 @@ std::optional<TDateTime> ParseJournal(std::string_view text, TUndoList& list) {
         bool exact = true;
         std::string oldFileName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
         std::string newFileName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
-        if (oldFileName.empty() || newFileName.empty()) break;
+        if (oldFileName.empty() || newFileName.empty()) {
+            ++read.DamagedLines;
+            settleAnnounced();
+            continue;
+        }
+        anyEntry = true;
         keepAnnounced();
         announced.emplace(TAnnounced{std::move(oldFileName), std::move(newFileName), exact, {}});
         const auto done = entry.find(kKeyDone);
         if (done != entry.end() && done->is_boolean() && done->get<bool>()) keepAnnounced();
     }
-    if (announced && TUndoList::SettleAnnounced(list.BatchMode, announced->OldFileName, announced->NewFileName))
-        keepAnnounced();
-    // A copy cut short left its hidden partial file, which no entry names: nobody holds it any more.
-    if (announced && list.BatchMode == BatchModeCopy)
-        TPlatformUtils::RemoveAbandonedPartialCopies(FolderPartOf(announced->NewFileName));
-    return startedAt;
+    if (!read.HeaderRead && !anyEntry) return std::nullopt;
+    settleAnnounced();
+    if (!read.HeaderRead) {
+        list.BatchMode = AssumedBatchMode(list);
+        list.UndoType = AssumedUndoType(list);
+    }
+    return read;
+}
+
+// What a job whose batch mode is unknown is undone as, and why that is safe.
+constexpr std::string_view kAsRenames = "as renames and moves (files a copy made are not removed)";
+
+std::string ListedWith(int entries) {
+    if (entries == 0) return "No entry could be read from it";
+    if (entries == 1) return "It is listed with the one entry that could be read";
+    return "It is listed with the " + std::to_string(entries) + " entries that could be read";
+}
+
+// Why a journal read by ParseJournal is not whole, as a sentence; empty when it is.
+std::string JournalProblem(const std::string& path, const TJournalRead& read, const TUndoList& list) {
+    std::vector<std::string> reasons;
+    if (!read.HeaderRead)
+        reasons.push_back("its first line is damaged, so it is dated by the file and undone " +
+                          std::string(kAsRenames));
+    if (read.DamagedLines > 0)
+        reasons.push_back(std::to_string(read.DamagedLines) +
+                          (read.DamagedLines == 1 ? " line is damaged" : " lines are damaged"));
+    if (reasons.empty()) return {};
+    std::string text = "The undo journal \"" + path + "\" cannot be read whole: ";
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        text += (i > 0 ? "; " : "") + reasons[i];
+    return text + ". " + ListedWith(list.Count());
 }
 
 // True when the undo file at path holds the journal's entries (in order, at its start): the run finished
@@ -558,6 +671,173 @@ bool UndoFileHoldsJournal(const std::string& path, const TUndoList& journal) {
             return false;
     }
     return true;
+}
+
+// Builds the JSON value of a text as far as the text is well-formed, so that a file cut short or damaged still gives
+// every member and array element that was complete before the fault. An array element still open at the fault is
+// left out (an entry without its end may lack a name); a member still open keeps what it got.
+class TPartialJson {
+public:
+    Json Root;
+    std::string Error; // where the text stops being JSON; empty when the whole text was read
+
+    bool null() { return Add(nullptr); }
+    bool boolean(bool value) { return Add(value); }
+    bool number_integer(Json::number_integer_t value) { return Add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Add(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t&) { return Add(value); }
+    bool string(Json::string_t& value) { return Add(std::move(value)); }
+    bool binary(Json::binary_t& value) { return Add(Json::binary(std::move(value))); }
+    bool key(Json::string_t& name) {
+        key_ = std::move(name);
+        return true;
+    }
+    bool start_object(std::size_t) { return Open(Json::object()); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_object() { return Close(); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const Json::exception&) {
+        // The parser's own message quotes the bytes around the fault, which read badly in a window.
+        Error = "at byte " + std::to_string(position);
+        // Only the innermost open value can be written to, so the pointers to the values around it still hold.
+        for (std::size_t i = open_.size(); i-- > 1;)
+            if (open_[i - 1]->is_array()) open_[i - 1]->erase(open_[i - 1]->size() - 1);
+        open_.clear();
+        return false;
+    }
+
+private:
+    Json* Place(Json&& value) {
+        if (open_.empty()) {
+            Root = std::move(value);
+            return &Root;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& member = parent[key_];
+        member = std::move(value);
+        return &member;
+    }
+    bool Add(Json value) {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(Json&& container) {
+        open_.push_back(Place(std::move(container)));
+        return true;
+    }
+    bool Close() {
+        open_.pop_back();
+        return true;
+    }
+
+    std::vector<Json*> open_;
+    std::string key_;
+};
+
+// Reads an undo file as far as it can be read (TUndoList::LoadReadable); entries counts the entries read, which
+// only go into list with keepEntries.
+std::string ReadUndoJson(const std::string& fileName, TUndoList& list, bool keepEntries, int& entries) {
+    const std::optional<std::string> text = ReadWholeFile(fileName, kMaxJournalBytes);
+    if (!text) throw EDataFileError("Unable to read file \"" + fileName + "\"");
+    TPartialJson json;
+    Json::sax_parse(*text, &json);
+    const Json& root = json.Root;
+    const auto notAJob = [&fileName](const std::string& why) {
+        return EUndoError("The file \"" + fileName + "\" in the undo folder holds no undo job: " + why);
+    };
+    const std::string damage = json.Error.empty() ? "" : "it is cut short or damaged " + json.Error;
+    if (!root.is_object()) throw notAJob(damage.empty() ? "it is not a JSON object" : damage);
+    const std::string type = StringOr(root, kKeyRecordType, "");
+    const auto files = root.find(kKeyFiles);
+    if (type != kTypeUndo && files == root.end())
+        throw notAJob(damage.empty() ? "its \"type\" is not \"undo\"" : damage);
+
+    std::vector<std::string> reasons;
+    if (!damage.empty()) reasons.push_back(damage);
+    if (type != kTypeUndo) reasons.push_back("its \"type\" is not \"undo\"");
+    list.FileName = fileName;
+    list.DateTime = StoredDate(root);
+    if (list.DateTime == 0) {
+        reasons.emplace_back("its date cannot be read, so it is dated by the file");
+        list.DateTime = FileDate(fileName);
+    }
+    bool undoTypeRead = true, batchModeRead = true;
+    try {
+        list.UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
+    } catch (const std::exception&) {
+        undoTypeRead = false;
+    }
+    try {
+        list.BatchMode = ParseBatchMode(StringOr(root, kKeyRecordBatchMode, "Rename"));
+    } catch (const std::exception&) {
+        batchModeRead = false;
+        list.BatchMode = BatchModeMove;
+    }
+    int unreadable = 0;
+    if (files == root.end() || !files->is_array()) {
+        reasons.emplace_back("it has no list of entries");
+    } else {
+        for (const Json& entry : *files) {
+            bool exact = true;
+            std::string oldName, newName;
+            if (entry.is_object()) {
+                oldName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
+                newName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
+            }
+            if (oldName.empty() || newName.empty()) {
+                ++unreadable;
+                continue;
+            }
+            ++entries;
+            if (!keepEntries) continue;
+            list.Add(std::move(oldName), std::move(newName), EntryFolders(entry));
+            list.GetItem(list.Count() - 1).NamesExact = exact;
+        }
+    }
+    if (unreadable > 0)
+        reasons.push_back(std::to_string(unreadable) +
+                          (unreadable == 1 ? " entry cannot be read" : " entries cannot be read"));
+    if (!batchModeRead) {
+        if (keepEntries) list.BatchMode = AssumedBatchMode(list);
+        reasons.push_back("its batch mode cannot be read, so it is undone " + std::string(kAsRenames));
+    }
+    if (!undoTypeRead) {
+        list.UndoType = AssumedUndoType(list);
+        reasons.emplace_back("its kind of items cannot be read");
+    }
+    if (reasons.empty()) return {};
+    std::string problem = "The undo job \"" + fileName + "\" cannot be read whole: ";
+    for (std::size_t i = 0; i < reasons.size(); ++i)
+        problem += (i > 0 ? "; " : "") + reasons[i];
+    return problem + ". " + ListedWith(entries);
+}
+
+std::string ReadJobFile(const std::string& fileName, TUndoList& list, bool keepEntries, int& entries) {
+    list.Clear();
+    list.DateTime = 0;
+    entries = 0;
+    if (fileName.ends_with(kJournalSuffix)) {
+        TJournalFile file;
+        if (!file.OpenAbandoned(fileName))
+            throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
+        const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
+        if (!text)
+            throw EUndoError("The undo journal \"" + fileName +
+                             "\" cannot be read: it is larger than 1 GiB or cannot be opened for reading");
+        if (const std::optional<TJournalRead> read = ParseJournal(*text, list, true)) {
+            list.FileName = fileName;
+            list.DateTime = read->HeaderRead ? read->StartedAt : FileDate(fileName);
+            entries = list.Count();
+            return JournalProblem(fileName, *read, list);
+        }
+        // A job listed from its journal and then partly undone is saved under the journal's name.
+        list.Clear();
+    }
+    return ReadUndoJson(fileName, list, keepEntries, entries);
 }
 
 } // namespace
@@ -603,13 +883,14 @@ void TUndoList::Add(std::string oldFileName, std::string newFileName, std::vecto
         AppendJournal(journalLine_);
     }
     if (journal_.IsOpen() && !items_.back()->CreatedFolders.empty()) {
-        CreatedFoldersLine(journalLine_, items_.back()->CreatedFolders);
+        FoldersLine(journalLine_, kKeyCreatedFolders, items_.back()->CreatedFolders);
         AppendJournal(journalLine_);
     }
 }
 
 void TUndoList::Clear() {
     FileName.clear();
+    DateTime = 0;
     items_.clear();
 }
 
@@ -618,6 +899,10 @@ bool TUndoList::RevertItem(int index, std::string& reason) const {
     reason.clear();
     if (!item.NamesExact) {
         reason = "Not undone: the undo file kept this entry's names without their exact bytes";
+        return false;
+    }
+    if (!IsAbsolutePath(item.OldFileName) || !IsAbsolutePath(item.NewFileName)) {
+        reason = "Not undone: the undo file gives this entry a path that is not absolute";
         return false;
     }
     errno = 0;
@@ -640,6 +925,11 @@ bool TUndoList::RevertItem(int index, std::string& reason) const {
 
 void TUndoList::SaveToFile(const std::string& fileName) {
     WriteFile(fileName, Now());
+    EndJournal();
+}
+
+void TUndoList::SaveKeepingDate(const std::string& fileName) {
+    WriteFile(fileName, DateTime != 0 ? DateTime : Now());
     EndJournal();
 }
 
@@ -680,6 +970,7 @@ void TUndoList::WriteFile(const std::string& fileName, TDateTime savedAt) {
     writer.Write(text);
     writer.Commit();
     FileName = fileName;
+    DateTime = savedAt;
 }
 
 void TUndoList::LoadFromFile(const std::string& fileName) {
@@ -691,8 +982,9 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
             throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
-        if (ParseJournal(*text, *this)) {
+        if (const std::optional<TJournalRead> read = ParseJournal(*text, *this)) {
             FileName = fileName;
+            DateTime = read->StartedAt;
             return;
         }
         // Not a journal: a job listed from its journal and then partly undone was saved under its name.
@@ -700,6 +992,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
     }
     const Json root = LoadJsonObjectFromFile(fileName);
     FileName = fileName;
+    DateTime = StoredDate(root);
     UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
     BatchMode = ParseBatchMode(StringOr(root, kKeyRecordBatchMode, "Rename"));
     const auto files = root.find(kKeyFiles);
@@ -709,6 +1002,11 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
         if (!entry.is_object()) throw EUndoError("Undo file \"" + fileName + "\": an entry is not an object");
         AddEntry(*this, entry);
     }
+}
+
+std::string TUndoList::LoadReadable(const std::string& fileName) {
+    int entries = 0;
+    return ReadJobFile(fileName, *this, true, entries);
 }
 
 TDateTime TUndoList::ReadDateTime(const std::string& fileName) {
@@ -740,6 +1038,15 @@ void TUndoList::RecordIntent(const std::string& oldFileName, const std::string& 
     JournalLine(journalLine_, oldFileName, newFileName, false);
     AppendJournal(journalLine_);
     intentPending_ = true;
+}
+
+void TUndoList::RecordFoldersMade(const std::vector<std::string>& folders) {
+    if (!intentPending_ || folders.empty()) return;
+    std::vector<std::string> kept = folders;
+    KeepExactFolders(kept);
+    if (kept.empty()) return;
+    FoldersLine(journalLine_, kKeyFoldersMade, kept);
+    AppendJournal(journalLine_);
 }
 
 void TUndoList::RecordFailure() {
@@ -782,21 +1089,17 @@ void TUndoList::RecoverJournals(const std::string& folder,
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text) continue;
         TUndoList recovered;
-        const std::optional<TDateTime> startedAt = ParseJournal(*text, recovered);
-        if (!startedAt) {
-            // A job listed from its journal and then partly undone is saved under the journal's name: still a job.
-            if (unconverted)
-                if (const std::optional<TDateTime> savedAt = UndoJobDateTime(path))
-                    unconverted->emplace_back(path, *savedAt);
-            continue;
-        }
+        const std::optional<TJournalRead> read = ParseJournal(*text, recovered);
+        // Not a journal (a job listed from its journal and then partly undone is saved under the journal's name), or
+        // one with damaged lines: the job list reads it as it is and says why, and it stays for a closer look.
+        if (!read || read->DamagedLines > 0) continue;
         const std::string undoFileName = path.substr(0, path.size() - kJournalSuffix.size());
         if (recovered.Count() > 0 && !UndoFileHoldsJournal(undoFileName, recovered)) {
             try {
-                recovered.WriteFile(MakeUniquePath(undoFileName), *startedAt);
+                recovered.WriteFile(MakeUniquePath(undoFileName), read->StartedAt);
             } catch (const std::exception&) {
                 // Kept for a later attempt; meanwhile the journal itself is the job, which needs no free space.
-                if (unconverted) unconverted->emplace_back(path, *startedAt);
+                if (unconverted) unconverted->emplace_back(path, read->StartedAt);
                 continue;
             }
         }
@@ -815,24 +1118,46 @@ void TUndoJobList::Load(const std::string& folder) {
     std::vector<std::pair<std::string, TDateTime>> unconverted;
     TUndoList::RecoverJournals(folder, &unconverted);
     const TDateTime cutOff = Now() - kExpiryDays;
-    std::vector<std::string> files;
+    std::vector<std::string> files, journals;
     ListFolderFilesWithMask(folder, false, files, "*.json");
+    ListFolderFilesWithMask(folder, false, journals, "*" + std::string(kJournalSuffix));
+    files.insert(files.end(), journals.begin(), journals.end());
     std::vector<std::pair<TJobOrder, std::unique_ptr<TUndoJob>>> jobs;
+    const auto list = [&jobs](std::unique_ptr<TUndoJob> job) {
+        TJobOrder order(*job);
+        jobs.emplace_back(std::move(order), std::move(job));
+    };
     for (const std::string& file : files) {
-        const std::optional<TDateTime> savedAt = UndoJobDateTime(file);
-        if (!savedAt) continue;
-        if (*savedAt > cutOff) {
-            auto job = std::make_unique<TUndoJob>(file, *savedAt);
-            jobs.emplace_back(TJobOrder(*job), std::move(job));
-        } else {
-            RemoveFileIfPresent(file);
+        const auto left = std::find_if(unconverted.begin(), unconverted.end(),
+                                       [&file](const auto& journal) { return journal.first == file; });
+        if (left != unconverted.end()) {
+            problems_.push_back("The undo journal \"" + file +
+                                "\" could not be saved as an undo file (is the disk full?); it is listed as it is");
+            list(std::make_unique<TUndoJob>(file, left->second, problems_.back()));
+            continue;
         }
-    }
-    for (auto& [journal, startedAt] : unconverted) {
-        problems_.push_back("The undo journal \"" + journal +
-                            "\" could not be saved as an undo file (is the disk full?); it is listed as it is");
-        auto job = std::make_unique<TUndoJob>(journal, startedAt);
-        jobs.emplace_back(TJobOrder(*job), std::move(job));
+        if (file.ends_with(kJournalSuffix)) {
+            TJournalFile probe;
+            if (!probe.OpenAbandoned(file)) continue; // the journal of a run still going
+        }
+        TUndoList job;
+        int entries = 0;
+        std::string problem;
+        try {
+            problem = ReadJobFile(file, job, false, entries);
+        } catch (const std::exception& error) {
+            problems_.emplace_back(error.what());
+            continue;
+        }
+        if (job.DateTime <= cutOff) {
+            RemoveFileIfPresent(file);
+            continue;
+        }
+        if (!problem.empty()) {
+            problems_.push_back(problem);
+            if (entries == 0) continue;
+        }
+        list(std::make_unique<TUndoJob>(file, job.DateTime, problem));
     }
     std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
     for (auto& [order, job] : jobs)

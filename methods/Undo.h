@@ -51,6 +51,9 @@ public:
     std::uint8_t UndoType = UndoTypeFiles; // 0 files, 1 folders
     std::string FileName;                  // the file last saved to or loaded from; empty after Clear
     std::uint8_t BatchMode = 0;            // 0 rename, 1 move, 2 copy
+    // The job's own date and time: the one stored in the file last loaded or saved (for a damaged file whose date
+    // cannot be read, its modification time); 0 before either.
+    TDateTime DateTime = 0;
 
     // The entries in the order of the operations.
     const std::vector<std::unique_ptr<TUndoItem>>& Items() const { return items_; }
@@ -70,7 +73,8 @@ public:
     void Clear();
     // Undoes entry index with RevertFileOperation on its exact names. False when it is not undone, with why in
     // reason: an entry whose names are not exact is refused without touching anything, since the name it holds
-    // could be another file's. An entry that is undone then has its CreatedFolders removed where they are empty,
+    // could be another file's, and so is one whose paths are not absolute (they would be taken from whatever folder
+    // the undoing program runs in). An entry that is undone then has its CreatedFolders removed where they are empty,
     // deepest first. Raises like GetItem and RevertFileOperation.
     bool RevertItem(int index, std::string& reason) const;
 
@@ -78,6 +82,9 @@ public:
     // complete record is safe in the file. Raises EUndoError "Unknown undotype" for an UndoType above 1,
     // EBatchModeError for a bad BatchMode, and EDataFileError when the file cannot be written.
     void SaveToFile(const std::string& fileName);
+    // The same with the job's own DateTime (the current one while it is 0): a job saved again after a partial undo
+    // keeps its place among the jobs.
+    void SaveKeepingDate(const std::string& fileName);
     // Clear, then reads an undo file. A name comes back byte for byte, also one that is not valid UTF-8 (kept
     // beside its text as "oldfilename_bytes" or "newfilename_bytes" in hex). Raises EDataFileError for a file that
     // cannot be read, is not JSON or holds no object; EUndoError "Unkown undotype: " + the stored word unless
@@ -85,6 +92,15 @@ public:
     // ignored); EUndoError for a missing or malformed "files" array or an entry with a blank name. Entries read before
     // an error stay. A journal of a dead run (a name ending in ".journal") is read as the job it stands for.
     void LoadFromFile(const std::string& fileName);
+    // Reads as much of an undo file or a journal as can be read, and says in the text it returns (empty when the
+    // whole file was read) what could not be read and what was assumed instead. Every journal line stands on its
+    // own, and so does every entry of an undo file that is cut short or damaged. A batch mode that cannot be read
+    // is taken as rename or move, whose undo never removes a file (a copy's undo would); a kind of items, from
+    // what the file system holds at the first entry's new name; a date, from the file's modification time.
+    // Raises EUndoError with why when the file holds no undo job at all (not a JSON object, or one that is
+    // neither of "type" "undo" nor has "files"; a journal in use or larger than 1 GiB), EDataFileError when it
+    // cannot be read.
+    std::string LoadReadable(const std::string& fileName);
     // The "datetime" stored in an undo file; 0 when it is missing or not 19 characters long. Raises like
     // LoadFromFile for a file that holds no JSON object, and EConvertError for a 19-character non-date.
     static TDateTime ReadDateTime(const std::string& fileName);
@@ -105,13 +121,19 @@ public:
     void RecordIntent(const std::string& oldFileName, const std::string& newFileName);
     // The operation announced last failed: its line must not become an entry. Raises like RecordIntent.
     void RecordFailure();
+    // The operation announced last has made these folders for its target and is about to start: should the run
+    // die during it, recovery removes those that stay empty, or the entry keeps them when the operation was done.
+    // Raises like RecordIntent.
+    void RecordFoldersMade(const std::vector<std::string>& folders);
     // Closes and removes an open journal.
     void EndJournal();
     static std::string JournalPathFor(const std::string& undoFileName);
     // Turns every journal of folder that no live run holds into an undo job named after it (made unique when
     // that name is taken by a different job) and removes it. An operation announced last without an outcome
-    // is settled from the file system (SettleAnnounced). A journal whose entries its finished undo file
-    // already holds is only removed; one without entries is removed; a file that is not a journal is left alone.
+    // is settled from the file system (SettleAnnounced); if it was not done, the partial copy it may have left and
+    // the folders it made (while empty) are removed. A journal whose entries its finished undo file
+    // already holds is only removed; one without entries is removed; a file that is not a journal is left alone,
+    // and so is a journal with a line that cannot be read (TUndoJobList lists it as it is, saying why).
     // A journal that cannot become a job (no room for the copy on a full disk) stays, and goes into
     // unconverted when given, with the time its run started: it can be listed and undone as it is.
     static void RecoverJournals(const std::string& folder,
@@ -134,10 +156,12 @@ private:
 
 class TUndoJob {
 public:
-    TUndoJob(std::string fileName, TDateTime dateTime) : FileName(std::move(fileName)), DateTime(dateTime) {}
+    TUndoJob(std::string fileName, TDateTime dateTime, std::string problem = {})
+        : FileName(std::move(fileName)), DateTime(dateTime), Problem(std::move(problem)) {}
 
     std::string FileName; // full path of the undo file
     TDateTime DateTime;   // the date and time stored in it
+    std::string Problem;  // why the file could not be read whole; empty when it could
 };
 
 class TUndoJobList {
@@ -145,7 +169,9 @@ public:
     // Rebuilds the list from the undo folder of the data folder, or from folder: journals of dead runs
     // become jobs first (one that cannot is listed as it is); then every "*.json" file that is an undo job (a JSON
     // object of "type" "undo") and was saved less than 30 days ago becomes a job, and older undo jobs are deleted.
-    // Files that are not undo jobs are skipped and never deleted. Newest first: by the date and time stored in the job,
+    // No job file goes unmentioned: one that cannot be read whole is listed with what can be read of it
+    // (TUndoList::LoadReadable) when that is any entry, and says why in Problems; a file that holds no undo job at
+    // all is never deleted and is named in Problems. Newest first: by the date and time stored in the job,
     // then, within one second, by the runner's name (seconds since 1970 with 2, 3, ... appended when that name was
     // taken) read as those two numbers.
     void Load();
@@ -159,7 +185,7 @@ public:
     int Count() const { return static_cast<int>(jobs_.size()); }
     // Raises std::out_of_range for an index outside 0 to Count() - 1.
     const TUndoJob& GetItem(int index) const;
-    // Why a journal of a dead run could not be listed, one line each, from the last Load.
+    // Why a job file could not be listed as usual, one line each, from the last Load.
     const std::vector<std::string>& Problems() const { return problems_; }
 
 private:

@@ -143,7 +143,7 @@ TUndoJobRows::~TUndoJobRows() = default;
 void TUndoJobRows::Load(const std::string& fileName) {
     Clear();
     try {
-        list_->LoadFromFile(fileName);
+        list_->LoadReadable(fileName);
     } catch (...) {
         list_->Clear();
         throw;
@@ -210,9 +210,10 @@ TUndoJobRows::TRevertOutcome TUndoJobRows::RevertChecked() {
     auto remaining = std::make_unique<TUndoList>();
     remaining->UndoType = list_->UndoType;
     remaining->BatchMode = list_->BatchMode;
+    remaining->DateTime = list_->DateTime;
     for (TUndoRow& row : rows_) {
         if (!row.Entry) continue;
-        remaining->Add(row.Entry->OldFileName, row.Entry->NewFileName);
+        remaining->Add(row.Entry->OldFileName, row.Entry->NewFileName, row.Entry->CreatedFolders);
         TUndoItem& kept = remaining->GetItem(remaining->Count() - 1);
         kept.NamesExact = row.Entry->NamesExact;
         row.Entry = &kept;
@@ -224,7 +225,8 @@ TUndoJobRows::TRevertOutcome TUndoJobRows::RevertChecked() {
         list_->FileName = fileName;
         outcome.FileDeleted = true;
     } else {
-        list_->SaveToFile(fileName);
+        // Still the job of its own run: a newer date would list it above the runs that came after it.
+        list_->SaveKeepingDate(fileName);
     }
     return outcome;
 }

@@ -58,8 +58,8 @@ public:
     TUndoJobRows(const TUndoJobRows&) = delete;
     TUndoJobRows& operator=(const TUndoJobRows&) = delete;
 
-    // Reads one undo file and makes one checked row per entry, in entry order. Raises like
-    // TUndoList::LoadFromFile and leaves no rows then.
+    // Reads one undo file, as much of it as can be read, and makes one checked row per entry, in entry order.
+    // Raises like TUndoList::LoadReadable and leaves no rows then.
     void Load(const std::string& fileName);
     void Clear();
 
@@ -80,7 +80,8 @@ public:
     // so that a chain of names comes undone). A reverted row reads UndoRevertedText, is unchecked and leaves its
     // entry; a failed one reads UndoFailedText followed by the reason, and keeps it for a later attempt. A checked row
     // whose entry was reverted earlier has nothing left to do and is only unchecked. Afterwards the job's file
-    // holds the entries that remain, or is deleted when none remains and nothing failed. Raises EDataFileError
+    // holds the entries that remain (with the folders each made, and the job's own date), or is deleted when none
+    // remains and nothing failed. Raises EDataFileError
     // when the file cannot be written.
     TRevertOutcome RevertChecked();
 

@@ -193,6 +193,7 @@ void TUndoBatchForm::RefreshJobs() {
     for (const auto& job : jobList_.Items()) {
         auto* row = new QTreeWidgetItem(jobs_, {UndoJobCaption(*job)});
         row->setIcon(0, icon);
+        if (!job->Problem.empty()) row->setToolTip(0, Q(job->Problem));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <random>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -180,6 +181,91 @@ TEST_F(QorvcInterruptedRunTest, AKilledPrefixRenameIsUndoneCompletely) {
 // last operation finds the first name it needs taken, and would give back nothing.
 TEST_F(QorvcInterruptedRunTest, AKilledShiftChainIsUndoneCompletely) {
     CheckScenario("f_<Inc Nr:000000>", [](int i) { return Numbered("f_", i + 2) + ".txt"; });
+}
+
+// A move from a tmpfs to the test's file system killed while it copies a large file: the hidden partial copy and
+// the folders made for that file go when the jobs are next listed, and the job of the files moved before it,
+// undone, takes away the folders their moves made.
+class QorvcKilledMoveAcrossFileSystemsTest : public QorvcTest {
+protected:
+    void SetUp() override {
+        std::string pattern = "/dev/shm/qorv-e2e-killed-move-XXXXXX";
+        if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
+        shm_ = pattern;
+        struct stat a {};
+        struct stat b {};
+        if (::stat(shm_.c_str(), &a) != 0 || ::stat(Work().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+            GTEST_SKIP() << "/dev/shm and the test folder share one file system";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!shm_.empty()) fs::remove_all(shm_, ignored);
+    }
+
+    // Starts a move of the folder source into target and kills it once the partial copy of name shows in target;
+    // false when the run ended first.
+    bool KillDuringCopy(const std::string& source, const std::string& target, const std::string& name) const {
+        const pid_t run = Start({"-e", "list.qorv", "-p", source, "-m", "move", "-d", target});
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+        bool seen = false;
+        while (!seen && Clock::now() < deadline && Running(run)) {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator(target, ignored))
+                seen = seen || entry.path().filename().string().starts_with("." + name + ".qorv-partial-");
+            if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::kill(run, SIGKILL);
+        Wait(run);
+        return seen;
+    }
+
+    static bool Running(pid_t child) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t state = text.rfind(") ");
+        return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
+    }
+
+    // Lists the jobs (which recovers the dead run's journal) and undoes the one there is, last entry first.
+    int UndoTheJob() const {
+        TUndoJobList jobs;
+        jobs.Load(DataFolder() + "UndoLists/");
+        EXPECT_TRUE(jobs.Problems().empty());
+        if (jobs.Count() == 0) return 0;
+        TUndoList undo;
+        undo.LoadFromFile(jobs.GetItem(0).FileName);
+        std::string reason;
+        for (int i = undo.Count() - 1; i >= 0; --i)
+            EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+        return undo.Count();
+    }
+
+    std::string shm_;
+};
+
+TEST_F(QorvcKilledMoveAcrossFileSystemsTest, LeavesNoPartialCopyAndNoFolderOnceUndone) {
+    Write("list.qorv", NewNameList("<Name>"));
+    const std::string large(96 << 20, 'L');
+    const std::string source = shm_ + "/in";
+    fs::create_directories(source);
+    std::ofstream(source + "/b.bin", std::ios::binary) << large;
+    const auto before = Tree();
+
+    // The large file alone: the folders were made for it.
+    ASSERT_TRUE(KillDuringCopy(source, WorkPath("out/2024/new"), "b.bin")) << "the copy was over before it was seen";
+    EXPECT_EQ(UndoTheJob(), 0);
+    EXPECT_TRUE(Tree() == before) << "a partial copy or a folder made for it is left";
+    EXPECT_EQ(fs::file_size(source + "/b.bin"), large.size());
+
+    // A small file moved first makes the folders; its undo removes them once the large file's partial copy is gone.
+    std::ofstream(source + "/a.bin") << "a";
+    ASSERT_TRUE(KillDuringCopy(source, WorkPath("out/2024/new"), "b.bin")) << "the copy was over before it was seen";
+    EXPECT_TRUE(Exists("out/2024/new/a.bin"));
+    EXPECT_EQ(UndoTheJob(), 1);
+    EXPECT_TRUE(Tree() == before) << "a partial copy or a folder made for the moves is left";
+    EXPECT_EQ(fs::file_size(source + "/b.bin"), large.size());
+    std::ifstream moved(source + "/a.bin");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "a");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/DataPaths.h"
+#include "core/FileOperations.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
@@ -407,6 +408,66 @@ private slots:
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList{"a.txt=a"});
+    }
+
+    // An older job saved again after an undo that reverted nothing, or only part of it, keeps its own date (and its
+    // place below newer runs), and each remaining entry keeps the folders its move made.
+    void aJobSavedAgainKeepsItsDateAndTheFoldersOfItsEntries() {
+        test::TScriptedPrompter prompter;
+        const QString dir = folder_.path() + "/";
+        TUndoList job;
+        job.BatchMode = BatchModeMove;
+        for (const char* name : {"a", "b"}) {
+            WriteFileUndoWindow(dir + name + ".txt", name);
+            std::vector<std::string> made;
+            const std::string target = S(dir + "sorted/" + name + "/" + name + ".txt");
+            QVERIFY(ApplyFileOperation(BatchModeMove, S(dir + name + ".txt"), target, &made));
+            job.Add(S(dir + name + ".txt"), target, made);
+        }
+        job.SaveToFile(S(UndoFolder() + "1.json"));
+        QJsonObject object = QJsonDocument::fromJson(ReadFileUndoWindow(UndoFolder() + "1.json")).object();
+        const QString threeDaysAgo = Q(FormatIsoDateTime(Now() - 3));
+        object["datetime"] = threeDaysAgo;
+        WriteFileUndoWindow(UndoFolder() + "1.json", QJsonDocument(object).toJson());
+        QDir().mkpath(folder_.path() + "/newer");
+        RunRunner(folder_.path() + "/newer", {"n.txt"}, "<Name>-new");
+        WriteFileUndoWindow(dir + "a.txt", "blocker");
+        WriteFileUndoWindow(dir + "b.txt", "blocker");
+
+        TUndoBatchForm form(nullptr);
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 2);
+        QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "1.json");
+        form.SelectJob(1);
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
+        const auto saved = [&] {
+            TUndoList list;
+            list.LoadFromFile(S(UndoFolder() + "1.json"));
+            return list.Count() == 0 ? std::string()
+                                     : Q(FormatIsoDateTime(list.DateTime)).toStdString() + " " +
+                                           std::to_string(list.GetItem(0).CreatedFolders.size());
+        };
+        QCOMPARE(saved(), threeDaysAgo.toStdString() + " 2");
+
+        QVERIFY(QFile::remove(dir + "a.txt"));
+        form.EntriesList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        form.UndoSelectedJob();
+        QCOMPARE(saved().substr(0, 20), threeDaysAgo.toStdString() + " ");
+        TUndoList left;
+        left.LoadFromFile(S(UndoFolder() + "1.json"));
+        QCOMPARE(left.Count(), 1);
+        QCOMPARE(left.GetItem(0).CreatedFolders, (std::vector<std::string>{S(dir + "sorted/b")}));
+        QVERIFY(!QDir(dir + "sorted/a").exists());
+        form.RefreshJobs();
+        QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "1.json");
+
+        QVERIFY(QFile::remove(dir + "b.txt"));
+        form.SelectJob(1);
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b"}));
+        // "sorted" was a's, undone while b was still in it.
+        QVERIFY(!QDir(dir + "sorted/b").exists());
     }
 
     void columnWidthsAreKeptInTheSettings() {

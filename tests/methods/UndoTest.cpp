@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <tuple>
 
 using namespace qorv;
 using qorv::test::ErrorOf;
@@ -416,7 +418,6 @@ TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
     Write("1000.json", UndoFileText(Ago(29)));
     Write("1001.json", UndoFileText(Ago(30 + second)));
     Write("1002.json", UndoFileText(Ago(1)));
-    Write("1003.json", UndoFileText(Ago(0).substr(0, 16))); // without seconds: no date at all
     Write("1004.json", UndoFileText(Ago(0)));
     Write("notes.txt", UndoFileText(Ago(40))); // not "*.json"
 
@@ -424,6 +425,7 @@ TEST_F(UndoJobs, JobsOfTheLast30DaysAreListedNewestFirstAndOlderOnesDeleted) {
     EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1004.json", "1002.json", "1000.json"}));
     EXPECT_EQ(FolderNames(folder_.Path()),
               (std::vector<std::string>{"1000.json", "1002.json", "1004.json", "notes.txt"}));
+    EXPECT_TRUE(jobs_.Problems().empty());
     EXPECT_NEAR(jobs_.GetItem(2).DateTime, Now() - 29, 2 * second);
     EXPECT_THROW(jobs_.GetItem(3), std::out_of_range);
 }
@@ -443,17 +445,156 @@ TEST_F(UndoJobs, JobsAreOrderedByTheirDateAndTimeThenByTheNumberAfterTheSeconds)
                                                          "1797128481.json", "1797128482.json", "9.json"}));
 }
 
-TEST_F(UndoJobs, FilesThatAreNotUndoJobsAreSkippedAndKept) {
+// Nothing in the undo folder is passed over in silence: a file that holds no undo job is kept and named with why.
+TEST_F(UndoJobs, FilesThatHoldNoUndoJobAreKeptAndNamedWithWhy) {
     Write("1000.json", UndoFileText(Ago(1)));
     Write("1001.json", "{ broken");
     Write("1002.json", "[]");
     Write("1003.json", R"({"type": "preset", "datetime": "2001-01-01 00:00:00"})");
-    Write("1004.json", R"({"type": "undo", "datetime": "2024-13-45 99:99:99"})");
     Write("1005.json", UndoFileText(Ago(2)));
 
     jobs_.Load(folder_.Path());
     EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1000.json", "1005.json"})); // saved 1 and 2 days ago
-    EXPECT_EQ(FolderNames(folder_.Path()).size(), 6u);
+    EXPECT_EQ(FolderNames(folder_.Path()).size(), 5u);
+    ASSERT_EQ(jobs_.Problems().size(), 3u);
+    for (const auto& [problem, name, why] :
+         {std::tuple{jobs_.Problems()[0], "1001.json", "it is cut short or damaged"},
+          std::tuple{jobs_.Problems()[1], "1002.json", "it is not a JSON object"},
+          std::tuple{jobs_.Problems()[2], "1003.json", "its \"type\" is not \"undo\""}}) {
+        EXPECT_EQ(
+            problem.rfind("The file \"" + (folder_ / name) + "\" in the undo folder holds no undo job: " + why, 0), 0u)
+            << problem;
+    }
+}
+
+// A job file damaged anywhere is listed with every entry that can still be read, and says why; what it no longer
+// says is assumed on the safe side.
+TEST_F(UndoJobs, ADamagedJobIsListedWithWhatCanBeReadAndSaysWhy) {
+    const std::string entries = R"([{"oldfilename": "/in/a", "newfilename": "/out/a"},
+        {"oldfilename": "/in/b", "newfilename": "/out/b"}, {"oldfilename": "/in/c", "newfilename": "/out/c"}])";
+    const std::string whole = UndoFileText(Ago(1), entries);
+    std::string badMode = whole;
+    badMode.replace(badMode.find("Rename"), 6, "Copx");
+    std::string badEntry = whole;
+    badEntry.replace(badEntry.find(R"("/out/b")"), 8, "7");
+    const struct {
+        const char* name;
+        std::string text;
+        int entries;
+        std::uint8_t mode;
+        const char* why;
+    } cases[] = {
+        {"1.json", whole.substr(0, whole.find("/in/c") + 3), 2, BatchModeRename, "it is cut short or damaged"},
+        {"2.json", UndoFileText(Ago(1).substr(0, 16), entries), 3, BatchModeRename,
+         "its date cannot be read, so it is dated by the file"},
+        {"3.json", badMode, 3, BatchModeMove, "its batch mode cannot be read, so it is undone as renames and moves"},
+        {"4.json", badEntry, 2, BatchModeRename, "1 entry cannot be read"},
+        {"5.json", whole.substr(0, whole.find("files")), 0, BatchModeRename, "it is cut short or damaged"},
+    };
+    for (const auto& c : cases)
+        Write(c.name, c.text);
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(jobs_.Count(), 4) << "a job of which no entry can be read has nothing to undo";
+    EXPECT_EQ(FolderNames(folder_.Path()).size(), std::size(cases)) << "no damaged job is deleted";
+    ASSERT_EQ(jobs_.Problems().size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_ / c.name;
+        const auto problem = std::find_if(jobs_.Problems().begin(), jobs_.Problems().end(), [&](const auto& text) {
+            return text.starts_with("The undo job \"" + path + "\" cannot be read whole: ");
+        });
+        ASSERT_NE(problem, jobs_.Problems().end());
+        EXPECT_NE(problem->find(c.why), std::string::npos) << *problem;
+        TUndoList list;
+        EXPECT_EQ(list.LoadReadable(path), *problem);
+        EXPECT_EQ(list.Count(), c.entries);
+        EXPECT_EQ(list.BatchMode, c.mode);
+        EXPECT_NEAR(list.DateTime, Now() - (c.name == std::string("2.json") ? 0 : 1), 1.0 / 1440);
+    }
+    // A whole file reads without a word.
+    TUndoList list;
+    EXPECT_EQ(list.LoadReadable(Write("6.json", whole)), "");
+    EXPECT_EQ(list.Count(), 3);
+}
+
+// Every journal line stands on its own: a damaged first line loses the run's batch mode and date, not its entries,
+// and a damaged line further on only what it held. Such a journal stays as it is and is undone from real files.
+TEST_F(UndoJobs, ADamagedJournalIsListedAsItIsAndUndoesWhatItCanRead) {
+    TempDir files;
+    const auto run = [&](const std::string& name, TBatchMode mode) {
+        TUndoList journal;
+        journal.BatchMode = mode;
+        EXPECT_TRUE(journal.BeginJournal(folder_ / name));
+        for (const char* item : {"a", "b", "c"}) {
+            const std::string from = files.WriteFile(name + "." + item, item);
+            const std::string to = files / (name + "." + item + (mode == BatchModeMove ? ".moved" : ".new"));
+            journal.RecordIntent(from, to);
+            EXPECT_TRUE(ApplyFileOperation(mode, from, to));
+            journal.Add(from, to);
+        }
+        return TUndoList::JournalPathFor(folder_ / name);
+    }; // each dies with its journal
+    const std::string header = run("1.json", BatchModeMove);
+    Overwrite(header, 3, "X"); // in the first line: "type" becomes "tXpe"
+    fs::last_write_time(header, fs::last_write_time(header) - std::chrono::hours(1));
+    const std::string middle = run("2.json", BatchModeRename);
+    const std::string text = ReadWholeFile(middle);
+    Overwrite(middle, text.find("2.json.b\"") - 20, "\"");
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"2.json.journal", "1.json.journal"}));
+    EXPECT_NEAR(jobs_.GetItem(1).DateTime, Now() - 1.0 / 24, 1.0 / 1440) << "dated by the file";
+    ASSERT_EQ(jobs_.Problems().size(), 2u);
+    EXPECT_EQ(jobs_.Problems()[0],
+              "The undo journal \"" + header +
+                  "\" cannot be read whole: its first line is damaged, so it is dated by the file and undone as "
+                  "renames and moves (files a copy made are not removed). It is listed with the 3 entries that could "
+                  "be read");
+    EXPECT_EQ(jobs_.Problems()[1], "The undo journal \"" + middle +
+                                       "\" cannot be read whole: 1 line is damaged. It is listed with the 2 entries "
+                                       "that could be read");
+    EXPECT_EQ(jobs_.GetItem(1).Problem, jobs_.Problems()[0]);
+
+    for (const std::string& journal : {header, middle}) {
+        TUndoList undo;
+        undo.LoadReadable(journal);
+        std::string reason;
+        for (int i = undo.Count() - 1; i >= 0; --i)
+            EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+    }
+    EXPECT_EQ(FolderNames(files.Path()),
+              (std::vector<std::string>{"1.json.a", "1.json.b", "1.json.c", "2.json.a", "2.json.b.new", "2.json.c"}));
+}
+
+// Paths an undo file gives that are not absolute would be taken from the undoing program's current folder.
+TEST_F(UndoJobs, EntriesWhosePathsAreNotAbsoluteAreRefused) {
+    TempDir files;
+    const std::string kept = files.WriteFile("kept.txt", "k");
+    files.WriteFile("cwd/a.txt", "a");
+    files.WriteFile("cwd/c.txt", "c");
+    files.MakeDir("cwd/made");
+    const std::string moved = files.WriteFile("sub/moved.txt", "m");
+    const std::string job = Write("1.json", UndoFileText(Ago(0), R"([{"oldfilename": "a.txt", "newfilename": ")" +
+                                                                     kept + R"("},
+            {"oldfilename": ")" + files / "b.txt" + R"(", "newfilename": "c.txt"},
+            {"oldfilename": ")" + files / "made/moved.txt" + R"(", "newfilename": ")" +
+                                                                     moved + R"(", "createdfolders": ["made"]}])"));
+    const fs::path before = fs::current_path();
+    fs::current_path(files / "cwd");
+    TUndoList undo;
+    undo.LoadFromFile(job);
+    std::string reason;
+    EXPECT_FALSE(undo.RevertItem(0, reason));
+    EXPECT_EQ(reason, "Not undone: the undo file gives this entry a path that is not absolute");
+    EXPECT_FALSE(undo.RevertItem(1, reason));
+    EXPECT_EQ(reason, "Not undone: the undo file gives this entry a path that is not absolute");
+    EXPECT_TRUE(undo.RevertItem(2, reason)) << reason;
+    fs::current_path(before);
+    EXPECT_TRUE(undo.GetItem(2).CreatedFolders.empty());
+    EXPECT_EQ(FolderNames(files / "cwd"), (std::vector<std::string>{"a.txt", "c.txt", "made"}));
+    EXPECT_EQ(ReadWholeFile(kept), "k");
+    EXPECT_EQ(ReadWholeFile(files / "made/moved.txt"), "m");
 }
 
 TEST_F(UndoJobs, LoadWithoutAFolderUsesTheDataFolder) {
@@ -713,4 +854,39 @@ TEST_F(UndoJobs, AJournalThatCannotBeCreatedOrWrittenSaysWhy) {
     EXPECT_EQ(ErrorOf([&] { run.RecordIntent("/c", "/d"); }), refused);
     TJournalFile::LimitBytesForTests(-1);
     EXPECT_EQ(ErrorOf([&] { run.Add("/e", "/f"); }), refused);
+}
+
+// A run killed while it copies a file to another file system has made the target's folders and a hidden partial
+// copy. When the file system shows the operation was not done, recovery removes both; when it was done, the entry
+// keeps the folders, and its undo removes them.
+TEST_F(UndoJobs, FoldersMadeForAnOperationUnderWayAreKnownWhateverBecameOfIt) {
+    TempDir files;
+    for (const bool done : {false, true}) {
+        SCOPED_TRACE(done ? "done" : "cut short");
+        const std::string name = done ? "2.json" : "1.json";
+        const std::string source = files.WriteFile(name + ".src", "data");
+        const std::string target = files / (name + "/x/y/file");
+        {
+            TUndoList run;
+            run.BatchMode = BatchModeMove;
+            ASSERT_TRUE(run.BeginJournal(folder_ / name));
+            run.RecordIntent(source, target);
+            run.RecordFoldersMade(CreateFolderOf(target));
+            if (done)
+                fs::rename(source, target);
+            else
+                files.WriteFile(name + "/x/y/.file.qorv-partial-Ab12Cd", "da");
+        } // killed
+        jobs_.Load(folder_.Path());
+        EXPECT_EQ(fs::exists(files / name), done);
+        if (!done) continue;
+        TUndoList undo;
+        undo.LoadFromFile(folder_ / name);
+        ASSERT_EQ(undo.Count(), 1);
+        EXPECT_EQ(undo.GetItem(0).CreatedFolders,
+                  (std::vector<std::string>{files / name, files / (name + "/x"), files / (name + "/x/y")}));
+        std::string reason;
+        EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
+        EXPECT_EQ(FolderNames(files.Path()), (std::vector<std::string>{"1.json.src", "2.json.src"}));
+    }
 }
