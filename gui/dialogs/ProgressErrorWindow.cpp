@@ -38,6 +38,8 @@ TProgressError::TProgressError(QWidget* owner)
     buttons->addWidget(skipButton_);
     layout->addLayout(buttons);
     resize(600, 360);
+    // The keys still down from the run's start (a held Return) must not choose for the user here either.
+    new THeldKeyGuard(this);
 
     connect(stop_, &QPushButton::clicked, this, [this] {
         skip_ = false;

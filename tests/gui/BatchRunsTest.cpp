@@ -450,6 +450,25 @@ private slots:
         QCOMPARE(summary.isVisible(), !accepted);
     }
 
+    // The errors window asks how to go on: a Return held since the run was started answers nothing there, a
+    // fresh press on the focused button does.
+    void errorsWindowTakesNoHeldKey() {
+        for (const bool held : {true, false}) {
+            TProgressError errors(nullptr);
+            errors.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&errors));
+            errors.SkipButton()->setFocus();
+            serverClock += 10000;
+            const QString keys = held ? "R100 P100 R140 P140 R180 P180 R600" : "P100 R190";
+            for (const QString& step : keys.split(' ')) {
+                const QEvent::Type type = step[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
+                ServerKey(errors, type, Qt::Key_Return, serverClock + step.mid(1).toULong());
+            }
+            QTest::qWait(100);
+            QCOMPARE(errors.isVisible(), held);
+        }
+    }
+
     // While the run works no key but Escape acts: neither in the progress window (it keeps the focus, has no
     // default button and stays up) nor in the main window, which a modal progress window shuts off; a run no
     // one stops renames every item. A typed Escape stops, and the window stays to say after how many items.
