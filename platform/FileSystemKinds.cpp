@@ -1,5 +1,6 @@
 #include "platform/FileSystemKinds.h"
 
+#include "platform/AsciiLower.h"
 #include "platform/FileDescriptor.h"
 
 #include <cerrno>
@@ -40,23 +41,6 @@ const TFileSystemKind* FileSystemKindOf(int fd) {
     return nullptr;
 }
 
-bool IsCaseProbeName(std::string_view name) {
-    for (const char c : name)
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-    return false;
-}
-
-std::string CaseSwappedName(std::string_view name) {
-    std::string swapped(name);
-    for (char& c : swapped) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return swapped;
-}
-
 // An entry of the folder with a letter in its name, looked up under the name with its letters' case swapped:
 // nothing there, or another entry, shows that case counts. Unknown without such an entry.
 enum class TCaseProbe { TellsApart, Folds, Unknown };
@@ -69,7 +53,7 @@ TCaseProbe ProbeCase(int folderFd) {
     listingFd.Release(); // the listing owns it now
     std::string probe;
     while (const dirent* entry = ::readdir(dir)) {
-        if (IsCaseProbeName(entry->d_name)) {
+        if (HasAsciiLetter(entry->d_name)) {
             probe = entry->d_name;
             break;
         }
@@ -77,7 +61,7 @@ TCaseProbe ProbeCase(int folderFd) {
     ::closedir(dir);
     if (probe.empty()) return TCaseProbe::Unknown;
     struct stat other {};
-    if (::fstatat(folderFd, CaseSwappedName(probe).c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folderFd, SwapAsciiCase(probe).c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TCaseProbe::TellsApart : TCaseProbe::Unknown;
     struct stat own {};
     if (::fstatat(folderFd, probe.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) return TCaseProbe::Unknown;

@@ -1,5 +1,6 @@
 #include "platform/FolderNames.h"
 
+#include "platform/AsciiLower.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystemKinds.h"
 
@@ -18,23 +19,6 @@ namespace {
 std::uint64_t NameHash(std::string_view name) {
     const std::uint64_t hash = std::hash<std::string_view>{}(name);
     return hash == 0 ? 1 : hash;
-}
-
-bool HasAsciiLetter(std::string_view name) {
-    for (const char c : name)
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-    return false;
-}
-
-std::string SwapAsciiCase(std::string_view name) {
-    std::string swapped(name);
-    for (char& c : swapped) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return swapped;
 }
 
 } // namespace
