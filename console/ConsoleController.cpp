@@ -244,9 +244,11 @@ void TConsoleController::Run() {
     runner.CollisionRule = rule.get();
     // The method list is all this run will ask of the items: they read no more of their files than it uses. A
     // sort column may be any value, so a sort other than by name reads everything.
-    runner.Context().MetaNeed = OrderColumn.empty() ? WiderMetaNeed(MetaNeedOfMethods(runner.Methods, rule.get()),
-                                                                    MetaNeedOfPatternText(Destination))
-                                                    : TMetaNeed::Everything;
+    const TMetaRequest request = OrderColumn.empty() ? WiderMetaRequest(MetaNeedOfMethods(runner.Methods, rule.get()),
+                                                                        MetaNeedOfPatternText(Destination))
+                                                     : TMetaRequest{TMetaNeed::Everything, {}};
+    runner.Context().MetaNeed = request.Need;
+    runner.Context().MetaFields = request.Need == TMetaNeed::Fields ? MetaFieldsWithSources(request.Fields) : nullptr;
 
     std::vector<std::string> names;
     AddItems(names);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qorv {
 
@@ -30,7 +31,13 @@ struct TItemLoadContext : TFolderCountCache {
     // What the items loaded for this context read of their metadata. Only a caller that knows every value
     // its run will ask for narrows it; an item that read less reads the rest when asked for more.
     TMetaNeed MetaNeed = TMetaNeed::Everything;
+    // For Fields: the names, with the sources of the values derived from them (MetaFieldsWithSources).
+    TMetaFields MetaFields;
 };
+
+// The field set that a run asking for these names reads: the names, and every name that a value derived from
+// one of them (the audio values an item stores back into its reader, such as Artist) is taken from.
+TMetaFields MetaFieldsWithSources(std::vector<std::string> names);
 
 // ---- GPS and audio values
 

@@ -30,7 +30,7 @@ void TRenInfo::LoadInfo(TItemLoadContext& context) {
 }
 
 void TRenInfo::LoadInfo(bool known, const TFileFacts& facts, TItemLoadContext& context) {
-    if (LoadFileFacts(known, facts, context)) LoadMetadata(context.MetaNeed);
+    if (LoadFileFacts(known, facts, context)) LoadMetadata(context.MetaNeed, context.MetaFields);
 }
 
 bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TItemLoadContext& context) {
@@ -67,10 +67,14 @@ bool TRenInfo::UsesExifTool() const {
     return dynamic_cast<const TExifToolMeta*>(Reader.get()) != nullptr;
 }
 
-void TRenInfo::LoadMetadata(TMetaNeed need) {
+void TRenInfo::LoadMetadata(TMetaNeed need, const TMetaFields& fields) {
+    // Only the values derived for sound alone know which fields they are taken from.
+    if (need == TMetaNeed::Fields && (!IsAudio || IsImage || IsVideo || IsDocument)) need = TMetaNeed::Everything;
     // ExifTool's formats are read whole whatever the need: ExifTool hands over every value at once.
-    if (Reader) Reader->SetNeed(UsesExifTool() && need == TMetaNeed::MediaDate ? TMetaNeed::Everything : need);
+    if (Reader) Reader->SetNeed(UsesExifTool() && need == TMetaNeed::MediaDate ? TMetaNeed::Everything : need, fields);
     if (need == TMetaNeed::Nothing) return;
+    // Only a reader that reads by field keeps the need; the values derived from any other reader are all derived.
+    if (need == TMetaNeed::Fields && (!Reader || Reader->Need != TMetaNeed::Fields)) need = TMetaNeed::Everything;
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
     // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
     if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty()) {
@@ -84,7 +88,7 @@ void TRenInfo::LoadMetadata(TMetaNeed need) {
             }
     }
     if (IsImage) LoadImageInfo(need);
-    if (IsAudio) LoadAudioInfo();
+    if (IsAudio) LoadAudioInfo(need);
     if (IsVideo) LoadVideoInfo();
     if (IsDocument) LoadDocumentInfo();
 }
@@ -132,12 +136,16 @@ private:
 // The facts of items[first] to items[first + reads.size() - 1], read by a few threads, each item once it is made.
 void ReadFacts(const TRenInfoList& items, std::size_t first, std::vector<TFactsRead>& reads,
                const TMadeItems* made = nullptr) {
-    ParallelFor(reads.size(), [&](std::size_t begin, std::size_t end) {
-        if (made && !made->WaitFor(first + end)) return;
-        TFolderHandle folder;
-        for (std::size_t i = begin; i < end; ++i)
-            reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
-    });
+    constexpr std::size_t kStatsPerThread = 256;
+    ParallelFor(
+        reads.size(),
+        [&](std::size_t begin, std::size_t end) {
+            if (made && !made->WaitFor(first + end)) return;
+            TFolderHandle folder;
+            for (std::size_t i = begin; i < end; ++i)
+                reads[i].Known = TPlatformUtils::GetFileStat(folder, items[first + i]->FullPath, reads[i].Stat);
+        },
+        kStatsPerThread);
 }
 
 // Items not in a list yet see the items loaded with them as their siblings while they load, so that the first
@@ -190,10 +198,10 @@ void LoadFacts(TRenInfoList& items, std::size_t first, const std::vector<TFactsR
         const std::size_t begin = task * kMetadataTask;
         const std::size_t end = std::min(byReader.size(), begin + kMetadataTask);
         for (std::size_t i = begin; i < end; ++i)
-            byReader[i]->LoadMetadata(context.MetaNeed);
+            byReader[i]->LoadMetadata(context.MetaNeed, context.MetaFields);
     });
     for (TRenInfo* item : byExifTool)
-        item->LoadMetadata(context.MetaNeed);
+        item->LoadMetadata(context.MetaNeed, context.MetaFields);
 }
 
 } // namespace
@@ -215,7 +223,7 @@ void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TI
 namespace {
 
 // Items made at a time before the threads reading their facts are told.
-constexpr std::size_t kPublishEvery = 2048;
+constexpr std::size_t kPublishEvery = 512;
 
 // The facts are read while this thread makes the items, each item's once it is made: both take about as long.
 // The items are made here, not by the threads, since memory that threads take grows their own heaps a page at

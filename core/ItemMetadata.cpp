@@ -162,34 +162,65 @@ void TRenInfo::LoadImageInfo(TMetaNeed need) {
     LoadGpsInfo();
 }
 
-void TRenInfo::LoadAudioInfo() {
+void TRenInfo::LoadAudioInfo(TMetaNeed need) {
     TMetaData* reader = Reader.get();
     if (!reader) return;
-    TRenInfoDetails& details = EditDetails();
     // A year written as a whole date ("2019-05-04", as some taggers put in YEAR) is its year.
     const std::string year = reader->GetValue("Year");
     const std::string leadingYear = MetaYearText(year);
-    details.Year = leadingYear.empty() ? year : leadingYear;
-
     const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
-    if (track.Present) {
-        details.Track = track.First;
-        details.TrackCount = track.Second;
-    }
-    reader->AddInteger("Track", details.Track);
-    reader->AddInteger("TrackCount", details.TrackCount);
-
     const NumberPair disc = ReadNumberPair(reader->GetFirstValue({"disc", "disknumber", "partofset"}));
-    if (disc.Present) {
-        details.Disc = disc.First;
-        details.DiscCount = disc.Second;
+    // A run that reads by field asks only the reader: the details (a block of their own per item) stay unmade.
+    if (need == TMetaNeed::Fields) {
+        reader->AddInteger("Track", track.First);
+        reader->AddInteger("TrackCount", track.Second);
+        reader->AddInteger("Disc", disc.First);
+        reader->AddInteger("DiscCount", disc.Second);
+    } else {
+        TRenInfoDetails& details = EditDetails();
+        details.Year = leadingYear.empty() ? year : leadingYear;
+        if (track.Present) {
+            details.Track = track.First;
+            details.TrackCount = track.Second;
+        }
+        reader->AddInteger("Track", details.Track);
+        reader->AddInteger("TrackCount", details.TrackCount);
+        if (disc.Present) {
+            details.Disc = disc.First;
+            details.DiscCount = disc.Second;
+        }
+        reader->AddInteger("Disc", details.Disc);
+        reader->AddInteger("DiscCount", details.DiscCount);
     }
-    reader->AddInteger("Disc", details.Disc);
-    reader->AddInteger("DiscCount", details.DiscCount);
-
     StoreFirstValue(reader, "Artist", {"artist", "lead performer", "author"});
     StoreFirstValue(reader, "Album", {"album", "albumtitle"});
     StoreChannelFacts(reader);
+}
+
+TMetaFields MetaFieldsWithSources(std::vector<std::string> names) {
+    // What LoadAudioInfo stores back into the reader, and the fields it takes each from.
+    struct TDerived {
+        std::string_view Name;
+        std::initializer_list<std::string_view> Sources;
+    };
+    static const TDerived kDerived[] = {
+        {"track", {"track", "tracknumber", "track number"}},
+        {"trackcount", {"track", "tracknumber", "track number"}},
+        {"disc", {"disc", "disknumber", "partofset"}},
+        {"disccount", {"disc", "disknumber", "partofset"}},
+        {"artist", {"artist", "lead performer", "author"}},
+        {"album", {"album", "albumtitle"}},
+        {"channels", {"audiochannels", "channels"}},
+        {"samplerate", {"audiosamplerate", "samplerate"}},
+        {"audiochannelstext", {"audiochannels"}},
+    };
+    const std::size_t asked = names.size();
+    for (std::size_t i = 0; i < asked; ++i) {
+        const std::string key = AsciiLowerCase(names[i]);
+        for (const TDerived& derived : kDerived)
+            if (derived.Name == key) names.insert(names.end(), derived.Sources.begin(), derived.Sources.end());
+    }
+    return std::make_shared<const TMetaFieldSet>(std::move(names));
 }
 
 void TRenInfo::LoadVideoInfo() {
@@ -249,7 +280,8 @@ void TRenInfo::CompleteMetadata() {
 void TRenInfo::CompleteMetadataFor(std::string_view key) const {
     // Items are made by new and never const themselves: a const view that asks for a value the first read left
     // out gets it as any other asker would.
-    if (Reader && !MetaNeedHoldsKey(Reader->Need, key)) const_cast<TRenInfo*>(this)->CompleteMetadata();
+    if (Reader && !MetaNeedHoldsKey(Reader->Need, key, Reader->Fields.get()))
+        const_cast<TRenInfo*>(this)->CompleteMetadata();
 }
 
 std::string TRenInfo::GetMetaValue(std::string_view key) const {

@@ -164,8 +164,9 @@ public:
     // items can be read by several threads at once, except for the formats only ExifTool reads (UsesExifTool),
     // which fill their siblings too and are loaded by one thread.
     bool LoadFileFacts(bool known, const TFileFacts& facts, TItemLoadContext& context);
-    // need narrows what is read (LoadInfo passes the context's MetaNeed); the rest is read by CompleteMetadata.
-    void LoadMetadata(TMetaNeed need = TMetaNeed::Everything);
+    // need narrows what is read (LoadInfo passes the context's MetaNeed, and its MetaFields for Fields); the rest
+    // is read by CompleteMetadata.
+    void LoadMetadata(TMetaNeed need = TMetaNeed::Everything, const TMetaFields& fields = nullptr);
     // Reads the file's metadata again in full when the reader read less than everything; nothing otherwise.
     // Whoever reads the reader or the values derived from it beyond what the load's need named calls this first
     // (GetMetaValue and GetMetaInt do so themselves).
@@ -183,9 +184,11 @@ public:
     void ReloadExifToolValues();
 
     // The values of each media kind, derived from the reader and stored back into it under fixed names.
-    // With MediaDate only the media date and its sub-second text are derived.
+    // With MediaDate only the media date and its sub-second text are derived. With Fields the audio values are
+    // stored into the reader as ever, but not kept in the details: only the tags that read the details (which
+    // need Everything) use them there.
     void LoadImageInfo(TMetaNeed need = TMetaNeed::Everything);
-    void LoadAudioInfo();
+    void LoadAudioInfo(TMetaNeed need = TMetaNeed::Everything);
     void LoadVideoInfo();
     void LoadDocumentInfo();
     // Reads the GPS position once per item.

@@ -129,13 +129,35 @@ std::string MetaYearText(std::string_view dateText) {
     return std::string(year);
 }
 
-TMetaNeed WiderMetaNeed(TMetaNeed a, TMetaNeed b) {
-    if (a == TMetaNeed::Everything || b == TMetaNeed::Everything) return TMetaNeed::Everything;
-    if (a == TMetaNeed::MediaDate || b == TMetaNeed::MediaDate) return TMetaNeed::MediaDate;
-    return TMetaNeed::Nothing;
+TMetaFieldSet::TMetaFieldSet(std::vector<std::string> names) : names_(std::move(names)) {
+    for (std::string& name : names_)
+        name = AsciiLowerCase(name);
+    std::sort(names_.begin(), names_.end());
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
 }
 
-bool MetaNeedHoldsKey(TMetaNeed need, std::string_view key) {
+bool TMetaFieldSet::Has(std::string_view name) const {
+    return WithLowerKey(name, [this](std::string_view key) {
+        return std::binary_search(names_.begin(), names_.end(), key, std::less<>());
+    });
+}
+
+TMetaNeed WiderMetaNeed(TMetaNeed a, TMetaNeed b) {
+    if (a == TMetaNeed::Nothing) return b;
+    if (b == TMetaNeed::Nothing || a == b) return a;
+    return TMetaNeed::Everything;
+}
+
+TMetaRequest WiderMetaRequest(TMetaRequest a, const TMetaRequest& b) {
+    a.Need = WiderMetaNeed(a.Need, b.Need);
+    if (a.Need == TMetaNeed::Fields)
+        a.Fields.insert(a.Fields.end(), b.Fields.begin(), b.Fields.end());
+    else
+        a.Fields.clear();
+    return a;
+}
+
+bool MetaNeedHoldsKey(TMetaNeed need, std::string_view key, const TMetaFieldSet* fields) {
     // Every name the image and video dates and their sub-second texts are read from (whichever
     // "image.datefield" chooses), and the names the item stores them back under.
     static constexpr std::string_view kMediaDateKeys[] = {
@@ -162,6 +184,8 @@ bool MetaNeedHoldsKey(TMetaNeed need, std::string_view key) {
         return true;
     case TMetaNeed::Nothing:
         return false;
+    case TMetaNeed::Fields:
+        return fields != nullptr && fields->Has(key);
     case TMetaNeed::MediaDate:
         // Asked once for each EXIF entry of each photo: compared in place rather than lowered into a copy.
         return std::any_of(std::begin(kMediaDateKeys), std::end(kMediaDateKeys), [key](std::string_view wanted) {
@@ -280,9 +304,17 @@ void TMetaData::SetCategory(std::uint8_t value) {
     Children.Category = value;
 }
 
-void TMetaData::SetNeed(TMetaNeed value) {
+void TMetaData::SetNeed(TMetaNeed value, TMetaFields fields) {
+    if (value == TMetaNeed::Fields && (!fields || !ReadsByField())) value = TMetaNeed::Everything;
+    if (value != TMetaNeed::Fields) fields = nullptr;
     Need = value;
     Children.Need = value;
+    Children.Fields = fields;
+    Fields = std::move(fields);
+}
+
+bool TMetaData::WantsField(std::string_view name) const {
+    return Need != TMetaNeed::Fields || Fields->Has(name);
 }
 
 std::string TMetaData::NormalizeKey(std::string_view name) const {

@@ -99,6 +99,7 @@ public:
     std::uint8_t Category = 0;
     // Handed to each child added with AddReader<T>, as the category is.
     TMetaNeed Need = TMetaNeed::Everything;
+    TMetaFields Fields;
 
     // A new child of class T with that priority and the list's category, put in priority order.
     template <class T> T& AddReader(std::int32_t priority);
@@ -142,6 +143,8 @@ public:
     // What this reader was asked to read; a reader that read less than Everything may lack values, and its
     // owner reads the file again when it is asked for one of them.
     TMetaNeed Need = TMetaNeed::Everything;
+    // The names it reads for Fields; none for any other need.
+    TMetaFields Fields;
     std::int64_t ThumbnailOffset = 0; // position of an embedded thumbnail in the stream read; 0 for none
     std::int64_t ThumbnailLength = 0;
     TMetaDataDictionary Values;
@@ -151,8 +154,14 @@ public:
 
     // Sets the category of the reader, of its values and of its children's list.
     void SetCategory(std::uint8_t value);
-    // Sets what the reader and the children it adds from now on read.
-    void SetNeed(TMetaNeed value);
+    // Sets what the reader and the children it adds from now on read. Fields (with the names) only for a
+    // reader that ReadsByField, Everything for any other.
+    void SetNeed(TMetaNeed value, TMetaFields fields = nullptr);
+    // Whether the reader, and every child it adds, reads only the fields a Fields need names (and those it
+    // derives them from). A reader that cannot tell which of its values a name needs reads everything.
+    virtual bool ReadsByField() const { return false; }
+    // Whether a Fields need asks for the name (any letter case); every name for any other need.
+    bool WantsField(std::string_view name) const;
 
     // The stored form of a field name taken from a file: the text up to the first ":" dropped, "#comment"
     // empty, the first character and each one after "-" or "_" in upper case, then every "-" and "_" removed.
@@ -205,7 +214,7 @@ template <class T> T& TMetaDataList::AddReader(std::int32_t priority) {
     reader->SetClassName(T::kClassName);
     reader->Priority = priority;
     reader->SetCategory(Category);
-    reader->SetNeed(Need);
+    reader->SetNeed(Need, Fields);
     AddReader(std::move(reader));
     return added;
 }

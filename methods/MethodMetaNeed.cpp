@@ -13,35 +13,35 @@ namespace qorv {
 
 namespace {
 
-TMetaNeed NeedOfMethod(const TBatchMethod& method) {
+TMetaRequest NeedOfMethod(const TBatchMethod& method) {
+    const TMetaRequest everything{TMetaNeed::Everything, {}};
     // A condition may test any value of the item.
-    if (method.Condition && method.Condition->Active()) return TMetaNeed::Everything;
+    if (method.Condition && method.Condition->Active()) return everything;
     if (const auto* newName = dynamic_cast<const TBatchMethodNewName*>(&method))
         return MetaNeedOfPatternText(newName->Mask);
     if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(&method))
-        return WiderMetaNeed(MetaNeedOfPatternText(replace->ReplaceText), MetaNeedOfPatternText(replace->ReplaceWith));
-    if (dynamic_cast<const TBatchMethodTrim*>(&method) || dynamic_cast<const TBatchMethodSwap*>(&method))
-        return TMetaNeed::Nothing;
-    return TMetaNeed::Everything;
+        return WiderMetaRequest(MetaNeedOfPatternText(replace->ReplaceText), MetaNeedOfPatternText(replace->ReplaceWith));
+    if (dynamic_cast<const TBatchMethodTrim*>(&method) || dynamic_cast<const TBatchMethodSwap*>(&method)) return {};
+    return everything;
 }
 
-TMetaNeed NeedOfRule(const TNameCollisionRule* rule) {
+TMetaRequest NeedOfRule(const TNameCollisionRule* rule) {
     if (!rule || dynamic_cast<const TNameCollisionRuleFail*>(rule) ||
         dynamic_cast<const TNameCollisionRuleIgnore*>(rule) ||
         dynamic_cast<const TNameCollisionRuleAppendNumber*>(rule) ||
         dynamic_cast<const TNameCollisionRuleAppendCharacter*>(rule))
-        return TMetaNeed::Nothing;
-    if (dynamic_cast<const TNameCollisionRuleAppendImgSubsec*>(rule)) return TMetaNeed::MediaDate;
-    return TMetaNeed::Everything;
+        return {};
+    if (dynamic_cast<const TNameCollisionRuleAppendImgSubsec*>(rule)) return {TMetaNeed::MediaDate, {}};
+    return {TMetaNeed::Everything, {}};
 }
 
 } // namespace
 
-TMetaNeed MetaNeedOfMethods(const std::vector<TBatchMethod*>& methods, const TNameCollisionRule* rule) {
-    TMetaNeed need = NeedOfRule(rule);
+TMetaRequest MetaNeedOfMethods(const std::vector<TBatchMethod*>& methods, const TNameCollisionRule* rule) {
+    TMetaRequest request = NeedOfRule(rule);
     for (const TBatchMethod* method : methods)
-        if (method && method->Active) need = WiderMetaNeed(need, NeedOfMethod(*method));
-    return need;
+        if (method && method->Active) request = WiderMetaRequest(std::move(request), NeedOfMethod(*method));
+    return request;
 }
 
 } // namespace qorv

@@ -21,6 +21,8 @@ namespace {
 constexpr std::size_t kRegionBytes = std::size_t(4) << 20;
 // Bytes written through the mapping between two hand-overs to the disk.
 constexpr std::int64_t kFlushBytes = std::int64_t(256) << 10;
+// The region's pages are asked for this much at a time, ahead of the bytes that will fill them.
+constexpr std::size_t kPopulateBytes = std::size_t(256) << 10;
 
 std::atomic<std::int64_t> testByteLimit{-1};
 
@@ -77,6 +79,7 @@ bool TJournalFile::MapRegion(std::size_t bytes) {
     if (!FileSystemKeepsReservations(fd_.Get())) return false;
     const long pageBytes = ::sysconf(_SC_PAGESIZE);
     if (pageBytes <= 0) return false;
+    pageBytes_ = pageBytes;
     const std::int64_t start = end_ - end_ % pageBytes;
     const std::int64_t end = std::min<std::int64_t>(start + static_cast<std::int64_t>(kRegionBytes), maxBytes_);
     if (end - end_ < static_cast<std::int64_t>(bytes) || end <= end_) return false;
@@ -88,14 +91,31 @@ bool TJournalFile::MapRegion(std::size_t bytes) {
     void* region =
         ::mmap(nullptr, static_cast<std::size_t>(end - start), PROT_READ | PROT_WRITE, MAP_SHARED, fd_.Get(), start);
     if (region == MAP_FAILED) return false;
-    // A first write to each page of a file mapping is a fault that asks the file system for the page (a few
-    // microseconds each, in among the caller's work); the region's pages are asked for in one call instead.
-    // Kernels without the call leave them to the faults.
-    ::madvise(region, static_cast<std::size_t>(end - start), MADV_POPULATE_WRITE);
+    // No read-ahead: a fault on a file mapping otherwise reads the pages after it too (megabytes on some
+    // disks), here the reservation's zeros, each page of them made, filled and later thrown away.
+    ::madvise(region, static_cast<std::size_t>(end - start), MADV_RANDOM);
     map_ = static_cast<char*>(region);
     mapBytes_ = static_cast<std::size_t>(end - start);
     mapStart_ = start;
+    populatedTo_ = start;
+    PopulateFor(bytes);
     return true;
+}
+
+// A first write to each page of a file mapping is a fault that asks the file system for the page (a few
+// microseconds each, in among the caller's work); the pages the next bytes need are asked for a stretch at a
+// time instead. Not the whole region at once: each page asked for is made ready and dirty, and later written
+// back or thrown away, which for a run of a few thousand items cost more than its renames. Kernels without the
+// call leave the pages to the faults.
+void TJournalFile::PopulateFor(std::size_t bytes) {
+    const std::int64_t mapEnd = mapStart_ + static_cast<std::int64_t>(mapBytes_);
+    const std::int64_t needed = end_ + static_cast<std::int64_t>(bytes);
+    if (needed <= populatedTo_ || populatedTo_ >= mapEnd) return;
+    // From a page boundary on (the region starts at one), in whole pages.
+    std::int64_t to = std::max(needed, populatedTo_ + static_cast<std::int64_t>(kPopulateBytes));
+    to = std::min(mapEnd, (to + pageBytes_ - 1) / pageBytes_ * pageBytes_);
+    ::madvise(map_ + (populatedTo_ - mapStart_), static_cast<std::size_t>(to - populatedTo_), MADV_POPULATE_WRITE);
+    populatedTo_ = to;
 }
 
 void TJournalFile::Unmap() {
@@ -126,6 +146,7 @@ bool TJournalFile::Append(std::string_view bytes) {
         MapRegion(bytes.size());
     }
     if (map_ != nullptr) {
+        PopulateFor(bytes.size());
         std::memcpy(map_ + (end_ - mapStart_), bytes.data(), bytes.size());
     } else {
         errno = 0;

@@ -57,6 +57,7 @@ public:
 private:
     void Close();
     bool MapRegion(std::size_t bytes);
+    void PopulateFor(std::size_t bytes);
     void Unmap();
 
     TFileDescriptor fd_;
@@ -70,6 +71,8 @@ private:
     char* map_ = nullptr;
     std::size_t mapBytes_ = 0;
     std::int64_t mapStart_ = 0;  // the region's offset in the file
+    std::int64_t populatedTo_ = 0; // the end of the region's pages asked for so far
+    std::int64_t pageBytes_ = 4096;
     std::int64_t end_ = 0;       // the end of the last bytes appended
     std::int64_t firstEnd_ = 0;  // the end of the first bytes
     std::int64_t flushedTo_ = 0; // the end of the bytes last handed to the disk

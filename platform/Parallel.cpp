@@ -14,8 +14,6 @@ namespace qorv {
 
 namespace {
 
-// Below this many units a thread costs more than it saves.
-constexpr std::size_t kMinParallelCount = 2048;
 constexpr std::size_t kRangeSize = 256;
 // Lookups in one folder scale to about this many threads; beyond it they mostly wait for one another.
 constexpr unsigned kMaxThreads = 8;
@@ -256,16 +254,20 @@ void ParallelTasks(std::size_t count, const std::function<void(std::size_t index
     RunTasks(count, static_cast<unsigned>(std::min<std::size_t>({count, ProcessorCount(), kMaxThreads})), task);
 }
 
-void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work) {
+void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work,
+                 std::size_t unitsPerThread) {
+    unitsPerThread = std::max<std::size_t>(unitsPerThread, 1);
     const auto threads =
-        static_cast<unsigned>(std::min<std::size_t>({ProcessorCount(), kMaxThreads, count / (kMinParallelCount / 2)}));
-    if (count < kMinParallelCount || threads < 2) {
+        static_cast<unsigned>(std::min<std::size_t>({ProcessorCount(), kMaxThreads, count / unitsPerThread}));
+    if (threads < 2) {
         if (count > 0) work(0, count);
         return;
     }
-    RunTasks((count + kRangeSize - 1) / kRangeSize, threads, [&](std::size_t range) {
-        const std::size_t begin = range * kRangeSize;
-        work(begin, std::min(count, begin + kRangeSize));
+    // A few ranges per thread, so that a thread held up by the kernel leaves its share to the others.
+    const std::size_t rangeSize = std::clamp<std::size_t>(unitsPerThread / 4, 16, kRangeSize);
+    RunTasks((count + rangeSize - 1) / rangeSize, threads, [&](std::size_t range) {
+        const std::size_t begin = range * rangeSize;
+        work(begin, std::min(count, begin + rangeSize));
     });
 }
 

@@ -14,8 +14,12 @@
 namespace qorv {
 
 // Calls work(begin, end) for consecutive ranges covering 0 to count - 1, each range once, and returns when all
-// are done. The first exception a range raises is raised again here, after every thread has stopped.
-void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work);
+// are done. The first exception a range raises is raised again here, after every thread has stopped. A thread
+// more is taken for every unitsPerThread units: below that many a thread costs more than it saves, and the
+// cheaper a unit, the more of them that takes (a file's facts, a few microseconds each, are worth a thread
+// from a few hundred on).
+void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, std::size_t end)>& work,
+                 std::size_t unitsPerThread = 1024);
 
 // Calls task(0) to task(count - 1), each once, on up to `count` threads at the same time (the calling thread one of
 // them), and returns when all are done. The first exception a task raises is raised again here.

@@ -75,39 +75,46 @@ bool HoldsTag(std::string_view text) {
     return text.find('<') != std::string_view::npos;
 }
 
-TMetaNeed NeedOfTag(const TBaseTagSegment& tag) {
-    if (!tag.Method) return TMetaNeed::Everything; // a metadata field named in the pattern
+TMetaRequest NeedOfTag(const TBaseTagSegment& tag) {
+    if (!tag.Method) {
+        // A metadata field named in the pattern: its value is looked up under the whole name, then under the part
+        // after the first blank.
+        TMetaRequest request{TMetaNeed::Fields, {tag.Text}};
+        if (!tag.NameAfterBlank.empty()) request.Fields.push_back(tag.NameAfterBlank);
+        return request;
+    }
     const auto is = [&](TTagHandler handler) { return handler == tag.Method->Handler; };
-    if (std::any_of(std::begin(kWithoutMetadata), std::end(kWithoutMetadata), is)) return TMetaNeed::Nothing;
-    if (std::any_of(std::begin(kMediaDateOnly), std::end(kMediaDateOnly), is)) return TMetaNeed::MediaDate;
-    return TMetaNeed::Everything;
+    if (std::any_of(std::begin(kWithoutMetadata), std::end(kWithoutMetadata), is)) return {TMetaNeed::Nothing, {}};
+    if (std::any_of(std::begin(kMediaDateOnly), std::end(kMediaDateOnly), is)) return {TMetaNeed::MediaDate, {}};
+    return {TMetaNeed::Everything, {}};
 }
 
-TMetaNeed NeedOfTagSegment(const TTagSegment& tag) {
+TMetaRequest NeedOfTagSegment(const TTagSegment& tag) {
+    const TMetaRequest everything{TMetaNeed::Everything, {}};
     // A parameter or modifier argument holding a tag is expanded for the item like the pattern itself.
-    if (std::any_of(tag.Params.begin(), tag.Params.end(), HoldsTag)) return TMetaNeed::Everything;
+    if (std::any_of(tag.Params.begin(), tag.Params.end(), HoldsTag)) return everything;
     for (const auto& modifier : tag.Modifiers)
-        if (std::any_of(modifier->Arguments.begin(), modifier->Arguments.end(), HoldsTag)) return TMetaNeed::Everything;
-    TMetaNeed need = NeedOfTag(tag);
+        if (std::any_of(modifier->Arguments.begin(), modifier->Arguments.end(), HoldsTag)) return everything;
+    TMetaRequest request = NeedOfTag(tag);
     for (const auto& alternative : tag.Alternatives)
-        if (alternative->IsTag) need = WiderMetaNeed(need, NeedOfTag(*alternative));
-    return need;
+        if (alternative->IsTag) request = WiderMetaRequest(std::move(request), NeedOfTag(*alternative));
+    return request;
 }
 
 } // namespace
 
-TMetaNeed MetaNeedOfPattern(const TPreparedTags& pattern) {
-    TMetaNeed need = TMetaNeed::Nothing;
+TMetaRequest MetaNeedOfPattern(const TPreparedTags& pattern) {
+    TMetaRequest request;
     for (const auto& segment : pattern.Segments)
         if (segment->Kind == TSegmentKind::Tag)
-            need = WiderMetaNeed(need, NeedOfTagSegment(static_cast<const TTagSegment&>(*segment)));
-    return need;
+            request = WiderMetaRequest(std::move(request), NeedOfTagSegment(static_cast<const TTagSegment&>(*segment)));
+    return request;
 }
 
-TMetaNeed MetaNeedOfPatternText(std::string_view pattern) {
-    if (!HoldsTag(pattern)) return TMetaNeed::Nothing;
+TMetaRequest MetaNeedOfPatternText(std::string_view pattern) {
+    if (!HoldsTag(pattern)) return {};
     const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(pattern);
-    return prepared ? MetaNeedOfPattern(*prepared) : TMetaNeed::Everything;
+    return prepared ? MetaNeedOfPattern(*prepared) : TMetaRequest{TMetaNeed::Everything, {}};
 }
 
 } // namespace qorv

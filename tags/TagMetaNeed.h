@@ -11,10 +11,11 @@ namespace qorv {
 class TPreparedTags;
 
 // Nothing when every tag of the pattern is valued from the name, the file system or the run, MediaDate when
-// the media date tags are the only ones that read metadata, Everything for any other tag (metadata fields
-// named in the pattern among them) and for modifiers or parameters that hold tags of their own.
-TMetaNeed MetaNeedOfPattern(const TPreparedTags& pattern);
+// the media date tags are the only ones that read metadata, Fields with their names when metadata fields named
+// in the pattern are, Everything for any other tag and for modifiers or parameters that hold tags of their own
+// (and for media date tags beside fields).
+TMetaRequest MetaNeedOfPattern(const TPreparedTags& pattern);
 // MetaNeedOfPattern of the pattern's text; Everything when it cannot be parsed.
-TMetaNeed MetaNeedOfPatternText(std::string_view pattern);
+TMetaRequest MetaNeedOfPatternText(std::string_view pattern);
 
 } // namespace qorv

@@ -162,13 +162,15 @@ bool TID3::ReadFrame(TReaderStream& frames) {
 
     const std::int64_t bodyStart = frames.Position();
     const std::string_view fieldName = FindId3FieldName(id);
-    if (!fieldName.empty() && !format.Unreadable) {
+    // Version 2.4 has no year frame: its year is the start of the recording time ("2019-05-04T10:00").
+    const bool yearFromTime = id == "TDRC" && WantsField("Year");
+    const bool wanted = !fieldName.empty() && WantsField(fieldName);
+    if (!fieldName.empty() && !format.Unreadable && (wanted || yearFromTime)) {
         // A frame that runs past the tag gives the text that is there.
         std::string text = FrameText(id, frames.ReadAtMost(std::min(size, kMaxFrameText)));
         if (id == "TCON") text = ResolveGenre(text);
-        // Version 2.4 has no year frame: its year is the start of the recording time ("2019-05-04T10:00").
-        if (id == "TDRC") AddValue("Year", MetaYearText(text));
-        AddValue(fieldName, text);
+        if (yearFromTime) AddValue("Year", MetaYearText(text));
+        if (wanted) AddValue(fieldName, text);
     }
     frames.Seek(bodyStart + size);
     return true;

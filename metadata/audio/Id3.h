@@ -21,6 +21,8 @@ public:
     // Reads the tag at the stream's position and leaves the stream right after it; a stream that holds no tag
     // there is left where the header test stopped and gives no values.
     void LoadFromStream(TReaderStream& stream) override;
+    // For Fields, only the frames whose field names are asked for are decoded (and the recording time for a year).
+    bool ReadsByField() const override { return true; }
 
 private:
     // One frame of the tag's copy; false at the padding or a frame too small for its own prefix bytes.

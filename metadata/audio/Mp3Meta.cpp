@@ -34,7 +34,8 @@ void TMp3Meta::LoadFromStream(TReaderStream& stream) {
     const bool tagged = stream.ReadBytes(3) == "ID3";
     stream.Seek(start);
     if (tagged) Children.GetOrAddReader<TID3>(kMp3Id3Priority).LoadFromStream(stream);
-    if (FindFrameSync(stream)) ReadFrameHeader(stream);
+    // The search for the first frame reads on byte by byte; a run that asks for neither value spares it.
+    if ((WantsField("AudioSampleRate") || WantsField("ChannelMode")) && FindFrameSync(stream)) ReadFrameHeader(stream);
 }
 
 bool TMp3Meta::FindFrameSync(TReaderStream& stream) {

@@ -11,6 +11,8 @@ public:
     static constexpr std::string_view kClassName = "TMp3Meta";
 
     void LoadFromStream(TReaderStream& stream) override;
+    // For Fields, the frame header is looked for only when its sample rate or channel mode is asked for.
+    bool ReadsByField() const override { return true; }
 
     // Moves to the second byte of the first frame header (a 0xFF byte followed by one with its three top bits
     // set); false when the stream ends first.

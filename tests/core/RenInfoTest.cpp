@@ -7,6 +7,7 @@
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "support/ByteWriter.h"
+#include "tests/metadata/audio/AudioTestFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -417,6 +418,67 @@ TEST(RenInfoLoadTest, NarrowLoadsReadTheRestWhenAsked) {
     EXPECT_EQ(bare.Details().MediaDate, whole.Details().MediaDate);
     bare.CompleteMetadata(); // read whole already: nothing more happens
     EXPECT_EQ(bare.GetMetaValue("Model"), "");
+}
+
+// A run that names only some fields (New Name "<Artist> - <Title>") reads only those of a song and the ones
+// their values are derived from. Each asked value must be the one a full read gives, without a second read; any
+// other value is read, in full, when asked for.
+TEST(RenInfoLoadTest, ReadingByFieldGivesEveryAskedValueAsAFullReadDoes) {
+    ConfigRestorer restore;
+    TempDir dir;
+    const std::string frames = test::Id3Text(3, "TPE1", "Some Band") + test::Id3Text(3, "TIT2", "Song") +
+                               test::Id3Text(3, "TALB", "Album") + test::Id3Text(3, "TRCK", "3/12") +
+                               test::Id3Text(3, "TPOS", "1/2") + test::Id3Text(3, "TYER", "2001") +
+                               test::Id3Text(3, "TCON", "(17)") + test::Id3Text(3, "TDRC", "2019-05-04");
+    // After the tag, the first frame header of MPEG-1 layer III at 44.1 kHz in joint stereo.
+    const std::string path =
+        dir.WriteFile("song.mp3", test::Id3Tag(3, frames) + test::FromHex("FF FB 90 44") + std::string(64, '\0'));
+    TRunContext fullContext;
+    TRenInfo whole(path, true);
+    whole.LoadInfo(fullContext);
+    ASSERT_EQ(whole.GetMetaValue("Artist"), "Some Band");
+
+    const std::vector<std::string> asked = {"Artist", "Title", "Album", "Track", "TrackCount", "Disc",
+                                            "DiscCount", "Year", "Genre", "AudioSampleRate", "ChannelMode",
+                                            "SampleRate", "Channels", "AudioChannelsText", "Lead performer"};
+    for (const std::string& name : asked) {
+        TRunContext context;
+        context.MetaNeed = TMetaNeed::Fields;
+        context.MetaFields = MetaFieldsWithSources({name});
+        TRenInfo item(path, true);
+        item.LoadInfo(context);
+        EXPECT_EQ(item.GetMetaValue(name), whole.GetMetaValue(name)) << name;
+        EXPECT_EQ(item.Reader->Need, TMetaNeed::Fields) << name << " needed a second read";
+    }
+
+    TRunContext context;
+    context.MetaNeed = TMetaNeed::Fields;
+    context.MetaFields = MetaFieldsWithSources({"artist", "TITLE"});
+    TRenInfo item(path, true);
+    item.LoadInfo(context);
+    EXPECT_EQ(item.GetMetaValue("Title"), "Song");
+    EXPECT_EQ(item.Reader->GetValue("Album"), "") << "left out by the narrow read";
+    EXPECT_EQ(item.Reader->GetValue("AudioSampleRate"), "") << "the frame header is not looked for";
+    EXPECT_EQ(item.GetMetaValue("Album"), "Album") << "read when asked for";
+    EXPECT_EQ(item.Reader->Need, TMetaNeed::Everything);
+    EXPECT_EQ(item.Details().Track, 3) << "the full read keeps the details";
+    EXPECT_EQ(item.GetMetaValue("AudioSampleRate"), "44100");
+}
+
+// Only the readers of songs read by field: a photo asked for a field is read whole, and so is its item.
+TEST(RenInfoLoadTest, ReadersThatCannotReadByFieldReadEverything) {
+    ConfigRestorer restore;
+    TempDir dir;
+    const std::string path = dir.WriteFile(
+        "p.jpg", test::JpegWithExif({test::IfdAscii(271, "Canon"), test::IfdAscii(36867, "2021:06:30 14:05:09")}));
+    TRunContext context;
+    context.MetaNeed = TMetaNeed::Fields;
+    context.MetaFields = MetaFieldsWithSources({"make"});
+    TRenInfo item(path, true);
+    item.LoadInfo(context);
+    EXPECT_EQ(item.Reader->Need, TMetaNeed::Everything);
+    EXPECT_EQ(item.Reader->GetValue("DateTimeOriginal"), "2021:06:30 14:05:09");
+    EXPECT_GT(item.Details().MediaDate, 0);
 }
 
 TEST(RenInfoLoadTest, ReaderFailureIsSwallowedAndKeepsWhatWasRead) {

@@ -12,6 +12,10 @@
 namespace qorv {
 namespace {
 
+TMetaNeed NeedOf(const std::vector<TBatchMethod*>& methods, const TNameCollisionRule* rule) {
+    return MetaNeedOfMethods(methods, rule).Need;
+}
+
 TEST(MethodMetaNeed, TheWidestNeedOfTheActiveMethodsAndTheRule) {
     TBatchMethodNewName byDate;
     byDate.Mask = "<Img Year><Img Month><Img Day>";
@@ -28,19 +32,27 @@ TEST(MethodMetaNeed, TheWidestNeedOfTheActiveMethodsAndTheRule) {
     TNameCollisionRuleNewName newNameRule;
 
     using enum TMetaNeed;
-    EXPECT_EQ(MetaNeedOfMethods({}, nullptr), Nothing);
-    EXPECT_EQ(MetaNeedOfMethods({&counted, &replace, &trim}, &appendNumber), Nothing);
-    EXPECT_EQ(MetaNeedOfMethods({&counted, &byDate}, &appendNumber), MediaDate);
-    EXPECT_EQ(MetaNeedOfMethods({&counted}, &appendSubSecond), MediaDate);
-    EXPECT_EQ(MetaNeedOfMethods({&counted}, &newNameRule), Everything) << "its pattern may read any value";
-    EXPECT_EQ(MetaNeedOfMethods({&byDate, &script}, &appendNumber), Everything);
+    EXPECT_EQ(NeedOf({}, nullptr), Nothing);
+    EXPECT_EQ(NeedOf({&counted, &replace, &trim}, &appendNumber), Nothing);
+    EXPECT_EQ(NeedOf({&counted, &byDate}, &appendNumber), MediaDate);
+    EXPECT_EQ(NeedOf({&counted}, &appendSubSecond), MediaDate);
+    EXPECT_EQ(NeedOf({&counted}, &newNameRule), Everything) << "its pattern may read any value";
+    EXPECT_EQ(NeedOf({&byDate, &script}, &appendNumber), Everything);
 
     script.Active = false;
-    EXPECT_EQ(MetaNeedOfMethods({&byDate, &script}, &appendNumber), MediaDate) << "an inactive method never runs";
+    EXPECT_EQ(NeedOf({&byDate, &script}, &appendNumber), MediaDate) << "an inactive method never runs";
     counted.Condition->SetActive(true);
-    EXPECT_EQ(MetaNeedOfMethods({&counted}, &appendNumber), Everything) << "a condition may test any value";
+    EXPECT_EQ(NeedOf({&counted}, &appendNumber), Everything) << "a condition may test any value";
     replace.ReplaceWith = "<Width>";
-    EXPECT_EQ(MetaNeedOfMethods({&replace}, nullptr), Everything);
+    EXPECT_EQ(NeedOf({&replace}, nullptr), Everything);
+
+    // Fields named by several methods are read together.
+    TBatchMethodNewName byArtist;
+    byArtist.Mask = "<Artist> - <Title>";
+    replace.ReplaceWith = "<Album>";
+    EXPECT_EQ(MetaNeedOfMethods({&byArtist, &replace, &trim}, &appendNumber),
+              (TMetaRequest{Fields, {"artist", "title", "album"}}));
+    EXPECT_EQ(NeedOf({&byArtist, &byDate}, nullptr), Everything) << "no reader reads for both at once";
 }
 
 } // namespace
