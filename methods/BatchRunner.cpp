@@ -142,6 +142,10 @@ struct TBatchRunner::TRunState {
     TMovedFolders MovedFolders;
     std::string UndoFolder;
     std::string UndoFileName; // taken by the journal; empty when the run has none
+    // Makes the journal while the methods work (BeginUndoJournal); waited for before the first operation, and
+    // before the state goes.
+    TBackgroundTask JournalMaking;
+    bool Operating = false; // the items are being processed: a journal made for the run is its record now
     TNameCollisionRule* Rule = nullptr;
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
 };
@@ -186,12 +190,14 @@ void TBatchRunner::Run(bool testOnly) {
             return;
         }
         BatchStarted();
+        if (!TestOnly) StartUndoJournal();
         StartFolderReads();
         ApplyMethods();
         PairCompanions();
         CleanNamesAndMarkDuplicates();
         Validate();
         if (!TestOnly && !Confirmed()) {
+            DropUndoJournal();
             CleanUp(startTick);
             return;
         }
@@ -199,6 +205,7 @@ void TBatchRunner::Run(bool testOnly) {
         if (!TestOnly) WriteUndoFile();
         BatchFinished();
     } catch (...) {
+        if (run_ && !run_->Operating) DropUndoJournal();
         CleanUp(startTick);
         throw;
     }
@@ -620,7 +627,8 @@ bool TBatchRunner::Confirmed() {
 
 void TBatchRunner::ProcessItems() {
     ErrorCount = 0;
-    if (!TestOnly) BeginUndoJournal();
+    if (!TestOnly) FinishUndoJournal();
+    run_->Operating = true;
     TUndoList& undoList = *run_->UndoList;
     // A copy leaves its source where it was; a renamed or moved folder takes the entries below it along.
     const bool foldersMove = BatchMode != BatchModeCopy;
@@ -687,6 +695,34 @@ void TBatchRunner::BeginUndoJournal() {
         }
     }
     throw EUndoError("Cannot create the undo journal in \"" + run_->UndoFolder + "\": other runs take every name");
+}
+
+// Making the journal durable (its first line and its entry in the folder) takes a few milliseconds of waiting
+// for the disk, which the methods' work covers. Nothing is renamed before it is done.
+void TBatchRunner::StartUndoJournal() {
+    try {
+        run_->JournalMaking = RunInBackground([this] { BeginUndoJournal(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the journal is made just before the first operation.
+    }
+}
+
+void TBatchRunner::FinishUndoJournal() {
+    if (run_->JournalMaking.Waitable())
+        run_->JournalMaking.Wait();
+    else
+        BeginUndoJournal();
+}
+
+// A run that ends before its first operation (not confirmed, or failed in its methods) leaves no journal.
+void TBatchRunner::DropUndoJournal() noexcept {
+    if (!run_) return;
+    try {
+        run_->JournalMaking.Wait();
+    } catch (...) {
+        // It could not be made: there is nothing to remove.
+    }
+    if (run_->UndoList) run_->UndoList->EndJournal();
 }
 
 void TBatchRunner::WriteUndoFile() {

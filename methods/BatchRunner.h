@@ -136,6 +136,9 @@ private:
     bool Confirmed();
     void ProcessItems();
     void BeginUndoJournal();
+    void StartUndoJournal();
+    void FinishUndoJournal();
+    void DropUndoJournal() noexcept;
     void WriteUndoFile();
     void CleanUp(std::uint64_t startTick) noexcept;
 
