@@ -510,6 +510,15 @@ TEST_F(BatchRunnerTest, DecliningAConfirmationTouchesNoFile) {
     EXPECT_EQ(UndoFiles().size(), 1u);
 }
 
+// The journal is made while the methods work; a run that fails before its first operation leaves none.
+TEST_F(BatchRunnerTest, ARunThatFailsInItsMethodsLeavesNoJournal) {
+    AddFile("a.jpg");
+    method_.Edit = [](TRenInfo&) { throw std::runtime_error("the method failed"); };
+    EXPECT_THROW(runner_.Run(false), std::runtime_error);
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg"));
+    EXPECT_TRUE(UndoFiles().empty());
+}
+
 TEST_F(BatchRunnerTest, UndoFileIsNamedAfterTheLocalSecondsAndHoldsEveryOperation) {
     AddFile("a.jpg");
     AddFile("b.jpg");
