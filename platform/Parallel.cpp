@@ -263,8 +263,9 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t begin, 
         if (count > 0) work(0, count);
         return;
     }
-    // A few ranges per thread, so that a thread held up by the kernel leaves its share to the others.
-    const std::size_t rangeSize = std::clamp<std::size_t>(unitsPerThread / 4, 16, kRangeSize);
+    // A few ranges per thread, so that a thread held up by the kernel leaves its share to the others, but none
+    // smaller than it needs to be: a range may cost a set-up of its own (a folder opened).
+    const std::size_t rangeSize = std::clamp<std::size_t>(count / (threads * 4), 16, kRangeSize);
     RunTasks((count + rangeSize - 1) / rangeSize, threads, [&](std::size_t range) {
         const std::size_t begin = range * rangeSize;
         work(begin, std::min(count, begin + rangeSize));
