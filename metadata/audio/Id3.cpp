@@ -21,7 +21,7 @@ constexpr std::int64_t kHeaderSize = 10;
 constexpr std::uint8_t kFlagExtendedHeader = 0x40;
 // A tag holding cover art can run to megabytes; beyond this its frames are not read, but the stream still
 // moves past the whole tag.
-constexpr std::int64_t kMaxTagCopy = 32 * 1024 * 1024;
+constexpr std::int64_t kMaxTagRead = 32 * 1024 * 1024;
 // The longest frame body read as text; the value ends up in a file name.
 constexpr std::int64_t kMaxFrameText = 1024 * 1024;
 
@@ -133,9 +133,15 @@ void TID3::LoadFromStream(TReaderStream& stream) {
     const std::int64_t bodySize = std::min(tagEnd - stream.Position(), stream.Remaining());
     if (bodySize <= 0) return;
     const std::int64_t bodyStart = stream.Position();
-    const auto frames = stream.CopyToMemory(std::min(bodySize, kMaxTagCopy));
-    stream.Seek(bodyStart + bodySize);
-    while (!frames->AtEnd() && ReadFrame(*frames)) {
+    // The frames are walked where they lie rather than copied first: cover art, often most of a tag, is stepped
+    // over unread. The stream is left after the whole tag, also when a frame turns out damaged.
+    struct TAfterTag {
+        TReaderStream& Stream;
+        std::int64_t End;
+        ~TAfterTag() { Stream.Seek(End); }
+    } afterTag{stream, bodyStart + bodySize};
+    TStreamPart frames(stream, bodyStart, std::min(bodySize, kMaxTagRead));
+    while (!frames.AtEnd() && ReadFrame(frames)) {
     }
 }
 

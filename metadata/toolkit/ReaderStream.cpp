@@ -263,4 +263,25 @@ std::size_t TFileReaderStream::ReadDirect(std::int64_t position, void* buffer, s
     return done;
 }
 
+// ---- TStreamPart
+
+TStreamPart::TStreamPart(TReaderStream& whole, std::int64_t start, std::int64_t count)
+    : TReaderStream(count), whole_(whole), start_(start), buffer_(new char[kWindowBytes]) {
+    directReadSize_ = kWindowBytes;
+}
+
+bool TStreamPart::FillWindow(std::int64_t position) {
+    if (position < 0 || position >= Size()) return false;
+    const std::size_t got = ReadDirect(position, buffer_.get(), kWindowBytes);
+    window_ = std::string_view(buffer_.get(), got);
+    windowStart_ = position;
+    return got > 0;
+}
+
+std::size_t TStreamPart::ReadDirect(std::int64_t position, void* buffer, std::size_t count) {
+    if (position < 0 || position >= Size()) return 0;
+    whole_.Seek(start_ + position);
+    return whole_.Read(buffer, std::min<std::uint64_t>(count, static_cast<std::uint64_t>(Size() - position)));
+}
+
 } // namespace qorv

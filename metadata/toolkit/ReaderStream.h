@@ -133,6 +133,25 @@ private:
     std::string owned_;
 };
 
+// count bytes of another stream from start on, read through it as they are asked for: a child reader walks a
+// block where it lies instead of a copy of all of it, and what it steps over (a tag's cover art) is never read.
+// The other stream must hold the bytes; its position moves with the reads, and whoever made the part puts it
+// where it belongs afterwards.
+class TStreamPart final : public TReaderStream {
+public:
+    TStreamPart(TReaderStream& whole, std::int64_t start, std::int64_t count);
+
+protected:
+    bool FillWindow(std::int64_t position) override;
+    std::size_t ReadDirect(std::int64_t position, void* buffer, std::size_t count) override;
+
+private:
+    static constexpr std::size_t kWindowBytes = 4096;
+    TReaderStream& whole_;
+    std::int64_t start_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
+
 // A buffered stream over a regular file opened read-only. Anything but a regular file (a folder, a pipe, a
 // device) is refused with TMetaReadError, since reading it could block or never end; so is a file that cannot be
 // opened. The size is taken when the file is opened.

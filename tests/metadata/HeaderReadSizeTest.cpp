@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace qorv {
@@ -40,6 +41,45 @@ TEST(HeaderReadSize, Mp3TagAndFirstFrameOfA100MBFile) {
     audio::TMp3Meta reader;
     TFileReaderStream stream(path);
     reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.GetValue("Lead performer"), "Artist");
+    EXPECT_EQ(reader.GetValue("AudioSampleRate"), "44100");
+    EXPECT_LE(stream.BytesRead(), kFewKiB);
+}
+
+// Cover art is stepped over where it lies: a tag of 8 MB whose text frames lie before and after its picture is
+// read for those frames alone.
+TEST(HeaderReadSize, Mp3TagWithLargeCoverArt) {
+    const std::string picture = ByteWriter()
+                                    .Append("APIC")
+                                    .U32BE(8 * 1024 * 1024)
+                                    .U16BE(0)
+                                    .U8(0)
+                                    .Append("image/jpeg")
+                                    .Fill(1)
+                                    .Str();
+    ByteWriter head;
+    const std::string before = Id3TextFrame("TIT2", "Title");
+    const std::string after = Id3TextFrame("TPE1", "Artist");
+    const std::string firstFrame = ByteWriter().Bytes({0xFF, 0xFB, 0x90, 0xC4}).Str();
+    const std::uint32_t tagSize = static_cast<std::uint32_t>(before.size() + 10 + 8 * 1024 * 1024 + after.size());
+    head.Append("ID3").Bytes({3, 0, 0}).SyncSafe32(tagSize).Append(before).Append(picture);
+    const test::TempDir dir;
+    const std::string path = SparseFile(dir, "art.mp3", head.Str(), 64 * 1024 * 1024);
+    {
+        // The frame after the picture, and the first audio frame after the tag, written into the hole.
+        const std::int64_t at = 10 + static_cast<std::int64_t>(before.size()) + 10 + 8 * 1024 * 1024;
+        FILE* file = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fseek(file, at, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(after.data(), 1, after.size(), file), after.size());
+        ASSERT_EQ(std::fwrite(firstFrame.data(), 1, firstFrame.size(), file), firstFrame.size());
+        std::fclose(file);
+    }
+
+    audio::TMp3Meta reader;
+    TFileReaderStream stream(path);
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.GetValue("Title"), "Title");
     EXPECT_EQ(reader.GetValue("Lead performer"), "Artist");
     EXPECT_EQ(reader.GetValue("AudioSampleRate"), "44100");
     EXPECT_LE(stream.BytesRead(), kFewKiB);
