@@ -136,25 +136,46 @@ void TMethodListFiles::ShowSkippedMethods(const std::vector<std::string>& warnin
     Prompter().Message(TMessageKind::Warning, lines.join('\n'), TMessageButtons::Ok);
 }
 
+namespace {
+
+// A method-list file as read: its methods, and the run settings it holds (those given where it names none).
+struct TReadList {
+    TBatchMethodPersist::TMethods Methods;
+    std::unique_ptr<TNameCollisionRule> Rule;
+    TBatchMode Mode{};
+    std::string OutputFolder;
+    bool PairRename = false;
+    std::vector<std::string> Warnings;
+};
+
+// Raises what reading the file raises.
+TReadList ReadMethodList(const QString& fileName, TBatchMode mode, std::string outputFolder) {
+    TReadList list;
+    list.Mode = mode;
+    list.OutputFolder = std::move(outputFolder);
+    list.PairRename = Config().PairRename;
+    TBatchMethodPersist::LoadFromFile(S(fileName), list.Methods, list.Rule, list.Mode, list.OutputFolder,
+                                      list.PairRename, &list.Warnings);
+    return list;
+}
+
+} // namespace
+
 void TMethodListFiles::LoadMethodListFile(const QString& fileName, bool fromUser) {
     host_.FileMethods().BeginMethodUpdate();
-    TBatchMethodPersist::TMethods loaded;
     try {
         host_.FileMethods().ClearMethods();
-        std::unique_ptr<TNameCollisionRule> rule;
-        TBatchMode mode = host_.FileBatchMode();
-        std::string outputFolder = host_.FileOutputFolder();
-        bool pairRename = Config().PairRename;
-        std::vector<std::string> warnings;
+        TReadList list;
         try {
-            TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename, &warnings);
+            list = ReadMethodList(fileName, host_.FileBatchMode(), host_.FileOutputFolder());
         } catch (...) {
             // The methods are gone by now; the window must still run with a rule, and "fail" changes nothing.
             host_.ResetCollisionRule();
             throw;
         }
 
-        host_.TakeFileSettings(outputFolder, mode, pairRename, rule.get());
+        host_.TakeFileSettings(list.OutputFolder, list.Mode, list.PairRename, list.Rule.get());
+        TBatchMethodPersist::TMethods& loaded = list.Methods;
 
         if (loaded.size() > kMaxLoadedMethods) {
             QString text =
@@ -164,7 +185,7 @@ void TMethodListFiles::LoadMethodListFile(const QString& fileName, bool fromUser
             Prompter().Message(TMessageKind::Warning, text, TMessageButtons::Ok);
             loaded.resize(kMaxLoadedMethods);
         }
-        ShowSkippedMethods(warnings);
+        ShowSkippedMethods(list.Warnings);
         if (fromUser && HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, host_.AskScriptLoadState());
         for (std::size_t i = 0; i < loaded.size(); ++i)
             host_.FileMethods().InsertMethod(std::move(loaded[i]), i + 1 == loaded.size(), host_.FileMethods().Count());
@@ -181,19 +202,15 @@ void TMethodListFiles::LoadMethodListFile(const QString& fileName, bool fromUser
 }
 
 void TMethodListFiles::AppendMethodList(const QString& fileName, int position) {
-    TBatchMethodPersist::TMethods loaded;
-    std::unique_ptr<TNameCollisionRule> rule;
-    TBatchMode mode = host_.FileBatchMode();
-    std::string outputFolder = host_.FileOutputFolder();
-    bool pairRename = Config().PairRename;
-    std::vector<std::string> warnings;
+    TReadList list;
     try {
-        TBatchMethodPersist::LoadFromFile(S(fileName), loaded, rule, mode, outputFolder, pairRename, &warnings);
+        list = ReadMethodList(fileName, host_.FileBatchMode(), host_.FileOutputFolder());
     } catch (const std::exception& error) {
         ShowError(Q(error.what()));
         return;
     }
-    ShowSkippedMethods(warnings);
+    TBatchMethodPersist::TMethods& loaded = list.Methods;
+    ShowSkippedMethods(list.Warnings);
     // The window keeps its own run settings: only the methods are taken.
     if (HoldsActiveScript(loaded)) ApplyScriptLoadState(loaded, host_.AskScriptLoadState());
     if (position < 0 || position > host_.FileMethods().Count()) position = host_.FileMethods().Count();
