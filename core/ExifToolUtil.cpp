@@ -17,11 +17,14 @@ namespace qorv {
 namespace {
 
 // A run is given a start-up allowance and a share per file: ExifTool needs a few milliseconds for a photo,
-// more for a large video on a slow disk.
-constexpr std::int64_t kReadBaseMs = 7000;
+// more for a large video on a slow disk. The allowances are wall-clock bounds against a program that hangs,
+// so they leave room for a busy machine, where starting Perl alone can take seconds.
+constexpr std::int64_t kReadBaseMs = 20000;
 constexpr std::int64_t kReadPerFileMs = 750;
-constexpr std::int64_t kWriteMs = 5000;
-constexpr std::int64_t kCapabilityQueryMs = 15000;
+constexpr std::int64_t kWriteMs = 20000;
+// Asked once per program version and then kept in the cache; listing every writable tag is ExifTool's
+// slowest answer.
+constexpr std::int64_t kCapabilityQueryMs = 60000;
 
 // What ExifTool reads and writes, for the whole process.
 struct TCapabilityState {
@@ -115,10 +118,13 @@ void TExifToolUtil::LoadCapabilities() {
     // A query of the version alone could not change the lists: a cache that is good as it is costs no run.
     if (state.CacheIsGlobal || complete) return;
     Timeout = kCapabilityQueryMs;
-    std::string output;
+    TProgramRun run;
     if (IsExecutableFile(ExePath))
-        output = TFileLauncher::RunProgramArgs(ExePath, {"-ver", "-listf", "-listwf", "-listw"}, Timeout, true);
-    if (ParseExifToolCapabilities(output, state.Lists)) state.CachedVersion = ProgramVersion;
+        RunCommandWithTimeOut(ExePath, {"-ver", "-listf", "-listwf", "-listw"}, {.TimeOutMs = Timeout}, run);
+    // A run cut off at its time-out may end in the middle of a list; kept, the cut list would pass for
+    // complete in every later process.
+    if (!run.TimedOut && !run.OutputCut && ParseExifToolCapabilities(run.Output, state.Lists))
+        state.CachedVersion = ProgramVersion;
 
     nlohmann::ordered_json saved = LoadCacheObject();
     if (saved.value("global", false)) return;
@@ -136,10 +142,13 @@ void TExifToolUtil::LoadCapabilities() {
 void TExifToolUtil::ReadMetadata(const std::vector<TRenInfo*>& items) {
     RequireProgram();
     EnsureCapabilities();
+    // Without the list of formats (the query failed or timed out) every file is handed over, and ExifTool
+    // says which it cannot read: taking none would name the files as if they had no values.
+    const bool formatsKnown = !Capabilities().Lists.ReadableExtensions.empty();
     std::vector<TRenInfo*> pending;
     for (TRenInfo* item : items) {
         if (!item || item->Details().ExifToolLoaded) continue;
-        if (CanRead(*item))
+        if (formatsKnown ? CanRead(*item) : CanReadWhateverTheFormat(*item))
             pending.push_back(item);
         else
             item->EditDetails().ExifToolLoaded = true;
@@ -163,6 +172,9 @@ void TExifToolUtil::ReadMetadata(const std::vector<TRenInfo*>& items) {
         details.ExifToolValues.Clear();
         TExifToolFileResult& result = results[i];
         if (!result.Reported) {
+            // Handed over without the format list: a format ExifTool does not read is one CanRead would have
+            // passed by, not a failure.
+            if (!formatsKnown && result.Detail == "ExifTool: Unknown file type") continue;
             item.SetStatus(kStatusExifToolError);
             item.StatusDetail = std::move(result.Detail);
             continue;
@@ -185,9 +197,13 @@ void TExifToolUtil::ReadItem(TRenInfo& item) {
 }
 
 bool TExifToolUtil::CanRead(const TRenInfo& item) {
-    if (!item.IsFile || (item.Size <= 0 && item.Size != -1)) return false;
     const std::string extension = item.LowerExtension();
-    if (extension.empty() || !Capabilities().Lists.ReadableExtensions.contains(extension)) return false;
+    return !extension.empty() && Capabilities().Lists.ReadableExtensions.contains(extension) &&
+           CanReadWhateverTheFormat(item);
+}
+
+bool TExifToolUtil::CanReadWhateverTheFormat(const TRenInfo& item) {
+    if (!item.IsFile || (item.Size <= 0 && item.Size != -1) || item.LowerExtension().empty()) return false;
     const std::size_t slash = item.FullPath.rfind('/');
     const char first = item.FullPath.c_str()[slash == std::string::npos ? 0 : slash + 1];
     return first != '-' && first != '.';

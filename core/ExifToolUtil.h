@@ -39,6 +39,8 @@ public:
     // A file of size above 0 or unknown, whose extension ExifTool reads and whose name does not begin with
     // "-" or ".".
     static bool CanRead(const TRenInfo& item);
+    // CanRead without the format list: for a process whose capability query gave no answer.
+    static bool CanReadWhateverTheFormat(const TRenInfo& item);
     // Writes one tag of one file; false when the field is not one ExifTool writes (group prefixes allowed,
     // nothing else) or the run failed. Raises EExifToolError when the program is missing.
     bool WriteField(const std::string& fileName, const std::string& field, const std::string& value);

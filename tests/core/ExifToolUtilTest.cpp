@@ -114,6 +114,25 @@ TEST_F(ExifToolUtilTest, AFileMissingInTheMiddleShiftsNoValues) {
     EXPECT_EQ(Starts().size(), 2u) << "the capability query and one read";
 }
 
+// A capability query that gives no answer (on a busy machine it can run past its time-out) must not leave the
+// files named as if they had no values: they are handed to ExifTool all the same, and it says which it reads.
+TEST_F(ExifToolUtilTest, WithoutAnAnswerToTheCapabilityQueryTheFilesAreStillRead) {
+    const std::string wrapper =
+        tools_.WriteFile("exiftool", "#!/bin/sh\necho \"$@\" >> '" + Log() +
+                                         "'\ncase \"$*\" in *-listf*) exit 1 ;; esac\nexec '" + real_ + "' \"$@\"\n");
+    chmod(wrapper.c_str(), 0700);
+    std::vector<std::unique_ptr<TRenInfo>> items;
+    items.push_back(Item(Jpeg("a.jpg", "First")));
+    items.push_back(Item(files_.WriteFile("notes.qq", "not a format ExifTool knows")));
+    TExifToolUtil().ReadMetadata(Pointers(items));
+    EXPECT_EQ(items[0]->ExifToolValue("Model"), "First");
+    EXPECT_EQ(items[0]->Status, 0);
+    EXPECT_TRUE(items[1]->Details().ExifToolLoaded);
+    EXPECT_EQ(items[1]->Status, 0) << items[1]->StatusDetail;
+    EXPECT_EQ(Starts().size(), 2u) << "the capability query and one read";
+    EXPECT_EQ(TExifToolUtil::CachedVersion(), 0) << "a failed query is asked again by the next process";
+}
+
 // 400 long paths are too long for a command line: they go through an argument file in a private folder,
 // which is gone afterwards.
 TEST_F(ExifToolUtilTest, ManyLongPathsGoThroughAnArgumentFileThatIsRemoved) {
