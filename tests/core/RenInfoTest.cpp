@@ -215,16 +215,16 @@ TEST_F(RenInfoStatusTest, StatusTextWithAndWithoutDetail) {
         std::string Detail, Expected;
     };
     const Case cases[] = {
-        {100, "", "OK"},
-        {117, "unbalanced", "Invalid regular expression: unbalanced"},
-        {102, "", "<>:\"/\\|*? is not supported in filenames"},
-        {123, "", "Folders cannot be moved or copied to a different drive"},
-        {128, "", "OK, file pair"},
-        {130, "", "OK, collision rule applied"},
-        {106, "detail", ": detail"}, // a code without a text still shows its detail
+        {kStatusOk, "", "OK"},
+        {kStatusInvalidRegex, "unbalanced", "Invalid regular expression: unbalanced"},
+        {kStatusForbiddenCharacter, "", "<>:\"/\\|*? is not supported in filenames"},
+        {kStatusOtherDrive, "", "Folders cannot be moved or copied to a different drive"},
+        {kStatusFilePair, "", "OK, file pair"},
+        {kStatusCollisionRuleApplied, "", "OK, collision rule applied"},
+        {106, "detail", ": detail"}, // a code without a name or text still shows its detail
         {0, "detail", ""},
-        {99, "", ""},
-        {131, "detail", ""},
+        {kFirstStatusCode - 1, "", ""},
+        {kFirstStatusCode + kStatusCodeCount, "detail", ""},
     };
     for (const Case& c : cases) {
         TRenInfo item("/a/x", true);

@@ -303,7 +303,7 @@ private slots:
         QCOMPARE(EntriesBatchRuns(folder.path()).contains("done1.txt"), renamed);
         QVERIFY(EntriesBatchRuns(folder.path()).contains("file2.txt"));
         if (!asked) return;
-        // Methods, checked items, batch mode, a gap, then status 100 with the last test's count.
+        // Methods, checked items, batch mode, a gap, then the OK status with the last test's count.
         QCOMPARE(rows.size(), std::size_t{5});
         QCOMPARE(rows[0], std::make_pair(QString("Methods:"), QString("1")));
         QCOMPARE(rows[1], std::make_pair(QString("Items:"), QString("1")));
@@ -637,7 +637,7 @@ private slots:
         QCOMPARE(progress->AddFilesCombo()->itemText(1), QString("All items (3)"));
         QCOMPARE(progress->AddFilesCombo()->itemText(2), QString("Items with errors (1)"));
         QCOMPARE(progress->ErrorRows().size(), 1);
-        QCOMPARE(progress->ErrorRows()[0].mid(0, 2), (QStringList{files[0], "105"}));
+        QCOMPARE(progress->ErrorRows()[0].mid(0, 2), (QStringList{files[0], QString::number(kStatusAlreadyExists)}));
         QVERIFY(window->Runs().ResultFrame()->ErrorsLinkShown());
 
         // OK with "Items with errors" and "Never ask again": the failed item comes back, the choice is kept.

@@ -289,46 +289,46 @@ private slots:
 
         // The item is /data/a.jpg, modified and created at 45000.5.
         const double same = 45000.5;
-        QTest::newRow("pair") << 128 << int{kColumnFilename} << "a.jpg"
+        QTest::newRow("pair") << kStatusFilePair << int{kColumnFilename} << "a.jpg"
                               << "/data/" << same << TCellColor::Notice;
-        QTest::newRow("override") << 129 << int{kColumnNewFilename} << "a.jpg"
+        QTest::newRow("override") << kStatusNameOverride << int{kColumnNewFilename} << "a.jpg"
                                   << "/data/" << same << TCellColor::Notice;
-        QTest::newRow("collision rule") << 130 << int{kColumnPath} << "b"
+        QTest::newRow("collision rule") << kStatusCollisionRuleApplied << int{kColumnPath} << "b"
                                         << "/x" << 1.0 << TCellColor::Notice;
-        QTest::newRow("extension changed") << 115 << int{kColumnNewFilename} << "a.jpg"
+        QTest::newRow("extension changed") << kStatusExtensionChanged << int{kColumnNewFilename} << "a.jpg"
                                            << "/data/" << same << TCellColor::Warning;
-        QTest::newRow("ignored duplicate") << 127 << int{kColumnError} << ""
+        QTest::newRow("ignored duplicate") << kStatusIgnoredDuplicate << int{kColumnError} << ""
                                            << "" << 0.0 << TCellColor::Warning;
-        QTest::newRow("122") << 122 << int{kColumnSize} << ""
-                             << "" << 0.0 << TCellColor::Warning;
-        QTest::newRow("125") << 125 << int{kColumnNewModifiedDate} << ""
-                             << "" << same << TCellColor::Warning;
-        QTest::newRow("exists") << 105 << int{kColumnNewFilename} << "a.jpg"
+        QTest::newRow("no GPS information") << kStatusNoGpsInformation << int{kColumnSize} << ""
+                                            << "" << 0.0 << TCellColor::Warning;
+        QTest::newRow("ExifTool error") << kStatusExifToolError << int{kColumnNewModifiedDate} << ""
+                                        << "" << same << TCellColor::Warning;
+        QTest::newRow("exists") << kStatusAlreadyExists << int{kColumnNewFilename} << "a.jpg"
                                 << "/data/" << same << TCellColor::Error;
-        QTest::newRow("unknown error") << 101 << int{kColumnFilename} << ""
+        QTest::newRow("unknown error") << kStatusUnknownError << int{kColumnFilename} << ""
                                        << "" << 0.0 << TCellColor::Error;
-        QTest::newRow("name kept") << 100 << int{kColumnNewFilename} << "a.jpg"
+        QTest::newRow("name kept") << kStatusOk << int{kColumnNewFilename} << "a.jpg"
                                    << "/data/" << 0.0 << TCellColor::Unchanged;
         QTest::newRow("name kept, folder without slash") << 0 << int{kColumnNewFilename} << "a.jpg"
                                                          << "/data" << 0.0 << TCellColor::Unchanged;
-        QTest::newRow("new name") << 100 << int{kColumnNewFilename} << "b.jpg"
+        QTest::newRow("new name") << kStatusOk << int{kColumnNewFilename} << "b.jpg"
                                   << "/data/" << 0.0 << TCellColor::Default;
-        QTest::newRow("name letter case") << 100 << int{kColumnNewFilename} << "A.jpg"
+        QTest::newRow("name letter case") << kStatusOk << int{kColumnNewFilename} << "A.jpg"
                                           << "/data/" << 0.0 << TCellColor::Default;
         QTest::newRow("folder kept") << 0 << int{kColumnNewPath} << "b.jpg"
                                      << "/data/" << 0.0 << TCellColor::Unchanged;
-        QTest::newRow("folder kept without slash") << 100 << int{kColumnNewPath} << "b.jpg"
+        QTest::newRow("folder kept without slash") << kStatusOk << int{kColumnNewPath} << "b.jpg"
                                                    << "/data" << 0.0 << TCellColor::Unchanged;
-        QTest::newRow("new folder") << 100 << int{kColumnNewPath} << "a.jpg"
+        QTest::newRow("new folder") << kStatusOk << int{kColumnNewPath} << "a.jpg"
                                     << "/other/" << 0.0 << TCellColor::Default;
-        QTest::newRow("time kept") << 100 << int{kColumnNewModifiedDate} << "b"
+        QTest::newRow("time kept") << kStatusOk << int{kColumnNewModifiedDate} << "b"
                                    << "/x" << same << TCellColor::Unchanged;
-        QTest::newRow("time off by a millisecond") << 100 << int{kColumnNewModifiedDate} << ""
+        QTest::newRow("time off by a millisecond") << kStatusOk << int{kColumnNewModifiedDate} << ""
                                                    << "" << same + 1.0 / 86400000 << TCellColor::Default;
-        QTest::newRow("created kept") << 100 << int{kColumnNewCreatedDate} << ""
+        QTest::newRow("created kept") << kStatusOk << int{kColumnNewCreatedDate} << ""
                                       << "" << same << TCellColor::Unchanged;
         // Only the four "new" columns show the unchanged colour.
-        QTest::newRow("old column") << 100 << int{kColumnFilename} << "a.jpg"
+        QTest::newRow("old column") << kStatusOk << int{kColumnFilename} << "a.jpg"
                                     << "/data/" << same << TCellColor::Default;
         QTest::newRow("old date") << 100 << int{kColumnModifiedDate} << "a.jpg"
                                   << "/data/" << same << TCellColor::Default;

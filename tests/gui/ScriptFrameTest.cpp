@@ -309,7 +309,7 @@ private slots:
             QString Text;
             QString Description;
         };
-        const QString failed = Q(StatusText(124)) + ": Error: boom";
+        const QString failed = Q(StatusText(kStatusInvalidScript)) + ": Error: boom";
         const Case cases[] = {
             {TScriptConsoleFilter::Everything, "", "", "Error: boom\nline 0\nline 1\nline 2", ""},
             {TScriptConsoleFilter::ItemNumber, "", "2", itemLines[1], failed},

@@ -52,6 +52,8 @@ using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
 using testing::ElementsAre;
 namespace fs = std::filesystem;
+// Items by their old names, each with its status.
+using StatusList = std::vector<std::pair<std::string, int>>;
 
 // A method whose work on each item is given by the test.
 class TTestMethod final : public TBatchMethod {
@@ -155,11 +157,15 @@ protected:
             if (found != names.end()) item.NewName = found->second;
         };
     }
-    std::vector<std::string> Statuses() const {
-        std::vector<std::string> codes;
+    StatusList Statuses() const {
+        StatusList statuses;
         for (const auto& item : list_.Items())
-            codes.push_back(item->Name + item->Extension + " " + std::to_string(item->Status));
-        return codes;
+            statuses.emplace_back(item->Name + item->Extension, item->Status);
+        return statuses;
+    }
+    // How many items the last run left with the status.
+    int CountOf(int status) const {
+        return runner_.StatusCounts.at(static_cast<std::size_t>(status - kFirstStatusCode));
     }
     // The folder's entries, each with its content (files hold their original names).
     std::vector<std::string> Entries(const std::string& relative = {}) const {
@@ -220,13 +226,14 @@ TEST_F(BatchRunnerTest, TestRunTouchesNothingAndCallsOnlyItsHooks) {
         EXPECT_TRUE(runner_.TestOnly);
         EXPECT_THAT(runner_.Calls, ElementsAre("BatchStarted", "MethodApplied", "MethodApplied", "ItemProcessed a.jpg",
                                                "ItemProcessed b.jpg", "BatchFinished"));
-        EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100", "b.jpg 115", "c.jpg 100"));
+        EXPECT_EQ(Statuses(),
+                  (StatusList{{"a.jpg", kStatusOk}, {"b.jpg", kStatusExtensionChanged}, {"c.jpg", kStatusOk}}));
         EXPECT_EQ(list_.GetItem(0).NewName, "x.jpg");
         EXPECT_EQ(runner_.DoneCount, 2);
     }
     EXPECT_EQ(runner_.ErrorCount, 0);
-    EXPECT_EQ(runner_.StatusCounts[0], 2);
-    EXPECT_EQ(runner_.StatusCounts[15], 1);
+    EXPECT_EQ(CountOf(kStatusOk), 2);
+    EXPECT_EQ(CountOf(kStatusExtensionChanged), 1);
     EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg", "c.jpg=c.jpg"));
     EXPECT_TRUE(UndoFiles().empty());
     EXPECT_FALSE(list_.GetItem(0).OnLocationNeeded);
@@ -236,14 +243,14 @@ TEST_F(BatchRunnerTest, TestRunTouchesNothingAndCallsOnlyItsHooks) {
 TEST_F(BatchRunnerTest, ChainPassesOnlyWhenTheTargetIsVacatedFirst) {
     struct Case {
         std::vector<std::string> Order;
-        std::vector<std::string> Statuses;
+        StatusList Statuses;
         std::vector<std::string> Entries;
     };
     const Case cases[] = {
         // b.jpg is vacated only by a later item.
-        {{"a.jpg", "b.jpg"}, {"a.jpg 105", "b.jpg 100"}, {"a.jpg=a.jpg", "c.jpg=b.jpg"}},
+        {{"a.jpg", "b.jpg"}, {{"a.jpg", kStatusAlreadyExists}, {"b.jpg", kStatusOk}}, {"a.jpg=a.jpg", "c.jpg=b.jpg"}},
         // b.jpg goes to c.jpg before a.jpg takes its name.
-        {{"b.jpg", "a.jpg"}, {"b.jpg 100", "a.jpg 100"}, {"b.jpg=a.jpg", "c.jpg=b.jpg"}},
+        {{"b.jpg", "a.jpg"}, {{"b.jpg", kStatusOk}, {"a.jpg", kStatusOk}}, {"b.jpg=a.jpg", "c.jpg=b.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Order.front());
@@ -311,7 +318,7 @@ TEST_F(BatchRunnerTest, SwapFailsForBothItems) {
     AddFile("b.jpg");
     RenameTo({{"a.jpg", "b.jpg"}, {"b.jpg", "a.jpg"}});
     runner_.Run(false);
-    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 105", "b.jpg 105"));
+    EXPECT_EQ(Statuses(), (StatusList{{"a.jpg", kStatusAlreadyExists}, {"b.jpg", kStatusAlreadyExists}}));
     EXPECT_EQ(runner_.ErrorCount, 2);
     EXPECT_EQ(runner_.DoneCount, 0);
     EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg"));
@@ -321,22 +328,26 @@ TEST_F(BatchRunnerTest, CaseOnlyRenamePassesAndRenames) {
     AddFile("photo.jpg");
     RenameTo({{"photo.jpg", "Photo.jpg"}});
     runner_.Run(false);
-    EXPECT_THAT(Statuses(), ElementsAre("photo.jpg 100"));
+    EXPECT_EQ(Statuses(), (StatusList{{"photo.jpg", kStatusOk}}));
     EXPECT_THAT(Entries(), ElementsAre("Photo.jpg=photo.jpg"));
 }
 
 TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
     struct Case {
         const char* Rule;
-        std::vector<std::string> Statuses;
+        StatusList Statuses;
         std::vector<std::string> Entries;
     };
     const Case cases[] = {
-        {"fail", {"x.jpg 109", "y.jpg 109", "z.jpg 100"}, {"other.jpg=z.jpg", "x.jpg=x.jpg", "y.jpg=y.jpg"}},
+        {"fail",
+         {{"x.jpg", kStatusDuplicate}, {"y.jpg", kStatusDuplicate}, {"z.jpg", kStatusOk}},
+         {"other.jpg=z.jpg", "x.jpg=x.jpg", "y.jpg=y.jpg"}},
         // The later item keeps its name, so the first no longer has a duplicate.
-        {"ignore", {"x.jpg 100", "y.jpg 127", "z.jpg 100"}, {"other.jpg=z.jpg", "same.jpg=x.jpg", "y.jpg=y.jpg"}},
+        {"ignore",
+         {{"x.jpg", kStatusOk}, {"y.jpg", kStatusIgnoredDuplicate}, {"z.jpg", kStatusOk}},
+         {"other.jpg=z.jpg", "same.jpg=x.jpg", "y.jpg=y.jpg"}},
         {"append_number",
-         {"x.jpg 130", "y.jpg 130", "z.jpg 100"},
+         {{"x.jpg", kStatusCollisionRuleApplied}, {"y.jpg", kStatusCollisionRuleApplied}, {"z.jpg", kStatusOk}},
          {"other.jpg=z.jpg", "same_001.jpg=x.jpg", "same_002.jpg=y.jpg"}},
     };
     const TNameCollisionRuleManager manager;
@@ -402,18 +413,18 @@ TEST_F(BatchRunnerTest, NewNamesAreCleanedAndValidated) {
     };
     const std::string longest(251, 'n');
     const Case cases[] = {
-        {"a:b.jpg", "a:b.jpg", 102},
-        {"a\\b.jpg", "a\\b.jpg", 102},
-        {"sub/b.jpg", "sub/b.jpg", 102},
-        {"", "", 108},
-        {"...", "", 108},
-        {"trail.jpg..", "trail.jpg", 100},
-        {"ctl\x01.jpg", "ctl.jpg", 100},
-        {longest + ".jpg", longest + ".jpg", 100},
-        {longest + "n.jpg", longest + "n.jpg", 104},
-        {"other.png", "other.png", 115},
-        {"upper.JPG", "upper.JPG", 100},
-        {"noextension", "noextension", 100},
+        {"a:b.jpg", "a:b.jpg", kStatusForbiddenCharacter},
+        {"a\\b.jpg", "a\\b.jpg", kStatusForbiddenCharacter},
+        {"sub/b.jpg", "sub/b.jpg", kStatusForbiddenCharacter},
+        {"", "", kStatusNoName},
+        {"...", "", kStatusNoName},
+        {"trail.jpg..", "trail.jpg", kStatusOk},
+        {"ctl\x01.jpg", "ctl.jpg", kStatusOk},
+        {longest + ".jpg", longest + ".jpg", kStatusOk},
+        {longest + "n.jpg", longest + "n.jpg", kStatusNameTooLong},
+        {"other.png", "other.png", kStatusExtensionChanged},
+        {"upper.JPG", "upper.JPG", kStatusOk},
+        {"noextension", "noextension", kStatusOk},
     };
     std::map<std::string, std::string> names;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -428,8 +439,8 @@ TEST_F(BatchRunnerTest, NewNamesAreCleanedAndValidated) {
         EXPECT_EQ(list_.GetItem(static_cast<int>(i)).NewName, cases[i].Cleaned);
         EXPECT_EQ(list_.GetItem(static_cast<int>(i)).Status, cases[i].Status);
     }
-    EXPECT_EQ(runner_.StatusCounts[2], 3);
-    EXPECT_EQ(runner_.StatusCounts[8], 2);
+    EXPECT_EQ(CountOf(kStatusForbiddenCharacter), 3);
+    EXPECT_EQ(CountOf(kStatusNoName), 2);
     EXPECT_EQ(runner_.ErrorCount, 6);
 }
 
@@ -440,7 +451,8 @@ TEST_F(BatchRunnerTest, CompanionFollowsTheMasterOfItsPair) {
     RenameTo({{"photo.jpg", "holiday.jpg"}});
     runner_.Run(false);
     EXPECT_THAT(method_.Seen, ElementsAre("photo.jpg", "other.jpg"));
-    EXPECT_THAT(Statuses(), ElementsAre("photo.jpg 100", "photo.xmp 128", "other.jpg 100"));
+    EXPECT_EQ(Statuses(),
+              (StatusList{{"photo.jpg", kStatusOk}, {"photo.xmp", kStatusFilePair}, {"other.jpg", kStatusOk}}));
     EXPECT_THAT(Entries(), ElementsAre("holiday.jpg=photo.jpg", "holiday.xmp=photo.xmp", "other.jpg=other.jpg"));
 
     Config().PairRename = false;
@@ -459,8 +471,8 @@ TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed)
     runner_.Run(false);
     EXPECT_THAT(runner_.Calls,
                 ElementsAre("BatchStarted", "MethodApplied", "ConfirmErrors", "ItemProcessed a.jpg", "BatchFinished"));
-    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100", "b.jpg 116", "c.jpg 100"));
-    EXPECT_EQ(runner_.StatusCounts[16], 1);
+    EXPECT_EQ(Statuses(), (StatusList{{"a.jpg", kStatusOk}, {"b.jpg", kStatusInvalidTag}, {"c.jpg", kStatusOk}}));
+    EXPECT_EQ(CountOf(kStatusInvalidTag), 1);
     EXPECT_EQ(runner_.ErrorCount, 0);
     EXPECT_EQ(runner_.DoneCount, 1);
     EXPECT_THAT(Entries(), ElementsAre("b.jpg=b.jpg", "c.jpg=c.jpg", "new-a.jpg=a.jpg"));
@@ -471,7 +483,7 @@ TEST_F(BatchRunnerTest, NameOverrideWinsOverTheMethodsError) {
     item.EditDetails().NameOverride = "chosen.jpg.";
     method_.Edit = [](TRenInfo& each) { each.SetStatus(kStatusInvalidTag); };
     runner_.Run(false);
-    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 129"));
+    EXPECT_EQ(Statuses(), (StatusList{{"a.jpg", kStatusNameOverride}}));
     EXPECT_THAT(Entries(), ElementsAre("chosen.jpg=a.jpg"));
 }
 
@@ -582,7 +594,7 @@ TEST_F(BatchRunnerTest, CopyModeRecordsThePairsAndSetsTheTimesOnTheCopy) {
     runner_.BatchMode = BatchModeCopy;
     runner_.Run(false);
 
-    EXPECT_THAT(Statuses(), ElementsAre("a.jpg 100"));
+    EXPECT_EQ(Statuses(), (StatusList{{"a.jpg", kStatusOk}}));
     EXPECT_THAT(runner_.Calls,
                 ElementsAre("BatchStarted", "MethodApplied", "MethodApplied", "ItemProcessed a.jpg", "BatchFinished"));
     FileTimes original;
@@ -614,7 +626,8 @@ TEST_F(BatchRunnerTest, CreationTimeThatCannotBeSetFailsTheItemInTheTestRunAndTh
     };
     for (const bool testOnly : {true, false}) {
         runner_.Run(testOnly);
-        EXPECT_THAT(Statuses(), ElementsAre("created.jpg 101", "modified.jpg 100")) << testOnly;
+        EXPECT_EQ(Statuses(), (StatusList{{"created.jpg", kStatusUnknownError}, {"modified.jpg", kStatusOk}}))
+            << testOnly;
         EXPECT_EQ(list_.GetItem(0).StatusDetail, "Could not change timestamp");
     }
     FileTimes created, modified;
@@ -642,7 +655,7 @@ TEST_F(BatchRunnerTest, FolderMayNotMoveToAnotherFileSystemButAFileMay) {
     runner_.OutputFolderMethod = &output;
     runner_.BatchMode = BatchModeMove;
     runner_.Run(true);
-    EXPECT_THAT(Statuses(), ElementsAre("folder 123", "file.jpg 100"));
+    EXPECT_EQ(Statuses(), (StatusList{{"folder", kStatusOtherDrive}, {"file.jpg", kStatusOk}}));
 }
 
 TEST_F(BatchRunnerTest, FolderRunRecordsAFolderUndoJob) {
@@ -651,7 +664,7 @@ TEST_F(BatchRunnerTest, FolderRunRecordsAFolderUndoJob) {
     RenameTo({{"old", "new"}});
     runner_.ItemsAreFiles = false;
     runner_.Run(false);
-    EXPECT_THAT(Statuses(), ElementsAre("old 100"));
+    EXPECT_EQ(Statuses(), (StatusList{{"old", kStatusOk}}));
     EXPECT_THAT(Entries(), ElementsAre("new/"));
     TUndoList undo;
     undo.LoadFromFile(UndoFolder() + UndoFiles().at(0));
@@ -892,7 +905,7 @@ TEST_F(BatchRunnerTest, HundredThousandItemTestRun) {
     runner_.Run(true);
     EXPECT_EQ(runner_.DoneCount, kCount);
     EXPECT_EQ(runner_.ErrorCount, 0);
-    EXPECT_EQ(runner_.StatusCounts[0], kCount);
+    EXPECT_EQ(CountOf(kStatusOk), kCount);
     EXPECT_EQ(list_.GetItem(kCount - 1).NewName, "photo f99999.jpg");
 }
 

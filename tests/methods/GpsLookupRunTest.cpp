@@ -4,6 +4,7 @@
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/GpsCacher.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/NewName.h"
 
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 
 namespace qorv {
 namespace {
@@ -24,6 +26,7 @@ using test::TCannedAnswer;
 using test::TLocalGeoService;
 using test::TRecordedRequest;
 using testing::ElementsAre;
+using testing::Pair;
 
 // Paris and Sydney by their positions; anywhere else is in the sea.
 TCannedAnswer KnownPlaces(const TRecordedRequest& request) {
@@ -58,10 +61,11 @@ protected:
         details.LonDegrees = longitude;
         details.LonRef = "E";
     }
-    std::vector<std::string> Results() const {
-        std::vector<std::string> results;
+    // Each item's new name with its status.
+    std::vector<std::pair<std::string, int>> Results() const {
+        std::vector<std::pair<std::string, int>> results;
         for (const auto& item : list_.Items())
-            results.push_back(item->NewName + " " + std::to_string(item->Status));
+            results.emplace_back(item->NewName, item->Status);
         return results;
     }
 
@@ -77,13 +81,15 @@ TEST_F(GpsLookupRunTest, NewNamesFromPlaceNamesInOneRequest) {
     AddPhoto("c.jpg", 33.8568, 151.2153);
     runner_.Run(true);
 
-    EXPECT_THAT(Results(), ElementsAre("a-Paris.jpg 100", "b-.jpg 122", "c-Sydney.jpg 100"));
+    EXPECT_THAT(Results(), ElementsAre(Pair("a-Paris.jpg", kStatusOk), Pair("b-.jpg", kStatusNoGpsInformation),
+                                       Pair("c-Sydney.jpg", kStatusOk)));
     ASSERT_EQ(server_.Requests().size(), 1u);
     EXPECT_EQ(DecodeFormFields(server_.Requests()[0].Body)["xy"], "48.8584,2.2945;33.8568,151.2153");
 
     runner_.Run(true);
     EXPECT_EQ(server_.Requests().size(), 1u) << "the places are known";
-    EXPECT_THAT(Results(), ElementsAre("a-Paris.jpg 100", "b-.jpg 122", "c-Sydney.jpg 100"));
+    EXPECT_THAT(Results(), ElementsAre(Pair("a-Paris.jpg", kStatusOk), Pair("b-.jpg", kStatusNoGpsInformation),
+                                       Pair("c-Sydney.jpg", kStatusOk)));
 }
 
 // A service that answers nothing is asked once per run, not once for each item that still needs its place.
@@ -93,7 +99,7 @@ TEST_F(GpsLookupRunTest, ServiceThatAnswersNothingIsAskedOncePerRun) {
     AddPhoto("c.jpg", 33.8568, 151.2153);
     runner_.Run(true);
     EXPECT_EQ(server_.Requests().size(), 1u);
-    EXPECT_THAT(Results(), ElementsAre("a-.jpg 100", "c-.jpg 100"));
+    EXPECT_THAT(Results(), ElementsAre(Pair("a-.jpg", kStatusOk), Pair("c-.jpg", kStatusOk)));
 
     runner_.Run(true);
     EXPECT_EQ(server_.Requests().size(), 2u) << "a later run asks again";
@@ -104,7 +110,7 @@ TEST_F(GpsLookupRunTest, WithoutServiceTheItemsHaveNoResult) {
     AddPhoto("a.jpg", 48.8584, 2.2945);
     runner_.Run(true);
     EXPECT_TRUE(server_.Requests().empty());
-    EXPECT_THAT(Results(), ElementsAre("a-.jpg 119"));
+    EXPECT_THAT(Results(), ElementsAre(Pair("a-.jpg", kStatusNoGeoResult)));
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace qorv {
 namespace {
 
-// A run's item list after the methods: each item has its new name and status 100.
+// A run's item list after the methods: each item has its new name and status OK.
 class CollisionRun {
 public:
     TRenInfo& Add(const std::string& path, const std::string& newName, bool isFile = true) {
@@ -205,7 +205,8 @@ TEST(NameCollision, AppendImageSubSecondOfEachItem) {
     run.Start(*rule);
     run.Resolve(*rule, 0);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"photo_12.jpg", "photo_57.jpg", "photo_.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusCollisionRuleApplied, kStatusCollisionRuleApplied, kStatusCollisionRuleApplied}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusCollisionRuleApplied, kStatusCollisionRuleApplied,
+                                                kStatusCollisionRuleApplied}));
 }
 
 // The rules find later items through an index of the targets; names the rule has given must be found under
@@ -241,10 +242,11 @@ void ScanAppendNumber(std::vector<std::string>& names, std::vector<int>& statuse
     };
     const std::string target = lower(names[static_cast<std::size_t>(index)]);
     for (std::size_t i = static_cast<std::size_t>(index); i < names.size(); ++i) {
-        if (lower(names[i]) != target || (statuses[i] != 100 && statuses[i] != 130)) continue;
+        if (lower(names[i]) != target || (statuses[i] != kStatusOk && statuses[i] != kStatusCollisionRuleApplied))
+            continue;
         const std::string base = names[i].substr(0, names[i].size() - 4);
         names[i] = base + "_" + std::to_string(counter++) + ".jpg";
-        statuses[i] = 130;
+        statuses[i] = kStatusCollisionRuleApplied;
     }
 }
 
@@ -258,7 +260,7 @@ TEST(NameCollision, IndexAgreesWithAScanOverManyCollisions) {
         for (int i = 0; i < 40; ++i) {
             names.push_back(choices[random() % std::size(choices)]);
             run.Add("/p/" + std::to_string(i) + ".jpg", names.back());
-            statuses.push_back(random() % 8 == 0 ? 117 : 100);
+            statuses.push_back(random() % 8 == 0 ? kStatusInvalidRegex : kStatusOk);
             run[i].SetStatus(statuses.back());
         }
         auto rule = MakeRule<TNameCollisionRuleAppendNumber>("_", "1");
@@ -266,7 +268,8 @@ TEST(NameCollision, IndexAgreesWithAScanOverManyCollisions) {
         std::int64_t counter = 1;
         for (int step = 0; step < 25; ++step) {
             const int index = static_cast<int>(random() % 40);
-            if (statuses[static_cast<std::size_t>(index)] == 117) continue; // the runner resolves only OK items
+            if (statuses[static_cast<std::size_t>(index)] == kStatusInvalidRegex)
+                continue; // the runner resolves only OK items
             run.Resolve(*rule, index);
             ScanAppendNumber(names, statuses, index, counter);
         }
@@ -285,13 +288,13 @@ TEST(NameCollision, PatternRulesChangeOnlyTheCollidingItem) {
         int Status;
     };
     const Case cases[] = {
-        {false, "<Name>", "photo_a.jpg", 130},
-        {false, "copy", "photo_copy.jpg", 130},
-        {false, "<Name", "photo.jpg", 100}, // unbalanced: nothing changes, the runner then fails the item
-        {true, "new-<Name>", "new-a.jpg", 130},
-        {true, "<Name", "photo.jpg", 100},
+        {false, "<Name>", "photo_a.jpg", kStatusCollisionRuleApplied},
+        {false, "copy", "photo_copy.jpg", kStatusCollisionRuleApplied},
+        {false, "<Name", "photo.jpg", kStatusOk}, // unbalanced: nothing changes, the runner then fails the item
+        {true, "new-<Name>", "new-a.jpg", kStatusCollisionRuleApplied},
+        {true, "<Name", "photo.jpg", kStatusOk},
         // A tag that fails while the pattern is expanded leaves the item failing, not "collision rule applied".
-        {true, "x<Inc Nr:bad>", "x.jpg", 116},
+        {true, "x<Inc Nr:bad>", "x.jpg", kStatusInvalidTag},
     };
     for (const Case& c : cases) {
         CollisionRun run;
@@ -329,7 +332,7 @@ TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
     run.Add("/p/dir", "b.jpg", false);
     run.Add("/p/d.jpg", "e.jpg");
     run.Add("/p/f.jpg", "b.jpg");
-    run[4].SetStatus(117);
+    run[4].SetStatus(kStatusInvalidRegex);
     for (int i = 0; i < 4; ++i)
         run[i].NewFolder = "/out"; // as a move would have set it
     run[4].NewFolder = "/out";
@@ -337,7 +340,8 @@ TEST(NameCollision, IgnoreGivesLaterItemsTheirOldNameAndFolderBack) {
     run.Start(rule);
     run.Resolve(rule, 0);
     EXPECT_EQ(run.NewNames(), (std::vector<std::string>{"b.jpg", "c.jpg", "dir", "e.jpg", "b.jpg"}));
-    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusIgnoredDuplicate, kStatusIgnoredDuplicate, kStatusOk, kStatusInvalidRegex}));
+    EXPECT_EQ(run.Statuses(), (std::vector<int>{kStatusOk, kStatusIgnoredDuplicate, kStatusIgnoredDuplicate, kStatusOk,
+                                                kStatusInvalidRegex}));
     EXPECT_EQ(run[0].NewFolder, "/out");
     EXPECT_EQ(run[1].NewFolder, "/p/");
     EXPECT_EQ(run[3].NewFolder, "/out");

@@ -50,6 +50,11 @@ std::string RunOn(TBatchMethodScript& method, TRenInfo& item) {
     return item.NewName;
 }
 
+// What RunOn gives for a script that failed with the detail.
+std::string Failed(const std::string& detail) {
+    return std::to_string(kStatusInvalidScript) + " " + detail;
+}
+
 struct TScriptCase {
     const char* Script;
     const char* Expected;
@@ -187,7 +192,7 @@ TEST_F(ScriptTest, StrictModeRefusesUndeclaredVariables) {
         Items items = FilesAt({"/data/a.txt"});
         const auto method = MakeScript("undeclared = 'x'; item.unknown = 1; return undeclared;");
         EXPECT_EQ(RunOn(*method, items[0]),
-                  strict ? "124 ReferenceError: assignment to undeclared variable undeclared" : "x.txt");
+                  strict ? Failed("ReferenceError: assignment to undeclared variable undeclared") : "x.txt");
     }
 }
 
@@ -294,7 +299,7 @@ TEST_F(ScriptTest, AnEngineThatCannotBeMadeFailsTheRun) {
     const auto running = CreateScriptEngine(std::chrono::steady_clock::now(), std::chrono::milliseconds(60000));
     Items items = FilesAt({"/data/a.txt"});
     const auto method = MakeScript("return 'x';");
-    EXPECT_EQ(RunOn(*method, items[0]), "124 A script is already running on this thread");
+    EXPECT_EQ(RunOn(*method, items[0]), Failed("A script is already running on this thread"));
 }
 
 TEST_F(ScriptTest, StoredFormsKeepBothScriptsWithTheirLineBreaks) {

@@ -33,7 +33,7 @@ std::string Text(TDateTime value) {
     return FormatDateTimePattern("yyyy-mm-dd hh:nn:ss.zzz", value);
 }
 
-// An item as a run prepares it: old stamps read from disk, new stamps equal to them, status 100.
+// An item as a run prepares it: old stamps read from disk, new stamps equal to them, status OK.
 std::unique_ptr<TRenInfo> StampedItem(const std::string& path, bool isFile = true) {
     auto item = std::make_unique<TRenInfo>(path, isFile);
     item->NewName = item->Name + item->Extension;
@@ -338,7 +338,7 @@ TEST(Timestamp, PreparesTheDatePatternAsALiteralExpression) {
     for (const Case& c : cases) {
         TBatchMethodTimestamp method;
         method.Pattern = c.Pattern;
-        EXPECT_EQ(method.PrepareDatePattern(), 100) << c.Pattern;
+        EXPECT_EQ(method.PrepareDatePattern(), kStatusOk) << c.Pattern;
         EXPECT_EQ(method.DateExpression(), c.Expression) << c.Pattern;
         const auto& g = method.DateGroups();
         EXPECT_EQ((std::vector<int>{g.Year, g.Month, g.Day, g.Hour, g.Minute, g.Second}),
@@ -349,7 +349,7 @@ TEST(Timestamp, PreparesTheDatePatternAsALiteralExpression) {
     TBatchMethodTimestamp unbalanced;
     for (const char* pattern : {"a<b", "a>b", "<Year>>"}) {
         unbalanced.Pattern = pattern;
-        EXPECT_EQ(unbalanced.PrepareDatePattern(), 116) << pattern;
+        EXPECT_EQ(unbalanced.PrepareDatePattern(), kStatusInvalidTag) << pattern;
     }
 }
 
@@ -362,17 +362,17 @@ TEST(Timestamp, ReadsDatesFromFileNamesWithThePattern) {
     };
     const std::string unchanged = "2020-03-04 10:11:12.345";
     const std::vector<Case> cases = {
-        {"<Year>-<Month>-<Day>", "/p/Holiday 2021-07-04 beach.jpg", "2021-07-04 10:11:12.345", 100},
-        {"<Day>.<Month>.<Year>", "/p/x 04.07.2021.jpg", "2021-07-04 10:11:12.345", 100},
-        {"<Day>.<Month>.<Year>", "/p/x 04-07-2021.jpg", unchanged, 118},
-        {"<Hour><Min>", "/p/shot 1230.jpg", "2020-03-04 12:30:12.345", 100},
-        {"IMG_<Year><Month><Day>_<Hour><Min><Sec>", "/p/img_20210704_235958.jpg", "2021-07-04 23:59:58.345", 100},
-        {"<Year>-<Month>-<Day>", "/p/2021-13-04.jpg", unchanged, 114},
-        {"<Year>-<Month>-<Day>", "/p/2021-02-29.jpg", unchanged, 114},
-        {"<Year>-<Month>-<Day>", "/p/0-01-01.jpg", unchanged, 114},
+        {"<Year>-<Month>-<Day>", "/p/Holiday 2021-07-04 beach.jpg", "2021-07-04 10:11:12.345", kStatusOk},
+        {"<Day>.<Month>.<Year>", "/p/x 04.07.2021.jpg", "2021-07-04 10:11:12.345", kStatusOk},
+        {"<Day>.<Month>.<Year>", "/p/x 04-07-2021.jpg", unchanged, kStatusPatternNotFound},
+        {"<Hour><Min>", "/p/shot 1230.jpg", "2020-03-04 12:30:12.345", kStatusOk},
+        {"IMG_<Year><Month><Day>_<Hour><Min><Sec>", "/p/img_20210704_235958.jpg", "2021-07-04 23:59:58.345", kStatusOk},
+        {"<Year>-<Month>-<Day>", "/p/2021-13-04.jpg", unchanged, kStatusInvalidTimestamp},
+        {"<Year>-<Month>-<Day>", "/p/2021-02-29.jpg", unchanged, kStatusInvalidTimestamp},
+        {"<Year>-<Month>-<Day>", "/p/0-01-01.jpg", unchanged, kStatusInvalidTimestamp},
         // The name without its extension: the extension is never read.
-        {"<Year>", "/p/x.2021", unchanged, 118},
-        {"a<b", "/p/2021.jpg", unchanged, 116},
+        {"<Year>", "/p/x.2021", unchanged, kStatusPatternNotFound},
+        {"a<b", "/p/2021.jpg", unchanged, kStatusInvalidTag},
     };
     for (const Case& c : cases) {
         test::Items items = StampedItems({c.Path, "/p/2019-01-01.jpg"});
