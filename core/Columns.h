@@ -46,7 +46,6 @@ public:
     TColumn() = default;
     TColumn(std::uint8_t type, std::string field);
     static std::unique_ptr<TColumn> CreateCopy(const TColumn& other) { return std::make_unique<TColumn>(other); }
-    void CopyFrom(const TColumn& other) { *this = other; }
 
     // The header text, taken from the type (and the field of a custom column) whenever either is set, in the
     // language current at that moment.

@@ -47,7 +47,6 @@ public:
     TRunContext& RunContext() const { return *context_; }
 
     TItemsTableModel& Model() const { return model_; }
-    QItemSelectionModel& Selection() const { return selection_; }
 
     // Set-up: both borrowed, null shows nothing. SetColumns rebuilds the columns, SetItems refreshes the rows.
     void SetColumns(TColumnList* columns);

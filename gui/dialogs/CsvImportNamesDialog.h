@@ -25,7 +25,6 @@ public:
     TCsvNamePairs CheckedNames() const;
 
     // For tests: the controls by their roles.
-    QSpinBox* OriginalColumnBox() const { return originalColumn_; }
     QSpinBox* NewColumnBox() const { return newColumn_; }
     QLineEdit* BaseFolderEdit() const { return baseFolder_; }
     QTreeWidget* List() const { return list_; }

@@ -45,7 +45,6 @@ public:
 
     // The field that clicks insert into; none (or a hidden one) makes clicks do nothing.
     void SetTargetEdit(QLineEdit* edit) { targetEdit_ = edit; }
-    QLineEdit* TargetEdit() const { return targetEdit_; }
 
     QTabWidget* Pages() const { return pages_; }
     int ActivePageIndex() const;

@@ -65,7 +65,6 @@ public:
     QPushButton* StartButton() const { return start_; }
     QPushButton* CancelButton() const { return cancelBatch_; }
     QPushButton* CloseButton() const { return close_; }
-    QPushButton* ActionButton() const { return action_; }
     bool PreviewPending() const { return previewTimer_.isActive(); }
 
 protected:

@@ -49,7 +49,6 @@ public:
     QLineEdit* RenameEdit() const { return renameText_; }
     QRadioButton* PrefixButton() const { return prefix_; }
     QRadioButton* SuffixButton() const { return suffix_; }
-    QRadioButton* NewNameButton() const { return newName_; }
     QPushButton* OkButton() const { return ok_; }
     bool TestPending() const { return startBatchTimer_.isActive(); }
 

@@ -74,12 +74,10 @@ public:
 
     QLabel* FileNameLabel() const { return fileName_; }
     QLabel* DirectoryLabel() const { return directory_; }
-    QLabel* FileTypeLabel() const { return fileType_; }
     QLabel* Picture() const { return picture_; }
     QWidget* MetadataBlock() const { return metadataBlock_; }
     QComboBox* GroupCombo() const { return group_; }
     QLineEdit* FilterEdit() const { return filter_; }
-    QTimer& FilterTimer() { return filterTimer_; }
     QTableWidget* Table() const { return table_; }
     QWidget* MessagePanel() const { return messagePanel_; }
     QLabel* MessageLabel() const { return message_; }
@@ -87,7 +85,6 @@ public:
     QLineEdit* TagEdit() const { return tagEdit_; }
     QPushButton* CopyTagButton() const { return copyTag_; }
     QWidget* ExifToolBar() const { return exifToolBar_; }
-    QMenu* Popup() const { return popup_; }
     QAction* ChangeValueAction() const { return changeValue_; }
 
 signals:

@@ -73,7 +73,6 @@ public:
     QToolButton* SaveButton() const { return saveButton_; }
     // The load button's menu: pressing the button shows at most 6 recent lists and "More".
     QMenu* LoadMenu() const { return loadMenu_; }
-    QMenu* SaveMenu() const { return saveMenu_; }
     void PressLoadButton();
     void FillLoadMenu();
     void FillSaveMenu();

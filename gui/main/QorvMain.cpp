@@ -43,10 +43,6 @@ namespace {
 TQorvMain* theMainWindow = nullptr;
 }
 
-TQorvMain* MainWindow() {
-    return theMainWindow;
-}
-
 QString ProgramTitle() {
     return QStringLiteral("Quorvane %1.%2")
         .arg(kProgramVersion / 1000000)

@@ -83,8 +83,6 @@ public:
 
     // ---- the state other parts of the program read ----
     TBatchList& CurrentList() { return *currentList_; }
-    TBatchList& FileList() { return *fileList_; }
-    TBatchList& FolderList() { return *folderList_; }
     bool FileMode() const { return fileMode_; }
     TItemGridView& Grid() { return *grid_; }
     TMethodPanel& MethodPanel() { return *methodPanel_; }
@@ -101,15 +99,7 @@ public:
     // ---- adding items (the item list's, gui/main/ItemListPanel.h) ----
     TItemListPanel& ItemList() { return *itemList_; }
     void AddFiles(const QStringList& names) { itemList_->AddFiles(names); }
-    void AnalyzeItems(int first, int last) { itemList_->AnalyzeItems(first, last); }
     void AddDroppedPaths(const QStringList& files, const QStringList& folders);
-    void AddFolderFiles(const QStringList& folders, bool includeSubfolders, const QString& masks, const QString& regex,
-                        bool notMatching) {
-        itemList_->AddFolderFiles(folders, includeSubfolders, masks, regex, notMatching);
-    }
-    void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders) {
-        itemList_->AddFolderItems(folders, addRootFolders, addSubfolders);
-    }
     // Paths handed over by another instance or given on the command line: existing files and folders are
     // added, others dropped; while a run or an add is under way they wait until it ends.
     void TakeHandedOverPaths(const QStringList& paths);
@@ -313,8 +303,5 @@ private:
     QLabel* statusStatus_ = nullptr;
     int errorCount_ = 0;
 };
-
-// The one main window, or nullptr before it is made and after it is gone.
-TQorvMain* MainWindow();
 
 } // namespace qorv

@@ -50,10 +50,10 @@ void TQorvMain::AddDroppedPaths(const QStringList& files, const QStringList& fol
     if (!choice) return;
     if (choice->AddFiles) {
         SetFileMode(true);
-        AddFolderFiles(folders, choice->IncludeSubfolders, choice->Mask, choice->Regex, choice->NotMatching);
+        itemList_->AddFolderFiles(folders, choice->IncludeSubfolders, choice->Mask, choice->Regex, choice->NotMatching);
     } else {
         SetFileMode(false);
-        AddFolderItems(folders, choice->AddRootFolders, choice->AddSubfolders);
+        itemList_->AddFolderItems(folders, choice->AddRootFolders, choice->AddSubfolders);
     }
 }
 

@@ -169,7 +169,7 @@ void TQorvMain::ConnectActions() {
     connect(Action("command_line"), &QAction::triggered, this, &TQorvMain::CommandLineCommand);
     connect(Action("settings"), &QAction::triggered, this, &TQorvMain::OpenSettings);
     connect(Action("list_refresh"), &QAction::triggered, this, [this] {
-        AnalyzeItems(0, currentList_->Count() - 1);
+        itemList_->AnalyzeItems(0, currentList_->Count() - 1);
         if (!Action("auto_test")->isChecked()) RunBatch(true);
     });
     connect(Action("auto_test"), &QAction::toggled, this, &TQorvMain::AutoTestToggled);

@@ -23,7 +23,7 @@ void TQorvMain::OpenGpsValues() {
     grid_->ItemsModel().RepaintAll();
     if (!accepted) return;
     // The place-name tags and columns give the replaced names from the next test on.
-    AnalyzeItems(0, currentList_->Count() - 1);
+    itemList_->AnalyzeItems(0, currentList_->Count() - 1);
     RunBatch(true);
 }
 

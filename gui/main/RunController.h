@@ -61,8 +61,6 @@ public:
     bool LastResultPanelShown() const;
     bool ErrorsPanelShown() const;
 
-    TRunHost& Host() { return host_; }
-
 signals:
     // The errors panel's link to the collision rule.
     void collisionRuleRequested();

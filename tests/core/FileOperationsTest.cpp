@@ -4,6 +4,7 @@
 #include "platform/PlatformUtils.h"
 #include "support/ErrorOf.h"
 #include "support/FileTree.h"
+#include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -299,19 +300,9 @@ TEST(FileOperations, RevertOfACopyNeverDeletesTheOriginalUnderASecondName) {
 class FileOperationsAcrossFileSystems : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = "/dev/shm/qorv-fileops-XXXXXX";
-        if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
-        shm_ = pattern;
-        struct stat a {};
-        struct stat b {};
-        if (::stat(shm_.c_str(), &a) != 0 || ::stat(disk_.Path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-            GTEST_SKIP() << "/dev/shm and the test folder share one file system";
+        if (const std::string why = shm_.WhyNotAcross(disk_.Path()); !why.empty()) GTEST_SKIP() << why;
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!shm_.empty()) fs::remove_all(shm_, ec);
-    }
-    std::string Shm(const std::string& relative) const { return shm_ + "/" + relative; }
+    std::string Shm(const std::string& relative) const { return shm_ / relative; }
     std::string WriteShm(const std::string& relative, const std::string& content) const {
         fs::create_directories(fs::path(Shm(relative)).parent_path());
         std::ofstream(Shm(relative), std::ios::binary) << content;
@@ -319,7 +310,7 @@ protected:
     }
 
     TempDir disk_;
-    std::string shm_;
+    qorv::test::OtherFileSystemFolder shm_{"qorv-fileops"};
 };
 
 TEST_F(FileOperationsAcrossFileSystems, AFileIsCopiedWithItsTimesThenItsSourceRemoved) {
@@ -356,7 +347,7 @@ TEST_F(FileOperationsAcrossFileSystems, AMoveLeavesNoPartialCopyAndRemovesAbando
         names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"a.txt", ".a.txt.qorv-partial"}));
     EXPECT_EQ(ReadWholeFile(Shm("b.txt")), std::string(1 << 20, 'p'));
-    EXPECT_EQ(std::distance(fs::directory_iterator(shm_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shm_.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileOperationsAcrossFileSystems, ATakenTargetLeavesBothFiles) {

@@ -6,6 +6,7 @@
 #include "methods/Undo.h"
 
 #include "../support/DeepTree.h"
+#include "../support/OtherFileSystem.h"
 
 #include <chrono>
 #include <climits>
@@ -138,20 +139,10 @@ TEST_F(QorvcFileSystemEdgesTest, SubfoldersDeeperThanPathMaxAreListedAndRenamed)
 class QorvcMoveAcrossFileSystemsTest : public QorvcTest {
 protected:
     void SetUp() override {
-        std::string pattern = "/dev/shm/qorv-e2e-move-XXXXXX";
-        if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
-        shm_ = pattern;
-        struct stat a {};
-        struct stat b {};
-        if (::stat(shm_.c_str(), &a) != 0 || ::stat(Work().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-            GTEST_SKIP() << "/dev/shm and the test folder share one file system";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!shm_.empty()) fs::remove_all(shm_, ignored);
+        if (const std::string why = shm_.WhyNotAcross(Work()); !why.empty()) GTEST_SKIP() << why;
     }
 
-    std::string shm_;
+    test::OtherFileSystemFolder shm_{"qorv-e2e-move"};
 };
 
 std::string ContentOf(int round, int file) {
@@ -180,7 +171,7 @@ TEST_F(QorvcMoveAcrossFileSystemsTest, AKilledMoveLosesNoFileLeavesNoPartialFile
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delay(100, 700);
     for (int round = 0; round < kRounds; ++round) {
-        const std::string source = shm_ + "/round" + std::to_string(round);
+        const std::string source = shm_.Path() + "/round" + std::to_string(round);
         fs::create_directories(source);
         for (int file = 0; file < kFiles; ++file)
             std::ofstream(source + "/r" + std::to_string(round) + "_" + std::to_string(file) + ".bin", std::ios::binary)
@@ -242,15 +233,15 @@ TEST_F(QorvcMoveAcrossFileSystemsTest, AKilledMoveLosesNoFileLeavesNoPartialFile
 
     // A run to the end: whatever a kill left at its source is moved, and the partial copies are gone.
     for (int round = 0; round < kRounds; ++round) {
-        const std::string source = shm_ + "/round" + std::to_string(round);
+        const std::string source = shm_.Path() + "/round" + std::to_string(round);
         if (fs::is_empty(source)) continue;
         // A file a kill left at both places is the one case the run cannot finish; its copy is complete.
         const RunResult rest = Run({"-e", "list.qorv", "-p", source, "-m", "move", "-d", target});
         EXPECT_TRUE(rest.ExitCode == 0 || rest.ExitCode == 3) << rest.Out;
     }
-    fs::create_directories(shm_ + "/last");
-    std::ofstream(shm_ + "/last/z.bin") << "Z";
-    EXPECT_EQ(Run({"-e", "list.qorv", "-p", shm_ + "/last", "-m", "move", "-d", target}).ExitCode, 0);
+    fs::create_directories(shm_ / "last");
+    std::ofstream(shm_ / "last/z.bin") << "Z";
+    EXPECT_EQ(Run({"-e", "list.qorv", "-p", shm_ / "last", "-m", "move", "-d", target}).ExitCode, 0);
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(target)) {
         EXPECT_EQ(entry.path().filename().string().find(".qorv-partial-"), std::string::npos) << entry.path();

@@ -5,6 +5,8 @@
 #include "core/FileOperations.h"
 #include "methods/Undo.h"
 
+#include "../support/OtherFileSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -189,17 +191,7 @@ TEST_F(QorvcInterruptedRunTest, AKilledShiftChainIsUndoneCompletely) {
 class QorvcKilledMoveAcrossFileSystemsTest : public QorvcTest {
 protected:
     void SetUp() override {
-        std::string pattern = "/dev/shm/qorv-e2e-killed-move-XXXXXX";
-        if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
-        shm_ = pattern;
-        struct stat a {};
-        struct stat b {};
-        if (::stat(shm_.c_str(), &a) != 0 || ::stat(Work().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-            GTEST_SKIP() << "/dev/shm and the test folder share one file system";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!shm_.empty()) fs::remove_all(shm_, ignored);
+        if (const std::string why = shm_.WhyNotAcross(Work()); !why.empty()) GTEST_SKIP() << why;
     }
 
     // Starts a move of the folder source into target and kills it once the partial copy of name shows in target;
@@ -240,13 +232,13 @@ protected:
         return undo.Count();
     }
 
-    std::string shm_;
+    test::OtherFileSystemFolder shm_{"qorv-e2e-killed-move"};
 };
 
 TEST_F(QorvcKilledMoveAcrossFileSystemsTest, LeavesNoPartialCopyAndNoFolderOnceUndone) {
     Write("list.qorv", NewNameList("<Name>"));
     const std::string large(96 << 20, 'L');
-    const std::string source = shm_ + "/in";
+    const std::string source = shm_ / "in";
     fs::create_directories(source);
     std::ofstream(source + "/b.bin", std::ios::binary) << large;
     const auto before = Tree();

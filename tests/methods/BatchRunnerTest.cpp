@@ -15,6 +15,7 @@
 #include "tags/PreparedTags.h"
 
 #include "support/ErrorOf.h"
+#include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -48,6 +49,7 @@ namespace qorv {
 namespace {
 
 using qorv::test::ErrorOf;
+using qorv::test::OtherFileSystemFolder;
 using qorv::test::ReadWholeFile;
 using qorv::test::TempDir;
 using testing::ElementsAre;
@@ -638,20 +640,14 @@ TEST_F(BatchRunnerTest, CreationTimeThatCannotBeSetFailsTheItemInTheTestRunAndTh
 }
 
 TEST_F(BatchRunnerTest, FolderMayNotMoveToAnotherFileSystemButAFileMay) {
-    char shm[] = "/dev/shm/qorv-runner-XXXXXX";
-    if (!fs::exists("/dev/shm") || !mkdtemp(shm)) GTEST_SKIP() << "no second file system";
-    struct Removal {
-        std::string Path;
-        ~Removal() { fs::remove_all(Path); }
-    } removal{shm};
-    if (fs::status(shm).type() == fs::file_type::directory && IsSameDrive(dir_.Path(), std::string(shm) + "/x"))
-        GTEST_SKIP() << "/dev/shm lies on the same file system";
+    const OtherFileSystemFolder shm("qorv-runner");
+    if (const std::string why = shm.WhyNotAcross(dir_.Path()); !why.empty()) GTEST_SKIP() << why;
 
     dir_.MakeDir("folder");
     list_.Add(std::make_unique<TRenInfo>(dir_ / "folder", false));
     AddFile("file.jpg");
     TBatchMethodOutputFolder output;
-    output.OutputFolder = shm;
+    output.OutputFolder = shm.Path();
     runner_.OutputFolderMethod = &output;
     runner_.BatchMode = BatchModeMove;
     runner_.Run(true);
