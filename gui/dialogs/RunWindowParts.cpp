@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace qorv {
 
 namespace {
@@ -107,6 +109,10 @@ bool THeldKeyGuard::Drop(const QKeyEvent& key) {
     state.Modifiers = key.modifiers();
     state.Text = key.text();
     return true;
+}
+
+bool THeldKeyGuard::Settling() const {
+    return std::any_of(keys_.begin(), keys_.end(), [](const TKeyState& state) { return state.Settle.isActive(); });
 }
 
 void THeldKeyGuard::Deliver(int index) {

@@ -30,6 +30,8 @@ public:
 
     // While on, the window takes no key but Escape (a run at work may only be stopped).
     void SetEscapeOnly(bool on) { escapeOnly_ = on; }
+    // True while a release waits to be known as no half of a repeat; the key acts, or not, once this is over.
+    bool Settling() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

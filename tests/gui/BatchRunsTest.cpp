@@ -8,6 +8,7 @@
 #include "gui/dialogs/PreRenamingWindow.h"
 #include "gui/dialogs/ProgressErrorWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
+#include "gui/dialogs/RunWindowParts.h"
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/BatchResultFrame.h"
 #include "gui/main/BatchRunnerGui.h"
@@ -105,13 +106,22 @@ void ServerKey(QWidget& window, QEvent::Type type, int key, ulong time, bool fla
     QApplication::sendEvent(window.windowHandle(), &event);
 }
 
+// Waits until the window's key guard knows whether the last release was a deliberate one, and so has let the
+// key act or not: a fixed wait would be too short on a busy machine.
+void SettleKeys(QWidget& window) {
+    // The guard has no meta-object of its own, so findChild cannot tell it from the window's other children.
+    for (const QObject* child : window.children())
+        if (const auto* guard = dynamic_cast<const THeldKeyGuard*>(child))
+            QTRY_VERIFY_WITH_TIMEOUT(!guard->Settling(), 20000);
+}
+
 // A key typed on purpose: pressed, let go a moment later, and given the time a window takes to be sure it was
 // not held.
 void TypeKey(QWidget& window, int key) {
     serverClock += 500;
     ServerKey(window, QEvent::KeyPress, key, serverClock);
     ServerKey(window, QEvent::KeyRelease, key, serverClock + 90);
-    QTest::qWait(100);
+    SettleKeys(window);
 }
 
 // A key held down since before the window appeared: what reaches the window is its repeats, half of them
@@ -123,7 +133,7 @@ void HoldKey(QWidget& window, int key) {
         ServerKey(window, QEvent::KeyPress, key, serverClock, i % 2 == 0);
     }
     ServerKey(window, QEvent::KeyRelease, key, serverClock + 10);
-    QTest::qWait(100);
+    SettleKeys(window);
 }
 
 // Acts on the progress window of the next real run as soon as it is up (the summary before it runs an event
@@ -445,7 +455,7 @@ private slots:
             const QEvent::Type type = step[0].toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
             ServerKey(summary, type, key, serverClock + step.mid(1).toULong(), step[0].isLower());
         }
-        QTest::qWait(100);
+        SettleKeys(summary);
         QCOMPARE(summary.result() == QDialog::Accepted, accepted);
         QCOMPARE(summary.isVisible(), !accepted);
     }
@@ -464,7 +474,7 @@ private slots:
                 const QEvent::Type type = step[0] == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
                 ServerKey(errors, type, Qt::Key_Return, serverClock + step.mid(1).toULong());
             }
-            QTest::qWait(100);
+            SettleKeys(errors);
             QCOMPARE(errors.isVisible(), held);
         }
     }
