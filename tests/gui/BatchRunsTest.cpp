@@ -503,6 +503,12 @@ private slots:
                 for (const QPushButton* button : progress.findChildren<QPushButton*>())
                     if (button->isDefault() || button->autoDefault()) faults << "default " + button->text();
                 if (QApplication::activeModalWidget() != &progress) faults << "not modal";
+                // Stop never takes the focus by a click or Tab; should it hold the focus all the same, Space
+                // must not press it.
+                progress.activateWindow();
+                progress.StopButton()->setFocus();
+                if (!QTest::qWaitFor([&progress] { return progress.StopButton()->hasFocus(); }))
+                    faults << "Stop cannot be given the focus";
                 for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
                     TypeKey(progress, key);
                     TypeKey(*window, key);

@@ -170,6 +170,35 @@ TEST(ReaderStream, CopyToMemoryHandsOverABlock) {
     EXPECT_EQ(view->ReadBytes(4), "view");
 }
 
+// A part in the middle of a stream that goes on after it: the part's bytes through its window and by reads
+// larger than it, its end where the part ends, and the stream under it read no further than that end.
+TEST(ReaderStream, APartReadsItsOwnBytesAndNoneAfterThem) {
+    const std::string bytes = Pattern(20000);
+    constexpr std::int64_t kStart = 5000;
+    constexpr std::int64_t kCount = 9000;
+    const std::string own = bytes.substr(kStart, kCount);
+    Streams streams(bytes);
+    for (auto& whole : streams.All) {
+        SCOPED_TRACE(KindOf(*whole));
+        TStreamPart part(*whole, kStart, kCount);
+        EXPECT_EQ(part.Size(), kCount);
+        EXPECT_EQ(part.ReadBytes(4), own.substr(0, 4));
+        part.Seek(kCount - 10);
+        EXPECT_EQ(part.ReadAtMost(100), own.substr(kCount - 10));
+        EXPECT_EQ(whole->Position(), kStart + kCount) << "the stream was read past the part's end";
+        EXPECT_TRUE(part.AtEnd());
+        EXPECT_THROW(part.ReadByte(), TMetaReadError);
+        part.Seek(kCount - 3);
+        EXPECT_THROW(part.ReadU32BE(), TMetaReadError);
+
+        part.Seek(0);
+        EXPECT_EQ(part.ReadAtMost(kCount + 1000), own);
+        EXPECT_EQ(whole->Position(), kStart + kCount);
+        part.Seek(100);
+        EXPECT_EQ(part.ReadBytes(6000), own.substr(100, 6000));
+    }
+}
+
 TEST(ReaderStream, ReadUntilZeroScansAcrossTheWindow) {
     std::string bytes = Pattern(70000);
     bytes += '\0';

@@ -21,9 +21,11 @@ def run_on(files):
         return result.returncode, result.stdout
 
 
-# An item whose loading lives in a source of its own that needs the run context, which needs the item.
+# An item whose loading lives in a source of its own that needs the run context, which needs the item. The item's
+# header declares a struct before the class: every class of a header counts, not only the first.
 ITEM_AND_CONTEXT = {
-    "core/Item.h": "#pragma once\nclass TItem final {\npublic:\n    void Load();\n};\n",
+    "core/Item.h": "#pragma once\nstruct TItemFacts {\n    int size;\n};\n\nclass TItem final {\npublic:\n"
+                   "    explicit TItem(int size);\n    void Load();\n};\n",
     "core/Item.cpp": '#include "core/Item.h"\n',
     "core/ItemLoading.cpp": '#include "core/Item.h"\n#include "core/Context.h"\n\nvoid TItem::Load() {}\n',
     "core/Context.h": "#pragma once\nclass TItem;\nstruct TContext {\n    TItem* item;\n};\n",
@@ -36,6 +38,27 @@ class IncludeGraphTest(unittest.TestCase):
         code, output = run_on(ITEM_AND_CONTEXT)
         self.assertEqual(code, 1, output)
         self.assertIn("include cycle of 2 modules: core/Context core/Item", output)
+
+    def test_a_source_that_defines_only_a_constructor_counts_with_its_class(self):
+        files = dict(ITEM_AND_CONTEXT)
+        files["core/ItemLoading.cpp"] = '#include "core/Item.h"\n#include "core/Context.h"\n\nTItem::TItem(int size) {}\n'
+        code, output = run_on(files)
+        self.assertEqual(code, 1, output)
+        self.assertIn("include cycle of 2 modules: core/Context core/Item", output)
+
+    def test_a_source_with_a_header_of_its_own_name_stays_with_it(self):
+        # Box.cpp defines more of the item's members than of its own class, yet it is core/Box: were it taken
+        # for core/Item, its include of Box.h would close a loop with Box.h's include of Item.h.
+        files = {
+            "core/Item.h": "#pragma once\nclass TItem final {\npublic:\n    void Show();\n    void Hide();\n};\n",
+            "core/Item.cpp": '#include "core/Item.h"\n',
+            "core/Box.h": '#pragma once\n#include "core/Item.h"\nstruct TBox {\n    TItem item;\n    void Fill();\n};\n',
+            "core/Box.cpp": '#include "core/Box.h"\n\nvoid TItem::Show() {}\nvoid TItem::Hide() {}\n'
+                            "void TBox::Fill() {}\n",
+        }
+        code, output = run_on(files)
+        self.assertEqual(code, 0, output)
+        self.assertIn("core/: no include cycle", output)
 
     def test_no_cycle_once_the_loop_is_broken(self):
         files = dict(ITEM_AND_CONTEXT)

@@ -21,6 +21,24 @@ void Flagged(const std::string& path) {
     std::remove(path.c_str()); // flagged
     std::rename(path.c_str(), "b"); // flagged
     ::rename(path.c_str(), "b"); // flagged
+    std::wifstream wide(path); // flagged
+    std::wofstream(path) << L"x"; // flagged
+}
+
+// POSIX calls need no system header of their own: <thread> and <future> declare them.
+#include <future>
+#include <thread>
+
+void FlaggedWithoutASystemHeader(const std::string& path) {
+    ::unlink(path.c_str()); // flagged
+    const bool here = ::access(path.c_str(), F_OK) == 0; // flagged
+    ::rmdir(path.c_str()); // flagged
+    rmdir(path.c_str()); // flagged
+    const int fd = ::open(path.c_str(), 0); // flagged
+    ::close(fd); // flagged
+    struct stat facts {};
+    ::stat(path.c_str(), &facts); // flagged
+    unlinkat(fd, "x", 0); // flagged
 }
 
 using namespace std::filesystem; // flagged
@@ -37,4 +55,12 @@ void Allowed(std::vector<int>& numbers, const std::string& path) {
     // std::filesystem::remove_all in a comment, and std::ifstream too
     /* fopen("x", "r"); fs::exists(path); */
     const char* raw = R"(std::filesystem::exists(p))";
+    // Members and locals that share a POSIX function's name are not calls of it.
+    file.open(QIODevice::ReadOnly);
+    socket->close();
+    QDir::rmdir(path);
+    const auto read = [](int n) { return n; };
+    read(2);
+    access(3);
+    "::unlink(x)";
 }
