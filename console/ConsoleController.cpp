@@ -21,6 +21,7 @@
 #include "platform/Unicode.h"
 #include "tags/TagMetaNeed.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,12 @@ std::vector<std::string> ExpandFilesList(std::string_view list) {
     for (const std::string& name : SplitAt(list, ';'))
         if (!name.empty()) names.push_back(ExpandItemName(name));
     return names;
+}
+
+std::string SortColumnName(const TColumn& column) {
+    std::string name = AsciiLowerCase(column.Caption());
+    std::erase(name, ' ');
+    return name;
 }
 
 } // namespace
@@ -156,6 +163,13 @@ std::vector<std::string> ReadItemsFile(const std::string& fileName) {
     return names;
 }
 
+std::vector<std::string> SortColumnNames() {
+    std::vector<std::string> names;
+    for (const auto& column : TColumnList::CreateAvailable(false))
+        if (column->Sortable()) names.push_back(SortColumnName(*column));
+    return names;
+}
+
 // ---- TConsoleController
 
 TConsoleController::TConsoleController() {
@@ -233,9 +247,13 @@ void TConsoleController::Run() {
     // its kind) would otherwise only show as a run that changes nothing.
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "Warning: %s\n", warning.c_str());
-    std::fflush(stderr);
     if (!commandLineDestination.empty()) Destination = commandLineDestination;
     if (!BatchModeText.empty()) BatchMode = commandLineBatchMode;
+    // Only copy and move use a destination: a run that renames in place would otherwise look as if it honoured it.
+    if (!commandLineDestination.empty() && BatchMode == BatchModeRename)
+        std::fprintf(stderr, "Warning: Destination folder ignored: the batch mode is rename (-d works with -m copy "
+                             "or -m move)\n");
+    std::fflush(stderr);
 
     TBatchRunnerConsole& runner = *runner_;
     runner.Methods.clear();
@@ -258,7 +276,9 @@ void TConsoleController::Run() {
     runner.BatchMode = BatchMode;
     outputFolderMethod_->OutputFolder = Destination;
 
-    SortItemsByColumn(items_->Items(), GetOrderColumn(), OrderDescending, runner.Context());
+    const TColumn orderColumn = GetOrderColumn();
+    CheckOrderColumn(orderColumn);
+    SortItemsByColumn(items_->Items(), orderColumn, OrderDescending, runner.Context());
 
     // A real run stops between two file operations on a signal and still writes its undo job; a test run
     // touches nothing and may die at once.
@@ -316,12 +336,27 @@ void TConsoleController::AddToBatchList(std::vector<std::string>&& names) {
 TColumn TConsoleController::GetOrderColumn() const {
     const TColumnList available = TColumnList::CreateAvailable(false);
     if (OrderColumn.empty()) return available.GetItem(0);
-    for (const auto& column : available) {
-        std::string key = AsciiLowerCase(column->Caption());
-        std::erase(key, ' ');
-        if (key == OrderColumn) return *column;
-    }
+    for (const auto& column : available)
+        if (SortColumnName(*column) == OrderColumn) return *column;
     return TColumn(kColumnCustom, OrderColumn);
+}
+
+// A sort by nothing leaves the items in the order they were listed, which a counter then numbers as if they were
+// sorted: a misspelt column ("sizee") must not pass as a metadata field.
+void TConsoleController::CheckOrderColumn(const TColumn& column) const {
+    if (OrderColumn.empty()) return;
+    const TRenInfoList& items = items_->Items();
+    if (column.Sortable()) {
+        if (column.ColumnType() != kColumnCustom || items.empty()) return;
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const auto& item) { return !column.GetSortText(*item).empty(); }))
+            return;
+    }
+    std::string names;
+    for (const std::string& name : SortColumnNames())
+        names += name + ", ";
+    throw EInvalidInputParam("Invalid order column: " + OrderColumn + " (sort columns: " + names +
+                             "or a metadata field the items have)");
 }
 
 } // namespace qorv

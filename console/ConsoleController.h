@@ -54,6 +54,10 @@ void FilterStringsByRegex(std::vector<std::string>& list, std::string_view expre
 // "/").
 std::vector<std::string> ReadItemsFile(const std::string& fileName);
 
+// The names "-o" takes for the built-in columns that sort, in the column list's order: each caption lower-cased
+// with its blanks removed ("filename", "path", ... "size").
+std::vector<std::string> SortColumnNames();
+
 class TConsoleController {
 public:
     // Reads the settings ("config.json"); builds the runner with an empty item list and an output folder.
@@ -93,6 +97,9 @@ public:
     void AddToBatchList(std::vector<std::string>&& names);
     // The column named by OrderColumn (Filename when empty), or a metadata column of that name.
     TColumn GetOrderColumn() const;
+    // Raises EInvalidInputParam when the column sorts nothing: a built-in column that cannot sort, or a metadata
+    // field that none of the listed items has a value for.
+    void CheckOrderColumn(const TColumn& column) const;
     // The line and a line break on standard output; the line and CR LF in the log when it is open. A write that
     // fails does not stop the run: Execute reports it at the end.
     void WriteLine(std::string_view line);

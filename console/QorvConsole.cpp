@@ -1,10 +1,11 @@
 #include "console/QorvConsole.h"
 
+#include "base/TextEdits.h"
 #include "console/ConsoleController.h"
 #include "console/ConsoleOutput.h"
-#include "core/Columns.h"
 #include "core/DataPaths.h"
 #include "core/Lang.h"
+#include "platform/Regex.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -49,6 +50,17 @@ const std::vector<THelpEntry>& HelpEntries() {
         {" -r, -regex", {"Only perform batch on files matching this", "regular expression. Only with -p."}},
     };
     return entries;
+}
+
+// An expression that does not compile is a wrong value like any other: found before anything is listed, not as
+// an unexpected error after the folder was read.
+void CheckRegexFilter(const std::string& expression) {
+    try {
+        RegExpr regex(expression);
+        regex.Compile();
+    } catch (const ERegExprError& error) {
+        throw EInvalidInputParam("Invalid regular expression mask: " + StripRegexCompilePrefix(error.what()));
+    }
 }
 
 std::string PadTo(std::string_view text, std::size_t width) {
@@ -110,6 +122,7 @@ void TQorvConsole::ReadOptions(TConsoleController& controller) {
     controller.FilesList = GetOption("-f", "-files", "Invalid list of files");
     controller.Masks = AsciiLowerCase(GetOption("-msk", "-mask", "Invalid file mask"));
     controller.RegexFilter = GetOption("-r", "-regex", "Invalid regular expression mask");
+    if (!controller.RegexFilter.empty()) CheckRegexFilter(controller.RegexFilter);
 
     const std::string mode = AsciiLowerCase(GetOption("-m", "-mode", "Invalid batch mode"));
     if (!mode.empty()) {
@@ -214,12 +227,8 @@ void TQorvConsole::WriteHelpOrder() {
     WriteOutputLine(ProductTitle);
     WriteOutputLine("Sorting columns.");
     WriteOutputLine("");
-    for (const auto& column : TColumnList::CreateAvailable(false)) {
-        if (!column->Sortable()) continue;
-        std::string name = AsciiLowerCase(column->Caption());
-        std::erase(name, ' ');
+    for (const std::string& name : SortColumnNames())
         WriteOutputLine(name);
-    }
     WriteOutputLine("Or use any metadata field");
 }
 

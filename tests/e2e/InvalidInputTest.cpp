@@ -2,6 +2,8 @@
 // item is listed or touched.
 #include "QorvcFixture.h"
 
+#include <filesystem>
+
 namespace qorv::e2e {
 namespace {
 
@@ -41,9 +43,16 @@ TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) 
         {{"-e", "list.qorv", "-p", "photos", "-t", "dirs"}, "Invalid item type: dirs"},
         {{"-e", "list.qorv", "-p", "photos", "-t", "DIRS"}, "Invalid item type: dirs"},
         {{"-e", "list.qorv", "-p", "photos", "-m", "Delete"}, "Invalid batch mode: delete"},
+        // An expression that does not compile, found before the method list (broken here) is read.
+        {{"-e", "bad.qorv", "-p", "photos", "-r", "("},
+         "Invalid regular expression mask: missing closing parenthesis (pos 2)"},
+        {{"-e", "bad.qorv", "-f", "a.txt", "-regex", "[a"},
+         "Invalid regular expression mask: missing terminating ] for character class (pos 3)"},
         // The first problem in reading order wins.
         {{"-m", "delete", "-t", "dirs", "-e"}, "Invalid batch method list file"},
         {{"-m", "delete", "-t", "dirs", "-e", "list.qorv"}, "Invalid item type: dirs"},
+        {{"-e", "list.qorv", "-m", "delete", "-r", "("},
+         "Invalid regular expression mask: missing closing parenthesis (pos 2)"},
         // Checks of what the options name, in their order.
         {{"-v"}, "No method list file"},
         {{"-e", "missing.qorv", "-i", "missing.txt"}, "Method list file not found: missing.qorv"},
@@ -150,12 +159,70 @@ TEST_F(QorvcInvalidInputTest, AnUnknownMethodKindIsSkippedWithAWarningOnStandard
     Write("a.txt");
     const RunResult result = RunWithOutputTo({"-e", "typo.qorv", "-f", "a.txt"}, WorkPath("out.txt"));
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
-    EXPECT_EQ(result.Err,
-              "Warning: Unknown method \"replce\" skipped (method 1 of method list \"typo.qorv\")\n");
+    EXPECT_EQ(result.Err, "Warning: Unknown method \"replce\" skipped (method 1 of method list \"typo.qorv\")\n");
     const std::string out = Read("out.txt");
     EXPECT_NE(out.find("Methods: 1 - newcase"), std::string::npos) << out;
     EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
     EXPECT_TRUE(Exists("A.txt"));
+}
+
+// A sort by nothing would leave the items in listing order while a counter numbers them as if sorted. The items
+// are listed by then (a metadata field is known only from them), but nothing is touched and the log says why.
+TEST_F(QorvcInvalidInputTest, AnOrderColumnThatSortsNothingIsAWrongValue) {
+    Write("list.qorv", NewNameList("<Inc Nr:1>"));
+    Write("docs/c.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="3" height="1"/>)");
+    Write("docs/a.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="1" height="1"/>)");
+    Write("docs/b.txt", "no picture");
+    const auto before = Tree();
+    const std::string columns = " (sort columns: filename, path, extension, createddate, modifieddate, index, size, "
+                                "or a metadata field the items have)";
+    for (const std::string& column : {"sizee", "Size", "newfilename", "ImageHeigth"}) {
+        const RunResult result = Run({"-e", "list.qorv", "-p", "docs", "-o", column, "-l", "run.log"});
+        EXPECT_EQ(result.ExitCode, 2) << column;
+        EXPECT_EQ(result.Out, "Invalid order column: " + column + columns + "\n");
+        EXPECT_EQ(Read("run.log"), "Invalid order column: " + column + columns + "\r\n");
+        std::filesystem::remove(WorkPath("run.log"));
+    }
+    EXPECT_EQ(Tree(), before);
+    EXPECT_TRUE(UndoJobs().empty());
+    // The list the message gives is the help's.
+    EXPECT_NE(Run({"-help", "order"}).Out.find("\nfilename\npath\nextension\ncreateddate\nmodifieddate\nindex\nsize\n"),
+              std::string::npos);
+
+    // A field some of the items have sorts them (in reverse here: those without it last); an empty list has
+    // nothing to sort.
+    const RunResult byWidth = Run({"-v", "-e", "list.qorv", "-p", "docs", "-o", "ImageWidth", "-od"});
+    EXPECT_EQ(byWidth.ExitCode, 0) << byWidth.Out;
+    const auto at = [&](std::string_view name) { return byWidth.Out.find(WorkPath(name) + "\""); };
+    EXPECT_LT(at("docs/c.svg"), at("docs/a.svg")) << byWidth.Out;
+    EXPECT_LT(at("docs/a.svg"), at("docs/b.txt")) << byWidth.Out;
+    MakeDir("empty");
+    EXPECT_EQ(Run({"-v", "-e", "list.qorv", "-p", "empty", "-o", "sizee"}).ExitCode, 0);
+}
+
+// Only copy and move use a destination; a rename in place says so rather than look as if it went there.
+TEST_F(QorvcInvalidInputTest, ADestinationARenameIgnoresIsNamedOnStandardError) {
+    Write("list.qorv", NewNameList("<Name>_new"));
+    Write("copying.qorv", NewNameList("<Name>_copy", "\"batchmode\": \"copy\", "));
+    Write("a.txt");
+    const std::string warning = "Warning: Destination folder ignored: the batch mode is rename (-d works with -m "
+                                "copy or -m move)\n";
+
+    const RunResult renamed = RunWithOutputTo({"-e", "list.qorv", "-f", "a.txt", "-d", "out"}, WorkPath("out.txt"));
+    EXPECT_EQ(renamed.ExitCode, 0);
+    EXPECT_EQ(renamed.Err, warning);
+    EXPECT_TRUE(Exists("a_new.txt"));
+    EXPECT_FALSE(Exists("out"));
+    EXPECT_EQ(Read("out.txt").find("Warning"), std::string::npos);
+
+    // -m rename wins over the list's copy, and so the destination goes unused too.
+    const RunResult forced = RunWithOutputTo(
+        {"-v", "-e", "copying.qorv", "-f", "a_new.txt", "-m", "rename", "-d", "out"}, WorkPath("out.txt"));
+    EXPECT_EQ(forced.Err, warning);
+    // The list's copy uses it: no warning.
+    const RunResult copied = Run({"-e", "copying.qorv", "-f", "a_new.txt", "-d", "out"});
+    EXPECT_EQ(copied.ExitCode, 0) << copied.Out;
+    EXPECT_TRUE(Exists("out/a_new_copy.txt"));
 }
 
 TEST_F(QorvcInvalidInputTest, AValueBeginningWithSlashIsAPathNotAnOption) {

@@ -116,10 +116,6 @@ TEST_F(QorvcItemSourcesTest, MasksSubfoldersAndTheRegexFilterChooseTheItems) {
             expected.push_back("photos/" + name);
         EXPECT_EQ(ItemsOf(result, Work()), expected) << shown;
     }
-
-    const RunResult badRegex = Run({"-v", "-e", "list.qorv", "-p", "photos", "-r", "("});
-    EXPECT_EQ(badRegex.ExitCode, 1);
-    EXPECT_TRUE(badRegex.Out.starts_with("Error: ")) << badRegex.Out;
 }
 
 TEST_F(QorvcItemSourcesTest, OrderAndOrderDescendingSortTheItems) {
@@ -137,10 +133,6 @@ TEST_F(QorvcItemSourcesTest, OrderAndOrderDescendingSortTheItems) {
         {{"-o", "filename", "-orderdesc"}, {"c", "b", "a"}},
         {{"-o", "size"}, {"c", "b", "a"}},
         {{"-order", "size", "-od"}, {"a", "b", "c"}},
-        // A column that cannot sort, and an unknown name (a metadata field none of them has), keep the order
-        // of the list.
-        {{"-o", "newfilename"}, {"c", "a", "b"}},
-        {{"-o", "Size"}, {"c", "a", "b"}},
     };
     for (const Row& row : rows) {
         std::vector<std::string> arguments = {"-v", "-e", "list.qorv", "-f", "docs/c.txt;docs/a.txt;docs/b.txt"};
