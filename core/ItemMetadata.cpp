@@ -12,10 +12,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 namespace qorv {
 
 namespace {
+
+// Where a song's disc number may be: ID3v2.3/2.4 "TPOS" is stored as "Part of a set", a Vorbis comment
+// DISCNUMBER (FLAC, Ogg, Opus) as "Discnumber", MP4's "disk" as "Disk".
+const std::initializer_list<std::string_view> kDiscSources = {"disc",          "disknumber", "partofset",
+                                                              "part of a set", "discnumber", "disk"};
 
 std::string DegreesText(double value) {
     char buffer[64];
@@ -169,7 +175,7 @@ void TRenInfo::LoadAudioInfo(TMetaNeed need) {
     const std::string year = reader->GetValue("Year");
     const std::string leadingYear = MetaYearText(year);
     const NumberPair track = ReadNumberPair(reader->GetFirstValue({"track", "tracknumber", "track number"}));
-    const NumberPair disc = ReadNumberPair(reader->GetFirstValue({"disc", "disknumber", "partofset"}));
+    const NumberPair disc = ReadNumberPair(reader->GetFirstValue(kDiscSources));
     // A run that reads by field asks only the reader: the details (a block of their own per item) stay unmade.
     if (need == TMetaNeed::Fields) {
         reader->AddInteger("Track", track.First);
@@ -206,8 +212,8 @@ TMetaFields MetaFieldsWithSources(std::vector<std::string> names) {
     static const TDerived kDerived[] = {
         {"track", {"track", "tracknumber", "track number"}},
         {"trackcount", {"track", "tracknumber", "track number"}},
-        {"disc", {"disc", "disknumber", "partofset"}},
-        {"disccount", {"disc", "disknumber", "partofset"}},
+        {"disc", kDiscSources},
+        {"disccount", kDiscSources},
         {"artist", {"artist", "lead performer", "author"}},
         {"album", {"album", "albumtitle"}},
         {"channels", {"audiochannels", "channels"}},

@@ -36,7 +36,10 @@ std::string ShellTypeNameOf(const std::string& path) {
         // caller's fall-backs say more.
         if (type && !uncertain && std::string_view(type) != "application/octet-stream") {
             gchar* description = gio->Describe(type);
-            if (description) result = description;
+            // A type that shared-mime-info knows without a comment is described by a text GIO makes up around
+            // the type's name ("application/vnd.ms-word.document.macroEnabled.12 type", translated): that says
+            // nothing the fall-backs do not, so it counts as no description.
+            if (description && std::string_view(description).find(type) == std::string_view::npos) result = description;
             gio->Free(description);
         }
         gio->Free(type);

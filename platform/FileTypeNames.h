@@ -6,7 +6,7 @@
 namespace qorv {
 
 // The desktop's description of the file's type as guessed from its name alone ("PNG image"); empty without GIO
-// or for a name it cannot place.
+// or for a name it cannot place, and for a type the desktop has no description of.
 std::string ShellTypeNameOf(const std::string& path);
 
 } // namespace qorv

@@ -27,6 +27,9 @@ public:
 private:
     // One frame of the tag's copy; false at the padding or a frame too small for its own prefix bytes.
     bool ReadFrame(TReaderStream& frames);
+
+    // Version 4 with the header's unsynchronisation flag: every frame is stored unsynchronised.
+    bool everyFrameUnsynchronised_ = false;
 };
 
 } // namespace qorv::audio

@@ -4,6 +4,8 @@
 
 #include "metadata/MetaData.h"
 
+#include <cstdint>
+
 namespace qorv::audio {
 
 class TMp3Meta final : public TMetaData {
@@ -14,8 +16,9 @@ public:
     // For Fields, the frame header is looked for only when its sample rate or channel mode is asked for.
     bool ReadsByField() const override { return true; }
 
-    // Moves to the second byte of the first frame header (a 0xFF byte followed by one with its three top bits
-    // set); false when the stream ends first.
+    // Moves to the second byte of the first frame header: a header whose frame is followed by the header of the
+    // next frame (or by the end of the file), found within the first MiB after any further ID3v2 tags. false when
+    // there is none; the position is then unspecified.
     static bool FindFrameSync(TReaderStream& stream);
     // Reads the frame header from its second byte.
     void ReadFrameHeader(TReaderStream& stream);

@@ -1,6 +1,7 @@
 #include "metadata/blocks/Exif.h"
 
 #include "base/ValueTexts.h"
+#include "metadata/blocks/ExifNumberText.h"
 #include "metadata/blocks/ExifTagNames.h"
 #include "metadata/blocks/Iptc.h"
 #include "metadata/blocks/MakerNote.h"
@@ -9,7 +10,6 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -64,10 +64,7 @@ constexpr std::uint16_t kTagIptc = 33723;
 constexpr std::uint16_t kTagExifPointer = 34665;
 constexpr std::uint16_t kTagGpsPointer = 34853;
 constexpr std::uint16_t kTagMakerNote = 37500;
-constexpr std::uint16_t kTagExposureTime = 33434;
 constexpr std::uint16_t kTagUserComment = 37510;
-constexpr std::uint16_t kTagShutterSpeed = 37377;
-constexpr std::uint16_t kTagAperture = 37378;
 constexpr std::uint16_t kGpsLatitude = 2;
 constexpr std::uint16_t kGpsLongitude = 4;
 constexpr std::uint16_t kGpsTimeStamp = 7;
@@ -107,26 +104,6 @@ std::string AsciiFieldText(std::string bytes) {
     return DecodeText(bytes, TTextEncoding::Ascii);
 }
 
-// APEX shutter speed: the exposure time is 1/2^value seconds.
-std::string ShutterSpeedText(double apex) {
-    // Beyond 2^62 the denominator no longer fits the integer it is written as.
-    constexpr double kMaxApex = 62;
-    if (!std::isfinite(apex) || apex > kMaxApex) return {};
-    return "1/" + std::to_string(static_cast<std::int64_t>(std::nearbyint(std::exp2(apex))));
-}
-
-// Short exposures are named as cameras show them, "1/250", up to a quarter second (a full stop, "1/4"). Longer
-// ones keep their decimals: 0.3 s written "1/3" would claim a different exposure, and 0.8 s is no "1/1".
-std::optional<std::string> ExposureTimeText(double seconds) {
-    constexpr double kLongestFraction = 0.25;
-    if (!(seconds > 0 && seconds <= kLongestFraction)) return std::nullopt;
-    // 1/2^62 s is far below any shutter; a denominator beyond it would not fit the integer it is written as.
-    constexpr double kMaxDenominator = 4.6e18;
-    const double denominator = std::nearbyint(1 / seconds);
-    if (!(denominator <= kMaxDenominator)) return std::nullopt;
-    return "1/" + std::to_string(static_cast<std::int64_t>(denominator));
-}
-
 // A user comment starts with an 8-byte character code: "ASCII", "UNICODE" (UTF-16 in the block's byte order),
 // "JIS", or eight zero bytes for an undefined one. The code is never part of the text.
 std::string UserCommentText(std::string_view bytes, bool bigEndian) {
@@ -145,11 +122,6 @@ std::string UserCommentText(std::string_view bytes, bool bigEndian) {
                            code == std::string_view("\0\0\0\0\0\0\0\0", kCodeSize);
     // A comment without any known code is taken whole: some writers leave the code out.
     return AsciiFieldText(std::string(knownCode ? text : bytes));
-}
-
-// APEX aperture: the f-number is sqrt(2)^value.
-std::string ApertureText(double apex) {
-    return FormatDecimals(std::pow(std::sqrt(2.0), apex), 1);
 }
 
 } // namespace
@@ -236,12 +208,8 @@ void TExif::ReadEntry(TReaderStream& stream, std::uint8_t kind) {
                 if (kind == kKindMain) {
                     if (IsEnumeratedExifTag(entry.Tag) && value->Number)
                         value->Text = ExifValueText(entry.Tag, *value->Number);
-                    else if (entry.Tag == kTagExposureTime && value->Quotient && ExposureTimeText(*value->Quotient))
-                        value->Text = *ExposureTimeText(*value->Quotient);
-                    else if (entry.Tag == kTagShutterSpeed && value->Quotient)
-                        value->Text = ShutterSpeedText(*value->Quotient);
-                    else if (entry.Tag == kTagAperture && value->Quotient)
-                        value->Text = ApertureText(*value->Quotient);
+                    else if (value->Quotient)
+                        value->Text = ExifRationalText(name, *value->Quotient);
                 }
                 AddValue(name, value->Text);
             }

@@ -1,5 +1,6 @@
 #include "metadata/blocks/Xmp.h"
 
+#include "metadata/blocks/ExifNumberText.h"
 #include "metadata/toolkit/StreamText.h"
 #include "metadata/toolkit/XmlText.h"
 
@@ -108,6 +109,14 @@ bool IsNamespaceDeclaration(const pugi::xml_attribute& attribute) {
     return std::string_view(attribute.name()).starts_with(kNamespaceDeclaration);
 }
 
+// XMP writes EXIF's rationals as fractions ("10/1", "28/10"); they are stored as EXIF writes them ("10",
+// "2.8"), since XMP answers before EXIF and a name must not change with the block a value came from.
+std::string PropertyValue(std::string_view key, std::string value) {
+    if (!IsExifRationalTag(key)) return value;
+    const std::optional<double> quotient = ParseXmpRational(value);
+    return quotient ? ExifRationalText(key, *quotient) : value;
+}
+
 bool NameContains(const pugi::xml_node& node, std::string_view part) {
     return std::string_view(node.name()).find(part) != std::string_view::npos;
 }
@@ -147,7 +156,7 @@ void TXmp::ReadDescription(const pugi::xml_node& description) {
         if (property.type() != pugi::node_element) continue;
         const std::string key = NormalizeKey(property.name());
         if (property.first_child()) {
-            AddValue(key, NodeValue(property.last_child()));
+            AddValue(key, PropertyValue(key, NodeValue(property.last_child())));
             continue;
         }
         // An empty element carries its fields as attributes: exif:Flash with exif:Fired gives FlashFired.
@@ -158,7 +167,10 @@ void TXmp::ReadDescription(const pugi::xml_node& description) {
         }
     }
     for (const pugi::xml_attribute& attribute : description.attributes())
-        if (!IsNamespaceDeclaration(attribute)) AddValue(NormalizeKey(attribute.name()), attribute.value());
+        if (!IsNamespaceDeclaration(attribute)) {
+            const std::string key = NormalizeKey(attribute.name());
+            AddValue(key, PropertyValue(key, attribute.value()));
+        }
 }
 
 } // namespace qorv::blocks

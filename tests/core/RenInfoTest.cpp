@@ -7,8 +7,8 @@
 #include "core/ItemFacts.h"
 #include "core/Lang.h"
 #include "support/ByteWriter.h"
-#include "tests/metadata/audio/AudioTestFiles.h"
 #include "support/TempDir.h"
+#include "tests/metadata/audio/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -430,17 +430,31 @@ TEST(RenInfoLoadTest, ReadingByFieldGivesEveryAskedValueAsAFullReadDoes) {
                                test::Id3Text(3, "TALB", "Album") + test::Id3Text(3, "TRCK", "3/12") +
                                test::Id3Text(3, "TPOS", "1/2") + test::Id3Text(3, "TYER", "2001") +
                                test::Id3Text(3, "TCON", "(17)") + test::Id3Text(3, "TDRC", "2019-05-04");
-    // After the tag, the first frame header of MPEG-1 layer III at 44.1 kHz in joint stereo.
+    // After the tag, two frames of MPEG-1 layer III at 44.1 kHz in joint stereo.
     const std::string path =
-        dir.WriteFile("song.mp3", test::Id3Tag(3, frames) + test::FromHex("FF FB 90 44") + std::string(64, '\0'));
+        dir.WriteFile("song.mp3", test::Id3Tag(3, frames) + test::MpegFrames("FF FB 90 44", 417, 2));
     TRunContext fullContext;
     TRenInfo whole(path, true);
     whole.LoadInfo(fullContext);
-    ASSERT_EQ(whole.GetMetaValue("Artist"), "Some Band");
+    // Both reads must give the values themselves, not agree on an empty one.
+    const std::pair<const char*, const char*> values[] = {
+        {"Artist", "Some Band"},
+        {"Track", "3"},
+        {"TrackCount", "12"},
+        {"Disc", "1"},
+        {"DiscCount", "2"},
+        {"Year", "2001"},
+        {"Genre", "Rock"},
+        {"AudioSampleRate", "44100"},
+        {"ChannelMode", "Joint Stereo"},
+    };
+    for (const auto& [name, value] : values)
+        ASSERT_EQ(whole.GetMetaValue(name), value) << name;
 
-    const std::vector<std::string> asked = {"Artist", "Title", "Album", "Track", "TrackCount", "Disc",
-                                            "DiscCount", "Year", "Genre", "AudioSampleRate", "ChannelMode",
-                                            "SampleRate", "Channels", "AudioChannelsText", "Lead performer"};
+    const std::vector<std::string> asked = {
+        "Artist",        "Title", "Album",           "Track",       "TrackCount", "Disc",     "DiscCount",
+        "Year",          "Genre", "AudioSampleRate", "ChannelMode", "SampleRate", "Channels", "AudioChannelsText",
+        "Lead performer"};
     for (const std::string& name : asked) {
         TRunContext context;
         context.MetaNeed = TMetaNeed::Fields;
@@ -661,6 +675,20 @@ TEST(RenInfoKindTest, TrackAndDiscNumbers) {
         EXPECT_EQ(item.Details().Disc, c.Number);
         EXPECT_EQ(item.Details().DiscCount, c.Total);
         EXPECT_EQ(item.Reader->GetInteger("TrackCount"), c.Total);
+    }
+}
+
+// Each reader stores the disc under its own name: ID3v2.2 "PartOfSet", v2.3 and v2.4 "Part of a set", MP4
+// "Disk", Vorbis comments "Disc" or "Discnumber".
+TEST(RenInfoKindTest, DiscNumberOfEveryTagKind) {
+    for (const char* key : {"partofset", "part of a set", "disk", "disc", "disknumber", "discnumber"}) {
+        SCOPED_TRACE(key);
+        TRenInfo item("/a/s.mp3", true);
+        item.Reader = FilledReader({{key, "2/3"}});
+        item.LoadAudioInfo();
+        EXPECT_EQ(item.Details().Disc, 2);
+        EXPECT_EQ(item.Details().DiscCount, 3);
+        EXPECT_EQ(item.Reader->GetValue("DiscCount"), "3");
     }
 }
 

@@ -253,5 +253,143 @@ TEST_F(QorvcRealFileTest, FortyPhotosOfManyMakesAreNamedAsExifToolReadsThem) {
     EXPECT_EQ(normalized, expected) << out_;
 }
 
+// Each tag kind keeps the disc number under its own name: ID3v2.3 and v2.4 TPOS, the Vorbis comment DISCNUMBER,
+// MP4 "disk". Every one names the file, as exiftool reads it.
+TEST_F(QorvcRealFileTest, DiscNumberOfEveryTagKind) {
+    if (!HaveTools({"ffmpeg", "exiftool"})) GTEST_SKIP() << "ffmpeg or exiftool missing";
+    const struct {
+        std::string Name;
+        std::string Options;
+        const char* ExifToolName;
+    } files[] = {
+        {"v23.mp3", "-id3v2_version 3", "ID3v2_3:PartOfSet"},
+        {"v24.mp3", "-id3v2_version 4", "ID3v2_4:PartOfSet"},
+        {"f.flac", "", "Vorbis:Discnumber"},
+        {"o.ogg", "", "Vorbis:Discnumber"},
+        {"m.m4a", "", "ItemList:DiskNumber"},
+    };
+    std::string names;
+    for (const auto& file : files) {
+        ASSERT_TRUE(Shell("ffmpeg -y -f lavfi -i sine=d=0.5 " + file.Options +
+                          " -metadata disc=2/3 -metadata track=3/12 " + file.Name))
+            << file.Name;
+        const std::string theirs = ExifToolText(ExifToolGroups(WorkPath(file.Name)), {file.ExifToolName});
+        EXPECT_TRUE(theirs == "2/3" || theirs == "2 of 3") << file.Name << ": " << theirs;
+        names += (names.empty() ? "" : ";") + file.Name;
+    }
+    Rename("<Name> disc <Audio Disc> of <Audio DiscCount>", names);
+    for (const auto& file : files) {
+        const std::size_t dot = file.Name.find('.');
+        const std::string expected = file.Name.substr(0, dot) + " disc 2 of 3" + file.Name.substr(dot);
+        EXPECT_TRUE(Exists(expected)) << expected << "\n" << out_;
+    }
+}
+
+// Photos edited in common photo software carry XMP beside EXIF, with the exposure values as fractions ("10/1",
+// "8/1", "247/16"); XMP answers first, and the names must read as the EXIF values do.
+TEST_F(QorvcRealFileTest, XmpNumbersAreNamedAsTheExifValues) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const struct {
+        std::string Name;
+        std::string Exposure, FNumber, FocalLength;
+        std::string Expected;
+    } photos[] = {
+        {"a.jpg", "10", "8", "15.4375", "a 10 8 15.44.jpg"},
+        {"b.jpg", "0.3", "2.8", "100", "b 0.3 2.8 100.jpg"},
+        {"c.jpg", "1/250", "5.6", "50", "c 1-250 5.6 50.jpg"},
+    };
+    std::string names;
+    for (const auto& photo : photos) {
+        ASSERT_TRUE(Shell("convert -size 32x24 xc:red " + photo.Name + " && exiftool -q -overwrite_original" +
+                          " -ExposureTime=" + photo.Exposure + " -XMP-exif:ExposureTime=" + photo.Exposure +
+                          " -FNumber=" + photo.FNumber + " -XMP-exif:FNumber=" + photo.FNumber + " -FocalLength=" +
+                          photo.FocalLength + " -XMP-exif:FocalLength=" + photo.FocalLength + " " + photo.Name));
+        names += (names.empty() ? "" : ";") + photo.Name;
+    }
+    // The packet holds fractions, so the case shows the fault.
+    const test::ToolResult packet = test::RunTool("exiftool", {"-b", "-XMP", WorkPath("a.jpg")});
+    EXPECT_NE(packet.Output.find(">10/1<"), std::string::npos) << packet.Output;
+    EXPECT_NE(packet.Output.find(">247/16<"), std::string::npos) << packet.Output;
+    Rename("<Name> <ExposureTime> <FNumber> <FocalLength>", names);
+    for (const auto& photo : photos)
+        EXPECT_TRUE(Exists(photo.Expected)) << photo.Expected << "\n" << out_;
+}
+
+// Songs whose tags no common tool writes, built from a lame file's audio: a version 2.3 tag unsynchronised as
+// a whole (its UTF-16 byte-order marks stored FF 00 FE), version 2.4 frames unsynchronised one by one, version
+// 2.4 sizes written plain before the artist, and a second tag and junk between the tag and the audio, whose
+// byte pairs look like a 32 kHz stereo frame. exiftool reads the unsynchronised tags the same way.
+TEST_F(QorvcRealFileTest, UnsynchronisedAndPlainSizedTagsAndJunkBeforeTheAudio) {
+    if (!HaveTools({"sox", "lame", "exiftool"})) GTEST_SKIP() << "sox, lame or exiftool missing";
+    ASSERT_TRUE(Shell("sox -q -n -r 44100 -c 2 -b 16 tone.wav synth 0.5 sine 440 && "
+                      "lame --quiet --id3v2-only --tt Song --ta Band tone.wav clean.mp3"));
+    const std::string clean = Read("clean.mp3");
+    ASSERT_EQ(clean.substr(0, 3), "ID3");
+    const auto syncSafe = [](std::size_t value) {
+        std::string bytes;
+        for (int shift = 21; shift >= 0; shift -= 7)
+            bytes += static_cast<char>((value >> shift) & 0x7F);
+        return bytes;
+    };
+    std::size_t tagSize = 0;
+    for (int i = 6; i < 10; ++i)
+        tagSize = tagSize << 7 | (static_cast<unsigned char>(clean[static_cast<std::size_t>(i)]) & 0x7F);
+    const std::string audio = clean.substr(10 + tagSize);
+    const auto tag = [&](char version, char flags, const std::string& frames) {
+        return std::string("ID3") + version + '\0' + flags + syncSafe(frames.size()) + frames;
+    };
+    const auto frame = [](const std::string& id, const std::string& sizeBytes, char flags, const std::string& body) {
+        return id + sizeBytes + '\0' + flags + body;
+    };
+    const auto plainSize = [](std::size_t value) {
+        return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    };
+    const auto unsynchronised = [](const std::string& bytes) {
+        std::string stored;
+        for (const char c : bytes)
+            stored += c == '\xFF' ? std::string("\xFF\0", 2) : std::string(1, c);
+        return stored;
+    };
+    // "Ärtist Ω" and "Titel" in UTF-16 with a little-endian byte-order mark.
+    const std::string artist("\x01\xFF\xFE\xC4\0r\0t\0i\0s\0t\0 \0\xA9\x03", 19);
+    const std::string title("\x01\xFF\xFE"
+                            "T\0i\0t\0e\0l\0",
+                            13);
+    const std::string frames23 =
+        frame("TPE1", plainSize(artist.size()), 0, artist) + frame("TIT2", plainSize(title.size()), 0, title);
+    Write("u23.mp3", tag(3, '\x80', unsynchronised(frames23)) + audio);
+    const std::string frames24 = frame("TPE1", syncSafe(unsynchronised(artist).size()), 2, unsynchronised(artist)) +
+                                 frame("TIT2", syncSafe(unsynchronised(title).size()), 2, unsynchronised(title));
+    Write("u24.mp3", tag(4, 0, frames24) + audio);
+    std::string picture = std::string("\0image/png\0\x03\0", 13);
+    for (int i = 0; i < 512; ++i)
+        picture += static_cast<char>(i % 256);
+    const std::string plain = frame("TIT2", plainSize(6), 0, std::string("\x03Title")) +
+                              frame("APIC", plainSize(picture.size()), 0, picture) +
+                              frame("TPE1", plainSize(7), 0, std::string("\x03Player"));
+    Write("p24.mp3", tag(4, 0, plain) + audio);
+    std::string decoys;
+    for (int i = 0; i < 40; ++i)
+        decoys += std::string("\xFF\xFB\x98\x00", 4);
+    const std::string secondTag = tag(4, 0, frame("APIC", syncSafe(decoys.size()), 0, decoys));
+    Write("junk.mp3", clean.substr(0, 10 + tagSize) + secondTag + decoys + audio);
+
+    for (const char* name : {"u23.mp3", "u24.mp3"}) {
+        const nlohmann::json theirs = test::ExifToolNumbers(WorkPath(name));
+        EXPECT_EQ(theirs.value("Artist", ""), "\xC3\x84rtist \xCE\xA9") << name;
+        EXPECT_EQ(theirs.value("Title", ""), "Titel") << name;
+    }
+    const nlohmann::json cleanFacts = test::ExifToolNumbers(WorkPath("clean.mp3"));
+    ASSERT_EQ(cleanFacts.value("ChannelMode", -1), 1) << "joint stereo";
+
+    Rename("<Name> = <Artist> - <Title> <AudioSampleRate> <ChannelMode>", "u23.mp3;u24.mp3;p24.mp3;junk.mp3");
+    for (const char* expected :
+         {"u23 = \xC3\x84rtist \xCE\xA9 - Titel 44100 Joint Stereo.mp3",
+          "u24 = \xC3\x84rtist \xCE\xA9 - Titel 44100 Joint Stereo.mp3", "p24 = Player - Title 44100 Joint Stereo.mp3",
+          "junk = Band - Song 44100 Joint Stereo.mp3"})
+        EXPECT_TRUE(Exists(expected)) << expected << "\n" << out_;
+}
+
 } // namespace
 } // namespace qorv::e2e

@@ -5,6 +5,7 @@
 
 #include "support/ByteWriter.h"
 #include "support/TempDir.h"
+#include "tests/metadata/audio/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(HeaderReadSize, Mp3TagAndFirstFrameOfA100MBFile) {
                                Id3TextFrame("COMM", std::string("eng\0", 4) + std::string(1000, 'c'));
     ByteWriter head;
     head.Append("ID3").Bytes({3, 0, 0}).SyncSafe32(static_cast<std::uint32_t>(frames.size() + 512));
-    head.Append(frames).Fill(512).Bytes({0xFF, 0xFB, 0x90, 0xC4}).Fill(1000);
+    head.Append(frames).Fill(512).Append(test::MpegFrames("FF FB 90 C4", 417, 2));
     const test::TempDir dir;
     const std::string path = SparseFile(dir, "big.mp3", head.Str(), 100 * 1024 * 1024);
 
@@ -49,18 +50,12 @@ TEST(HeaderReadSize, Mp3TagAndFirstFrameOfA100MBFile) {
 // Cover art is stepped over where it lies: a tag of 8 MB whose text frames lie before and after its picture is
 // read for those frames alone.
 TEST(HeaderReadSize, Mp3TagWithLargeCoverArt) {
-    const std::string picture = ByteWriter()
-                                    .Append("APIC")
-                                    .U32BE(8 * 1024 * 1024)
-                                    .U16BE(0)
-                                    .U8(0)
-                                    .Append("image/jpeg")
-                                    .Fill(1)
-                                    .Str();
+    const std::string picture =
+        ByteWriter().Append("APIC").U32BE(8 * 1024 * 1024).U16BE(0).U8(0).Append("image/jpeg").Fill(1).Str();
     ByteWriter head;
     const std::string before = Id3TextFrame("TIT2", "Title");
     const std::string after = Id3TextFrame("TPE1", "Artist");
-    const std::string firstFrame = ByteWriter().Bytes({0xFF, 0xFB, 0x90, 0xC4}).Str();
+    const std::string firstFrame = test::MpegFrames("FF FB 90 C4", 417, 2);
     const std::uint32_t tagSize = static_cast<std::uint32_t>(before.size() + 10 + 8 * 1024 * 1024 + after.size());
     head.Append("ID3").Bytes({3, 0, 0}).SyncSafe32(tagSize).Append(before).Append(picture);
     const test::TempDir dir;
@@ -83,6 +78,19 @@ TEST(HeaderReadSize, Mp3TagWithLargeCoverArt) {
     EXPECT_EQ(reader.GetValue("Lead performer"), "Artist");
     EXPECT_EQ(reader.GetValue("AudioSampleRate"), "44100");
     EXPECT_LE(stream.BytesRead(), kFewKiB);
+}
+
+// A file without any frame header (300 MB of zeros named .mp3) is searched for 1 MiB after its tag, not to its
+// end.
+TEST(HeaderReadSize, Mp3WithoutFramesIsSearchedOneMiB) {
+    const test::TempDir dir;
+    const std::string tag = ByteWriter().Append("ID3").Bytes({3, 0, 0}).SyncSafe32(0).Str();
+    const std::string path = SparseFile(dir, "zeros.mp3", tag, 300 * 1024 * 1024);
+    audio::TMp3Meta reader;
+    TFileReaderStream stream(path);
+    reader.LoadFromStream(stream);
+    EXPECT_EQ(reader.GetValue("AudioSampleRate"), "");
+    EXPECT_LE(stream.BytesRead(), 1024 * 1024 + 128 * 1024);
 }
 
 std::string ElHeaderReadSize(std::uint32_t id, std::string_view payload) {

@@ -1,6 +1,7 @@
 // Reader choice by extension: every extension of the table, unknown extensions, file-type descriptions, and
 // loading that stops part-way.
 #include "metadata/MetaFileFactory.h"
+#include "platform/Unicode.h"
 
 #include "support/TempDir.h"
 
@@ -137,6 +138,21 @@ TEST(MetaFileFactoryTest, FileTypeNameFallsBackToTheTableThenTheExtension) {
     }
     EXPECT_EQ(TMetaFileFactory::CreateReader(".jps")->ClassName(), "TJpegMeta") << "the row is kept";
     EXPECT_FALSE(TMetaFileFactory::GetFileTypeName("/x/picture.png").empty());
+}
+
+// The desktop knows the macro-enabled Office types without describing them, and GIO then makes a text up from
+// the type's name ("application/vnd.ms-word.document.macroEnabled.12 type"): that is no description.
+TEST(MetaFileFactoryTest, MadeUpTypeDescriptionsCountAsNone) {
+    for (const char* name : {"/x/report.docm", "/x/deck.pptm", "/x/sheet.xlsm", "/x/picture.png", "/x/a.docx"}) {
+        const std::string shell = TMetaFileFactory::GetShellTypeName(name);
+        EXPECT_EQ(shell.find("application/"), std::string::npos) << name << ": " << shell;
+        EXPECT_EQ(shell.find("image/"), std::string::npos) << name << ": " << shell;
+        const std::string typeName = TMetaFileFactory::GetFileTypeName(name);
+        const std::string extension = AsciiUpperCase(std::string(name).substr(std::string(name).rfind('.')));
+        if (shell.empty()) {
+            EXPECT_EQ(typeName, extension) << name;
+        }
+    }
 }
 
 // A reader that stores a value, then meets damaged data.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qorv::test {
 
@@ -46,8 +47,37 @@ inline std::string Id3Tag(int version, std::string_view frames, std::uint8_t fla
         .Str();
 }
 
+// The bytes unsynchronised as an ID3 writer stores them: a zero byte after every 0xFF (writers add it only where
+// the next byte is 0 or from 0xE0 on; the reader drops it after every 0xFF alike).
+inline std::string Unsynchronised(std::string_view bytes) {
+    std::string stored;
+    for (const char c : bytes) {
+        stored += c;
+        if (c == '\xFF') stored += '\0';
+    }
+    return stored;
+}
+
+// count MPEG audio frames of frameLength bytes each, every one beginning with the 4-byte header (hex) and
+// filled with zeros.
+inline std::string MpegFrames(std::string_view headerHex, std::size_t frameLength, int count) {
+    std::string frames;
+    for (int i = 0; i < count; ++i)
+        frames += FromHex(headerHex) + std::string(frameLength - 4, '\0');
+    return frames;
+}
+
 template <class T> std::unique_ptr<T> LoadFromBytes(const std::string& bytes) {
     auto reader = std::make_unique<T>();
+    TMemoryReaderStream stream(bytes);
+    reader->LoadFromStream(stream);
+    return reader;
+}
+
+// LoadFromBytes for a run that reads by field: only the named fields (and what they derive from).
+template <class T> std::unique_ptr<T> LoadFieldsFromBytes(const std::string& bytes, std::vector<std::string> names) {
+    auto reader = std::make_unique<T>();
+    reader->SetNeed(TMetaNeed::Fields, std::make_shared<const TMetaFieldSet>(std::move(names)));
     TMemoryReaderStream stream(bytes);
     reader->LoadFromStream(stream);
     return reader;

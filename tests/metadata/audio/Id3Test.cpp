@@ -205,7 +205,6 @@ TEST(Id3, FormatFlags) {
         {"2.4 grouping and data length", 4, 0x41, std::string("G\0\0\0\5\0Song", 10), "Song"},
         {"2.4 compressed", 4, 0x08, std::string("\0\0\0\5\0Song", 9), ""},
         {"2.4 encrypted", 4, 0x04, std::string("\0Song", 5), ""},
-        {"2.4 unsynchronised is read as stored", 4, 0x02, std::string("\0Song", 5), "Song"},
     };
     for (const Case& c : cases) {
         const std::string frames = Id3Frame(c.Version, "TIT2", c.Body, c.Flags) + Id3Text(c.Version, "TALB", "LP");
@@ -216,6 +215,103 @@ TEST(Id3, FormatFlags) {
     // A frame smaller than its own prefix bytes ends the walk.
     const std::string frames = Id3Frame(4, "TIT2", "xyz", 0x01) + Id3Text(4, "TALB", "LP");
     EXPECT_EQ(LoadFromBytes<TID3>(Id3Tag(4, frames))->Values.Count(), 0u);
+}
+
+// Unsynchronised tags: every 0xFF is stored with a zero byte after it, so each UTF-16 byte-order mark FF FE
+// is stored FF 00 FE. Versions 2.2 and 2.3 unsynchronise the whole tag after its header (frame headers and
+// sizes included, the sizes counting the bytes once undone); version 2.4 each frame's bytes after its header,
+// its size counting them as stored. Both kinds of reading give the texts.
+TEST(Id3, UnsynchronisedTagsAndFramesAreUndone) {
+    using test::Unsynchronised;
+    // "Ärtist Ω" and "Titel" in UTF-16 with a little-endian byte-order mark; "Ω" is 0x03A9.
+    const std::string artist = FromHex("01 FF FE C4 00 72 00 74 00 69 00 73 00 74 00 20 00 A9 03");
+    const std::string title = FromHex("01 FF FE 54 00 69 00 74 00 65 00 6C 00");
+    const std::string album = std::string("\0LP", 3);
+    const auto frames = [&](int version, const char* artistId, const char* titleId, const char* albumId) {
+        return Id3Frame(version, artistId, artist) + Id3Frame(version, titleId, title) +
+               Id3Frame(version, albumId, album);
+    };
+    const std::string stored24Artist = Unsynchronised(artist);
+    const std::string stored24Title = Unsynchronised(title);
+    const struct {
+        const char* Label;
+        std::string Tag;
+        const char* ArtistKey;
+    } cases[] = {
+        {"2.3 tag", Id3Tag(3, Unsynchronised(frames(3, "TPE1", "TIT2", "TALB")), 0x80), "Lead performer"},
+        {"2.2 tag", Id3Tag(2, Unsynchronised(frames(2, "TP1", "TT2", "TAL")), 0x80), "Artist"},
+        {"2.3 tag with an extended header",
+         Id3Tag(3, Unsynchronised(FromHex("00 00 00 06 FF FF 00 00 00 00") + frames(3, "TPE1", "TIT2", "TALB")), 0xC0),
+         "Lead performer"},
+        {"2.4 frames",
+         Id3Tag(4, Id3Frame(4, "TPE1", stored24Artist, 0x02) + Id3Frame(4, "TIT2", stored24Title, 0x02) +
+                       Id3Frame(4, "TALB", album, 0x02)),
+         "Lead performer"},
+        {"2.4 frames with a data length",
+         Id3Tag(4, Id3Frame(4, "TPE1", ByteWriter().SyncSafe32(19).Str() + stored24Artist, 0x03) +
+                       Id3Frame(4, "TIT2", ByteWriter().SyncSafe32(13).Str() + stored24Title, 0x03) +
+                       Id3Frame(4, "TALB", album)),
+         "Lead performer"},
+        {"2.4 tag flag for every frame",
+         Id3Tag(4,
+                Id3Frame(4, "TPE1", stored24Artist) + Id3Frame(4, "TIT2", stored24Title) + Id3Frame(4, "TALB", album),
+                0x80),
+         "Lead performer"},
+    };
+    for (const auto& c : cases) {
+        const auto whole = LoadFromBytes<TID3>(c.Tag);
+        EXPECT_EQ(whole->GetValue(c.ArtistKey), "\xC3\x84rtist \xCE\xA9") << c.Label;
+        EXPECT_EQ(whole->GetValue("Title"), "Titel") << c.Label;
+        EXPECT_EQ(whole->GetValue("Album"), "LP") << c.Label;
+        const auto byField = test::LoadFieldsFromBytes<TID3>(c.Tag, {c.ArtistKey, "Album"});
+        EXPECT_EQ(byField->GetValue(c.ArtistKey), "\xC3\x84rtist \xCE\xA9") << c.Label;
+        EXPECT_EQ(byField->GetValue("Title"), "") << c.Label;
+        EXPECT_EQ(byField->GetValue("Album"), "LP") << c.Label;
+    }
+    // The stream is left after the tag's stored bytes, where the audio begins.
+    const std::string tag = Id3Tag(3, Unsynchronised(frames(3, "TPE1", "TIT2", "TALB")), 0x80);
+    TMemoryReaderStream stream(tag + "\xFF\xFB\x90\x00");
+    TID3 id3;
+    id3.LoadFromStream(stream);
+    EXPECT_EQ(stream.Position(), std::int64_t(tag.size()));
+}
+
+// Version 2.4 sizes are sync-safe, but one widespread player writes them plain; once a frame reaches 128 bytes
+// the two differ. The sync-safe reading is kept wherever it ends on a frame boundary.
+TEST(Id3, Version4FrameSizesWrittenPlain) {
+    const auto plainFrame = [](std::string_view id, std::string_view body) {
+        return ByteWriter().Append(id).U32BE(static_cast<std::uint32_t>(body.size())).U16BE(0).Append(body).Str();
+    };
+    const std::string picture = std::string("\0image/jpeg\0\3\0", 15) + std::string(300, '\xD8');
+    // Where the sync-safe reading of this picture's size (525, stored 00 00 02 0D, read 269) ends, a zero byte
+    // follows that could begin padding.
+    std::string zeros = std::string("\0image/png\0\3\0", 13);
+    for (int i = 0; i < 512; ++i)
+        zeros += static_cast<char>(i % 256);
+    const std::string title = Id3Text(4, "TIT2", "Song");
+    const std::string artist = Id3Text(4, "TPE1", "Band");
+    const struct {
+        const char* Label;
+        std::string Frames;
+    } cases[] = {
+        {"plain picture between texts", title + plainFrame("APIC", picture) + artist},
+        {"plain picture, then padding", title + artist + plainFrame("APIC", picture) + std::string(64, '\0')},
+        {"plain picture last", title + artist + plainFrame("APIC", picture)},
+        {"plain texts of 128 bytes and more", plainFrame("TIT2", "\3Song" + std::string(200, ' ')) +
+                                                  plainFrame("TPE1", "\3Band" + std::string(130, ' ')) +
+                                                  plainFrame("APIC", picture)},
+        {"plain picture with zero bytes", title + plainFrame("APIC", zeros) + artist},
+        {"sync-safe sizes", title + Id3Frame(4, "APIC", picture) + artist},
+        {"sync-safe sizes, then padding", title + artist + Id3Frame(4, "APIC", zeros) + std::string(64, '\0')},
+    };
+    for (const auto& c : cases) {
+        const std::string tag = Id3Tag(4, c.Frames);
+        for (const auto& id3 :
+             {LoadFromBytes<TID3>(tag), test::LoadFieldsFromBytes<TID3>(tag, {"Title", "Lead performer"})}) {
+            EXPECT_EQ(id3->GetValue("Title"), "Song") << c.Label;
+            EXPECT_EQ(id3->GetValue("Lead performer"), "Band") << c.Label;
+        }
+    }
 }
 
 // Where the stream is left matters: the MP3 reader looks for its first audio frame from there.

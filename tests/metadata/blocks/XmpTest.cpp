@@ -102,6 +102,43 @@ TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
         EXPECT_EQ(LoadXmp(Packet(Description("", c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
 }
 
+// XMP writes EXIF's rationals as fractions; they read as the EXIF values of the same photo do, the exposure
+// time as a fraction up to a quarter second. Other fractions, and these names' other texts, stay as written.
+TEST(Xmp, ExifRationalsReadAsExifWritesThem) {
+    const struct {
+        const char* Property;
+        const char* Text;
+        const char* Expected;
+    } rows[] = {
+        {"exif:ExposureTime", "10/1", "10"},
+        {"exif:ExposureTime", "3/10", "0.3"},
+        {"exif:ExposureTime", "1/250", "1/250"},
+        {"exif:ExposureTime", "10/2500", "1/250"},
+        {"exif:ExposureTime", "1/4", "1/4"},
+        {"exif:FNumber", "8/1", "8"},
+        {"exif:FNumber", "28/10", "2.8"},
+        {"exif:FocalLength", "100/10", "10"},
+        {"exif:FocalLength", "494/32", "15.44"},
+        {"exif:ExposureBiasValue", "-1/3", "-0.33"},
+        {"exif:ShutterSpeedValue", "7966/1000", "1/250"},
+        {"exif:ApertureValue", "497/100", "5.6"},
+        {"tiff:XResolution", "3000000/10000", "300"},
+        {"exif:FNumber", "2.8", "2.8"},
+        {"exif:FNumber", "8/0", "8/0"},
+        {"exif:FNumber", "8/x", "8/x"},
+        {"exif:FNumber", " 8/1", " 8/1"},
+        {"dc:title", "10/1", "10/1"},
+        {"exif:ExposureProgram", "1/2", "1/2"},
+    };
+    for (const auto& row : rows) {
+        const std::string key = std::string(row.Property).substr(std::string(row.Property).find(':') + 1);
+        const std::string element = std::string("<") + row.Property + ">" + row.Text + "</" + row.Property + ">";
+        EXPECT_EQ(LoadXmp(Packet(Description("", element)))->GetValue(key), row.Expected) << element;
+        const std::string attribute = std::string(row.Property) + "=\"" + row.Text + "\"";
+        EXPECT_EQ(LoadXmp(Packet(Description(attribute, "")))->GetValue(key), row.Expected) << attribute;
+    }
+}
+
 TEST(Xmp, PacketsUpTo16MiBAreReadAndLargerOnesRefused) {
     const std::string packet = Packet(Description("xmp:Rating=\"5\"", ""));
     for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{16} << 20) + 1}) {
