@@ -17,6 +17,8 @@
 #include "gui/main/ItemGridView.h"
 #include "gui/main/MethodListFiles.h"
 #include "gui/main/UpdateChecker.h"
+#include "methods/LegacySettings.h"
+#include "platform/EntryOperations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +60,9 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     setProperty("helpKeyword", "gettingstarted");
     setAcceptDrops(true);
     RunStartupChecks();
+    // Looked for before the language question: its OK writes "config.json", and once that exists nothing is
+    // found any more.
+    legacyFound_ = FindLegacySettings(legacyVersion_);
 
     // The language comes before everything that shows texts: the actions, panels and menus are made after it.
     // Its OK has switched and stored the language; the settings are applied further down in every case.
@@ -161,7 +166,24 @@ void TQorvMain::RunStartupChecks() {
 }
 
 void TQorvMain::ImportOldSettings() {
-    // Earlier major versions never ran on this system, so there are no older settings to offer.
+    if (legacyFound_) {
+        const QString version = legacyVersion_.empty() ? QStringLiteral("3.xx") : Q(legacyVersion_);
+        const QString question = Tr("lang.msg_confirm_importoldsettings",
+                                    "Settings from version %s has been found.\n\nDo you want to import these settings?")
+                                     .replace(QLatin1String("%s"), version);
+        if (Prompter().Message(TMessageKind::Confirmation, question, TMessageButtons::YesNo) == TAnswer::Yes) {
+            try {
+                // A "config.json" here was written by this start's language question alone: the old settings
+                // are still taken over, keeping the language just chosen.
+                const bool writtenThisStart = PathExists(GetDataPath(TDataPathKind::Config));
+                ImportLegacySettings(Config());
+                if (writtenThisStart) LoadLegacySettings(Config());
+            } catch (const std::exception& error) {
+                // What could be taken over is kept; the window starts with the rest as it stands.
+                ShowError("Error\r\r" + Q(error.what()));
+            }
+        }
+    }
     ApplySettings();
 }
 

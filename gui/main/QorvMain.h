@@ -273,6 +273,9 @@ private:
     // Hand-overs arriving while a run or an add is under way wait here.
     QList<QStringList> pendingPaths_;
     bool methodListFromCommandLine_ = false;
+    // The previous major version's settings found at start, and their version ("3.88").
+    bool legacyFound_ = false;
+    std::string legacyVersion_;
     bool firstShowDone_ = false;
     QStringList arguments_;
     TStartupDialogs dialogs_;

@@ -6,6 +6,7 @@
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/MethodListFiles.h"
+#include "methods/LegacySettings.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -19,11 +20,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <memory>
@@ -243,6 +247,86 @@ private slots:
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         window->RunBatch(true);
         QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
+    }
+
+    // The previous version's data folder copied to where it is looked for: start-up asks, and Yes takes over
+    // its settings (also when the language question has just written "config.json"), its patterns and its
+    // method list, which the window then shows; No takes nothing over. The settings apply in every case.
+    void previousVersionSettingsImportedWhenWanted_data() {
+        QTest::addColumn<bool>("languageAsked");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << false << int(TAnswer::Yes);
+        QTest::newRow("yes after the language question") << true << int(TAnswer::Yes);
+        QTest::newRow("no") << false << int(TAnswer::No);
+    }
+
+    void previousVersionSettingsImportedWhenWanted() {
+        QFETCH(bool, languageAsked);
+        QFETCH(int, answer);
+        const bool imported = answer == int(TAnswer::Yes);
+        const QString config = Q(GetDataPath(TDataPathKind::Config));
+        const QString methods = Q(GetDataPath(TDataPathKind::LastMethodList));
+        const QString old = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Mossgate/Quorvane 3/Data/";
+        const QByteArray oldMethods = "[methods]\r\n0=methodname:\"newname\";mask:\"from 3.x\";\r\n";
+        QVERIFY(QDir().mkpath(old));
+        const auto write = [&old](const QString& name, const QByteArray& bytes) {
+            QFile file(old + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        write("settings.ini", utf16(QString("[Quorvane]\r\nver=3880000\r\nStartButtonLeft=1\r\nFileListLimit=10000\r\n"
+                                            "[wndset-Main]\r\nShowGrid=1\r\n")));
+        write("methods.ini", oldMethods);
+        write("paternlist.dat", "<Name>_old\r\n<Inc Nr:001>\r\n");
+        ResetLegacyDataFolder();
+        QFile::remove(config);
+        QFile::remove(methods);
+        Config().Language = languageAsked ? "" : "en";
+
+        test::TScriptedPrompter prompter;
+        prompter.Answers.push_back(static_cast<TAnswer>(answer));
+        TQorvMain::TStartupDialogs dialogs;
+        // As the language dialog's OK does.
+        dialogs.ChooseLanguage = [](QWidget*) {
+            Config().Language = "en";
+            Config().Save();
+            return true;
+        };
+        auto window = MakeWindowQorvMain({}, dialogs);
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text,
+                 QString("Settings from version 3.88 has been found.\n\nDo you want to import these settings?"));
+        QCOMPARE(QFileInfo::exists(config), imported || languageAsked);
+        if (imported) {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const auto json = nlohmann::json::parse(file.readAll().toStdString());
+            QCOMPARE(json.at("main.startbuttonleft").get<bool>(), true);
+            QCOMPARE(json.at("main.list.limit").get<int>(), 30000);
+            QCOMPARE(json.at("main.list.grid").get<bool>(), true);
+            QCOMPARE(Q(json.at("language").get<std::string>()), QString("en"));
+            QFile list(methods);
+            QVERIFY(list.open(QIODevice::ReadOnly));
+            QCOMPARE(list.readAll(), oldMethods);
+        } else {
+            QVERIFY(!QFileInfo::exists(methods));
+        }
+        QCOMPARE(Config().Patterns.size(), std::size_t{imported ? 2u : 0u});
+        // The window shows what was taken over: the grid lines, Start left of the batch mode, the old list.
+        QCOMPARE(window->Grid().showGrid(), imported);
+        QWidget* start = window->findChild<QWidget*>("btnStartBatch");
+        QWidget* modes = window->findChild<QWidget*>("pnlBatchModeInner");
+        QTRY_COMPARE(start->x() < modes->x(), imported);
+        QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{imported ? 1u : 0u});
+
+        window.reset();
+        QFile::remove(methods);
+        QDir(old).removeRecursively();
     }
 
     void leftPanelWidthRules() {
