@@ -1,5 +1,7 @@
 #include "gui/main/WidgetPrompter.h"
 
+#include "gui/dialogs/RunWindowParts.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -66,6 +68,9 @@ TAnswer TWidgetPrompter::Message(TMessageKind kind, const QString& text, TMessag
         box.setEscapeButton(QMessageBox::No);
     else if (buttons != TMessageButtons::Ok)
         box.setEscapeButton(QMessageBox::Cancel);
+    // A question is answered only by a key pressed after it appeared, or a click: a key held since before (the
+    // Return that started a run) must not choose for the user.
+    if (buttons != TMessageButtons::Ok) new THeldKeyGuard(&box);
     return AnswerOf(box.exec(), buttons);
 }
 

@@ -1,5 +1,5 @@
 // The prompter of the running program: real message boxes, input boxes and file dialogs, each owned by the
-// active window.
+// active window. A box that asks takes only keys pressed after it appeared, never one held down.
 #pragma once
 
 #include "gui/core/Prompter.h"

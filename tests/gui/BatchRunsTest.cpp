@@ -14,6 +14,7 @@
 #include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ErrorsFrame.h"
 #include "gui/main/QorvMain.h"
+#include "gui/main/WidgetPrompter.h"
 #include "methods/Replace.h"
 #include "methods/Undo.h"
 #include "support/GuiTestEnvironment.h"
@@ -31,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,6 +152,15 @@ std::unique_ptr<QTimer> WhenNextProgress(std::function<void(TProgress&)> act) {
     timer->start(1);
     return timer;
 }
+
+// The program's own message boxes instead of the scripted answers, while it lives.
+struct TRealBoxes {
+    TWidgetPrompter Boxes;
+    TRealBoxes() { SetPrompter(&Boxes); }
+    ~TRealBoxes() { SetPrompter(nullptr); }
+    TRealBoxes(const TRealBoxes&) = delete;
+    TRealBoxes& operator=(const TRealBoxes&) = delete;
+};
 
 void ClearUndoJobs() {
     QDir(QString::fromStdString(GetDataPath(TDataPathKind::UndoFolder))).removeRecursively();
@@ -477,6 +488,59 @@ private slots:
             SettleKeys(errors);
             QCOMPARE(errors.isVisible(), held);
         }
+    }
+
+    // The questions between the summary and the run, as the program asks them: a Return held since the run was
+    // started (its repeats as the server sends them) answers neither; a fresh press answers Yes or OK.
+    void questionsBeforeARunTakeNoHeldKey_data() {
+        QTest::addColumn<bool>("extension");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("answered");
+        const QString held = "R100 P100 R140 P140 R180 P180 r220 p220 R600";
+        QTest::newRow("extension change, held") << true << held << false;
+        QTest::newRow("extension change, pressed after") << true << "P100 R190" << true;
+        QTest::newRow("errors found, held") << false << held << false;
+        QTest::newRow("errors found, pressed after") << false << "P100 R190" << true;
+    }
+
+    void questionsBeforeARunTakeNoHeldKey() {
+        QFETCH(bool, extension);
+        QFETCH(QString, keys);
+        QFETCH(bool, answered);
+        const TRealBoxes boxes;
+        bool stillAsking = false;
+        const auto question = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            serverClock += 10000;
+            for (const QString& step : keys.split(' ')) {
+                const QEvent::Type type = step[0].toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
+                ServerKey(box, type, Qt::Key_Return, serverClock + step.mid(1).toULong(), step[0].isLower());
+            }
+            QTest::qWait(100);
+            stillAsking = box.isVisible();
+            // Only a click answers now.
+            if (stillAsking) box.escapeButton()->click();
+        });
+        if (extension) {
+            Config().ExtensionChangeWarning = true;
+            Config().Save();
+            QTemporaryDir folder;
+            auto window = MakeWindowBatchRuns();
+            window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt"}));
+            AddReplace(*window, "txt", "md", TApplyTo::Extension);
+            window->StartBatch();
+            QCOMPARE(EntriesBatchRuns(folder.path()), QStringList{answered ? "file1.md" : "file1.txt"});
+        } else {
+            TPreRenaming::TFacts facts;
+            facts.ItemCount = 1;
+            facts.CheckedErrors = 1;
+            TPreRenaming summary(nullptr, {}, facts);
+            summary.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&summary));
+            summary.StartButton()->click();
+            QCOMPARE(summary.result() == QDialog::Accepted, answered);
+        }
+        QCOMPARE(stillAsking, !answered);
     }
 
     // While the run works no key but Escape acts: neither in the progress window (it keeps the focus, has no
