@@ -224,9 +224,11 @@ void TAddDir::NewFolderCommand() {
 
 void TAddDir::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    // The folder chosen before the dialog had a size could not be scrolled to then.
-    QTimer::singleShot(0, this,
-                       [this] { tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter); });
+    // The folder chosen before the dialog had a size could not be scrolled to then; now, before the first frame,
+    // it can. Once more after a window manager has had its say on the size.
+    const auto scroll = [this] { tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter); };
+    scroll();
+    QTimer::singleShot(0, this, scroll);
 }
 
 void TAddDir::done(int result) {

@@ -1,27 +1,42 @@
 #include "gui/dialogs/FolderTree.h"
 
-#include "gui/core/FolderFavourites.h"
-
 #include <QFileSystemModel>
-#include <QTimer>
 #include <QTreeView>
 
 namespace qorv {
 
 namespace {
 
-// Folders load in the background, and each one that arrives above the current node pushes it down: the tree
-// scrolls it back into view, but only for its own ancestors so that browsing elsewhere is not disturbed.
-void KeepCurrentInView(QTreeView* tree, const QString& loadedFolder) {
-    const QModelIndex current = tree->currentIndex();
-    const auto* model = qobject_cast<const QFileSystemModel*>(tree->model());
-    if (!current.isValid() || !model) return;
-    const QString path = model->filePath(current);
-    // After the model's own deferred sort of the new rows, which moves the node again.
-    if (path == loadedFolder || path.startsWith(WithoutTrailingDelimiter(loadedFolder) + '/'))
-        QTimer::singleShot(0, tree,
-                           [tree] { tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter); });
-}
+// Folders load in the background: their rows are appended, then the model's deferred sort puts them in order,
+// which pushes the current node down by every row that sorts above it under one of its ancestors (the root's
+// too). The tree brings it back into view at that sort, before anything is drawn, rather than once a folder
+// has loaded whole, which takes seconds for a large one on a busy machine. Rows under other folders leave the
+// view alone, so that browsing elsewhere is not disturbed.
+class TCurrentInView final : public QObject {
+public:
+    TCurrentInView(QTreeView* tree, const QAbstractItemModel* model) : QObject(tree), tree_(tree) {
+        // Connected after the tree's own handlers (made by setModel), so that the tree has taken the change.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
+            if (IsAncestorOfCurrent(parent)) sortDue_ = true;
+        });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
+            if (!sortDue_) return;
+            sortDue_ = false;
+            if (tree_->currentIndex().isValid())
+                tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+        });
+    }
+
+private:
+    bool IsAncestorOfCurrent(const QModelIndex& parent) const {
+        for (QModelIndex above = tree_->currentIndex().parent(); above.isValid(); above = above.parent())
+            if (above == parent) return true;
+        return false;
+    }
+
+    QTreeView* tree_;
+    bool sortDue_ = false;
+};
 
 } // namespace
 
@@ -41,8 +56,7 @@ QFileSystemModel* AttachFolderModel(QTreeView* tree, QObject* owner, bool withFi
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->setSortingEnabled(true);
     tree->sortByColumn(0, Qt::AscendingOrder);
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, tree,
-                     [tree](const QString& folder) { KeepCurrentInView(tree, folder); });
+    new TCurrentInView(tree, model);
     return model;
 }
 

@@ -1,8 +1,14 @@
 #include "gui/dialogs/RunWindowParts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
@@ -132,6 +138,86 @@ void THeldKeyGuard::Deliver(int index) {
     delivering_ = false;
 }
 
+namespace {
+
+// Draws a report list's path so that the file's name stays readable.
+class TPathDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget* widget = item.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        // The style keeps this margin on both sides of the text and elides at the end what still overflows.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
+        item.text = ElidedPath(item.text, item.fontMetrics, text.width() - 2 * margin);
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    }
+};
+
+// Sizes the path column of a report list as its rows and its size change. Reads only the rows in view, so a
+// long list costs no more than a short one.
+class TPathColumnFitter final : public QObject {
+public:
+    explicit TPathColumnFitter(QTreeWidget* list) : QObject(list), list_(list) {
+        fit_.setSingleShot(true);
+        connect(&fit_, &QTimer::timeout, this, &TPathColumnFitter::Fit);
+        list->viewport()->installEventFilter(this);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, [this] { fit_.start(0); });
+        // The last column follows the list's width by itself; a user dragging another one keeps its widths.
+        connect(list->header(), &QHeaderView::sectionResized, this, [this](int column) {
+            if (!fitting_ && column < list_->columnCount() - 1) userSized_ = true;
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) fit_.start(0);
+        return false;
+    }
+
+private:
+    void Fit() {
+        if (userSized_) return;
+        const QHeaderView* header = list_->header();
+        const QAbstractItemView* view = list_;
+        const auto wanted = [view, header](int column) {
+            return std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        };
+        const int room = list_->viewport()->width();
+        int others = 0;
+        for (int column = 1; column < list_->columnCount(); ++column)
+            others += wanted(column);
+        const int path = std::min(wanted(0), std::max(room / 2, room - others));
+        fitting_ = true;
+        list_->setColumnWidth(0, std::max(path, header->sectionSizeHint(0)));
+        for (int column = 1; column < list_->columnCount() - 1; ++column)
+            list_->setColumnWidth(column, wanted(column));
+        fitting_ = false;
+    }
+
+    QTreeWidget* list_;
+    QTimer fit_;
+    bool fitting_ = false;
+    bool userSized_ = false;
+};
+
+} // namespace
+
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QString name = path.mid(slash + 1);
+    const int folderRoom = width - metrics.horizontalAdvance(name);
+    const QString folder =
+        folderRoom > 0 ? metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, folderRoom) : QString();
+    if (slash < 0 || folder.isEmpty()) return metrics.elidedText(name, Qt::ElideMiddle, width);
+    return folder + name;
+}
+
 QTreeWidget* MakeReportList(QWidget* parent, const QStringList& headers) {
     auto* list = new QTreeWidget(parent);
     list->setRootIsDecorated(false);
@@ -139,6 +225,8 @@ QTreeWidget* MakeReportList(QWidget* parent, const QStringList& headers) {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHeaderLabels(headers);
+    list->setItemDelegateForColumn(0, new TPathDelegate(list));
+    new TPathColumnFitter(list);
     return list;
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class QFontMetrics;
 class QKeyEvent;
 class QTreeWidget;
 class QWidget;
@@ -61,7 +62,13 @@ private:
     bool delivering_ = false;
 };
 
-// A read-only list of whole rows under `headers`, one row per reported item.
+// A read-only list of whole rows under `headers`, one row per reported item, its first column a path. That
+// column gets the room the other columns' texts leave, but at least half the list and no more than its paths
+// need, until the user sizes a column; a path too long for it loses the middle of its folder, never its name.
 QTreeWidget* MakeReportList(QWidget* parent, const QStringList& headers);
+
+// `path` as it fits into `width` pixels: whole when it fits, else its folder shortened in the middle ("/home/…/
+// photos/a.jpg"); a name alone too long loses its own middle, so that its extension still shows.
+QString ElidedPath(const QString& path, const QFontMetrics& metrics, int width);
 
 } // namespace qorv

@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <functional>
 
@@ -45,6 +47,24 @@ QStringList ItemNames(TQorvMain& window) {
     return names;
 }
 
+// Calls `seen` for every event of `type` that `object` receives, while it lives.
+class TEventWatch final : public QObject {
+public:
+    TEventWatch(QObject* object, QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen)) {
+        object->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_) seen_();
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> seen_;
+};
+
 } // namespace
 
 class AddDirDialogTest : public QObject {
@@ -71,6 +91,51 @@ private slots:
             QCOMPARE(dialog.CurrentFolder(), expected);
             QVERIFY(dialog.findChild<QPushButton*>("btnOK")->isEnabled());
         }
+    }
+
+    // The remembered folder is in view from the first frame on, and stays there while the folders above it load
+    // in the background and their sorted rows push it down (the root's too): never the tree's top alone.
+    void theRememberedFolderIsInViewFromTheFirstFrame() {
+        QTemporaryDir root;
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/a%1").arg(i, 3, 10, QLatin1Char('0'))));
+        const QString last = root.path() + "/zzz/deep";
+        QVERIFY(QDir().mkpath(last));
+        Config().AddDirPath = S(last);
+        TAddDir dialog(nullptr);
+        auto* tree = dialog.findChild<QTreeView*>("treeFolders");
+        const auto* model = qobject_cast<const QFileSystemModel*>(tree->model());
+        QVERIFY(tree && model);
+        const auto inView = [tree] {
+            const QRect row = tree->visualRect(tree->currentIndex());
+            return row.isValid() && tree->viewport()->rect().contains(row);
+        };
+        QStringList faults;
+        int paints = 0;
+        TEventWatch watch(tree->viewport(), QEvent::Paint, [&] {
+            ++paints;
+            if (!inView()) faults << QStringLiteral("paint %1").arg(paints);
+        });
+        // The next frame shows the tree as a sort leaves it: the folder must be in view right after each.
+        int sorts = 0;
+        const QMetaObject::Connection sorted = QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] {
+            ++sorts;
+            if (!inView()) faults << QStringLiteral("sort %1").arg(sorts);
+        });
+        dialog.show();
+        QVERIFY(inView());
+        // Until the root's folders and the temporary folder's have come in and been sorted: the root's first
+        // element and "zzz" then stand where the sort puts them.
+        const QStringList elements = root.path().split('/', Qt::SkipEmptyParts);
+        const QStringList rootFolders =
+            QDir("/").entryList(QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index("/" + elements[0]).row(), rootFolders.indexOf(elements[0]), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->index(root.path() + "/zzz").row(), 300, 20000);
+        QTRY_VERIFY(paints > 0);
+        QObject::disconnect(sorted);
+        QVERIFY(inView());
+        QCOMPARE(faults, QStringList());
+        QCOMPARE(dialog.CurrentFolder(), last);
     }
 
     // The folder shown is removed while the dialog is open: the dialog goes to the nearest folder above it that is

@@ -4,6 +4,7 @@
 // tool-strip command outside the visible area, and every dialog whose frame leaves the screen.
 #include "core/BatchList.h"
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "gui/core/GuiText.h"
@@ -25,7 +26,9 @@
 #include "gui/dialogs/MethodConditionDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/ProgressAddDialog.h"
+#include "gui/dialogs/ProgressErrorWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
+#include "gui/dialogs/RunWindowParts.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
@@ -59,6 +62,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -459,6 +463,34 @@ private slots:
             dialog->hide();
         }
         Verify(check);
+    }
+
+    // The lists of the items a run could not take show each file's name whole, however deep its folder: what
+    // does not fit is taken from the middle of the folder.
+    void reportListsShowEveryFilesName() {
+        const QString name = "IMG_20240701_123456 at the beach.jpg";
+        const QString path = "/home/user/photos/2024/summer holiday in the mountains/day three/" + name;
+        const QString error = Q(StatusText(kStatusAlreadyExists));
+        TProgressError errors(window_.get());
+        errors.AddRow(path, QStringLiteral("(%1) %2").arg(kStatusAlreadyExists).arg(error));
+        TProgress progress(window_.get());
+        progress.AddErrorRow(path, kStatusAlreadyExists, error);
+        progress.ShowSummary();
+        progress.ShowErrors();
+        for (QDialog* window : {static_cast<QDialog*>(&errors), static_cast<QDialog*>(&progress)}) {
+            Settle(*window);
+            auto* list = window->findChild<QTreeWidget*>();
+            QVERIFY(list && list->isVisible());
+            const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+            const int room = list->columnWidth(0) - 2 * margin;
+            const QString shown = ElidedPath(path, list->fontMetrics(), room);
+            QVERIFY2(shown.endsWith('/' + name) && shown.size() > name.size() + 1,
+                     qPrintable(window->objectName() + ": " + shown));
+            QVERIFY(list->columnWidth(0) * 2 >= list->viewport()->width());
+            // The error's text is still there beside it.
+            QVERIFY(list->columnViewportPosition(1) + list->fontMetrics().horizontalAdvance("(108)") <
+                    list->viewport()->width());
+        }
     }
 
 private:
