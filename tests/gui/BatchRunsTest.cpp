@@ -516,7 +516,7 @@ private slots:
                 const QEvent::Type type = step[0].toUpper() == 'P' ? QEvent::KeyPress : QEvent::KeyRelease;
                 ServerKey(box, type, Qt::Key_Return, serverClock + step.mid(1).toULong(), step[0].isLower());
             }
-            QTest::qWait(100);
+            SettleKeys(box);
             stillAsking = box.isVisible();
             // Only a click answers now.
             if (stillAsking) box.escapeButton()->click();
