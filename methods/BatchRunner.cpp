@@ -17,6 +17,7 @@
 #include "methods/RunIndexes.h"
 #include "methods/Undo.h"
 #include "platform/EntryOperations.h"
+#include "platform/FileSystemKinds.h"
 #include "platform/FolderNames.h"
 #include "platform/Parallel.h"
 #include "platform/PlatformUtils.h"
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -104,6 +106,12 @@ std::string UndoFolder() {
     return folder;
 }
 
+// An item whose operation was done though its times could not be set: "Renamed, but its date was not set: "
+// and the reason.
+void NoteDoneUndated(TRenInfo& item, std::string_view done) {
+    item.StatusDetail = std::string(done) + ", but its date was not set: " + item.StatusDetail;
+}
+
 } // namespace
 
 // The objects of one run, freed at its end.
@@ -125,6 +133,9 @@ struct TBatchRunner::TRunState {
     std::string Target, Key;
     // The folder of the last file operation, kept open for the next one.
     TFolderHandle Folder;
+    // Folder -> the times its file system is known to store, asked once per folder for the items whose times
+    // change.
+    std::unordered_map<std::string, std::optional<TStorableTimes>> StorableTimes;
     // Folders that hold many items, read in the background while the methods run: the targets usually lie
     // there, and FindTakenTargets answers from these readings instead of a lookup per target.
     struct TFolderRead {
@@ -512,11 +523,17 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         return;
     }
     // Linux sets no creation time: a run asked for another one would fail the item in SetItemTimes after its new
-    // name was shown as fine. A folder's creation time of 0 or less is never written.
-    if (item.NewCreated != item.Created && (item.IsFile || item.NewCreated > 0) &&
-        !TPlatformUtils::KeepsCreationTime(item.Created, item.NewCreated)) {
+    // name was shown as fine. A folder's dates are written as a file's are, those before 1900 too.
+    if (item.NewCreated != item.Created && !TPlatformUtils::KeepsCreationTime(item.Created, item.NewCreated)) {
         item.SetStatus(kStatusUnknownError);
         item.StatusDetail = kTimestampNotChanged;
+        return;
+    }
+    // A date the file system would clamp fails the item when it is written, after its rename; where the file
+    // system's kind tells its range, both runs say so now and the item is left alone.
+    if (!NewTimesStorable(item)) {
+        item.SetStatus(kStatusUnknownError);
+        item.StatusDetail = kDateNotStorable;
         return;
     }
     if (item.NewName.empty()) {
@@ -578,6 +595,34 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
             run_->ExtensionFlag = true;
         }
     }
+}
+
+bool TBatchRunner::NewTimesStorable(const TRenInfo& item) {
+    if (item.NewCreated == item.Created && item.NewModified == item.Modified && item.NewAccessed == item.Accessed)
+        return true;
+    // A folder's access time is never written.
+    const TDateTime times[] = {item.NewModified, item.NewAccessed};
+    const std::size_t timeCount = item.IsFile ? 2 : 1;
+    const auto fits = [&](const std::string& folder) {
+        auto [entry, added] = run_->StorableTimes.try_emplace(folder);
+        if (added) entry->second = StorableTimesAt(folder);
+        const std::optional<TStorableTimes>& range = entry->second;
+        if (!range) return true;
+        for (std::size_t i = 0; i < timeCount; ++i) {
+            const std::int64_t seconds = LocalToUnix(times[i]).Seconds;
+            if (seconds < range->First || seconds > range->Last) return false;
+        }
+        return true;
+    };
+    // The times are set where the entry is before its rename, but on the copy in copy mode; and an entry moved
+    // to another file system takes them along, so its new folder has to hold them as well. A folder item's own
+    // file system is the folder's.
+    std::string target;
+    NewFullPathInto(item, target);
+    const std::string targetFolder = target.substr(0, target.rfind('/') + 1);
+    if (BatchMode == BatchModeCopy) return fits(targetFolder);
+    if (!fits(item.IsFile ? item.Folder : item.FullPath)) return false;
+    return targetFolder == item.Folder || fits(targetFolder);
 }
 
 bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const {
@@ -653,13 +698,16 @@ void TBatchRunner::ProcessItems() {
         bool relocated = TestOnly && operates && source != target;
         if (!TestOnly && operates) {
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
-            // removes the copy.
+            // removes the copy. A date that could not be set fails the item, which was still renamed, moved or
+            // copied: the status says both.
             if (BatchMode == BatchModeCopy) {
-                if (DoFileOperation(undoList, source, target, item)) SetItemTimes(item, target);
+                if (DoFileOperation(undoList, source, target, item) && !SetItemTimes(item, target))
+                    NoteDoneUndated(item, "Copied");
             } else {
-                SetItemTimes(item, source);
+                const bool dated = SetItemTimes(item, source);
                 // An entry that keeps its path has nothing to undo (its times are not part of a job).
                 if (source != target) relocated = DoFileOperation(undoList, source, target, item);
+                if (!dated && relocated) NoteDoneUndated(item, BatchMode == BatchModeMove ? "Moved" : "Renamed");
             }
         }
         if (foldersMove && !item.IsFile && relocated) {
@@ -771,10 +819,10 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
 
 // ---- Items
 
-void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
-    if (!IsNonErrorStatus(item.Status)) return;
+bool TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
+    if (!IsNonErrorStatus(item.Status)) return true;
     const bool createdAsked = item.NewCreated != item.Created;
-    if (!createdAsked && item.NewModified == item.Modified && item.NewAccessed == item.Accessed) return;
+    if (!createdAsked && item.NewModified == item.Modified && item.NewAccessed == item.Accessed) return true;
 
     // Linux cannot set a creation time: the entry's own one is passed on unless a change was asked for, which a
     // copy made just now does not share with its original.
@@ -785,7 +833,7 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
         if (item.IsFile)
             TPlatformUtils::SetFileTimes(path, created, item.NewAccessed, item.NewModified);
         else
-            TPlatformUtils::SetPathTimes(path, created, item.NewModified);
+            TPlatformUtils::SetFolderTimes(path, created, item.NewModified);
     };
     std::string failure;
     try {
@@ -800,9 +848,10 @@ void TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
             }
         }
     }
-    if (failure.empty()) return;
+    if (failure.empty()) return true;
     item.SetStatus(kStatusUnknownError);
     item.StatusDetail = failure;
+    return false;
 }
 
 bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& source, std::string target, TRenInfo& item) {

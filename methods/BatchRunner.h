@@ -104,7 +104,8 @@ public:
 protected:
     // Writes the changed time stamps of a non-error item to path. A failure gives status 101 with the
     // reason; a creation time that cannot be set leaves "Could not change timestamp" but the other times set.
-    void SetItemTimes(TRenInfo& item, const std::string& path);
+    // False on a failure.
+    bool SetItemTimes(TRenInfo& item, const std::string& path);
     // Announces the operation in undoList's journal, renames, moves or copies the item from source (where it is
     // now) to target and records the pair in undoList; on failure status 101 with the system's reason. True on
     // success. Raises EUndoError without touching the item when the journal cannot take the announcement.
@@ -125,6 +126,9 @@ private:
     void StartFolderReads();
     void FindTakenTargets();
     void ValidateItem(TRenInfo& item);
+    // False when a time the item is to get lies outside what the file system it is written on is known to
+    // store (StorableTimesAt).
+    bool NewTimesStorable(const TRenInfo& item);
     // IsTargetVacated within this run's list, for a target's key (folds: the key is lower-cased).
     bool IsVacated(int currentIndex, std::string_view key, bool folds) const;
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from

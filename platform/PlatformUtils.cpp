@@ -79,7 +79,7 @@ void SetTimesAndCheck(int fd, const timespec (&times)[2]) {
         const timespec old[2] = {before.st_atim, before.st_mtim};
         ::futimens(fd, old);
     }
-    throw EPlatformError("the file system cannot store this date");
+    throw EPlatformError(kDateNotStorable);
 }
 
 bool CopyContents(int in, int out) {
@@ -322,6 +322,17 @@ void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TD
         times[1].tv_sec = 0;
         times[1].tv_nsec = UTIME_OMIT;
     }
+    SetTimesAndCheck(fd.Get(), times);
+}
+
+void TPlatformUtils::SetFolderTimes(const std::string& path, TDateTime created, TDateTime modified) {
+    TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.Valid()) throw EPlatformError("Could not open path");
+    RequireCreationUnchanged(fd.Get(), created);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = ToTimespec(modified);
     SetTimesAndCheck(fd.Get(), times);
 }
 

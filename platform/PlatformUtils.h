@@ -20,6 +20,8 @@ public:
 
 // The message of a time stamp the system would not set (on Linux every creation time but the entry's own).
 inline constexpr const char* kTimestampNotChanged = "Could not change timestamp";
+// The message of a time the file system would clamp to another date.
+inline constexpr const char* kDateNotStorable = "the file system cannot store this date";
 
 // Local times of an entry; Created is the birth time where the file system reports one, else the
 // modification time.
@@ -116,6 +118,10 @@ public:
     // time is never touched. Created follows the rule of SetFileTimes. A missing path raises
     // "Could not open path".
     static void SetPathTimes(const std::string& path, TDateTime created, TDateTime modified);
+    // Sets the modification time of a folder (or a file) to any date, one before 1900 too, as SetFileTimes
+    // sets a file's, where SetPathTimes would take such a date as "leave unchanged"; the access time is never
+    // touched. Created follows the rule of SetFileTimes. A missing path raises "Could not open path".
+    static void SetFolderTimes(const std::string& path, TDateTime created, TDateTime modified);
 
     // Moves a file or folder (with its contents) to the user's trash.
     static void MoveToRecycleBin(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,9 @@ std::vector<std::string> ChildEnvironment(const std::string& root) {
     return environment;
 }
 
+// Starts a program as another user, without a shell or a login.
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
 std::vector<char*> PointersOf(std::vector<std::string>& texts) {
     std::vector<char*> pointers;
     for (std::string& text : texts)
@@ -75,15 +79,44 @@ QorvcTest::~QorvcTest() {
 std::string QorvcTest::Write(std::string_view relative, std::string_view content) const {
     const fs::path path = WorkPath(relative);
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << content;
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+    }
+    HandOver(path.string());
     return path.string();
 }
 
 std::string QorvcTest::MakeDir(std::string_view relative) const {
     fs::create_directories(WorkPath(relative));
+    HandOver(WorkPath(relative));
     return WorkPath(relative);
+}
+
+bool QorvcTest::RunAsUnprivilegedUser() {
+    if (geteuid() != 0 || access(kSetpriv, X_OK) != 0) return false;
+    if (chmod(root_.c_str(), 0755) != 0) return false;
+    unprivileged_ = true;
+    HandOver(work_);
+    HandOver(root_ + "/config");
+    HandOver(root_ + "/home");
+    return true;
+}
+
+void QorvcTest::HandOver(const std::string& path) const {
+    if (!unprivileged_) return;
+    // Every folder from the tree's root down to path, and everything below path.
+    for (fs::path folder = fs::path(path).parent_path(); folder.string().size() > root_.size();
+         folder = folder.parent_path())
+        if (lchown(folder.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0)
+            throw std::runtime_error("cannot hand over " + folder.string());
+    if (lchown(path.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0)
+        throw std::runtime_error("cannot hand over " + path);
+    if (!fs::is_directory(fs::symlink_status(path))) return;
+    for (const auto& entry : fs::recursive_directory_iterator(path))
+        if (lchown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0)
+            throw std::runtime_error("cannot hand over " + entry.path().string());
 }
 
 std::string QorvcTest::Read(std::string_view relative) const {
@@ -148,6 +181,10 @@ pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::str
     const std::string errPath = root_ + "/stderr";
 
     std::vector<std::string> argumentTexts{program_};
+    if (unprivileged_) {
+        const std::string id = std::to_string(kUnprivilegedUser);
+        argumentTexts = {kSetpriv, "--reuid=" + id, "--regid=" + id, "--clear-groups", "--", program_};
+    }
     argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environmentTexts = ChildEnvironment(root_);
     std::vector<char*> argv = PointersOf(argumentTexts);
@@ -160,7 +197,7 @@ pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::str
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program_);
     return child;

@@ -46,6 +46,14 @@ protected:
     // /dev/full); Out stays empty and standard error is not checked.
     RunResult RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const;
 
+    // Makes every later run start qorvc as an unprivileged user (nobody, through setpriv), for what root never
+    // meets: files it may not read, folders it may not write, times it may not set. The test's tree is handed to
+    // that user, and so is what Write and MakeDir make from now on. False when the tests do not run as root or
+    // setpriv is missing: the caller then skips.
+    bool RunAsUnprivilegedUser();
+    // The user RunAsUnprivilegedUser runs qorvc as.
+    static constexpr uid_t kUnprivilegedUser = 65534;
+
     // The data folder of the run's settings, with a trailing "/".
     std::string DataFolder() const;
     // The undo jobs written so far, in file-name order.
@@ -59,8 +67,12 @@ private:
     // Waits for the child and gives its exit code (128 + the signal when a signal ended it).
     static int WaitFor(pid_t child);
 
+    // Hands an entry made under the tree to the unprivileged user, once the runs are that user's.
+    void HandOver(const std::string& path) const;
+
     std::string root_;
     std::string work_;
+    bool unprivileged_ = false;
 };
 
 // A method list with one New Name method; `extraKeys` are further top-level members, written as JSON text

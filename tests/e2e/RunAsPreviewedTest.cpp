@@ -6,9 +6,9 @@
 #include "methods/Undo.h"
 
 #include <climits>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -178,14 +178,18 @@ TEST_F(QorvcRunAsPreviewedTest, ACreationTimeIsRefusedInTheTestRunAsInTheRealRun
 }
 
 TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFoldersBelowItAlong) {
-    // A date ext4 cannot hold fails only in the real run, after which the folder is still renamed.
-    Write("list.qorv", RenameAndDateList("modified", 2500));
-    MakeDir("tree/top/sub");
+    // Only the owner may set an entry's times, while anyone who may write its folder may rename it: folders of
+    // root's that all may write fail only when their times are set, after which they are still renamed.
+    if (!RunAsUnprivilegedUser()) GTEST_SKIP() << "needs root to run qorvc as another user";
+    Write("list.qorv", RenameAndDateList("modified", 2001));
+    fs::create_directories(WorkPath("tree/top/sub"));
+    for (const char* folder : {"tree", "tree/top", "tree/top/sub"})
+        fs::permissions(WorkPath(folder), fs::perms::all);
     const auto before = Tree();
     const RunResult real = Run({"-e", "list.qorv", "-p", "tree", "-t", "folders", "-s", "-od"});
-    if (real.ExitCode == 0) GTEST_SKIP() << "this file system holds the year 2500";
     EXPECT_EQ(real.ExitCode, 3) << real.Out;
-    const std::string failed = "Result: Unknown error: the file system cannot store this date, \"";
+    const std::string failed =
+        "Result: Unknown error: Renamed, but its date was not set: Could not change timestamp, \"";
     EXPECT_EQ(ResultLines(real.Out), failed + WorkPath("tree/top") + "\" -> \"" + WorkPath("tree/top_x") + "\"\n" +
                                          failed + WorkPath("tree/top/sub") + "\" -> \"" + WorkPath("tree/top_x/sub_x") +
                                          "\"\n");
