@@ -6,20 +6,30 @@
 
 namespace qorv {
 
-std::string TRenInfo::GetMD5() {
-    if (Details().MD5Hex.empty() && Size > 0) {
-        std::string digest = FileDigestHex(FullPath, TDigestAlgorithm::MD5, false);
-        if (!digest.empty()) EditDetails().MD5Hex = std::move(digest);
+namespace {
+
+// The checksum of the item's file, kept in cache; a file that cannot be read leaves its reason on the item.
+const std::string& CachedDigest(TRenInfo& item, std::string TRenInfoDetails::*cache, TDigestAlgorithm algorithm,
+                                bool upperCase) {
+    if ((item.Details().*cache).empty() && item.Size > 0) {
+        int unreadable = 0;
+        std::string digest = FileDigestHex(item.FullPath, algorithm, upperCase, &unreadable);
+        if (!digest.empty())
+            item.EditDetails().*cache = std::move(digest);
+        else if (unreadable != 0)
+            item.EditDetails().ContentError = unreadable;
     }
-    return Details().MD5Hex;
+    return item.Details().*cache;
+}
+
+} // namespace
+
+std::string TRenInfo::GetMD5() {
+    return CachedDigest(*this, &TRenInfoDetails::MD5Hex, TDigestAlgorithm::MD5, false);
 }
 
 std::string TRenInfo::GetSHA1() {
-    if (Details().SHA1Hex.empty() && Size > 0) {
-        std::string digest = FileDigestHex(FullPath, TDigestAlgorithm::SHA1, true);
-        if (!digest.empty()) EditDetails().SHA1Hex = std::move(digest);
-    }
-    return Details().SHA1Hex;
+    return CachedDigest(*this, &TRenInfoDetails::SHA1Hex, TDigestAlgorithm::SHA1, true);
 }
 
 } // namespace qorv

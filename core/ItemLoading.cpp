@@ -78,9 +78,11 @@ void TRenInfo::LoadMetadata(TMetaNeed need, const TMetaFields& fields) {
     // A damaged file must not keep the item out of the list: whatever the reader stored before failing stays,
     // and the item's status is not touched. ExifTool's formats are read for the whole list in one run.
     if (Reader && !IsKindSwitchedOff() && SourceFound == TSourceFound::Present && !MetadataPath().empty()) {
-        if (!UsesExifTool())
-            TMetaFileFactory::LoadReader(*Reader, MetadataPath());
-        else
+        if (!UsesExifTool()) {
+            int unreadable = 0;
+            TMetaFileFactory::LoadReader(*Reader, MetadataPath(), &unreadable);
+            if (unreadable != 0 || HasDetails()) EditDetails().ContentError = unreadable;
+        } else
             try {
                 LoadExifToolValuesForList();
             } catch (const std::exception&) {

@@ -49,8 +49,8 @@ std::uint64_t NextItemId() {
 
 TRenInfo::TRenInfo(std::string path, bool isFile)
     : FullPath(std::move(path)), Folder(FullPath, 0, NameStartOf(FullPath)),
-      Extension(FullPath, ExtensionStartOf(FullPath, Folder.size())), Name(NameOf(FullPath, isFile)),
-      IsFile(isFile), Id(NextItemId()), asciiPath_(IsAscii(FullPath)) {
+      Extension(FullPath, ExtensionStartOf(FullPath, Folder.size())), Name(NameOf(FullPath, isFile)), IsFile(isFile),
+      Id(NextItemId()), asciiPath_(IsAscii(FullPath)) {
     if (IsFile) {
         // A file's reader and its own extension's category come from one look-up of the reader table.
         std::uint8_t category = 0;
@@ -95,6 +95,13 @@ std::string TRenInfo::LowerExtension() const {
 void TRenInfo::SetStatus(std::int32_t code) {
     Status = code;
     if (code == kStatusOk) StatusDetail.clear();
+}
+
+void TRenInfo::NoteUnreadableContent() {
+    const int error = Details().ContentError;
+    if (error == 0 || !IsNonErrorStatus(Status)) return;
+    SetStatus(kStatusUnknownError);
+    StatusDetail = std::strerror(error);
 }
 
 void TRenInfo::SetSize(std::int64_t value) {

@@ -36,6 +36,10 @@ struct TRenInfoDetails {
     std::string NameOverride; // a name the user typed in the list; replaces the methods' result when not empty
 
     // ---- Media kind and metadata
+    // The system's error number of the last read of the item's content (its metadata source, for metadata or a
+    // checksum) that could not open or read the file; 0 when none failed. Tags that need the content fail the
+    // item with it rather than name the file as if it had no data.
+    int ContentError = 0;
     std::string FileTypeName; // filled by GetFileTypeName
     std::int32_t Width = 0, Height = 0;
     std::int32_t XResolution = 0; // 72 once an image is loaded without a resolution in its metadata
@@ -198,6 +202,10 @@ public:
 
     // 100 also empties StatusDetail; other codes leave it.
     void SetStatus(std::int32_t code);
+    // For a value taken from the content: when that content could not be read (ContentError), status 101 with
+    // the system's reason ("Permission denied"), unless the item has an error already. A file the user may not
+    // read still has its metadata and its checksum, so a name or a date made as if it had none would be wrong.
+    void NoteUnreadableContent();
     void SetSize(std::int64_t value);
     void SetCreated(TDateTime value);
     void SetModified(TDateTime value);
@@ -242,7 +250,8 @@ public:
     std::string GetCountry();
     std::string GetCountryShort();
     // Checksums of the content: MD5 in lower-case, SHA-1 in upper-case hexadecimal. Computed once; empty for
-    // items with Size 0 or less and, without caching, for a file that cannot be read.
+    // items with Size 0 or less and, without caching, for a file that cannot be read (whose reason goes to
+    // ContentError).
     std::string GetMD5();
     std::string GetSHA1();
 

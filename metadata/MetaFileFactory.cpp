@@ -259,10 +259,14 @@ std::string TMetaFileFactory::GetShellTypeName(std::string_view fileName) {
     return ShellTypeNameOf(std::string(fileName));
 }
 
-bool TMetaFileFactory::LoadReader(TMetaData& reader, const std::string& fileName) {
+bool TMetaFileFactory::LoadReader(TMetaData& reader, const std::string& fileName, int* unreadable) {
+    if (unreadable) *unreadable = 0;
     try {
         reader.LoadFromFile(fileName);
         return true;
+    } catch (const TMetaFileError& error) {
+        if (unreadable) *unreadable = error.Error;
+        return false;
     } catch (const TMetaReadError&) {
         return false;
     } catch (const std::exception&) {

@@ -44,8 +44,10 @@ public:
     static std::string GetShellTypeName(std::string_view fileName);
 
     // Loads the reader from the file. Reading that stops on damaged or short data, or a file that cannot be
-    // opened, is not an error of the item: the values read before stay and the answer is false.
-    static bool LoadReader(TMetaData& reader, const std::string& fileName);
+    // opened, is not an error of the item: the values read before stay and the answer is false. unreadable, when
+    // given, gets the system's error number of a file that could not be opened or read, else 0, so that a run
+    // whose names need the content can tell a file it may not read from one without metadata.
+    static bool LoadReader(TMetaData& reader, const std::string& fileName, int* unreadable = nullptr);
 
     // Adds a row for the extension (lower case, with its dot); an extension that has a row keeps it. The table
     // is filled with this; tests add readers of their own with it.

@@ -213,6 +213,7 @@ TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTi
     case TTimestampChange::Modified:
         return item.Modified;
     case TTimestampChange::Image:
+        item.NoteUnreadableContent();
         return item.Details().MediaDate > 0 ? item.Details().MediaDate : current;
     case TTimestampChange::Absolute:
         return absoluteDate_;
@@ -225,6 +226,7 @@ TDateTime TBatchMethodTimestamp::ComputeStamp(TRenInfo& item, int index, TDateTi
     case TTimestampChange::Now:
         return context.BatchNow;
     case TTimestampChange::Metadata:
+        item.NoteUnreadableContent();
         return DateFromMetadata(item, current);
     }
     return current;

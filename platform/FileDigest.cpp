@@ -78,11 +78,16 @@ private:
 
 } // namespace
 
-std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase) {
+std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase, int* unreadable) {
+    if (unreadable) *unreadable = 0;
     const TDigestFunctions* crypto = DigestFunctions();
     if (!crypto) return {};
+    errno = 0;
     const TFileDescriptor file = OpenRegularFileForReading(path);
-    if (!file.Valid()) return {};
+    if (!file.Valid()) {
+        if (unreadable) *unreadable = errno != 0 ? errno : EINVAL;
+        return {};
+    }
 
     TDigestRun run(*crypto, algorithm);
     std::vector<unsigned char> buffer(64 * 1024);
@@ -91,6 +96,7 @@ std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, b
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
+            if (unreadable) *unreadable = errno;
             return {};
         }
         run.Update(buffer.data(), static_cast<std::size_t>(count));

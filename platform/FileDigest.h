@@ -9,8 +9,11 @@ namespace qorv {
 enum class TDigestAlgorithm { MD5, SHA1 };
 
 // The digest of a regular file's content in hexadecimal; empty when it cannot be opened or read, or when
-// libcrypto is missing, so that a failure is never mistaken for the checksum of empty data.
-std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase);
+// libcrypto is missing, so that a failure is never mistaken for the checksum of empty data. unreadable, when
+// given, gets the system's error number of a file that could not be opened or read (EINVAL for one that is not
+// a regular file), else 0.
+std::string FileDigestHex(const std::string& path, TDigestAlgorithm algorithm, bool upperCase,
+                          int* unreadable = nullptr);
 // The digest of bytes in memory in hexadecimal; empty when libcrypto is missing.
 std::string DigestHex(std::string_view bytes, TDigestAlgorithm algorithm, bool upperCase);
 

@@ -60,6 +60,8 @@ struct TTagMethod {
     bool ZeroPad = false;
     // Leading parameters that always belong to the tag, even when they spell a modifier word.
     int FixedParams = 0;
+    // The value comes from the file's content (metadata, checksums): a file that cannot be read fails the item.
+    bool ReadsContent = false;
 };
 
 enum class TSegmentKind : std::uint8_t { Str, Param, Modifier, Alternative, Tag, Delimiter };

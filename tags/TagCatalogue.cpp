@@ -10,9 +10,11 @@
 #include "tags/TagParser.h"
 #include "tags/TagValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <iterator>
 
 namespace qorv {
 
@@ -182,6 +184,67 @@ const TCatalogueRow kCatalogue[] = {
     {"metadata", &P::TagMetadata, false, false, 0},
 };
 
+// The handlers whose values come from the file's content: metadata (read by the readers or by ExifTool, and what
+// is derived from it: media dates, sizes, positions, places) and checksums.
+const TTagHandler kContentHandlers[] = {
+    &P::TagId3Year,
+    &P::TagId3Track,
+    &P::TagId3TrackCount,
+    &P::TagId3Disc,
+    &P::TagId3DiscCount,
+    &P::TagWidth,
+    &P::TagHeight,
+    &P::TagImgDpi,
+    &P::TagImgHour,
+    &P::TagImgMin,
+    &P::TagImgSec,
+    &P::TagImgYear,
+    &P::TagImgMonth,
+    &P::TagImgDay,
+    &P::TagImgSubSec,
+    &P::TagImgDateOriginal,
+    &P::TagImgDateCreate,
+    &P::TagImgTimeOriginal,
+    &P::TagImgTimeCreate,
+    &P::TagGpsLat,
+    &P::TagGpsLatDeg,
+    &P::TagGpsLatMin,
+    &P::TagGpsLatSec,
+    &P::TagGpsLatDir,
+    &P::TagGpsLng,
+    &P::TagGpsLngDeg,
+    &P::TagGpsLngMin,
+    &P::TagGpsLngSec,
+    &P::TagGpsLngDir,
+    &P::TagGpsAlt,
+    &P::TagGpsCity,
+    &P::TagGpsState,
+    &P::TagGpsStateShort,
+    &P::TagGpsCountry,
+    &P::TagGpsCountryShort,
+    &P::TagVideoDuration,
+    &P::TagVideoDate,
+    &P::TagVideoTime,
+    &P::TagVideoHour,
+    &P::TagVideoMin,
+    &P::TagVideoSec,
+    &P::TagExifTool,
+    &P::TagMd5,
+    &P::TagSha1,
+    &P::TagFromName,
+    &P::TagFromEmail,
+    &P::TagTo,
+    &P::TagToName,
+    &P::TagToEmail,
+    &P::TagCc,
+    &P::TagCcName,
+    &P::TagCcEmail,
+    &P::TagBcc,
+    &P::TagBccName,
+    &P::TagBccEmail,
+    &P::TagMetadata,
+};
+
 // ---- Dates
 
 // Seconds since 1970-01-01 00:00 of a day count, the clock time read as universal time (so no time zone
@@ -267,8 +330,11 @@ SplitDuration SplitSeconds(std::int64_t seconds) {
 } // namespace
 
 void TTagParser::RegisterCatalogue() {
-    for (const TCatalogueRow& row : kCatalogue)
-        AddTag(row.Name, row.Handler, row.AlsoWithoutBlanks, row.ZeroPad, row.FixedParams);
+    for (const TCatalogueRow& row : kCatalogue) {
+        const bool readsContent = std::find(std::begin(kContentHandlers), std::end(kContentHandlers), row.Handler) !=
+                                  std::end(kContentHandlers);
+        AddTag(row.Name, row.Handler, row.AlsoWithoutBlanks, row.ZeroPad, row.FixedParams, readsContent);
+    }
 }
 
 // ---- Name, path and imported values

@@ -159,8 +159,8 @@ TTagParser::TTagParser() {
 }
 
 void TTagParser::AddTag(const std::string& name, TTagHandler handler, bool alsoWithoutBlanks, bool zeroPad,
-                        int fixedParams) {
-    const TTagMethod method{handler, zeroPad, fixedParams};
+                        int fixedParams, bool readsContent) {
+    const TTagMethod method{handler, zeroPad, fixedParams, readsContent};
     auto add = [&](const std::string& key) {
         if (!tags_.emplace(key, method).second) throw std::logic_error("Duplicate tag name: " + key);
     };
@@ -179,9 +179,14 @@ const TTagMethod* TTagParser::FindTag(std::string_view lowerName) const {
 
 std::string TTagParser::CallHandler(const TBaseTagSegment& segment, const TTagParams& params, int index, TRenInfo& item,
                                     TRunContext& context) {
-    if (segment.Method) return (this->*(segment.Method->Handler))(params, index, item, context);
+    if (segment.Method) {
+        std::string value = (this->*(segment.Method->Handler))(params, index, item, context);
+        if (segment.Method->ReadsContent) item.NoteUnreadableContent();
+        return value;
+    }
     std::string value = MetaValue(item, segment.Text, params);
     if (value.empty() && !segment.NameAfterBlank.empty()) value = MetaValue(item, segment.NameAfterBlank, params);
+    item.NoteUnreadableContent();
     return value;
 }
 

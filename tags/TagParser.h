@@ -22,12 +22,15 @@ public:
 
     // Registers a name (and, when asked and the name holds blanks, the same name without them). Raises
     // std::logic_error for a name already registered.
-    void AddTag(const std::string& name, TTagHandler handler, bool alsoWithoutBlanks, bool zeroPad, int fixedParams);
+    void AddTag(const std::string& name, TTagHandler handler, bool alsoWithoutBlanks, bool zeroPad, int fixedParams,
+                bool readsContent = false);
     // The registry entry of a lower-case name; null when none.
     const TTagMethod* FindTag(std::string_view lowerName) const;
     std::size_t TagCount() const { return tags_.size(); }
 
-    // The final text of one tag for one item. Handler exceptions pass through to the caller.
+    // The final text of one tag for one item. Handler exceptions pass through to the caller. A tag whose value
+    // comes from the file's content (a metadata field, a ReadsContent tag) gives the item status 101 with the
+    // system's reason when that content could not be read (TRenInfoDetails::ContentError).
     std::string Evaluate(const TTagSegment& segment, int index, TRenInfo& item, TRunContext& context);
     // The metadata text of a field, reformatted as a date or time when parameters ask for it.
     std::string MetaValue(TRenInfo& item, std::string_view fieldName, const TTagParams& params);

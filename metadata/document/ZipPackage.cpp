@@ -6,6 +6,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace qorv::document {
@@ -64,9 +66,18 @@ struct TMemberCloser {
 using TArchive = std::unique_ptr<zip_t, TArchiveCloser>;
 using TMember = std::unique_ptr<zip_file_t, TMemberCloser>;
 
-// Reading anything but a regular file (a pipe, a device) could block or never end.
+// Reading anything but a regular file (a pipe, a device) could block or never end. The file is opened here, so
+// that one the user may not read is told from one that is no archive.
 void CheckRegularFile(const std::string& fileName) {
-    if (!IsRegularFile(fileName)) throw TMetaReadError("cannot open " + fileName + " as a ZIP archive");
+    const TFileDescriptor file = OpenForReadingWithoutWaiting(fileName);
+    if (!file.Valid()) {
+        const int error = errno;
+        throw TMetaFileError("cannot open " + fileName + ": " + std::strerror(error), error);
+    }
+    TOpenedKind kind = TOpenedKind::Other;
+    std::int64_t size = 0;
+    if (!OpenedEntryFacts(file, kind, size) || kind != TOpenedKind::RegularFile)
+        throw TMetaReadError("cannot open " + fileName + " as a ZIP archive");
 }
 
 TArchive OpenArchive(const std::string& fileName) {

@@ -204,7 +204,7 @@ std::size_t TMemoryReaderStream::ReadDirect(std::int64_t position, void* buffer,
 namespace {
 
 [[noreturn]] void ThrowCannotRead(const std::string& path, int error) {
-    throw TMetaReadError("Cannot read \"" + path + "\": " + std::strerror(error));
+    throw TMetaFileError("Cannot read \"" + path + "\": " + std::strerror(error), error);
 }
 
 } // namespace
@@ -259,7 +259,10 @@ std::size_t TFileReaderStream::ReadDirect(std::int64_t position, void* buffer, s
     std::size_t done = 0;
     const bool read = ReadOpenedFileAt(fd_, position, static_cast<char*>(buffer), count, done);
     bytesRead_ += static_cast<std::int64_t>(done);
-    if (!read) throw TMetaReadError("Read error at offset " + std::to_string(position) + ": " + std::strerror(errno));
+    if (!read) {
+        const int error = errno;
+        throw TMetaFileError("Read error at offset " + std::to_string(position) + ": " + std::strerror(error), error);
+    }
     return done;
 }
 

@@ -23,6 +23,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The system refused the file's bytes (it could not be opened or read), which no reader can help: the item's
+// content is not known, rather than empty. Error is the system's error number.
+class TMetaFileError : public TMetaReadError {
+public:
+    TMetaFileError(const std::string& message, int error) : TMetaReadError(message), Error(error) {}
+    int Error;
+};
+
 // The most bytes one read may copy into memory at once (a block handed to a child reader, a text). A reader that
 // needs less says so with its own, smaller limit.
 inline constexpr std::int64_t kMaxStreamCopy = 64 * 1024 * 1024;
