@@ -4,6 +4,7 @@
 #include "core/Lang.h"
 #include "metadata/ExifToolMeta.h"
 #include "metadata/exiftool/ExifToolBatch.h"
+#include "platform/OpenedFiles.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/ScratchFiles.h"
 #include "platform/Unicode.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qorv {
 
@@ -180,10 +182,15 @@ void TExifToolUtil::ReadMetadata(const std::vector<TRenInfo*>& items) {
             continue;
         }
         TMetaData* reader = dynamic_cast<TExifToolMeta*>(item.Reader.get());
+        bool refused = false;
         for (const auto& [name, value] : result.Values) {
             details.ExifToolValues.AddValue(name, value);
             if (reader) reader->Values.AddValue(name, value);
+            refused = refused || name == "Error";
         }
+        // A file ExifTool could not open is reported with an error in place of its values ("Error opening
+        // file"); the system's reason goes to the item, whose names must not be made as if it had no data.
+        if (refused && !OpenForReadingWithoutWaiting(item.FullPath).Valid()) details.ContentError = errno;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qorv::e2e {
 namespace {
@@ -36,9 +37,32 @@ int LocalYearModified(const std::string& path) {
     return ::localtime_r(&seconds, &local) ? local.tm_year + 1900 : 0;
 }
 
+// A one-page PDF whose document information names its author (a format ExifTool reads for the program), with
+// the cross-reference offsets worked out as it is made.
+std::string PdfByAuthor(const std::string& author) {
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] >>", "<< /Author (" + author + ") >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t table = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const std::size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+    return pdf;
+}
+
 TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeReadFailsItsItem) {
     if (!test::HasTool("convert") || !test::HasTool("exiftool")) GTEST_SKIP() << "convert or exiftool missing";
-    // The same photo twice (one that may not be read), a document without metadata and a ZIP package.
+    // The same photo twice (one that may not be read), a document without metadata, a ZIP package and PDFs.
     MakeDir("photos");
     const std::string open = WorkPath("photos/open.jpg"), closed = WorkPath("photos/closed.jpg");
     ASSERT_EQ(test::RunTool("convert", {"-size", "16x16", "xc:red", open}).ExitCode, 0);
@@ -49,7 +73,10 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
     Write("docs/open.txt", "text");
     Write("docs/closed.txt", "text");
     Write("docs/sealed.docx", "PK");
-    for (const std::string& path : {closed, WorkPath("docs/closed.txt"), WorkPath("docs/sealed.docx")})
+    Write("papers/open.pdf", PdfByAuthor("Ann"));
+    Write("papers/locked.pdf", PdfByAuthor("Ann"));
+    for (const std::string& path :
+         {closed, WorkPath("docs/closed.txt"), WorkPath("docs/sealed.docx"), WorkPath("papers/locked.pdf")})
         fs::permissions(path, fs::perms::none);
     // Root reads every file; the runs are an ordinary user's.
     if (!RunAsUnprivilegedUser()) GTEST_SKIP() << "needs root to run qorvc as another user";
@@ -83,6 +110,12 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
           {"open.txt", "OK, \"" + WorkPath("docs/open.txt") + "\" -> \"" + WorkPath("docs/nobody_open.txt")},
           {"sealed.docx",
            denied + ", \"" + WorkPath("docs/sealed.docx") + "\" -> \"" + WorkPath("docs/nobody_sealed.docx")}}},
+        // ExifTool reports a file it could not open as a block with an error.
+        {"<Author|nobody>_<Name>",
+         "papers",
+         {{"locked.pdf",
+           denied + ", \"" + WorkPath("papers/locked.pdf") + "\" -> \"" + WorkPath("papers/nobody_locked.pdf")},
+          {"open.pdf", "OK, \"" + WorkPath("papers/open.pdf") + "\" -> \"" + WorkPath("papers/Ann_open.pdf")}}},
         // A name that needs nothing of the content renames the file as any other.
         {"<Name>_x",
          "photos",
