@@ -44,7 +44,8 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
         CreateFolderOf(newPath);
         ThrowUnknownMode(mode);
     }
-    const std::vector<std::string> created = CreateFolderOf(newPath);
+    int folderFailure = 0;
+    const std::vector<std::string> created = CreateFolderOf(newPath, &folderFailure);
     if (foldersMade && !created.empty()) {
         try {
             foldersMade(created);
@@ -56,9 +57,11 @@ bool ApplyFileOperation(int mode, const std::string& oldPath, const std::string&
     const bool done = RenamesEntry(mode) ? RenameEntryNoReplace(oldPath, newPath)
                                          : TPlatformUtils::CopyFileNoOverwrite(oldPath, newPath);
     // A new empty folder left by a failed operation could stand in the way later, of an undo among others.
-    if (!done)
+    if (!done) {
         RemoveCreatedFolders(created);
-    else if (createdFolders)
+        // The operation found no folder to go into: why it could not be made ("Permission denied") says more.
+        if (folderFailure != 0 && errno == ENOENT) errno = folderFailure;
+    } else if (createdFolders)
         createdFolders->insert(createdFolders->end(), created.begin(), created.end());
     return done;
 }

@@ -227,6 +227,17 @@ namespace {
 // Items made at a time before the threads reading their facts are told.
 constexpr std::size_t kPublishEvery = 512;
 
+// A folder named where files were asked for (in a files list or an items file) is a folder item all the same: a
+// run renames, moves and refuses it as it does folders, finds the items below it where it went, and does not
+// split its name at a dot.
+void MakeFoldersFolderItems(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads) {
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+        std::unique_ptr<TRenInfo>& item = items[first + i];
+        if (reads[i].Known && reads[i].Stat.IsFolder && item->IsFile)
+            item = std::make_unique<TRenInfo>(item->FullPath, false);
+    }
+}
+
 // The facts are read while this thread makes the items, each item's once it is made: both take about as long.
 // The items are made here, not by the threads, since memory that threads take grows their own heaps a page at
 // a time, each step a call that every thread of the process has to wait for. The paths move into the items.
@@ -242,6 +253,7 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TItemLo
             for (std::size_t i = first; i < end; ++i)
                 make(i);
             ReadFacts(items, first, reads);
+            if (areFiles) MakeFoldersFolderItems(items, first, reads);
             LoadFacts(items, first, reads, context);
             continue;
         }
@@ -275,6 +287,7 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TItemLo
         else
             ReadFacts(items, first, reads);
         if (failure) std::rethrow_exception(failure);
+        if (areFiles) MakeFoldersFolderItems(items, first, reads);
         LoadFacts(items, first, reads, context);
     }
     return items;

@@ -56,25 +56,37 @@ bool NeedsCleaning(std::string_view name) {
            std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
 
-// Something that takes the target of an item of this kind: a folder for a folder item, any other entry for a
-// file item. The file system decides, letter case and all.
-bool TakesTargetOf(TEntryKind entry, bool isFile) {
-    return entry != TEntryKind::Nothing && (entry == TEntryKind::Folder) != isFile;
+// Any entry at a target takes it, whatever its kind and the item's: a rename never replaces anything, so a
+// folder where a file would go (or a symbolic link, a dangling one too) stops it as surely as a file does. The
+// file system decides, letter case and all.
+bool TakesTarget(TEntryKind entry) {
+    return entry != TEntryKind::Nothing;
 }
 
-// The member a group's member follows: the first before it with the same base name. A group gathers base names
-// that differ in letter case too; such names are one base only where the file system takes them for one, which
-// it shows by finding the master under the companion's base name. Null when the member is a master itself.
+// A file that had a name and an extension and is to be named by nothing but an extension (".jpg" for
+// photo.jpg): the methods left its name part empty, as a tag with no value or a mistyped one does, and the dot
+// in front would hide the file from listings and later runs. That is no name, as an empty one is none.
+bool LostItsName(const TRenInfo& item) {
+    const std::string_view name = item.NewName;
+    return item.IsFile && !item.Extension.empty() && name.size() > 1 && name.front() == '.' &&
+           name.find('.', 1) == std::string_view::npos;
+}
+
+// The member a group's member follows: the first file before it with the same base name (a folder named in a
+// files list leads no file). A group gathers base names that differ in letter case too; such names are one base
+// only where the file system takes them for one, which it shows by finding the master under the companion's base
+// name. Null when the member is a master itself.
 TRenInfo* MasterOf(TPairGroup group, std::size_t member) {
     const TRenInfo& companion = *group[member];
     const std::string_view base = TPairGroups::KeyOf(companion);
     for (std::size_t earlier = 0; earlier < member; ++earlier) {
         TRenInfo* candidate = group[earlier];
-        if (TPairGroups::KeyOf(*candidate) == base) return candidate;
+        if (candidate->IsFile && TPairGroups::KeyOf(*candidate) == base) return candidate;
     }
     for (std::size_t earlier = 0; earlier < member; ++earlier) {
         TRenInfo* candidate = group[earlier];
-        if (SameEntry(std::string(base) + candidate->Extension, candidate->FullPath)) return candidate;
+        if (candidate->IsFile && SameEntry(std::string(base) + candidate->Extension, candidate->FullPath))
+            return candidate;
     }
     return nullptr;
 }
@@ -145,6 +157,13 @@ struct TBatchRunner::TRunState {
     std::unordered_map<std::string, TFolderRead> FolderReads;
     // Folder -> the items in it (the items' own folders, views of their paths).
     std::unordered_map<std::string_view, std::size_t> ItemsPerFolder;
+    // Finds std::string keys by a string_view without making a string of it.
+    struct TStringViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Folder (with its "/") -> whether this process may change it, asked once per folder of the run.
+    std::unordered_map<std::string, TFolderRefusal, TStringViewHash, std::equal_to<>> FolderRefusals;
     bool CollisionFlag = false;
     bool ExtensionFlag = false;
     bool LocationsLookedUp = false; // the place-name lookup of this run has been made
@@ -493,8 +512,7 @@ void TBatchRunner::FindTakenTargets() {
             if (TTargetKeys::Same(target, item.FullPath, folds)) continue;
             const TFolderNames* listing = listings[folderOf[position]].get();
             const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
-            const bool taken =
-                (!listing || listing->MayHold(name)) && TakesTargetOf(EntryKindAt(folder, target), item.IsFile);
+            const bool taken = (!listing || listing->MayHold(name)) && TakesTarget(EntryKindAt(folder, target));
             if (!taken) {
                 run_->Targets.RecordFree(position);
                 continue;
@@ -536,7 +554,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.StatusDetail = kDateNotStorable;
         return;
     }
-    if (item.NewName.empty()) {
+    if (item.NewName.empty() || LostItsName(item)) {
         item.SetStatus(kStatusNoName);
         return;
     }
@@ -548,8 +566,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     // is looked up at most once per target.
     const auto blocked = [&] {
         if (facts.Taken == TTargetTaken::Unknown)
-            facts.Taken =
-                TakesTargetOf(EntryKindAt(targets.Path()), item.IsFile) ? TTargetTaken::Yes : TTargetTaken::No;
+            facts.Taken = TakesTarget(EntryKindAt(targets.Path())) ? TTargetTaken::Yes : TTargetTaken::No;
         if (facts.Taken != TTargetTaken::Yes) return false;
         if (!facts.HolderKnown) {
             facts.Holder = FirstHolder(targets.Key(), targets.Folds());
@@ -574,8 +591,12 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && facts.SharedByDuplicate)
         item.SetStatus(kStatusDuplicate);
 
-    // A change of letter case only is not checked further.
-    if (facts.Stays) return;
+    // A change of letter case only is not checked further, but it is a rename all the same.
+    if (facts.Stays) {
+        if (IsNonErrorStatus(item.Status) && targets.Path() != item.FullPath)
+            RefuseWithoutPermission(item, targets.Path());
+        return;
+    }
     // The C calls would end the path at a NUL byte: the file would go elsewhere than reported.
     if (HoldsForbiddenNameChar(item.NewName) || item.NewFolder.find('\0') != std::string::npos)
         item.SetStatus(kStatusForbiddenCharacter);
@@ -587,6 +608,8 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusOtherDrive);
     else if (blocked())
         item.SetStatus(kStatusAlreadyExists);
+    else
+        RefuseWithoutPermission(item, targets.Path());
 
     if (IsNonErrorStatus(item.Status) && item.IsFile) {
         const std::string_view newExtension = item.NewExtensionView();
@@ -623,6 +646,35 @@ bool TBatchRunner::NewTimesStorable(const TRenInfo& item) {
     if (BatchMode == BatchModeCopy) return fits(targetFolder);
     if (!fits(item.IsFile ? item.Folder : item.FullPath)) return false;
     return targetFolder == item.Folder || fits(targetFolder);
+}
+
+void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& target) {
+    const std::string_view targetFolder = std::string_view(target).substr(0, target.rfind('/') + 1);
+    int refusal = 0;
+    if (BatchMode == BatchModeCopy) {
+        refusal = FileReadRefusal(item.FullPath);
+    } else {
+        // The entry leaves its folder, which must let it go.
+        const TFolderRefusal& source = FolderRefusalOf(item.Folder);
+        refusal = source.Reason;
+        if (refusal == 0 && source.KeepsOthersEntries) refusal = EntryRemovalRefusal(item.FullPath);
+        if (refusal == 0 && !item.IsFile && targetFolder != item.Folder) refusal = FolderMoveRefusal(item.FullPath);
+    }
+    if (refusal == 0) refusal = FolderRefusalOf(targetFolder).Reason;
+    if (refusal == 0) return;
+    item.SetStatus(kStatusUnknownError);
+    item.StatusDetail = std::strerror(refusal);
+}
+
+const TBatchRunner::TFolderRefusal& TBatchRunner::FolderRefusalOf(std::string_view folder) {
+    auto& known = run_->FolderRefusals;
+    auto found = known.find(folder);
+    if (found == known.end()) {
+        TFolderRefusal refusal;
+        refusal.Reason = FolderChangeRefusal(std::string(folder), &refusal.KeepsOthersEntries);
+        found = known.emplace(std::string(folder), refusal).first;
+    }
+    return found->second;
 }
 
 bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const {

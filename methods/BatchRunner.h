@@ -117,6 +117,12 @@ protected:
 
 private:
     struct TRunState;
+    // Whether this process may change a folder: the reason it may not (0 when it may), and whether the folder is
+    // sticky with only this process's own entries free to go.
+    struct TFolderRefusal {
+        int Reason = 0;
+        bool KeepsOthersEntries = false;
+    };
 
     void StartRun();
     void ApplyMethods();
@@ -129,6 +135,11 @@ private:
     // False when a time the item is to get lies outside what the file system it is written on is known to
     // store (StorableTimesAt).
     bool NewTimesStorable(const TRenInfo& item);
+    // What the real run's operation would meet where this process may not change a folder (a folder of mode 555,
+    // a read-only file system, another user's entry in a sticky folder): status 101 with the system's reason, as
+    // the operation would give it. Asked without changing anything, so the test run shows it too.
+    void RefuseWithoutPermission(TRenInfo& item, const std::string& target);
+    const TFolderRefusal& FolderRefusalOf(std::string_view folder);
     // IsTargetVacated within this run's list, for a target's key (folds: the key is lower-cased).
     bool IsVacated(int currentIndex, std::string_view key, bool folds) const;
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from

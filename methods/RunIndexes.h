@@ -116,7 +116,7 @@ struct TTargetFacts {
     bool Stays = false;
     // Another item marked DuplicateInBatch wants the same target, compared by its key.
     bool SharedByDuplicate = false;
-    // Whether something of the item's kind was at the target, as found before validation; Unknown when nobody
+    // Whether an entry of any kind was at the target, as found before validation; Unknown when nobody
     // looked, or once a collision rule gave the item another target.
     TTargetTaken Taken = TTargetTaken::Unknown;
     // With HolderKnown: the first position whose item's path is the target, or -1.

@@ -154,6 +154,61 @@ bool FolderWritable(const std::string& folder) {
     return ::access(folder.c_str(), W_OK) == 0;
 }
 
+namespace {
+
+// Asked with the effective ids, as the system call that changes the entry will be.
+int AccessRefusal(const std::string& path, int mode) {
+    const TEntryAt entry(path);
+    return ::faccessat(entry.Fd(), entry.Name(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+// Entries a sticky folder keeps: those of other owners, unless the folder is this process's own. A privileged
+// process may take any of them.
+bool KeepsOthersEntries(const struct stat& folder) {
+    const uid_t self = ::geteuid();
+    return (folder.st_mode & S_ISVTX) != 0 && self != 0 && folder.st_uid != self;
+}
+
+} // namespace
+
+int FolderChangeRefusal(const std::string& folder, bool* keepsOthersEntries) {
+    if (keepsOthersEntries) *keepsOthersEntries = false;
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    for (;;) {
+        // Writing makes or removes the entry; searching reaches it.
+        const int refusal = AccessRefusal(path, W_OK | X_OK);
+        if (refusal == 0) {
+            struct stat info {};
+            if (keepsOthersEntries && StatAt(path, info)) *keepsOthersEntries = KeepsOthersEntries(info);
+            return 0;
+        }
+        // Only a missing folder is made on the way; any other reason is the one the change meets. A folder that
+        // cannot be reached at all is left for the operation to report.
+        if (refusal != ENOENT) return refusal == EACCES || refusal == EROFS || refusal == EPERM ? refusal : 0;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") return 0;
+        path.erase(slash == 0 ? 1 : slash);
+    }
+}
+
+int EntryRemovalRefusal(const std::string& path) {
+    struct stat entry {};
+    if (!LstatAt(path, entry)) return 0;
+    return entry.st_uid == ::geteuid() ? 0 : EPERM;
+}
+
+int FolderMoveRefusal(const std::string& path) {
+    const int refusal = AccessRefusal(path, W_OK);
+    return refusal == EACCES || refusal == EROFS ? refusal : 0;
+}
+
+int FileReadRefusal(const std::string& path) {
+    const int refusal = AccessRefusal(path, R_OK);
+    return refusal == EACCES ? refusal : 0;
+}
+
 bool RenameEntryNoReplace(const std::string& from, const std::string& to) {
     struct stat source {};
     if (!LstatAt(from, source)) return false;
@@ -182,7 +237,8 @@ bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, 
            ::renameat2(entry.FolderFd, entry.Name, entry.FolderFd, to.c_str() + slash + 1, RENAME_NOREPLACE) == 0;
 }
 
-std::vector<std::string> CreateFolderOf(const std::string& path) {
+std::vector<std::string> CreateFolderOf(const std::string& path, int* failure) {
+    if (failure) *failure = 0;
     const auto withoutTrailingSlashes = [](std::string folder) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
@@ -198,8 +254,10 @@ std::vector<std::string> CreateFolderOf(const std::string& path) {
         const TEntryAt folder(*it);
         if (::mkdirat(folder.Fd(), folder.Name(), 0777) == 0)
             created.push_back(*it);
-        else if (errno != EEXIST) // made meanwhile by someone else: theirs, not ours to remove
+        else if (errno != EEXIST) { // made meanwhile by someone else: theirs, not ours to remove
+            if (failure) *failure = errno;
             break;
+        }
     }
     return created;
 }

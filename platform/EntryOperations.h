@@ -25,8 +25,9 @@ bool TryRenameNoReplace(const std::string& from, const std::string& to);
 bool TryRenameInFolderNoReplace(TFolderHandle& folder, const std::string& from, const std::string& to);
 
 // Creates the folder of path (up to its last "/") with every missing folder on its way, and returns the folders
-// it made, outermost first. A failure is not reported: the operation that needs the folder fails instead.
-std::vector<std::string> CreateFolderOf(const std::string& path);
+// it made, outermost first. A failure is not reported: the operation that needs the folder fails instead, and
+// failure (when given) says why the folder could not be made (0 when nothing failed).
+std::vector<std::string> CreateFolderOf(const std::string& path, int* failure = nullptr);
 // Creates folder with every missing folder on its way; true when a folder is there afterwards (one that was
 // there already included). False, errno set, when one cannot be made.
 bool CreateFolderPath(const std::string& folder);
@@ -68,6 +69,21 @@ bool PathExists(const std::string& path);
 bool PathNotFound(const std::string& path);
 // True when this process may create entries in folder.
 bool FolderWritable(const std::string& folder);
+
+// Why a change in folder (an entry made, removed or renamed there) would be refused to this process: 0 when it
+// would not, else the reason the change would meet (EACCES, EROFS). A folder that is not there yet is judged
+// where it would be made, by its nearest existing ancestor. Nothing is changed to find out, so a test run may
+// ask. When keepsOthersEntries is given, it is set when the folder is sticky (/tmp) and this process can take
+// out of it only the entries it owns (see EntryRemovalRefusal).
+int FolderChangeRefusal(const std::string& folder, bool* keepsOthersEntries = nullptr);
+// Why the entry at path could not be renamed or removed out of a folder that keeps others' entries (see
+// FolderChangeRefusal): EPERM unless the entry belongs to this process.
+int EntryRemovalRefusal(const std::string& path);
+// Why the folder at path could not be moved into another folder: renaming a folder to another parent rewrites
+// its ".." entry, which takes leave to write in the folder itself. 0 when it could.
+int FolderMoveRefusal(const std::string& path);
+// Why the file at path could not be read (a copy reads it): 0 when it could, else the reason.
+int FileReadRefusal(const std::string& path);
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.

@@ -1,0 +1,266 @@
+// The last corners where a test run could say OK and the real run do something else: an entry of any kind at a
+// target, a folder named among files, a new name that is nothing but an extension, and folders this user may not
+// change. Each case runs the test run first, then the real run, and compares their per-item results.
+#include "QorvcFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qorv::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The "Result: ..." lines of an output, which both kinds of run print alike.
+std::string CornerResultLines(const std::string& output) {
+    std::string lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+class QorvcRunCornersTest : public QorvcTest {
+protected:
+    // The test run, which must change nothing, then the real run with the same arguments: both report each item
+    // alike and end with the same exit code. Gives the real run's result lines.
+    std::string PreviewThenRun(const std::vector<std::string>& arguments, int exitCode) {
+        const auto before = Tree();
+        std::vector<std::string> command = prefix_;
+        command.push_back("-v");
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const RunResult preview = Run(command);
+        EXPECT_EQ(Tree(), before) << "the test run changed files";
+        command.erase(command.begin() + static_cast<std::ptrdiff_t>(prefix_.size()));
+        const RunResult real = Run(command);
+        EXPECT_EQ(CornerResultLines(real.Out), CornerResultLines(preview.Out)) << preview.Out << real.Out;
+        EXPECT_EQ(preview.ExitCode, exitCode) << preview.Out;
+        EXPECT_EQ(real.ExitCode, exitCode) << real.Out;
+        return CornerResultLines(real.Out);
+    }
+
+    std::string Line(std::string_view status, std::string_view from, std::string_view to) const {
+        return "Result: " + std::string(status) + ", \"" + WorkPath(from) + "\" -> \"" + WorkPath(to) + "\"\n";
+    }
+
+    // Arguments before qorvc's own, when the program started is another that starts it.
+    std::vector<std::string> prefix_;
+};
+
+TEST_F(QorvcRunCornersTest, AnEntryOfAnyKindAtTheTargetTakesItInBothRunsAndUnderEveryRule) {
+    struct TCase {
+        const char* Kind;
+        std::function<void(const std::string& target)> Make;
+    };
+    const std::vector<TCase> cases = {
+        {"file", [this](const std::string&) { Write("c/x_f1.txt", "taken"); }},
+        {"folder", [](const std::string& target) { fs::create_directory(target); }},
+        {"link to a file", [](const std::string& target) { fs::create_symlink("f1.txt", target); }},
+        {"dangling link", [](const std::string& target) { fs::create_symlink("nowhere", target); }},
+    };
+    Write("fail.qorv", NewNameList("x_<Name>"));
+    Write("number.qorv", NewNameList("x_<Name>", R"("namecollision.rule": "append_number", )"));
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Kind);
+        fs::remove_all(WorkPath("c"));
+        Write("c/f1.txt", "F");
+        test.Make(WorkPath("c/x_f1.txt"));
+        const fs::file_status taken = fs::symlink_status(WorkPath("c/x_f1.txt"));
+
+        EXPECT_EQ(PreviewThenRun({"-e", "fail.qorv", "-f", WorkPath("c/f1.txt")}, 3),
+                  Line("File already exists", "c/f1.txt", "c/x_f1.txt"));
+        EXPECT_EQ(Read("c/f1.txt"), "F");
+
+        EXPECT_EQ(PreviewThenRun({"-e", "number.qorv", "-f", WorkPath("c/f1.txt")}, 0),
+                  Line("OK, collision rule applied", "c/f1.txt", "c/x_f1_001.txt"));
+        EXPECT_EQ(Read("c/x_f1_001.txt"), "F");
+        EXPECT_FALSE(Exists("c/f1.txt"));
+        EXPECT_EQ(fs::symlink_status(WorkPath("c/x_f1.txt")).type(), taken.type());
+    }
+
+    // A folder item meets a file where it would go.
+    fs::remove_all(WorkPath("c"));
+    MakeDir("c/a");
+    Write("c/x_a", "taken");
+    EXPECT_EQ(PreviewThenRun({"-e", "fail.qorv", "-p", "c", "-t", "folders"}, 3),
+              Line("File already exists", "c/a", "c/x_a"));
+    EXPECT_TRUE(fs::is_directory(WorkPath("c/a")));
+}
+
+TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsAFolderItemInBothRuns) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    const auto makeTree = [this] {
+        fs::remove_all(WorkPath("d"));
+        fs::remove_all(WorkPath("o"));
+        MakeDir("d/a/b");
+        MakeDir("d/a.v1");
+        Write("d/a/f.txt", "F");
+        MakeDir("o");
+    };
+    // Through -f and through an items file; "a.v1" is a folder whose name holds a dot, and no companion of "a".
+    const std::string names = WorkPath("d/a") + ";" + WorkPath("d/a/f.txt") + ";" + WorkPath("d/a.v1");
+    Write("items.txt", WorkPath("d/a") + "\n" + WorkPath("d/a/f.txt") + "\n" + WorkPath("d/a.v1") + "\n");
+    for (const std::vector<std::string>& source :
+         {std::vector<std::string>{"-f", names}, std::vector<std::string>{"-i", "items.txt"}}) {
+        SCOPED_TRACE(source[0]);
+        makeTree();
+        std::vector<std::string> arguments = {"-e", "list.qorv"};
+        arguments.insert(arguments.end(), source.begin(), source.end());
+        // Renamed: the file is found where its folder went.
+        EXPECT_EQ(PreviewThenRun(arguments, 0), Line("OK", "d/a", "d/a_x") + Line("OK", "d/a.v1", "d/a.v1_x") +
+                                                    Line("OK", "d/a/f.txt", "d/a_x/f_x.txt"));
+        EXPECT_EQ(Read("d/a_x/f_x.txt"), "F");
+        EXPECT_TRUE(fs::is_directory(WorkPath("d/a_x/b")));
+        EXPECT_TRUE(fs::is_directory(WorkPath("d/a.v1_x")));
+
+        // Copied: folders are refused, the file is copied.
+        makeTree();
+        arguments.insert(arguments.end(), {"-m", "copy", "-d", WorkPath("o")});
+        EXPECT_EQ(PreviewThenRun(arguments, 3), Line("Folders cannot be copied", "d/a", "o/a_x") +
+                                                    Line("Folders cannot be copied", "d/a.v1", "o/a.v1_x") +
+                                                    Line("OK", "d/a/f.txt", "o/f_x.txt"));
+        EXPECT_EQ(Read("o/f_x.txt"), "F");
+        EXPECT_TRUE(fs::is_directory(WorkPath("d/a")));
+    }
+}
+
+TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsNotMovedToAnotherFileSystemInEitherRun) {
+    std::string pattern = "/dev/shm/qorv-e2e-corner-XXXXXX";
+    if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
+    const std::string other = pattern;
+    struct stat a {
+    }, b{};
+    if (::stat(other.c_str(), &a) != 0 || ::stat(Work().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
+        fs::remove_all(other);
+        GTEST_SKIP() << "/dev/shm and the test folder share one file system";
+    }
+    Write("list.qorv", NewNameList("<Name>_x"));
+    MakeDir("d/a/b");
+    Write("d/a/f.txt", "F");
+    const std::string expected = "Result: Folders cannot be moved or copied to a different drive, \"" +
+                                 WorkPath("d/a") + "\" -> \"" + other + "/a_x\"\n" + "Result: OK, \"" +
+                                 WorkPath("d/a/f.txt") + "\" -> \"" + other + "/f_x.txt\"\n";
+    EXPECT_EQ(
+        PreviewThenRun(
+            {"-e", "list.qorv", "-m", "move", "-d", other, "-f", WorkPath("d/a") + ";" + WorkPath("d/a/f.txt")}, 3),
+        expected);
+    EXPECT_TRUE(fs::is_directory(WorkPath("d/a/b")));
+    EXPECT_FALSE(Exists("d/a/f.txt"));
+    EXPECT_TRUE(fs::is_regular_file(other + "/f_x.txt"));
+    fs::remove_all(other);
+}
+
+TEST_F(QorvcRunCornersTest, ANewNameThatIsNothingButAnExtensionIsRefusedInBothRuns) {
+    MakeDir("p");
+    if (std::system(("convert -size 8x8 xc:red '" + WorkPath("p/photo.jpg") + "'").c_str()) != 0)
+        GTEST_SKIP() << "ImageMagick's convert is needed";
+    Write("p/.config.json", "{}");
+    Write("p/notes", "N");
+    struct TCase {
+        const char* Mask;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        // A mistyped tag and a tag without a value leave the name part empty: no name, as an empty one is none.
+        {"<Nmae>", Line("Filename not specified", "p/.config.json", "p/.json") +
+                       Line("Filename not specified", "p/notes", "p/") +
+                       Line("Filename not specified", "p/photo.jpg", "p/.jpg")},
+        {"<Img Year>", Line("Filename not specified", "p/.config.json", "p/.json") +
+                           Line("Filename not specified", "p/notes", "p/") +
+                           Line("Filename not specified", "p/photo.jpg", "p/.jpg")},
+        // A name that only begins with a dot is a name: a file without an extension may be made hidden.
+        {".<Name>", Line("OK", "p/.config.json", "p/..config.json") + Line("OK", "p/notes", "p/.notes") +
+                        Line("OK", "p/photo.jpg", "p/.photo.jpg")},
+    };
+    // Named one by one: a folder's listing leaves hidden files out.
+    const std::string files = WorkPath("p/.config.json") + ";" + WorkPath("p/notes") + ";" + WorkPath("p/photo.jpg");
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Mask);
+        Write("list.qorv", NewNameList(test.Mask));
+        const bool refused = test.Expected.find("OK") == std::string::npos;
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-f", files}, refused ? 3 : 0), test.Expected);
+    }
+    EXPECT_TRUE(Exists("p/.notes"));
+    EXPECT_TRUE(Exists("p/.photo.jpg"));
+}
+
+// Runs qorvc as an ordinary user: as root, which may change any folder, through setpriv as the user nobody, to
+// whom the test's tree is given; as anyone else, as that user.
+class QorvcUnprivilegedCornersTest : public QorvcRunCornersTest {
+protected:
+    static constexpr uid_t kNobody = 65534;
+    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+    // False when root has no setpriv to become someone else with.
+    bool BecomeUnprivileged() {
+        if (::geteuid() != 0) return true;
+        if (::access(kSetpriv, X_OK) != 0) return false;
+        // From the test's own root folder down, so that nobody may reach, read and change the tree.
+        const fs::path root = fs::path(Work()).parent_path();
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+        if (::chown(root.c_str(), kNobody, kNobody) != 0) return false;
+        program_ = kSetpriv;
+        prefix_ = {"--reuid=65534", "--regid=65534", "--clear-groups", QORVC_PATH};
+        return true;
+    }
+};
+
+TEST_F(QorvcUnprivilegedCornersTest, AFolderTheUserCannotChangeRefusesTheOperationInBothRuns) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("locked/f1.txt", "1");
+    Write("locked/f2.txt", "2");
+    Write("open/g.txt", "G");
+    MakeDir("out");
+    if (!BecomeUnprivileged()) GTEST_SKIP() << "running as root without setpriv: no user to whom a folder is closed";
+    fs::permissions(WorkPath("locked"), fs::perms(0555));
+    // Whoever runs the tests must be one whom the mode keeps out (not a process that may override it).
+    if (::geteuid() != 0 && ::access(WorkPath("locked").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write in a folder of mode 555";
+
+    const std::string denied = "Unknown error: Permission denied";
+    // Renamed where they are.
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "locked"}, 3),
+              Line(denied, "locked/f1.txt", "locked/f1_x.txt") + Line(denied, "locked/f2.txt", "locked/f2_x.txt"));
+    // Moved into it, and out of it; copied out of it, which takes nothing from it.
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "open", "-m", "move", "-d", WorkPath("locked/new")}, 3),
+              Line(denied, "open/g.txt", "locked/new/g_x.txt"));
+    EXPECT_EQ(
+        PreviewThenRun({"-e", "list.qorv", "-f", WorkPath("locked/f1.txt"), "-m", "move", "-d", WorkPath("out")}, 3),
+        Line(denied, "locked/f1.txt", "out/f1_x.txt"));
+    EXPECT_EQ(
+        PreviewThenRun({"-e", "list.qorv", "-f", WorkPath("locked/f1.txt"), "-m", "copy", "-d", WorkPath("out")}, 0),
+        Line("OK", "locked/f1.txt", "out/f1_x.txt"));
+    EXPECT_EQ(Read("out/f1_x.txt"), "1");
+    EXPECT_TRUE(Exists("locked/f1.txt"));
+    EXPECT_TRUE(Exists("open/g.txt"));
+    fs::permissions(WorkPath("locked"), fs::perms(0755));
+}
+
+TEST_F(QorvcUnprivilegedCornersTest, AnotherUsersEntryInAStickyFolderIsRefusedInBothRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file takes root";
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("shared/theirs.txt", "T");
+    Write("shared/mine.txt", "M");
+    if (!BecomeUnprivileged()) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    // The folder is everyone's, as /tmp is; one file in it stays root's.
+    ASSERT_EQ(::chown(WorkPath("shared").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chown(WorkPath("shared/theirs.txt").c_str(), 0, 0), 0);
+    fs::permissions(WorkPath("shared"), fs::perms(01777));
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "shared"}, 3),
+              Line("OK", "shared/mine.txt", "shared/mine_x.txt") +
+                  Line("Unknown error: Operation not permitted", "shared/theirs.txt", "shared/theirs_x.txt"));
+    EXPECT_EQ(Read("shared/mine_x.txt"), "M");
+    EXPECT_EQ(Read("shared/theirs.txt"), "T");
+}
+
+} // namespace
+} // namespace qorv::e2e
