@@ -65,11 +65,12 @@ bool TakesTarget(TEntryKind entry) {
 
 // A file that had a name and an extension and is to be named by nothing but an extension (".jpg" for
 // photo.jpg): the methods left its name part empty, as a tag with no value or a mistyped one does, and the dot
-// in front would hide the file from listings and later runs. That is no name, as an empty one is none.
+// in front would hide the file from listings and later runs. That is no name, as an empty one is none. A name
+// the user typed for the item is taken as typed.
 bool LostItsName(const TRenInfo& item) {
     const std::string_view name = item.NewName;
-    return item.IsFile && !item.Extension.empty() && name.size() > 1 && name.front() == '.' &&
-           name.find('.', 1) == std::string_view::npos;
+    return item.IsFile && !item.Extension.empty() && item.Status != kStatusNameOverride && name.size() > 1 &&
+           name.front() == '.' && name.find('.', 1) == std::string_view::npos;
 }
 
 // The member a group's member follows: the first file before it with the same base name (a folder named in a

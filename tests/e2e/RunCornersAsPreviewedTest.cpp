@@ -3,10 +3,11 @@
 // change. Each case runs the test run first, then the real run, and compares their per-item results.
 #include "QorvcFixture.h"
 
+#include "../support/OtherFileSystem.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qorv::e2e {
@@ -133,15 +134,9 @@ TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsAFolderItemInBothRuns) {
 }
 
 TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsNotMovedToAnotherFileSystemInEitherRun) {
-    std::string pattern = "/dev/shm/qorv-e2e-corner-XXXXXX";
-    if (!::mkdtemp(pattern.data())) GTEST_SKIP() << "no /dev/shm";
-    const std::string other = pattern;
-    struct stat a {
-    }, b{};
-    if (::stat(other.c_str(), &a) != 0 || ::stat(Work().c_str(), &b) != 0 || a.st_dev == b.st_dev) {
-        fs::remove_all(other);
-        GTEST_SKIP() << "/dev/shm and the test folder share one file system";
-    }
+    const test::OtherFileSystemFolder otherFolder("qorv-e2e-corner");
+    if (const std::string why = otherFolder.WhyNotAcross(Work()); !why.empty()) GTEST_SKIP() << why;
+    const std::string& other = otherFolder.Path();
     Write("list.qorv", NewNameList("<Name>_x"));
     MakeDir("d/a/b");
     Write("d/a/f.txt", "F");
@@ -154,8 +149,7 @@ TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsNotMovedToAnotherFileSystemI
         expected);
     EXPECT_TRUE(fs::is_directory(WorkPath("d/a/b")));
     EXPECT_FALSE(Exists("d/a/f.txt"));
-    EXPECT_TRUE(fs::is_regular_file(other + "/f_x.txt"));
-    fs::remove_all(other);
+    EXPECT_TRUE(fs::is_regular_file(otherFolder / "f_x.txt"));
 }
 
 TEST_F(QorvcRunCornersTest, ANewNameThatIsNothingButAnExtensionIsRefusedInBothRuns) {

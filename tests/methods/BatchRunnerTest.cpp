@@ -288,13 +288,13 @@ TEST_F(BatchRunnerTest, TakenTargetsAreFoundInSmallAndLargeFolders) {
             list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(from, from), true)).LoadInfo(runner_.Context());
             names[from] = to;
         }
-        names["f003.txt"] = ".hidden";
+        names["f003.txt"] = ".hidden.txt";
         names["f004.txt"] = "F005.txt"; // another item's name in other letter case: free on this file system
         names["f006.txt"] = "f006.txt"; // its own name: nothing to check
         names["f007.txt"] = "f008.txt"; // vacated by a later item only: taken
         folder.WriteFile("g001.txt", "in the way");
-        folder.WriteFile(".hidden", "in the way");
-        folder.MakeDir("g009.txt"); // a folder does not take a file's name; the rename itself refuses it
+        folder.WriteFile(".hidden.txt", "in the way");
+        folder.MakeDir("g009.txt"); // a folder takes a file's name too: a rename never replaces it
         fs::create_symlink(folder / "nowhere", folder / "g010.txt");
         RenameTo(names);
         runner_.Run(true);
@@ -308,10 +308,10 @@ TEST_F(BatchRunnerTest, TakenTargetsAreFoundInSmallAndLargeFolders) {
         EXPECT_EQ(statuses["f004.txt"], kStatusOk);
         EXPECT_EQ(statuses["f006.txt"], kStatusOk);
         EXPECT_EQ(statuses["f007.txt"], kStatusAlreadyExists);
-        EXPECT_EQ(statuses["f009.txt"], kStatusOk);
+        EXPECT_EQ(statuses["f009.txt"], kStatusAlreadyExists);
         EXPECT_EQ(statuses["f010.txt"], kStatusAlreadyExists);
         EXPECT_EQ(statuses["f011.txt"], kStatusOk);
-        EXPECT_EQ(runner_.ErrorCount, 4);
+        EXPECT_EQ(runner_.ErrorCount, 5);
     }
 }
 
