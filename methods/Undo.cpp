@@ -1,13 +1,17 @@
 #include "methods/Undo.h"
 
 #include "base/DateTexts.h"
+#include "base/NaturalOrder.h"
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 #include "core/FolderListing.h"
 #include "platform/EntryOperations.h"
 #include "platform/FileReads.h"
+#include "platform/FolderEntries.h"
 #include "platform/PathParts.h"
 #include "platform/PlatformUtils.h"
+#include "platform/ReplacementFile.h"
+#include "platform/Wildcard.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -675,11 +680,14 @@ bool UndoFileHoldsJournal(const std::string& path, const TUndoList& journal) {
 
 // Builds the JSON value of a text as far as the text is well-formed, so that a file cut short or damaged still gives
 // every member and array element that was complete before the fault. An array element still open at the fault is
-// left out (an entry without its end may lack a name); a member still open keeps what it got.
+// left out (an entry without its end may lack a name); a member still open keeps what it got. The elements of the
+// top-level "files" array go to OnEntry, each once it is complete, and are not kept: a job of 100 000 entries never
+// becomes a tree of 100 000 objects beside its text.
 class TPartialJson {
 public:
     Json Root;
     std::string Error; // where the text stops being JSON; empty when the whole text was read
+    std::function<void(const Json&)> OnEntry;
 
     bool null() { return Add(nullptr); }
     bool boolean(bool value) { return Add(value); }
@@ -703,6 +711,7 @@ public:
         for (std::size_t i = open_.size(); i-- > 1;)
             if (open_[i - 1]->is_array()) open_[i - 1]->erase(open_[i - 1]->size() - 1);
         open_.clear();
+        entries_ = nullptr;
         return false;
     }
 
@@ -722,29 +731,103 @@ private:
         return &member;
     }
     bool Add(Json value) {
+        if (entries_ != nullptr && open_.back() == entries_) {
+            OnEntry(value);
+            return true;
+        }
         Place(std::move(value));
         return true;
     }
     bool Open(Json&& container) {
+        const bool entries =
+            OnEntry && open_.size() == 1 && Root.is_object() && container.is_array() && key_ == kKeyFiles;
         open_.push_back(Place(std::move(container)));
+        if (entries) entries_ = open_.back();
         return true;
     }
     bool Close() {
+        Json* closed = open_.back();
         open_.pop_back();
+        if (closed == entries_) {
+            entries_ = nullptr;
+        } else if (entries_ != nullptr && open_.back() == entries_) {
+            OnEntry(entries_->back());
+            entries_->erase(entries_->size() - 1);
+        }
         return true;
     }
 
     std::vector<Json*> open_;
     std::string key_;
+    Json* entries_ = nullptr; // the top-level "files" array while it is open
 };
+
+// The text of a job file in the undo folder, up to the size a journal may have. Raises EDataFileError with why it
+// cannot be read: a folder, a pipe or a device named like a job, a link that leads nowhere, a file too large.
+std::string ReadJobText(const std::string& fileName) {
+    std::string text;
+    const TWholeFileRead read = ReadWholeFileInto(fileName, kMaxJournalBytes, text);
+    if (read == TWholeFileRead::Done) return text;
+    std::string why;
+    if (read == TWholeFileRead::NotAFile)
+        why = errno == EISDIR ? "it is a folder" : "it is not a regular file";
+    else if (read == TWholeFileRead::TooLarge)
+        why = "it is larger than 1 GiB";
+    else
+        why = std::strerror(errno);
+    throw EDataFileError("The file \"" + fileName + "\" in the undo folder cannot be read: " + why);
+}
+
+// The JSON object a job file holds; raises EDataFileError when it holds none.
+Json ReadJobObject(const std::string& fileName) {
+    Json root = Json::parse(ReadJobText(fileName), nullptr, false);
+    if (root.is_discarded()) throw EDataFileError("Invalid JSON in file \"" + fileName + "\"");
+    if (!root.is_object()) throw EDataFileError("Invalid type cast: \"" + fileName + "\" does not hold a JSON object");
+    return root;
+}
+
+// Why a journal could not be opened (TJournalFile::OpenAbandoned), as a sentence.
+std::string JournalNotOpened(const std::string& path, int error) {
+    if (error == EWOULDBLOCK)
+        return "The undo journal \"" + path +
+               "\" belongs to a run still going: its job is listed once that run has ended";
+    std::string why;
+    if (error == EISDIR)
+        why = "it is a folder";
+    else if (error == EINVAL)
+        why = "it is not a regular file";
+    else
+        why = std::strerror(error);
+    return "The undo journal \"" + path + "\" cannot be read: " + why;
+}
+
+void OpenJournal(TJournalFile& file, const std::string& path) {
+    if (!file.OpenAbandoned(path)) throw EUndoError(JournalNotOpened(path, file.Error()));
+}
 
 // Reads an undo file as far as it can be read (TUndoList::LoadReadable); entries counts the entries read, which
 // only go into list with keepEntries.
 std::string ReadUndoJson(const std::string& fileName, TUndoList& list, bool keepEntries, int& entries) {
-    const std::optional<std::string> text = ReadWholeFile(fileName, kMaxJournalBytes);
-    if (!text) throw EDataFileError("Unable to read file \"" + fileName + "\"");
+    const std::string text = ReadJobText(fileName);
+    int unreadable = 0;
     TPartialJson json;
-    Json::sax_parse(*text, &json);
+    json.OnEntry = [&](const Json& entry) {
+        bool exact = true;
+        std::string oldName, newName;
+        if (entry.is_object()) {
+            oldName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
+            newName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
+        }
+        if (oldName.empty() || newName.empty()) {
+            ++unreadable;
+            return;
+        }
+        ++entries;
+        if (!keepEntries) return;
+        list.Add(std::move(oldName), std::move(newName), EntryFolders(entry));
+        list.GetItem(list.Count() - 1).NamesExact = exact;
+    };
+    Json::sax_parse(text, &json);
     const Json& root = json.Root;
     const auto notAJob = [&fileName](const std::string& why) {
         return EUndoError("The file \"" + fileName + "\" in the undo folder holds no undo job: " + why);
@@ -777,27 +860,7 @@ std::string ReadUndoJson(const std::string& fileName, TUndoList& list, bool keep
         batchModeRead = false;
         list.BatchMode = BatchModeMove;
     }
-    int unreadable = 0;
-    if (files == root.end() || !files->is_array()) {
-        reasons.emplace_back("it has no list of entries");
-    } else {
-        for (const Json& entry : *files) {
-            bool exact = true;
-            std::string oldName, newName;
-            if (entry.is_object()) {
-                oldName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
-                newName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
-            }
-            if (oldName.empty() || newName.empty()) {
-                ++unreadable;
-                continue;
-            }
-            ++entries;
-            if (!keepEntries) continue;
-            list.Add(std::move(oldName), std::move(newName), EntryFolders(entry));
-            list.GetItem(list.Count() - 1).NamesExact = exact;
-        }
-    }
+    if (files == root.end() || !files->is_array()) reasons.emplace_back("it has no list of entries");
     if (unreadable > 0)
         reasons.push_back(std::to_string(unreadable) +
                           (unreadable == 1 ? " entry cannot be read" : " entries cannot be read"));
@@ -822,8 +885,7 @@ std::string ReadJobFile(const std::string& fileName, TUndoList& list, bool keepE
     entries = 0;
     if (fileName.ends_with(kJournalSuffix)) {
         TJournalFile file;
-        if (!file.OpenAbandoned(fileName))
-            throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
+        OpenJournal(file, fileName);
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text)
             throw EUndoError("The undo journal \"" + fileName +
@@ -838,6 +900,28 @@ std::string ReadJobFile(const std::string& fileName, TUndoList& list, bool keepE
         list.Clear();
     }
     return ReadUndoJson(fileName, list, keepEntries, entries);
+}
+
+// Every entry of folder named like an undo job or a journal, whatever it is (a folder, a pipe, a link that leads
+// nowhere are named with why they hold no job, never passed over): undo files first, then journals, each in natural
+// order.
+std::vector<std::string> JobFilesIn(const std::string& folder) {
+    const std::string path = folder.ends_with('/') ? folder : folder + '/';
+    std::vector<std::string> files, journals;
+    ForEachFolderEntry(path, true, [&](std::string_view name, TFolderEntryKind) {
+        if (MatchesMask(name, "*.json"))
+            files.emplace_back(name);
+        else if (MatchesMask(name, "*" + std::string(kJournalSuffix)))
+            journals.emplace_back(name);
+    });
+    const auto natural = [](const std::string& a, const std::string& b) { return NaturalCompare(a, b) < 0; };
+    std::sort(files.begin(), files.end(), natural);
+    std::sort(journals.begin(), journals.end(), natural);
+    std::vector<std::string> paths;
+    for (const auto* names : {&files, &journals})
+        for (const std::string& name : *names)
+            paths.push_back(path + name);
+    return paths;
 }
 
 } // namespace
@@ -978,8 +1062,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
     if (fileName.size() > kJournalSuffix.size() &&
         std::string_view(fileName).substr(fileName.size() - kJournalSuffix.size()) == kJournalSuffix) {
         TJournalFile file;
-        if (!file.OpenAbandoned(fileName))
-            throw EUndoError("Undo journal \"" + fileName + "\" is in use or cannot be opened");
+        OpenJournal(file, fileName);
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text) throw EUndoError("Undo journal \"" + fileName + "\" cannot be read");
         if (const std::optional<TJournalRead> read = ParseJournal(*text, *this)) {
@@ -990,7 +1073,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
         // Not a journal: a job listed from its journal and then partly undone was saved under its name.
         Clear();
     }
-    const Json root = LoadJsonObjectFromFile(fileName);
+    const Json root = ReadJobObject(fileName);
     FileName = fileName;
     DateTime = StoredDate(root);
     UndoType = ParseUndoType(StringOr(root, kKeyUndoType, ""));
@@ -1010,7 +1093,7 @@ std::string TUndoList::LoadReadable(const std::string& fileName) {
 }
 
 TDateTime TUndoList::ReadDateTime(const std::string& fileName) {
-    return ParseIsoDateTime(StringOr(LoadJsonObjectFromFile(fileName), kKeyDateTime, ""));
+    return ParseIsoDateTime(StringOr(ReadJobObject(fileName), kKeyDateTime, ""));
 }
 
 // ---- TUndoList: journal
@@ -1086,6 +1169,8 @@ void TUndoList::RecoverJournals(const std::string& folder,
     for (const std::string& path : journals) {
         TJournalFile file;
         if (!file.OpenAbandoned(path)) continue;
+        // Its run died before writing the first line: it records nothing, and would read as damaged for ever.
+        if (file.RemoveIfEmpty()) continue;
         const std::optional<std::string> text = file.ReadUpToFirstZero(kMaxJournalBytes);
         if (!text) continue;
         TUndoList recovered;
@@ -1115,30 +1200,29 @@ void TUndoJobList::Load() {
 
 void TUndoJobList::Load(const std::string& folder) {
     Clear();
+    // The new file of a save that its process did not live to finish; never listed, so never removed otherwise.
+    RemoveAbandonedReplacementFiles(folder, ".json");
     std::vector<std::pair<std::string, TDateTime>> unconverted;
     TUndoList::RecoverJournals(folder, &unconverted);
     const TDateTime cutOff = Now() - kExpiryDays;
-    std::vector<std::string> files, journals;
-    ListFolderFilesWithMask(folder, false, files, "*.json");
-    ListFolderFilesWithMask(folder, false, journals, "*" + std::string(kJournalSuffix));
-    files.insert(files.end(), journals.begin(), journals.end());
-    std::vector<std::pair<TJobOrder, std::unique_ptr<TUndoJob>>> jobs;
-    const auto list = [&jobs](std::unique_ptr<TUndoJob> job) {
-        TJobOrder order(*job);
-        jobs.emplace_back(std::move(order), std::move(job));
-    };
-    for (const std::string& file : files) {
+    std::vector<std::unique_ptr<TUndoJob>> jobs;
+    for (const std::string& file : JobFilesIn(folder)) {
         const auto left = std::find_if(unconverted.begin(), unconverted.end(),
                                        [&file](const auto& journal) { return journal.first == file; });
         if (left != unconverted.end()) {
             problems_.push_back("The undo journal \"" + file +
                                 "\" could not be saved as an undo file (is the disk full?); it is listed as it is");
-            list(std::make_unique<TUndoJob>(file, left->second, problems_.back()));
+            jobs.push_back(std::make_unique<TUndoJob>(file, left->second, problems_.back()));
             continue;
         }
         if (file.ends_with(kJournalSuffix)) {
             TJournalFile probe;
-            if (!probe.OpenAbandoned(file)) continue; // the journal of a run still going
+            if (!probe.OpenAbandoned(file)) {
+                // A journal whose run has just ended is gone; its job is the undo file.
+                if (probe.Error() != ENOENT || EntryExists(file))
+                    problems_.push_back(JournalNotOpened(file, probe.Error()));
+                continue;
+            }
         }
         TUndoList job;
         int entries = 0;
@@ -1157,10 +1241,15 @@ void TUndoJobList::Load(const std::string& folder) {
             problems_.push_back(problem);
             if (entries == 0) continue;
         }
-        list(std::make_unique<TUndoJob>(file, job.DateTime, problem));
+        jobs.push_back(std::make_unique<TUndoJob>(file, job.DateTime, problem));
     }
-    std::sort(jobs.begin(), jobs.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
-    for (auto& [order, job] : jobs)
+    std::vector<std::pair<TJobOrder, std::unique_ptr<TUndoJob>>> ordered;
+    for (auto& job : jobs) {
+        TJobOrder order(*job);
+        ordered.emplace_back(std::move(order), std::move(job));
+    }
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first.NewerThan(b.first); });
+    for (auto& [order, job] : ordered)
         jobs_.push_back(std::move(job));
 }
 

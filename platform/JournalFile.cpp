@@ -24,7 +24,26 @@ constexpr std::int64_t kFlushBytes = std::int64_t(256) << 10;
 // The region's pages are asked for this much at a time, ahead of the bytes that will fill them.
 constexpr std::size_t kPopulateBytes = std::size_t(256) << 10;
 
+// A name taken back from a reader that removed the new file as an empty leftover is tried again this often; each
+// time another run may have taken it meanwhile, which the caller is told as EEXIST.
+constexpr int kCreateAttempts = 8;
+
 std::atomic<std::int64_t> testByteLimit{-1};
+
+bool SameFile(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Whether path still names the file open as fd.
+bool NamesFile(const std::string& path, int fd) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
 
 } // namespace
 
@@ -35,6 +54,7 @@ TJournalFile::~TJournalFile() {
 void TJournalFile::Close() {
     Unmap();
     fd_.Close();
+    lock_.Close();
     path_.clear();
     writable_ = false;
     failed_ = false;
@@ -45,27 +65,59 @@ void TJournalFile::Close() {
 
 bool TJournalFile::Create(const std::string& path, std::string_view firstBytes, std::int64_t maxBytes) {
     Remove();
-    // Read and write: a shared mapping needs both.
-    TFileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!fd.Valid()) {
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        // Read and write: a shared mapping needs both.
+        TFileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (!fd.Valid()) {
+            error_ = errno;
+            return false;
+        }
+        if (!LockCreated(fd, path)) {
+            // Taken for a dead writer's empty file and removed before it was locked: the name is free again.
+            if (error_ == 0) continue;
+            return false;
+        }
+        if (!WriteAllBytes(fd.Get(), firstBytes) || ::fdatasync(fd.Get()) != 0) {
+            // A short write of the first bytes on a full disk leaves errno 0: that is still a full disk.
+            error_ = errno != 0 ? errno : ENOSPC;
+            ::unlink(path.c_str());
+            lock_.Close();
+            return false;
+        }
+        SyncFolderOf(path);
+        fd_ = std::move(fd);
+        path_ = path;
+        writable_ = true;
+        maxBytes_ = maxBytes;
+        end_ = static_cast<std::int64_t>(firstBytes.size());
+        firstEnd_ = end_;
+        flushedTo_ = end_;
+        MapRegion(0);
+        return true;
+    }
+    error_ = EEXIST;
+    return false;
+}
+
+bool TJournalFile::LockCreated(const TFileDescriptor& fd, const std::string& path) {
+    error_ = 0;
+    // Through the descriptor, the second description is surely of the same file; through the path (where /proc is
+    // missing) it is checked below.
+    TFileDescriptor lock(::open(("/proc/self/fd/" + std::to_string(fd.Get())).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!lock.Valid()) lock = TFileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!lock.Valid()) {
+        if (errno != ENOENT) error_ = errno;
+        return false;
+    }
+    // Waits only while a reader looks at the empty file, which it then removes or leaves at once.
+    if (::flock(lock.Get(), LOCK_EX) != 0) {
         error_ = errno;
+        if (NamesFile(path, fd.Get())) ::unlink(path.c_str());
         return false;
     }
-    if (::flock(fd.Get(), LOCK_EX) != 0 || !WriteAllBytes(fd.Get(), firstBytes) || ::fdatasync(fd.Get()) != 0) {
-        // A short write of the first bytes on a full disk leaves errno 0: that is still a full disk.
-        error_ = errno != 0 ? errno : ENOSPC;
-        ::unlink(path.c_str());
-        return false;
-    }
-    SyncFolderOf(path);
-    fd_ = std::move(fd);
-    path_ = path;
-    writable_ = true;
-    maxBytes_ = maxBytes;
-    end_ = static_cast<std::int64_t>(firstBytes.size());
-    firstEnd_ = end_;
-    flushedTo_ = end_;
-    MapRegion(0);
+    // Locked: from now on no reader removes it.
+    if (!SameFile(lock.Get(), fd.Get()) || !NamesFile(path, fd.Get())) return false;
+    lock_ = std::move(lock);
     return true;
 }
 
@@ -170,15 +222,34 @@ bool TJournalFile::Append(std::string_view bytes) {
 
 bool TJournalFile::OpenAbandoned(const std::string& path) {
     Close();
-    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+    // O_NONBLOCK: a pipe in the file's place must not stall the reader; it is refused below.
+    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd.Get(), &opened) != 0 || ::stat(path.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
-        opened.st_ino != named.st_ino)
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0) {
+        error_ = errno;
         return false;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        error_ = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!NamesFile(path, fd.Get())) {
+        error_ = ENOENT;
+        return false;
+    }
     fd_ = std::move(fd);
     path_ = path;
+    return true;
+}
+
+bool TJournalFile::RemoveIfEmpty() {
+    struct stat info {};
+    if (!fd_.Valid() || writable_ || ::fstat(fd_.Get(), &info) != 0 || info.st_size != 0) return false;
+    Remove();
     return true;
 }
 

@@ -34,4 +34,9 @@ private:
     bool replaced_ = false;
 };
 
+// Removes from folder the new files that a TReplacementFile of a file whose name ends in suffix left when its process
+// died before renaming it into place: each is named after the process that wrote it, and only those whose process is
+// gone are removed (a process of that number that runs now, perhaps another one, keeps its file).
+void RemoveAbandonedReplacementFiles(const std::string& folder, std::string_view suffix);
+
 } // namespace qorv

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <random>
 #include <signal.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -61,22 +63,42 @@ protected:
         return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
     }
 
-    bool JournalExists() const {
+    bool JournalExists() const { return !JournalPath().empty(); }
+
+    std::string JournalPath() const {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(UndoFolder(), ignored))
-            if (entry.path().extension() == ".journal") return true;
-        return false;
+            if (entry.path().extension() == ".journal") return entry.path().string();
+        return {};
     }
 
-    // Starts a real run over the folder "d", signals it the given delay after its journal appeared, and gives
-    // the time from the journal's appearance to the program's end.
-    Clock::duration RunAndSignal(TKill kill, Clock::duration delay, RunResult& result) const {
+    // The lines the run has written to its journal so far: the file is reserved ahead of them, so they end at the
+    // first 0 byte.
+    static int JournalLines(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        int lines = 0;
+        char chunk[65536];
+        while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+            const std::string_view read(chunk, static_cast<std::size_t>(file.gcount()));
+            const std::size_t end = std::min(read.size(), read.find('\0'));
+            lines += static_cast<int>(std::count(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            if (end < read.size()) break;
+        }
+        return lines;
+    }
+
+    // Starts a real run over the folder "d" and signals it once its journal holds `operations` operations (the line
+    // after the first is the first operation's), or at once when the run ends first; waits for the program's end.
+    // Watching the journal rather than a clock lands the signal among the renames however busy the machine is.
+    void RunAndSignal(TKill kill, int operations, RunResult& result) const {
         const pid_t child = Start({"-e", "list.qorv", "-p", "d"});
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
-        while (!JournalExists() && Clock::now() < deadline && Running(child))
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        const Clock::time_point journalSeen = Clock::now();
-        std::this_thread::sleep_for(delay);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            const std::string journal = JournalPath();
+            if (!Running(child) || Clock::now() > deadline || (!journal.empty() && JournalLines(journal) > operations))
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         if (kill == TKill::Kill) ::kill(child, SIGKILL);
         if (kill == TKill::Term) ::kill(child, SIGTERM);
         if (kill == TKill::IntTwice) {
@@ -86,7 +108,6 @@ protected:
             ::kill(child, SIGINT);
         }
         result = Wait(child);
-        return Clock::now() - journalSeen;
     }
 
     // What the signal must have left, as far as the program's own report tells; then the newest undo job,
@@ -142,29 +163,22 @@ protected:
         const auto before = Tree();
         int partial = 0;
         RunResult result;
-        // A run left alone shows how long a run takes; the signals then land anywhere in the first part of that
-        // time, where the files are renamed (writing the undo file and ending the program take the rest).
-        const Clock::duration length = RunAndSignal(TKill::None, {}, result);
+        RunAndSignal(TKill::None, 0, result);
         CheckUndone(TKill::None, result, before, partial);
         ASSERT_FALSE(HasFailure()) << result.Out;
         std::mt19937 random(std::random_device{}());
-        // On a busy machine a run may take much longer than the one measured, so that every signal of a round
-        // comes before the renaming starts; another round then follows, up to a few.
+        // Each signal lands after a random number of operations in the first part of the run, none at all now and
+        // then (a journal with its first line only); a signal the run outlives by chance is followed by another
+        // round, up to a few.
         for (int round = 0; round < kMaxRounds && partial == 0; ++round) {
             for (const TKill kill : {TKill::Kill, TKill::Kill, TKill::Term, TKill::IntTwice}) {
-                const auto delay = std::chrono::duration_cast<Clock::duration>(
-                    length * std::uniform_real_distribution<double>(0.02, 0.6)(random));
-                SCOPED_TRACE(std::string(KillName(kill)) + " after " +
-                             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(delay).count()) +
-                             " us of a run of " +
-                             std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(length).count()) +
-                             " us");
-                RunAndSignal(kill, delay, result);
+                const int operations = std::uniform_int_distribution<int>(0, kFileCount * 6 / 10)(random);
+                SCOPED_TRACE(std::string(KillName(kill)) + " after " + std::to_string(operations) + " operations");
+                RunAndSignal(kill, operations, result);
                 CheckUndone(kill, result, before, partial);
                 if (HasFatalFailure()) return;
             }
         }
-        // Timing may let a signal come too late (or too early) now and then, but not every one of them.
         EXPECT_GT(partial, 0) << "no signal landed while files were being renamed";
     }
 };

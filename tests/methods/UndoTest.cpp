@@ -6,7 +6,15 @@
 #include "support/ErrorOf.h"
 #include "support/TempDir.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -634,7 +642,8 @@ TEST_F(UndoJobs, ARunThatDiesLeavesAJournalThatBecomesAJob) {
                                                                                         {"/in/b.jpg", "/out/b.jpg"}}));
 }
 
-TEST_F(UndoJobs, AJournalOfARunStillGoingIsLeftAlone) {
+// A run still going is not a job yet, but the list says it is there rather than leave it out.
+TEST_F(UndoJobs, AJournalOfARunStillGoingIsLeftAloneAndNamed) {
     const std::string undoFile = folder_ / "1700000000.json";
     TUndoList run;
     ASSERT_TRUE(run.BeginJournal(undoFile));
@@ -643,12 +652,83 @@ TEST_F(UndoJobs, AJournalOfARunStillGoingIsLeftAlone) {
     jobs_.Load(folder_.Path());
     EXPECT_EQ(jobs_.Count(), 0);
     EXPECT_TRUE(fs::exists(TUndoList::JournalPathFor(undoFile)));
+    EXPECT_EQ(jobs_.Problems(), std::vector<std::string>{"The undo journal \"" + TUndoList::JournalPathFor(undoFile) +
+                                                         "\" belongs to a run still going: its job is listed once "
+                                                         "that run has ended"});
+    EXPECT_THROW(TUndoList().LoadFromFile(TUndoList::JournalPathFor(undoFile)), EUndoError);
 
     run.Add("/c", "/d");
     run.SaveToFile(undoFile); // the finished record replaces the journal
     EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000000.json"}));
     jobs_.Load(folder_.Path());
     EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1700000000.json"}));
+}
+
+// What a run killed at the wrong moment leaves and no list would ever show: the new file of an undo file being saved
+// (named after its process) and a journal created but not yet written. Both go when the list is next loaded; a
+// journal that is still empty because its run is only now writing it stays, and is named as a run still going.
+TEST_F(UndoJobs, LeftoversOfKilledRunsAreRemoved) {
+    pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string halfSaved =
+        Write("1700000000.json.tmp" + std::to_string(gone) + "-0", UndoFileText(Ago(0)).substr(0, 40));
+    const std::string empty = Write("1700000001.json.journal", "");
+    const std::string starting = Write("1700000002.json.journal", "");
+    const TFileDescriptor held(::open(starting.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(held.Get(), LOCK_EX), 0);
+    Write("1700000003.json", UndoFileText(Ago(0), R"([{"oldfilename": "/a", "newfilename": "/b"}])"));
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_), (std::vector<std::string>{"1700000003.json"}));
+    EXPECT_EQ(FolderNames(folder_.Path()), (std::vector<std::string>{"1700000002.json.journal", "1700000003.json"}));
+    EXPECT_EQ(jobs_.Problems(), std::vector<std::string>{"The undo journal \"" + starting +
+                                                         "\" belongs to a run still going: its job is listed once "
+                                                         "that run has ended"});
+}
+
+// Nothing named like a job goes unmentioned: whatever it is, the list says why it holds no job it can show.
+TEST_F(UndoJobs, EntriesNamedLikeJobsThatAreNoFilesAreNamedWithWhy) {
+    folder_.MakeDir("1.json");
+    ASSERT_EQ(::mkfifo((folder_ / "2.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder_ / "3.json");
+    fs::create_symlink("4.json", folder_ / "4.json");
+    fs::create_symlink(folder_ / "gone", folder_ / "5.json");
+    folder_.MakeDir("6.json.journal");
+    ASSERT_EQ(::mkfifo((folder_ / "7.json.journal").c_str(), 0600), 0);
+    const std::string locked = Write("8.json.journal", "{}\n");
+    fs::permissions(locked, fs::perms::none);
+    const std::string job = Write("9.json", UndoFileText(Ago(0), R"([{"oldfilename": "/a", "newfilename": "/b"}])"));
+    fs::create_symlink(job, folder_ / "10.json"); // a link to a job is that job
+    const bool root = ::geteuid() == 0;           // root opens a file of mode 000 all the same
+
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(JobNames(jobs_).size(), 2u);
+    const std::string cannot = "\" in the undo folder cannot be read: ";
+    std::vector<std::string> expected = {
+        "The file \"" + folder_ / "1.json" + cannot + "it is a folder",
+        "The file \"" + folder_ / "2.json" + cannot + "it is not a regular file",
+        "The file \"" + folder_ / "3.json" + cannot + "it is not a regular file",
+        "The file \"" + folder_ / "4.json" + cannot + "Too many levels of symbolic links",
+        "The file \"" + folder_ / "5.json" + cannot + "No such file or directory",
+        "The undo journal \"" + folder_ / "6.json.journal" + "\" cannot be read: it is a folder",
+        "The undo journal \"" + folder_ / "7.json.journal" + "\" cannot be read: it is not a regular file",
+    };
+    if (!root) expected.push_back("The undo journal \"" + locked + "\" cannot be read: Permission denied");
+    EXPECT_EQ(std::vector<std::string>(jobs_.Problems().begin(), jobs_.Problems().end() - (root ? 1 : 0)), expected);
+    EXPECT_EQ(FolderNames(folder_.Path()).size(), 10u) << "nothing that holds no job is deleted";
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A job file is read whole, so one larger than a journal may be is refused with why, in the list and when loaded.
+TEST_F(UndoJobs, AJobLargerThan1GiBIsNamedAndNotRead) {
+    const std::string job = Write("1700000000.json", UndoFileText(Ago(0)));
+    fs::resize_file(job, (std::uintmax_t{1} << 30) + 1);
+    const std::string why = "The file \"" + job + "\" in the undo folder cannot be read: it is larger than 1 GiB";
+    jobs_.Load(folder_.Path());
+    EXPECT_EQ(jobs_.Count(), 0);
+    EXPECT_EQ(jobs_.Problems(), std::vector<std::string>{why});
+    EXPECT_EQ(ErrorOf([&] { TUndoList().LoadFromFile(job); }), why);
 }
 
 TEST_F(UndoJobs, AJournalWhoseRunFinishedIsOnlyRemoved) {
