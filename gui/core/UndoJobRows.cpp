@@ -6,6 +6,14 @@
 #include "platform/EntryOperations.h"
 #include "platform/OpenedFiles.h"
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
 namespace qorv {
 
 namespace {
@@ -40,45 +48,101 @@ namespace {
 
 // The disk as it will be when the entries after the one being judged have been undone: an undo walks the job
 // from its last entry to its first, so in a chain (1 renamed to 2, 2 to 3, ...) the name an earlier entry
-// goes back to is taken now but free by the time that entry comes undone.
+// goes back to is taken now but free by the time that entry comes undone. The paths the undone entries freed
+// and took are kept in an index, each with where on the disk its entry is now (or nothing): a path is judged by
+// the deepest of itself and its folders that the index holds, as a folder takes what it holds along. Each look-up
+// costs a few hash look-ups instead of a walk back through every entry undone before, which made opening a long
+// job take time growing with the square of its entries.
 class TUndoneView {
 public:
     explicit TUndoneView(bool files) : files_(files) {}
 
     bool Exists(const std::string& path) const {
-        std::string where = path;
-        // Latest first: each step moves the path back to where it stood before that undo.
-        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-            if (Within(where, step->To)) {
-                where = step->From + where.substr(step->To.size());
-                continue;
-            }
-            if (Within(where, step->From)) return false;
-        }
-        return files_ ? IsRegularFile(where) : IsExistingFolder(where);
+        std::string moved;
+        const std::string* where = OnDisk(path, moved);
+        if (!where) return false;
+        return files_ ? IsRegularFile(*where) : IsExistingFolder(*where);
     }
     // The undo of a rename or move brings `newName` back to `oldName`; that of a copy removes `newName`.
     void Undo(bool copy, const std::string& oldName, const std::string& newName) {
-        steps_.push_back({newName, copy ? std::string() : oldName});
+        if (!copy && oldName == newName) return;
+        std::string moved;
+        const std::string* where = OnDisk(newName, moved);
+        std::optional<std::string> taken;
+        if (where) taken = *where;
+        // What the index says about paths inside newName goes along with it, to inside oldName.
+        std::vector<std::pair<std::string, std::optional<std::string>>> inside;
+        for (const std::string& path : TakeInside(newName)) {
+            const auto found = where_.find(path);
+            if (!copy) inside.emplace_back(oldName + path.substr(newName.size()), std::move(found->second));
+            where_.erase(found);
+        }
+        Set(newName, std::nullopt);
+        if (copy) return;
+        // Whatever stood at oldName (nothing, for an entry judged OK) is replaced, with all it held.
+        for (const std::string& path : TakeInside(oldName))
+            where_.erase(path);
+        Set(oldName, std::move(taken));
+        for (auto& [path, to] : inside)
+            Set(std::move(path), std::move(to));
     }
 
 private:
-    struct TStep {
-        std::string From; // gone after the step
-        std::string To;   // what was at From, after the step; empty when it was removed
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
-    // A folder takes what it holds along.
-    static bool Within(const std::string& path, const std::string& folder) {
-        if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
-        return path.size() == folder.size() || path[folder.size()] == '/';
+
+    static std::size_t Depth(std::string_view path) {
+        return static_cast<std::size_t>(std::count(path.begin(), path.end(), '/'));
+    }
+
+    void Set(std::string path, std::optional<std::string> where) {
+        if (paths_.insert(path).second) {
+            const std::size_t depth = Depth(path);
+            if (depth >= depthCounts_.size()) depthCounts_.resize(depth + 1);
+            ++depthCounts_[depth];
+        }
+        where_.insert_or_assign(std::move(path), std::move(where));
+    }
+    // Takes the paths of the index that lie inside folder (not folder itself) out of it, to be put back or not.
+    std::vector<std::string> TakeInside(const std::string& folder) {
+        std::vector<std::string> taken;
+        const std::string start = folder + '/';
+        auto it = paths_.lower_bound(start);
+        while (it != paths_.end() && it->starts_with(start)) {
+            --depthCounts_[Depth(*it)];
+            taken.push_back(*it);
+            it = paths_.erase(it);
+        }
+        return taken;
+    }
+
+    // Where the entry at path is on the disk now (path itself, or moved when it was elsewhere); null when undoing
+    // has taken it away. Only the depths some indexed path has are looked up.
+    const std::string* OnDisk(const std::string& path, std::string& moved) const {
+        std::size_t depth = Depth(path);
+        for (std::size_t end = path.size(); end > 0 && end != std::string::npos;
+             end = path.rfind('/', end - 1), --depth) {
+            if (depth >= depthCounts_.size() || depthCounts_[depth] == 0) continue;
+            const auto found = where_.find(std::string_view(path).substr(0, end));
+            if (found == where_.end()) continue;
+            if (!found->second) return nullptr;
+            moved = *found->second + path.substr(end);
+            return &moved;
+        }
+        return &path;
     }
 
     bool files_;
-    std::vector<TStep> steps_;
+    std::unordered_map<std::string, std::optional<std::string>, THash, std::equal_to<>> where_;
+    std::set<std::string> paths_;  // the same paths in order, where those inside a folder follow one another
+    std::vector<int> depthCounts_; // how many of them have each number of "/"
 };
 
+// ok is UndoOkText(), looked up once for a whole job.
 QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
-                   const std::string& newName) {
+                   const std::string& newName, const QString& ok) {
     const bool copy = batchMode == BatchModeCopy;
     const bool files = undoType == UndoTypeFiles;
     if (!disk.Exists(newName)) {
@@ -98,24 +162,25 @@ QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t
     if (copy && !oldExists)
         return files ? Tr("lang.undo_originalfilenotfound", "Original file not found")
                      : Tr("lang.undo_originalfoldernotfound", "Original folder not found");
-    return UndoOkText();
+    return ok;
 }
 
 } // namespace
 
 QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
                        const std::string& newName) {
-    return EntryCheck(TUndoneView(undoType == UndoTypeFiles), batchMode, undoType, oldName, newName);
+    return EntryCheck(TUndoneView(undoType == UndoTypeFiles), batchMode, undoType, oldName, newName, UndoOkText());
 }
 
 std::vector<QString> UndoEntryChecks(const TUndoList& list) {
     std::vector<QString> checks(static_cast<std::size_t>(list.Count()));
     TUndoneView disk(list.UndoType == UndoTypeFiles);
+    const QString ok = UndoOkText();
     for (std::size_t i = checks.size(); i-- > 0;) {
         const TUndoItem& entry = *list.Items()[i];
-        checks[i] = EntryCheck(disk, list.BatchMode, list.UndoType, entry.OldFileName, entry.NewFileName);
+        checks[i] = EntryCheck(disk, list.BatchMode, list.UndoType, entry.OldFileName, entry.NewFileName, ok);
         // An entry that cannot come undone leaves the disk as it is for the ones before it.
-        if (checks[i] == UndoOkText()) disk.Undo(list.BatchMode == BatchModeCopy, entry.OldFileName, entry.NewFileName);
+        if (checks[i] == ok) disk.Undo(list.BatchMode == BatchModeCopy, entry.OldFileName, entry.NewFileName);
     }
     return checks;
 }
@@ -139,6 +204,8 @@ QString UndoJobCaption(const TUndoJob& job) {
 TUndoJobRows::TUndoJobRows() : list_(std::make_unique<TUndoList>()) {}
 
 TUndoJobRows::~TUndoJobRows() = default;
+TUndoJobRows::TUndoJobRows(TUndoJobRows&&) noexcept = default;
+TUndoJobRows& TUndoJobRows::operator=(TUndoJobRows&&) noexcept = default;
 
 void TUndoJobRows::Load(const std::string& fileName) {
     Clear();

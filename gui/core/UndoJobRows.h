@@ -57,9 +57,13 @@ public:
     ~TUndoJobRows();
     TUndoJobRows(const TUndoJobRows&) = delete;
     TUndoJobRows& operator=(const TUndoJobRows&) = delete;
+    // The rows keep pointing at the entries they stand for: the entries move with the list that owns them.
+    TUndoJobRows(TUndoJobRows&&) noexcept;
+    TUndoJobRows& operator=(TUndoJobRows&&) noexcept;
 
     // Reads one undo file, as much of it as can be read, and makes one checked row per entry, in entry order.
-    // Raises like TUndoList::LoadReadable and leaves no rows then.
+    // Raises like TUndoList::LoadReadable and leaves no rows then. Touches nothing but this object, the file and
+    // the disk it checks, so it may run off the window's thread.
     void Load(const std::string& fileName);
     void Clear();
 

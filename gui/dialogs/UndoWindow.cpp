@@ -8,6 +8,7 @@
 #include "gui/main/AppGuiHelper.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,12 +20,14 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 namespace qorv {
 
@@ -32,6 +35,10 @@ namespace {
 
 constexpr const char* kUndoWindowFormName = "UndoBatchForm";
 constexpr int kJobGlyph = 59;
+// Rows given their items at one turn of the event loop: a few milliseconds' work.
+constexpr std::size_t kRowsAtOnce = 1000;
+// Whether the row is drawn as a good one, kept on the item so that its colours are set again only when that changes.
+constexpr int kGoodRowRole = Qt::UserRole + 1;
 enum TEntryColumn { OriginalItem, RenamedItem, Status, OriginalFolder, RenamedFolder, EntryColumnCount };
 
 // The hourglass for the length of one undo, whatever way it ends.
@@ -46,12 +53,35 @@ private:
     QWidget* window_;
 };
 
+// A row's item made in one go, before it joins a list: a long job makes 100 000 of them. Coloured as
+// ColorActionRow colours a row.
+QTreeWidgetItem* NewRowItem(const TUndoRow& row, bool good, const QBrush& goodBrush, const QBrush& errorBrush) {
+    auto* item = new QTreeWidgetItem(
+        QStringList{row.OriginalItem, row.RenamedItem, row.Status, row.OriginalFolder, row.RenamedFolder});
+    item->setToolTip(Status, row.Status);
+    item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
+    if (good) {
+        item->setForeground(Status, goodBrush);
+    } else {
+        for (int column = 0; column < EntryColumnCount; ++column)
+            item->setForeground(column, errorBrush);
+    }
+    item->setData(0, kGoodRowRole, good);
+    return item;
+}
+
 } // namespace
+
+struct TUndoBatchForm::TJobRead {
+    TUndoJobRows Rows;
+    std::string Error; // why the job could not be read; empty when it was
+};
 
 TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     : QDialog(owner), problems_(new QLabel(this)), jobs_(new QTreeWidget(this)), entryPages_(new QStackedWidget(this)),
       selectLabel_(new QLabel(Tr("lang.lblselectundojob", "Select an undo job in the list to the left"), this)),
-      entries_(new QTreeWidget(this)), undoButton_(new QPushButton(Tr("lang.btnundolist", "Undo this list"), this)),
+      entries_(new QTreeWidget(this)), filling_(new QTimer(this)),
+      undoButton_(new QPushButton(Tr("lang.btnundolist", "Undo this list"), this)),
       closeButton_(new QPushButton(Tr("lang.btnclose", "Close"), this)), jobsMenu_(new QMenu(this)),
       deleteJob_(jobsMenu_->addAction(Tr("lang.mnideleteundojob", "Delete..."))), entriesMenu_(new QMenu(this)),
       checkAll_(entriesMenu_->addAction(Tr("lang.checkall", "Check all"))),
@@ -116,6 +146,9 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
+    filling_->setSingleShot(true);
+    filling_->setInterval(0);
+    connect(filling_, &QTimer::timeout, this, &TUndoBatchForm::FillMoreEntries);
     connect(jobs_, &QTreeWidget::itemSelectionChanged, this, &TUndoBatchForm::JobSelectionChanged);
     connect(jobs_, &QWidget::customContextMenuRequested, this, &TUndoBatchForm::ShowJobsMenu);
     connect(entries_, &QWidget::customContextMenuRequested, this, &TUndoBatchForm::ShowEntriesMenu);
@@ -131,6 +164,14 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
 }
 
 TUndoBatchForm::~TUndoBatchForm() {
+    // A read still going posts its rows to this window: it must be over before the window goes.
+    for (auto& [generation, reader] : readers_) {
+        try {
+            reader.Wait();
+        } catch (const std::exception&) {
+            // Its rows are dropped with the window.
+        }
+    }
     TAppGuiHelper::SaveFormGeometry(this, kUndoWindowFormName);
     Config().UndoColumnsWidth = S(TAppGuiHelper::SaveColumnWidths(entries_->header()));
     try {
@@ -175,14 +216,17 @@ bool TUndoBatchForm::EntriesShown() const {
 void TUndoBatchForm::ResetEntryView() {
     entryPages_->setCurrentWidget(selectLabel_);
     undoButton_->setEnabled(false);
+    // A job still being read or shown is no longer wanted.
+    ++readGeneration_;
+    filling_->stop();
+    entries_->unsetCursor();
 }
 
 void TUndoBatchForm::RefreshJobs() {
     ResetEntryView();
     const QSignalBlocker blocker(jobs_);
     jobs_->clear();
-    rows_.Clear();
-    entries_->clear();
+    ClearEntries();
     jobList_.Load();
     QStringList problems;
     for (const std::string& problem : jobList_.Problems())
@@ -215,34 +259,113 @@ void TUndoBatchForm::SelectJob(int index) {
     }
     entryPages_->setCurrentWidget(entries_);
     undoButton_->setEnabled(true);
+    // The rows of the job shown before go at once.
+    ClearEntries();
+    ReadJob(jobList_.GetItem(index).FileName);
+}
+
+void TUndoBatchForm::ReadJob(const std::string& fileName) {
+    const int generation = ++readGeneration_;
+    auto read = std::make_shared<TJobRead>();
+    const auto readJob = [read, fileName] {
+        try {
+            read->Rows.Load(fileName);
+        } catch (const std::exception& error) {
+            read->Error = error.what();
+        }
+    };
+    entries_->setCursor(Qt::BusyCursor);
     try {
-        rows_.Load(jobList_.GetItem(index).FileName);
-    } catch (const std::exception& error) {
-        entries_->clear();
-        ShowError(Q(error.what()));
+        readers_.emplace(generation, RunInBackground([this, readJob, read, generation] {
+                             readJob();
+                             QMetaObject::invokeMethod(
+                                 this, [this, read, generation] { ShowJobRead(generation, read); },
+                                 Qt::QueuedConnection);
+                         }));
+    } catch (const std::system_error&) {
+        // No thread to spare: read here.
+        readJob();
+        ShowJobRead(generation, read);
+    }
+}
+
+void TUndoBatchForm::ShowJobRead(int generation, const std::shared_ptr<TJobRead>& read) {
+    if (const auto reader = readers_.find(generation); reader != readers_.end()) {
+        // Finished but for returning from its task.
+        reader->second.Wait();
+        readers_.erase(reader);
+    }
+    if (generation != readGeneration_) return;
+    entries_->unsetCursor();
+    if (!read->Error.empty()) {
+        ShowError(Q(read->Error));
         return;
     }
+    rows_ = std::move(read->Rows);
     FillEntries();
 }
 
+void TUndoBatchForm::WaitForEntries() {
+    if (readers_.empty()) {
+        FinishFilling();
+        return;
+    }
+    // Also the reads of jobs chosen before: each posts its rows, which are dropped, and all are over here.
+    for (auto& [generation, reader] : readers_) {
+        try {
+            reader.Wait();
+        } catch (const std::exception&) {
+            // A read keeps its own error for the window to show.
+        }
+    }
+    // Their rows were posted to this window: they are taken now rather than when the event loop comes to them.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    FinishFilling();
+}
+
+void TUndoBatchForm::ClearEntries() {
+    filling_->stop();
+    filled_ = 0;
+    rows_.Clear();
+    entries_->clear();
+}
+
 void TUndoBatchForm::FillEntries() {
-    entries_->setUpdatesEnabled(false);
+    filling_->stop();
+    filled_ = 0;
     entries_->clear();
     const std::uint8_t mode = rows_.List().BatchMode;
     entries_->headerItem()->setText(RenamedItem, UndoItemCaption(mode));
     entries_->headerItem()->setText(RenamedFolder, UndoItemPathCaption(mode));
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows_.Rows().size()));
-    for (std::size_t i = 0; i < rows_.Rows().size(); ++i)
-        items << new QTreeWidgetItem(QStringList(EntryColumnCount, QString()));
-    entries_->addTopLevelItems(items);
-    ShowRows();
-    entries_->setUpdatesEnabled(true);
+    FillMoreEntries();
     // Before the window is shown the pages have no size to compare with.
     if (isVisible())
         FitToColumns();
     else
         fitPending_ = true;
+}
+
+void TUndoBatchForm::FillMoreEntries() {
+    const auto& rows = rows_.Rows();
+    const std::size_t end = std::min(rows.size(), filled_ + kRowsAtOnce);
+    // Made whole before they join the list, which then hears of them once rather than of every text of every row.
+    const QString ok = UndoOkText(), reverted = UndoRevertedText();
+    const QBrush goodBrush(TAppGuiHelper::Color(ThemeColors().Good));
+    const QBrush errorBrush(TAppGuiHelper::Color(ThemeColors().Error));
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(end - filled_));
+    for (std::size_t i = filled_; i < end; ++i)
+        items << NewRowItem(rows[i], rows[i].Status == ok || rows[i].Status == reverted, goodBrush, errorBrush);
+    entries_->addTopLevelItems(items);
+    filled_ = end;
+    if (filled_ < rows.size()) filling_->start();
+}
+
+void TUndoBatchForm::FinishFilling() {
+    while (filling_->isActive()) {
+        filling_->stop();
+        FillMoreEntries();
+    }
 }
 
 void TUndoBatchForm::FitToColumns() {
@@ -282,21 +405,33 @@ void TUndoBatchForm::ReadChecks() {
 
 void TUndoBatchForm::ShowRows() {
     const auto& rows = rows_.Rows();
+    const QString ok = UndoOkText(), reverted = UndoRevertedText();
     for (int i = 0; i < entries_->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i) {
         const TUndoRow& row = rows[static_cast<std::size_t>(i)];
-        QTreeWidgetItem* item = entries_->topLevelItem(i);
-        item->setText(OriginalItem, row.OriginalItem);
-        item->setText(RenamedItem, row.RenamedItem);
-        item->setText(Status, row.Status);
-        item->setToolTip(Status, row.Status);
-        item->setText(OriginalFolder, row.OriginalFolder);
-        item->setText(RenamedFolder, row.RenamedFolder);
-        item->setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
-        ColorActionRow(item, IsGoodUndoStatus(row.Status), Status);
+        ShowRow(entries_->topLevelItem(i), row, row.Status == ok || row.Status == reverted);
+    }
+}
+
+void TUndoBatchForm::ShowRow(QTreeWidgetItem* item, const TUndoRow& row, bool good) {
+    const auto setText = [item](int column, const QString& text) {
+        if (item->text(column) != text) item->setText(column, text);
+    };
+    setText(OriginalItem, row.OriginalItem);
+    setText(RenamedItem, row.RenamedItem);
+    setText(Status, row.Status);
+    setText(OriginalFolder, row.OriginalFolder);
+    setText(RenamedFolder, row.RenamedFolder);
+    if (item->toolTip(Status) != row.Status) item->setToolTip(Status, row.Status);
+    const Qt::CheckState check = row.Checked ? Qt::Checked : Qt::Unchecked;
+    if (item->data(0, Qt::CheckStateRole).isNull() || item->checkState(0) != check) item->setCheckState(0, check);
+    if (const QVariant shown = item->data(0, kGoodRowRole); shown.isNull() || shown.toBool() != good) {
+        ColorActionRow(item, good, Status);
+        item->setData(0, kGoodRowRole, good);
     }
 }
 
 void TUndoBatchForm::UndoSelectedJob() {
+    WaitForEntries();
     if (rows_.List().Count() == 0) {
         ShowError(Tr("lang.msg_error_noundolistselected", "No undo list has been selected."));
         return;

@@ -4,14 +4,20 @@
 
 #include "gui/core/UndoJobRows.h"
 #include "methods/Undo.h"
+#include "platform/Parallel.h"
 
 #include <QDialog>
+
+#include <map>
+#include <memory>
+#include <string>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,8 +38,14 @@ public:
     // ---- what the buttons and menus do, callable from code
     // Reloads the job list and empties the entry view.
     void RefreshJobs();
-    // Shows the entries of job `index` of the list; an index outside the list empties the view.
+    // Shows the entries of job `index` of the list; an index outside the list empties the view. The job is read and
+    // its entries checked off the window's thread, so that a job of many entries keeps the window answering; its
+    // rows appear when that is done, a part at a time.
     void SelectJob(int index);
+    // Returns once every row of the selected job is in the list and no job is being read any more (at once when
+    // none is).
+    // The undo waits so.
+    void WaitForEntries();
     void UndoSelectedJob();
     void CheckAll();
     void UncheckAll();
@@ -56,12 +68,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct TJobRead;
+
     void ResetEntryView();
+    void ReadJob(const std::string& fileName);
+    void ShowJobRead(int generation, const std::shared_ptr<TJobRead>& read);
     void JobSelectionChanged();
+    // Shows the rows just read: the first part at once, the rest a part at a time from the event loop, so that a
+    // job of many entries never holds the window still for long.
     void FillEntries();
+    void FillMoreEntries();
+    void FinishFilling();
+    void ClearEntries();
     // The widgets' check boxes into the rows, and the rows' texts, check boxes and colours into the widgets.
     void ReadChecks();
     void ShowRows();
+    // Sets what differs between the item and the row: on a long job, a change to a few rows tells the view of
+    // those rows alone.
+    static void ShowRow(QTreeWidgetItem* item, const TUndoRow& row, bool good);
     void ShowJobsMenu(const QPoint& at);
     void ShowEntriesMenu(const QPoint& at);
     // Widens the columns to their texts and the window to its columns, as far as the screen allows.
@@ -71,12 +95,17 @@ private:
     TUndoJobRows rows_;
     bool columnsLoaded_ = false;
     bool fitPending_ = false;
+    // The read whose rows the window waits for, by its number; a read of a job chosen before is dropped when it ends.
+    int readGeneration_ = 0;
+    std::map<int, TBackgroundTask> readers_;
+    std::size_t filled_ = 0; // the rows that have their item in the list
 
     QLabel* problems_;
     QTreeWidget* jobs_;
     QStackedWidget* entryPages_;
     QLabel* selectLabel_;
     QTreeWidget* entries_;
+    QTimer* filling_; // fires when the event loop is free while rows still wait for their items
     QPushButton* undoButton_;
     QPushButton* closeButton_;
     QMenu* jobsMenu_;

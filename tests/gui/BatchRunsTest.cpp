@@ -227,6 +227,7 @@ private slots:
         // "Undo last batch..." opens the undo window on the job this run wrote, its entries shown.
         QStringList undoShown;
         const auto undo = WhenModal<TUndoBatchForm>([&](TUndoBatchForm& form) {
+            form.WaitForEntries(); // the job is read off the window's thread
             const QList<QTreeWidgetItem*> selected = form.JobsList()->selectedItems();
             if (form.EntriesShown() && selected.size() == 1 && form.JobsList()->indexOfTopLevelItem(selected[0]) == 0)
                 for (int i = 0; i < form.EntriesList()->topLevelItemCount(); ++i)

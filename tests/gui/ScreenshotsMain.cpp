@@ -199,10 +199,12 @@ int main(int argc, char** argv) {
         undo.resize(980, 420);
         undo.show();
         undo.SelectJob(0);
+        undo.WaitForEntries();
         if (QTreeWidget* entries = undo.EntriesList(); entries->topLevelItemCount() > 2) {
             const QString renamed = entries->topLevelItem(1)->text(4) + entries->topLevelItem(1)->text(1);
             QFile::rename(renamed, renamed + ".moved");
             undo.SelectJob(0);
+            undo.WaitForEntries();
             entries->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
         }
         Shoot(undo, out, "undo-window");

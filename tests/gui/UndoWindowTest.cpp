@@ -29,7 +29,10 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -103,6 +106,72 @@ QRgb Foreground(const QTreeWidget* list, int row, int column) {
     return list->topLevelItem(row)->foreground(column).color().rgb() & 0xFFFFFF;
 }
 
+// The plain way to judge a job's entries against the disk as undoing the later ones leaves it: for every path, walk
+// back through each entry undone so far, latest first, to where the entry at that path stands now. The window
+// judges long jobs through an index instead; both must say the same.
+class TWalkBackView {
+public:
+    explicit TWalkBackView(bool files) : files_(files) {}
+    bool Exists(const std::string& path) const {
+        std::string where = path;
+        for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+            if (Within(where, step->second)) {
+                where = step->first + where.substr(step->second.size());
+                continue;
+            }
+            if (Within(where, step->first)) return false;
+        }
+        return files_ ? std::filesystem::is_regular_file(where) : std::filesystem::is_directory(where);
+    }
+    void Undo(bool copy, const std::string& oldName, const std::string& newName) {
+        steps_.emplace_back(newName, copy ? std::string() : oldName);
+    }
+
+private:
+    static bool Within(const std::string& path, const std::string& folder) {
+        if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+        return path.size() == folder.size() || path[folder.size()] == '/';
+    }
+    bool files_;
+    std::vector<std::pair<std::string, std::string>> steps_; // from, to ("" when removed)
+};
+
+QStringList WalkBackChecks(const TUndoList& job) {
+    TWalkBackView disk(job.UndoType == UndoTypeFiles);
+    QStringList checks;
+    for (int i = job.Count() - 1; i >= 0; --i) {
+        const TUndoItem& entry = job.GetItem(i);
+        const bool copy = job.BatchMode == BatchModeCopy;
+        const bool oldExists = disk.Exists(entry.OldFileName);
+        QString check = UndoOkText();
+        if (!disk.Exists(entry.NewFileName))
+            check = "not found";
+        else if (!copy && oldExists && Q(entry.OldFileName).compare(Q(entry.NewFileName), Qt::CaseInsensitive) != 0)
+            check = "still exists";
+        else if (copy && !oldExists)
+            check = "original not found";
+        if (check == UndoOkText()) disk.Undo(copy, entry.OldFileName, entry.NewFileName);
+        checks.prepend(check);
+    }
+    return checks;
+}
+
+// The window's checks, each shortened to the case it stands for.
+QStringList ShortChecks(const TUndoList& job) {
+    QStringList checks;
+    for (const QString& check : UndoEntryChecks(job)) {
+        if (check.endsWith("could not be found"))
+            checks << "not found";
+        else if (check.endsWith("still exists"))
+            checks << "still exists";
+        else if (check.startsWith("Original") && check.endsWith("not found"))
+            checks << "original not found";
+        else
+            checks << check;
+    }
+    return checks;
+}
+
 } // namespace
 
 class UndoWindowTest : public QObject {
@@ -129,6 +198,7 @@ private slots:
         QVERIFY(!form.UndoButton()->isEnabled());
 
         form.SelectJob(0);
+        form.WaitForEntries();
         QVERIFY(form.EntriesShown());
         QVERIFY(form.UndoButton()->isEnabled());
         QTreeWidget* entries = form.EntriesList();
@@ -148,12 +218,49 @@ private slots:
         QVERIFY(!form.EntriesShown());
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         form.SelectJob(0);
+        form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(entries, OriginalColumn), QStringList({"c.txt"}));
 
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
         QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    // A job is read and checked off the window's thread: its rows come through the event loop once that is over,
+    // a job chosen while another is read wins, and the undo waits for the rows it undoes.
+    void aJobIsReadOffTheWindowsThread() {
+        test::TScriptedPrompter prompter;
+        RunRunner(folder_.path(), {"a.txt"}, "<Name>-first");
+        RunRunner(folder_.path(), {"b.txt"}, "<Name>-second"); // listed first, as the newer job
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(1);
+        form.SelectJob(0);
+        QVERIFY(form.EntriesShown());
+        QCOMPARE(form.EntriesList()->topLevelItemCount(), 0);
+        form.WaitForEntries();
+        QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList({"b-second.txt"}));
+
+        form.SelectJob(1);
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b-second.txt=b.txt"}));
+
+        // A long job's rows join the list a part at a time, each part from the event loop.
+        TUndoList longJob;
+        for (int i = 0; i < 2500; ++i)
+            longJob.Add(S(folder_.path()) + "/old" + std::to_string(i), S(folder_.path()) + "/new" + std::to_string(i));
+        longJob.SaveToFile(S(UndoFolder() + "/long.json"));
+        form.RefreshJobs();
+        for (int i = 0; i < form.Jobs().Count(); ++i)
+            if (form.Jobs().GetItem(i).FileName.ends_with("long.json")) form.SelectJob(i);
+        form.WaitForEntries();
+        const QStringList statuses = ColumnUndoWindow(form.EntriesList(), StatusColumn);
+        QCOMPARE(statuses.size(), 2500);
+        QCOMPARE(statuses.count("Renamed file could not be found"), 2500);
+        QCOMPARE(form.EntriesList()->topLevelItem(2499)->text(OriginalColumn), QString("old2499"));
+        form.UncheckErroneous();
+        QCOMPARE(Checks(form.EntriesList()).count(false), 2500);
     }
 
     void pairsEveryRowWithItsOwnEntryAfterAPartialFailure() {
@@ -163,6 +270,7 @@ private slots:
         WriteFileUndoWindow(folder_.path() + "/b.txt", "blocker");
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
+        form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "Original file still exists", "OK"}));
         QCOMPARE(Foreground(entries, 1, OriginalColumn), ThemeColors().Error);
@@ -210,6 +318,7 @@ private slots:
 
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
+        form.WaitForEntries();
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b", "x.txt=newer", "y.txt=x"}));
         QCOMPARE(
@@ -258,10 +367,81 @@ private slots:
         chain()->SaveToFile(S(UndoFolder() + "/chain.json"));
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
+        form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), StatusColumn), QStringList(5, "OK"));
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"1.txt=1", "2.txt=2", "3.txt=3", "4.txt=4", "5.txt=5"}));
+    }
+
+    // Random runs over a small real tree (renames, moves and copies of files; renames and moves of folders that
+    // take what they hold along, also into folders moved before), then files and folders taken away or put in the
+    // way: the window's checks agree with the walk back through every entry, entry by entry.
+    void theChecksOfAJobAgreeWithAWalkBackThroughItsEntries() {
+        namespace fs = std::filesystem;
+        std::mt19937 random(20240612);
+        const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        int compared = 0, notOk = 0;
+        for (int round = 0; round < 300; ++round) {
+            const std::string root = S(folder_.path()) + "/r" + std::to_string(round);
+            const bool folders = round % 2 == 1;
+            TUndoList job;
+            job.UndoType = folders ? UndoTypeFolders : UndoTypeFiles;
+            job.BatchMode = folders ? BatchModeMove : static_cast<std::uint8_t>(pick(3));
+            const auto name = [&] { return std::string(1, static_cast<char>('a' + pick(4))); };
+            // Where an entry may go: the root or a folder in it, a level or two deep.
+            const auto place = [&] {
+                std::string path = root;
+                for (int depth = pick(3); depth > 0; --depth)
+                    path += "/" + name();
+                return path;
+            };
+            for (int i = 0; i < 12; ++i) {
+                const std::string path = place() + "/" + name();
+                std::error_code ignored;
+                if (folders) {
+                    fs::create_directories(path, ignored);
+                } else if (fs::create_directories(fs::path(path).parent_path(), ignored), !fs::exists(path)) {
+                    std::ofstream(path) << i;
+                }
+            }
+            std::vector<std::string> entries;
+            for (const auto& entry : fs::recursive_directory_iterator(root))
+                if (entry.is_directory() == folders) entries.push_back(entry.path().string());
+            for (int step = 0; step < 24 && !entries.empty(); ++step) {
+                const std::string from = entries[static_cast<std::size_t>(pick(static_cast<int>(entries.size())))];
+                const std::string to = place() + "/" + name();
+                std::error_code failed;
+                if (!fs::exists(from) || fs::exists(to) || (to + "/").starts_with(from + "/") ||
+                    !fs::is_directory(fs::path(to).parent_path()))
+                    continue;
+                if (job.BatchMode == BatchModeCopy)
+                    fs::copy_file(from, to, failed);
+                else
+                    fs::rename(from, to, failed);
+                if (failed) continue;
+                job.Add(from, to);
+                entries.push_back(to);
+            }
+            // What happened since: entries taken away, names taken again.
+            for (int i = 0; i < 3; ++i) {
+                std::error_code ignored;
+                const std::string path = place() + "/" + name();
+                if (pick(2) == 0)
+                    fs::remove_all(path, ignored);
+                else if (folders)
+                    fs::create_directories(path, ignored);
+                else if (fs::is_directory(fs::path(path).parent_path()) && !fs::exists(path))
+                    std::ofstream(path) << "new";
+            }
+            const QStringList expected = WalkBackChecks(job);
+            QCOMPARE(ShortChecks(job), expected);
+            compared += job.Count();
+            notOk += static_cast<int>(job.Count() - expected.count(UndoOkText()));
+        }
+        // The runs made long enough jobs, and both kinds of answer often enough, to compare something.
+        QVERIFY2(compared > 1000, qPrintable(QString::number(compared)));
+        QVERIFY2(notOk > compared / 10 && notOk < compared * 9 / 10, qPrintable(QString::number(notOk)));
     }
 
     // The window grows to show its columns whole (a column to a third of the screen at most), but never past
@@ -279,6 +459,7 @@ private slots:
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             form.SelectJob(0);
+            form.WaitForEntries();
             QTreeWidget* entries = form.EntriesList();
             const QRect screen = form.screen()->availableGeometry();
             QVERIFY2(screen.contains(form.frameGeometry()), qPrintable(QString::number(length)));
@@ -298,6 +479,7 @@ private slots:
         QVERIFY(QFile::remove(folder_.path() + "/a.txt"));
         TUndoBatchForm form(nullptr);
         form.SelectJob(0);
+        form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Copied item"));
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Original file not found"}));
@@ -405,6 +587,7 @@ private slots:
         // The job is there all the same, and undoes.
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         form.SelectJob(0);
+        form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
         form.UndoSelectedJob();
         QCOMPARE(Listing(folder_.path()), QStringList{"a.txt=a"});
@@ -438,6 +621,7 @@ private slots:
         QCOMPARE(form.JobsList()->topLevelItemCount(), 2);
         QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "1.json");
         form.SelectJob(1);
+        form.WaitForEntries();
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
         const auto saved = [&] {
@@ -463,6 +647,7 @@ private slots:
 
         QVERIFY(QFile::remove(dir + "b.txt"));
         form.SelectJob(1);
+        form.WaitForEntries();
         form.UndoSelectedJob();
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b"}));
