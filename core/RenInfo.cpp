@@ -98,7 +98,10 @@ void TRenInfo::SetStatus(std::int32_t code) {
 }
 
 void TRenInfo::NoteUnreadableContent() {
-    const int error = Details().ContentError;
+    NoteUnreadableFile(Details().ContentError);
+}
+
+void TRenInfo::NoteUnreadableFile(int error) {
     if (error == 0 || !IsNonErrorStatus(Status)) return;
     SetStatus(kStatusUnknownError);
     StatusDetail = std::strerror(error);

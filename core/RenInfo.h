@@ -206,6 +206,9 @@ public:
     // the system's reason ("Permission denied"), unless the item has an error already. A file the user may not
     // read still has its metadata and its checksum, so a name or a date made as if it had none would be wrong.
     void NoteUnreadableContent();
+    // The same for a file a value was read from that could not be opened or read (error, the system's number;
+    // 0 changes nothing).
+    void NoteUnreadableFile(int error);
     void SetSize(std::int64_t value);
     void SetCreated(TDateTime value);
     void SetModified(TDateTime value);

@@ -13,16 +13,35 @@
 
 namespace qorv {
 
-std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count) {
+namespace {
+
+// The file for a tag to read, and why it could not be opened (unreadable, when asked).
+TFileDescriptor OpenForTag(const std::string& path, int* unreadable) {
+    if (unreadable) *unreadable = 0;
+    errno = 0;
+    TFileDescriptor file = OpenRegularFileForReading(path);
+    if (!file.Valid() && unreadable) *unreadable = errno != 0 ? errno : EINVAL;
+    return file;
+}
+
+void NoteReadFailure(int* unreadable) {
+    if (unreadable) *unreadable = errno != 0 ? errno : EIO;
+}
+
+} // namespace
+
+std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count, int* unreadable) {
+    if (unreadable) *unreadable = 0;
     if (offset < 0 || count <= 0) return {};
     count = std::min(count, kMaxFileBytesCount);
-    const TFileDescriptor file = OpenRegularFileForReading(path);
+    const TFileDescriptor file = OpenForTag(path, unreadable);
     if (!file.Valid()) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::pread(file.Get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset) + got);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0) NoteReadFailure(unreadable);
         if (n <= 0) return {};
         got += static_cast<std::size_t>(n);
     }
@@ -72,9 +91,10 @@ TWholeFileRead ReadWholeFileInto(const std::string& path, std::int64_t maxBytes,
     return TWholeFileRead::Done;
 }
 
-std::string ReadTextFileLine(const std::string& path, std::int64_t n) {
+std::string ReadTextFileLine(const std::string& path, std::int64_t n, int* unreadable) {
+    if (unreadable) *unreadable = 0;
     if (n < 0) return {};
-    const TFileDescriptor file = OpenRegularFileForReading(path);
+    const TFileDescriptor file = OpenForTag(path, unreadable);
     if (!file.Valid()) return {};
     std::int64_t lineIndex = 0;
     bool afterCarriageReturn = false;
@@ -87,7 +107,10 @@ std::string ReadTextFileLine(const std::string& path, std::int64_t n) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(budget, sizeof buffer));
         const ssize_t got = want == 0 ? 0 : ::read(file.Get(), buffer, want);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return {};
+        if (got < 0) {
+            NoteReadFailure(unreadable);
+            return {};
+        }
         if (got == 0) return lineIndex == n ? line : std::string();
         budget -= got;
         for (ssize_t k = 0; k < got; ++k) {

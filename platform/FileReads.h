@@ -11,11 +11,14 @@ namespace qorv {
 inline constexpr std::int64_t kMaxFileBytesCount = 1024 * 1024;
 
 // count bytes (at most kMaxFileBytesCount) from byte offset of the file, as they stand; empty when the file
-// ends before, cannot be read or the offset is bad. Never raises.
-std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count);
+// ends before, cannot be read or the offset is bad. Never raises. unreadable, when given, gets the system's
+// error number of a file that could not be opened or read (EINVAL for one that is not a regular file), else 0:
+// a file that ends early is no failure.
+std::string ReadFileBytesAsText(const std::string& path, std::int64_t offset, std::int64_t count,
+                                int* unreadable = nullptr);
 // Line n (from 0) of the file; lines end at LF, CR or CR LF. Empty when the file has fewer lines or cannot be
-// read; a line longer than kMaxFileBytesCount is cut to that length. Never raises.
-std::string ReadTextFileLine(const std::string& path, std::int64_t n);
+// read; a line longer than kMaxFileBytesCount is cut to that length. Never raises. unreadable as above.
+std::string ReadTextFileLine(const std::string& path, std::int64_t n, int* unreadable = nullptr);
 
 // The whole content of a regular file of at most maxBytes; none when it is larger, is not a regular file or
 // cannot be read. The size is checked before anything is allocated.

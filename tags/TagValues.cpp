@@ -10,6 +10,7 @@
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -546,6 +547,19 @@ std::string EmailFieldValue(std::string_view field, const TRenInfo& item, const 
     return UnquoteTagValue(entries[static_cast<std::size_t>(index)]);
 }
 
+namespace {
+
+// A file a tag reads that could not be opened or read fails the item with the system's reason rather than name
+// it as if the file were empty; the failure is not kept, so every evaluation meets it. A file named in the tag
+// that does not exist gives an empty value, as missing files do elsewhere.
+bool FailsUnreadable(TRenInfo& item, bool namedFile, int unreadable) {
+    if (unreadable == 0 || (namedFile && unreadable == ENOENT)) return false;
+    item.NoteUnreadableFile(unreadable);
+    return true;
+}
+
+} // namespace
+
 std::string FileBytesTagValue(TRenInfo& item, const TTagParams& params) {
     const std::string key = JoinParams(params);
     if (!item.Details().FileBytesKey.empty() && item.Details().FileBytesKey == key)
@@ -555,8 +569,11 @@ std::string FileBytesTagValue(TRenInfo& item, const TTagParams& params) {
     const std::string* file = Param(params, 3);
     const std::int64_t from = offset ? StrictTagInt(*offset) : 0;
     const std::int64_t length = count ? StrictTagInt(*count) : 0;
+    int unreadable = 0;
+    std::string value = ReadFileBytesAsText(file ? *file : item.FullPath, from, length, &unreadable);
+    if (FailsUnreadable(item, file != nullptr, unreadable)) return {};
     TRenInfoDetails& details = item.EditDetails();
-    details.FileBytesValue = ReadFileBytesAsText(file ? *file : item.FullPath, from, length);
+    details.FileBytesValue = std::move(value);
     details.FileBytesKey = key;
     return details.FileBytesValue;
 }
@@ -567,8 +584,12 @@ std::string FileLineTagValue(TRenInfo& item, const TTagParams& params) {
     const std::string* line = Param(params, 1);
     const std::string* file = Param(params, 3);
     const std::int64_t number = line ? StrictTagInt(*line) : 0;
+    int unreadable = 0;
+    std::string value =
+        number < 1 ? std::string() : ReadTextFileLine(file ? *file : item.FullPath, number - 1, &unreadable);
+    if (FailsUnreadable(item, file != nullptr, unreadable)) return {};
     TRenInfoDetails& details = item.EditDetails();
-    details.FileLineValue = number < 1 ? std::string() : ReadTextFileLine(file ? *file : item.FullPath, number - 1);
+    details.FileLineValue = std::move(value);
     details.FileLineKey = key;
     return details.FileLineValue;
 }

@@ -83,7 +83,7 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
 
     const std::string denied = "Unknown error: Permission denied";
     struct TCase {
-        const char* Mask;
+        std::string Mask;
         const char* Folder;
         std::vector<std::pair<std::string, std::string>> Results; // name -> the status and new name shown
     };
@@ -116,6 +116,28 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
          {{"locked.pdf",
            denied + ", \"" + WorkPath("papers/locked.pdf") + "\" -> \"" + WorkPath("papers/nobody_locked.pdf")},
           {"open.pdf", "OK, \"" + WorkPath("papers/open.pdf") + "\" -> \"" + WorkPath("papers/Ann_open.pdf")}}},
+        // The bytes and the lines of the file itself, and of a file the tag names.
+        {"<File Content:0:4>_<Name>",
+         "docs",
+         {{"closed.txt", denied + ", \"" + WorkPath("docs/closed.txt") + "\" -> \"" + WorkPath("docs/_closed.txt")},
+          {"open.txt", "OK, \"" + WorkPath("docs/open.txt") + "\" -> \"" + WorkPath("docs/text_open.txt")},
+          {"sealed.docx",
+           denied + ", \"" + WorkPath("docs/sealed.docx") + "\" -> \"" + WorkPath("docs/_sealed.docx")}}},
+        {"<File Line:1>_<Name>",
+         "docs",
+         {{"closed.txt", denied + ", \"" + WorkPath("docs/closed.txt") + "\" -> \"" + WorkPath("docs/_closed.txt")},
+          {"open.txt", "OK, \"" + WorkPath("docs/open.txt") + "\" -> \"" + WorkPath("docs/text_open.txt")},
+          {"sealed.docx",
+           denied + ", \"" + WorkPath("docs/sealed.docx") + "\" -> \"" + WorkPath("docs/_sealed.docx")}}},
+        {"<File Line:1::" + WorkPath("docs/closed.txt") + ">_<Name>",
+         "papers",
+         {{"locked.pdf", denied + ", \"" + WorkPath("papers/locked.pdf") + "\" -> \"" + WorkPath("papers/_locked.pdf")},
+          {"open.pdf", denied + ", \"" + WorkPath("papers/open.pdf") + "\" -> \"" + WorkPath("papers/_open.pdf")}}},
+        // A file the tag names that does not exist has no lines, as ever.
+        {"<File Line:1::" + WorkPath("docs/none.txt") + ">x_<Name>",
+         "papers",
+         {{"locked.pdf", "OK, \"" + WorkPath("papers/locked.pdf") + "\" -> \"" + WorkPath("papers/x_locked.pdf")},
+          {"open.pdf", "OK, \"" + WorkPath("papers/open.pdf") + "\" -> \"" + WorkPath("papers/x_open.pdf")}}},
         // A name that needs nothing of the content renames the file as any other.
         {"<Name>_x",
          "photos",

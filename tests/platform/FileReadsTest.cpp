@@ -29,6 +29,25 @@ TEST(FileReads, ReadFileBytesAsText) {
     EXPECT_EQ(ReadFileBytesAsText(dir.Path(), 0, 1), "");
 }
 
+// A file that cannot be opened is told from one that ends early or has fewer lines, so a tag can fail its item.
+TEST(FileReads, TagReadsTellAFileThatCannotBeReadFromAShortOne) {
+    test::TempDir dir;
+    const std::string path = dir.WriteFile("data.txt", "one\ntwo");
+    struct Case {
+        std::string Path;
+        int Error;
+    };
+    const Case cases[] = {{path, 0}, {dir / "missing", ENOENT}, {dir.Path(), EINVAL}, {"/dev/zero", EINVAL}};
+    for (const Case& c : cases) {
+        int unreadable = -1;
+        ReadFileBytesAsText(c.Path, 4, 100, &unreadable);
+        EXPECT_EQ(unreadable, c.Error) << c.Path;
+        unreadable = -1;
+        ReadTextFileLine(c.Path, 5, &unreadable);
+        EXPECT_EQ(unreadable, c.Error) << c.Path;
+    }
+}
+
 TEST(FileReads, ReadFileBytesAsTextCapsTheCount) {
     test::TempDir dir;
     const std::string path = dir.WriteFile("big.bin", std::string(kMaxFileBytesCount + 10, 'x'));
