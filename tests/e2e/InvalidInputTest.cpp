@@ -176,7 +176,7 @@ TEST_F(QorvcInvalidInputTest, AnOrderColumnThatSortsNothingIsAWrongValue) {
     const auto before = Tree();
     const std::string columns = " (sort columns: filename, path, extension, createddate, modifieddate, index, size, "
                                 "or a metadata field the items have)";
-    for (const std::string& column : {"sizee", "Size", "newfilename", "ImageHeigth"}) {
+    for (const std::string column : {"sizee", "Size", "newfilename", "ImageHeigth"}) {
         const RunResult result = Run({"-e", "list.qorv", "-p", "docs", "-o", column, "-l", "run.log"});
         EXPECT_EQ(result.ExitCode, 2) << column;
         EXPECT_EQ(result.Out, "Invalid order column: " + column + columns + "\n");
