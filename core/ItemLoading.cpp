@@ -227,14 +227,17 @@ namespace {
 // Items made at a time before the threads reading their facts are told.
 constexpr std::size_t kPublishEvery = 512;
 
-// A folder named where files were asked for (in a files list or an items file) is a folder item all the same: a
-// run renames, moves and refuses it as it does folders, finds the items below it where it went, and does not
-// split its name at a dot.
+// A folder named where files were asked for (in a files list, an items file, a list the desktop program loads) is
+// a folder item all the same: a run renames, moves and refuses it as it does folders, finds the items below it
+// where it went, and does not split its name at a dot. A "/" after its name only said it was a folder.
 void MakeFoldersFolderItems(TRenInfoList& items, std::size_t first, const std::vector<TFactsRead>& reads) {
     for (std::size_t i = 0; i < reads.size(); ++i) {
         std::unique_ptr<TRenInfo>& item = items[first + i];
-        if (reads[i].Known && reads[i].Stat.IsFolder && item->IsFile)
-            item = std::make_unique<TRenInfo>(item->FullPath, false);
+        if (!reads[i].Known || !reads[i].Stat.IsFolder || !item->IsFile) continue;
+        std::string path = item->FullPath;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        item = std::make_unique<TRenInfo>(std::move(path), false);
     }
 }
 
@@ -294,6 +297,14 @@ TRenInfoList MakeAndLoad(std::vector<std::string>& paths, bool areFiles, TItemLo
 }
 
 } // namespace
+
+void MakeFoldersFolderItems(TRenInfoList& items, std::size_t first, std::size_t end) {
+    end = std::min(end, items.size());
+    if (first >= end) return;
+    std::vector<TFactsRead> reads(end - first);
+    ReadFacts(items, first, reads);
+    MakeFoldersFolderItems(items, first, reads);
+}
 
 TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TItemLoadContext& context) {
     return MakeAndLoad(paths, areFiles, context);

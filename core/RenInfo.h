@@ -277,6 +277,10 @@ void LoadInfoOfItems(TRenInfoList& items, std::size_t first, std::size_t end, TI
 // Items of the given full paths (files or folders), made and loaded as LoadInfoOfItems does, in path order. The
 // paths move into the items: pass the list with std::move where it is not needed afterwards.
 TRenInfoList MakeLoadedItems(std::vector<std::string> paths, bool areFiles, TItemLoadContext& context);
+// Replaces every file item among items[first] to items[end - 1] whose path names a folder by a folder item, as
+// MakeLoadedItems does for a files list: a folder is a folder item however it was named. For items made
+// before they go into a list (an item in a list keeps its identity); nothing is loaded.
+void MakeFoldersFolderItems(TRenInfoList& items, std::size_t first, std::size_t end);
 
 // TExifToolUtil::ReadMetadata on a bridge of its own. The bridge reads and fills items, so it is defined with the
 // bridge (core/ExifToolUtil.cpp) and the item reaches it only through this declaration. Raises EExifToolError

@@ -149,21 +149,30 @@ void TItemListPanel::AddFiles(const QStringList& names) {
     const int firstNew = host_.ListItems().Count();
     const QDir current = QDir::current();
     host_.ListItems().Reserve(static_cast<std::size_t>(firstNew + names.size()));
-    for (qsizetype index = 0; index < names.size(); ++index) {
-        QString name = names[index];
-        if (!name.isEmpty() && !name.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) {
+    // Made a few at a time before they go into the list, so that a folder among files (from a loaded list or a
+    // CSV) becomes a folder item as the engine makes one for the console program.
+    TRenInfoList made;
+    for (qsizetype begin = 0; begin < names.size() && !addCancel_; begin += kPumpEvery) {
+        const qsizetype end = std::min<qsizetype>(names.size(), begin + kPumpEvery);
+        made.clear();
+        for (qsizetype index = begin; index < end; ++index) {
+            QString name = names[index];
+            if (name.isEmpty() || name.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) continue;
             if (!areFiles)
                 while (name.size() > 1 && name.endsWith('/'))
                     name.chop(1);
+            made.push_back(std::make_unique<TRenInfo>(S(current.absoluteFilePath(name)), areFiles));
+        }
+        if (areFiles) MakeFoldersFolderItems(made, 0, made.size());
+        for (std::unique_ptr<TRenInfo>& item : made) {
             try {
-                host_.ListItems().Add(std::make_unique<TRenInfo>(S(current.absoluteFilePath(name)), areFiles));
+                host_.ListItems().Add(std::move(item));
             } catch (const std::exception&) {
                 ++duplicates;
             }
         }
-        if (addCancel_) break;
-        if (showProgress && index % kPumpEvery == 0) {
-            progress_->SetPosition(static_cast<int>(index));
+        if (showProgress) {
+            progress_->SetPosition(static_cast<int>(end));
             PumpEvents();
         }
     }

@@ -15,6 +15,7 @@
 #include "gui/main/ErrorsFrame.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/WidgetPrompter.h"
+#include "methods/NewName.h"
 #include "methods/Replace.h"
 #include "methods/Undo.h"
 #include "support/GuiTestEnvironment.h"
@@ -243,6 +244,43 @@ private slots:
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
         QVERIFY(!window->LastResultPanelShown());
         QVERIFY(!lastResult->isHidden());
+    }
+
+    // A folder that a loaded list names among files is a folder item, as the console program makes one: its name
+    // is not split at a dot, and the file below it is found where the folder went, in the test run and the real
+    // run alike.
+    void aFolderInALoadedListIsAFolderItem() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath("a.v1/b"));
+        const QString file = MakeFilesBatchRuns(folder.path() + "/a.v1", {"f.txt"})[0];
+        QFile list(folder.path() + "/list.txt");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write((folder.path() + "/a.v1/\n" + file + "\n").toUtf8());
+        list.close();
+        auto window = MakeWindowBatchRuns();
+        prompter.Files = {{list.fileName()}};
+        window->Action("list_load")->trigger();
+        TBatchList& items = window->CurrentList();
+        QCOMPARE(items.Count(), 2);
+        QVERIFY(!items.GetItem(0).IsFile);
+        QCOMPARE(QString::fromStdString(items.GetItem(0).FullPath), folder.path() + "/a.v1");
+        QVERIFY(items.GetItem(1).IsFile);
+
+        TBatchMethodNewName method;
+        method.Mask = "<Name>_x";
+        const nlohmann::ordered_json settings = method.SaveToJSON();
+        window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
+        window->RunBatch(true);
+        QCOMPARE(items.GetItem(0).Status, kStatusOk);
+        QCOMPARE(QString::fromStdString(items.GetItem(0).GetNewFullPath()), folder.path() + "/a.v1_x");
+        QCOMPARE(items.GetItem(1).Status, kStatusOk);
+        QCOMPARE(QString::fromStdString(items.GetItem(1).GetNewFullPath()), folder.path() + "/a.v1_x/f_x.txt");
+
+        window->StartBatch();
+        QVERIFY(QFileInfo(folder.path() + "/a.v1_x/b").isDir());
+        QVERIFY(QFileInfo::exists(folder.path() + "/a.v1_x/f_x.txt"));
+        QVERIFY(!QFileInfo::exists(folder.path() + "/a.v1"));
     }
 
     void summaryWithoutFailuresAddsThePresetChoice() {
