@@ -3,11 +3,17 @@
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/RunWindowParts.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qorv {
 
@@ -50,6 +56,25 @@ TProgressError::TProgressError(QWidget* owner)
         skip_ = true;
         accept();
     });
+}
+
+void TProgressError::setVisible(bool visible) {
+    // Before the window is placed, so that it is centred at the width it shows with.
+    if (visible && !isVisible()) FitToRows();
+    QDialog::setVisible(visible);
+}
+
+void TProgressError::FitToRows() {
+    const QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!display) return;
+    layout()->activate();
+    int wanted = 2 * list_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    const QAbstractItemView* view = list_; // the view's own size hint is public only through its base
+    for (int column = 0; column < list_->columnCount(); ++column)
+        wanted += std::max(view->sizeHintForColumn(column), list_->header()->sectionSizeHint(column));
+    wanted += width() - list_->width();
+    const int newWidth = std::min(wanted, display->availableGeometry().width() * 2 / 3);
+    if (newWidth > width()) resize(newWidth, height());
 }
 
 void TProgressError::AddRow(const QString& path, const QString& error) {

@@ -27,10 +27,15 @@ public:
     int RowCount() const;
     QStringList CountTexts() const;
 
+    void setVisible(bool visible) override;
+
 signals:
     void stopped();
 
 private:
+    // Widens the window, before it first shows, to the texts of its rows, up to two thirds of the screen.
+    void FitToRows();
+
     QTreeWidget* list_;
     QLabel* total_;
     QLabel* errors_;

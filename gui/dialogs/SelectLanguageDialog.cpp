@@ -8,11 +8,17 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <algorithm>
 
 namespace qorv {
+
+namespace {
+// Room a title bar takes for its icon and its three buttons, with some to spare.
+constexpr int kTitleBarButtonsWidth = 140;
+} // namespace
 
 TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(new QComboBox(this)) {
     setObjectName("SelectLanguage");
@@ -38,6 +44,9 @@ TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(ne
         languages_->addItem(Q(language.Name), Q(language.Code));
     }
     languages_->setCurrentIndex(stored >= 0 ? stored : english);
+    // Wide enough for the window manager to show the whole title beside its buttons; the form alone is narrower.
+    const QString title = windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    setMinimumWidth(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(title) + kTitleBarButtonsWidth));
     TAppGuiHelper::RestoreFormGeometry(this, "SelectLanguage");
 }
 

@@ -493,6 +493,32 @@ private slots:
         }
     }
 
+    // The errors window widens to its rows, so that on a wide screen a long path and its error are read whole,
+    // but never past two thirds of the screen; the language window is wide enough for its title.
+    void windowsWidenToWhatTheyShow() {
+        const QString path = "/home/user/photos/2024/summer holiday in the mountains/day three/IMG_20240701_123456 "
+                             "at the beach.jpg";
+        const QString error =
+            QStringLiteral("(%1) %2").arg(kStatusAlreadyExists).arg(Q(StatusText(kStatusAlreadyExists)));
+        TProgressError errors(window_.get());
+        errors.AddRow(path, error);
+        Settle(errors);
+        const QRect screen = errors.screen()->availableGeometry();
+        QVERIFY(errors.width() >= 600);
+        QVERIFY(errors.width() <= std::max(600, screen.width() * 2 / 3));
+        auto* list = errors.findChild<QTreeWidget*>();
+        if (screen.width() >= 1600) {
+            QVERIFY(list->columnWidth(0) >= list->fontMetrics().horizontalAdvance(path));
+            QVERIFY(list->columnViewportPosition(1) + list->fontMetrics().horizontalAdvance(error) <=
+                    list->viewport()->width());
+        }
+        errors.hide();
+
+        TSelectLanguage language(window_.get());
+        Settle(language);
+        QVERIFY(language.width() > language.fontMetrics().horizontalAdvance(language.windowTitle()));
+    }
+
 private:
     std::unique_ptr<TQorvMain> window_;
     test::TScriptedPrompter prompter_;

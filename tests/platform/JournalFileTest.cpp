@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,14 +32,24 @@ bool MappedHere(const std::string& path) {
     return text.find(path) != std::string::npos;
 }
 
-// A child that keeps a copy of this process's mappings and no descriptor at all, until it is killed.
+// A child that keeps a copy of this process's mappings and no descriptor at all, until it is killed. Returns once
+// the child has closed the descriptors it inherited (the writer's lock among them): the end of file on a pipe whose
+// writing end only the child still holds says so, however late the child gets to run.
 pid_t ForkMappingHolder() {
+    int closed[2];
+    if (::pipe2(closed, O_CLOEXEC) != 0) return -1;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close_range(0, ~0U, 0);
         for (;;)
             ::pause();
     }
+    ::close(closed[1]);
+    char byte = 0;
+    if (child > 0)
+        while (::read(closed[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+    ::close(closed[0]);
     return child;
 }
 
