@@ -348,12 +348,14 @@ void TBatchRunner::ApplyMethods() {
 }
 
 // A companion follows its master: the master's new base name with the companion's own extension, the same
-// folder, and the master's changed dates.
+// folder, the master's changed dates, and the master's failure with its reason.
 void TBatchRunner::PairCompanions() {
     for (const TRenInfoPair& pair : run_->Pairs) {
         TRenInfo& companion = *pair.Companion;
         const TRenInfo& master = *pair.Master;
         companion.SetStatus(IsNonErrorStatus(master.Status) ? kStatusFilePair : master.Status);
+        // A companion that fails with its master says why, or its line would read "Unknown error" alone.
+        if (!IsNonErrorStatus(master.Status)) companion.StatusDetail = master.StatusDetail;
         if (master.HasDetails() || companion.HasDetails())
             companion.EditDetails().ScriptLog = master.Details().ScriptLog;
         companion.NewName = master.GetNewBaseName() + companion.Extension;

@@ -462,6 +462,25 @@ TEST_F(BatchRunnerTest, CompanionFollowsTheMasterOfItsPair) {
     EXPECT_THAT(method_.Seen, ElementsAre("photo.jpg", "photo.xmp", "other.jpg"));
 }
 
+// A master that fails takes its companion along, and the companion's line gives the master's reason too.
+TEST_F(BatchRunnerTest, CompanionFailsWithTheReasonOfItsMaster) {
+    AddFile("photo.jpg");
+    AddFile("photo.xmp");
+    method_.Edit = [](TRenInfo& item) {
+        item.SetStatus(kStatusUnknownError);
+        item.StatusDetail = "Permission denied";
+    };
+    for (const bool testOnly : {true, false}) {
+        runner_.Run(testOnly);
+        SCOPED_TRACE(testOnly ? "test run" : "real run");
+        for (const int i : {0, 1}) {
+            EXPECT_EQ(list_.GetItem(i).Status, kStatusUnknownError);
+            EXPECT_EQ(list_.GetItem(i).GetStatusText(), StatusText(kStatusUnknownError) + ": Permission denied");
+        }
+    }
+    EXPECT_THAT(Entries(), ElementsAre("photo.jpg=photo.jpg", "photo.xmp=photo.xmp"));
+}
+
 TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed) {
     AddFile("a.jpg");
     AddFile("b.jpg").Checked = false;
