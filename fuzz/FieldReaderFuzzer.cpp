@@ -34,16 +34,6 @@ constexpr std::size_t kChoiceBytes = 2;
 std::vector<std::string> extensions;
 std::optional<qorv::fuzz::TMemoryFile> input;
 
-std::vector<std::string> SplitList(std::string_view list) {
-    std::vector<std::string> parts;
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        parts.emplace_back(list.substr(0, comma));
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return parts;
-}
-
 struct TReadResult {
     std::unique_ptr<qorv::TMetaData> Reader;
     bool Failed = false;
@@ -63,7 +53,7 @@ TReadResult Read(const std::string& extension, qorv::TMetaNeed need, qorv::TMeta
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    extensions = SplitList(QORV_FUZZ_EXTENSIONS);
+    extensions = qorv::fuzz::SplitList(QORV_FUZZ_EXTENSIONS);
     for (const std::string& extension : extensions)
         if (!qorv::TMetaFileFactory::CreateReader(extension)) {
             std::fprintf(stderr, "%s has no reader\n", extension.c_str());

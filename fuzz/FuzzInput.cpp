@@ -32,4 +32,14 @@ const std::string& ScratchFolder(const char* name) {
     return folder;
 }
 
+std::vector<std::string> SplitList(std::string_view list) {
+    std::vector<std::string> parts;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        parts.emplace_back(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return parts;
+}
+
 } // namespace qorv::fuzz

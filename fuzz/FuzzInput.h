@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qorv::fuzz {
 
@@ -22,6 +24,9 @@ private:
     TFileDescriptor fd_;
     std::string path_;
 };
+
+// The parts of a comma-separated list, such as the extensions a target is built for.
+std::vector<std::string> SplitList(std::string_view list);
 
 // A new private folder under /tmp named after the target, removed with its content when the process exits.
 const std::string& ScratchFolder(const char* name);

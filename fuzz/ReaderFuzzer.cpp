@@ -28,16 +28,6 @@ std::vector<std::string> extensions;
 bool pinned = false; // one extension for every input, no selector byte
 std::optional<qorv::fuzz::TMemoryFile> input;
 
-std::vector<std::string> SplitList(std::string_view list) {
-    std::vector<std::string> parts;
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        parts.emplace_back(list.substr(0, comma));
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return parts;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -45,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         extensions = {chosen};
         pinned = true;
     } else {
-        extensions = SplitList(QORV_FUZZ_EXTENSIONS);
+        extensions = qorv::fuzz::SplitList(QORV_FUZZ_EXTENSIONS);
     }
     if (extensions.empty()) {
         std::fprintf(stderr, "Set QORV_FUZZ_EXTENSION to an extension that has a reader (such as .jpg)\n");

@@ -28,20 +28,6 @@ long FileSystemMagicOf(const std::string& path) {
     return ::statfs(path.c_str(), &info) == 0 ? static_cast<long>(info.f_type) : 0;
 }
 
-// The "Result: ..." lines of an output, which both kinds of run print alike.
-std::string DateResultLines(const std::string& output) {
-    std::string lines;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A list with a New Name "<Name>_x" and a Timestamp method that sets the modification time to year-01-02 00:00;
 // extraKeys are further top-level members.
 std::string RenameAndRedateList(int year, const std::string& extraKeys = {}) {
@@ -100,9 +86,9 @@ TEST_F(QorvcFileDatesTest, DatesBefore1900AreWrittenToFoldersAsToFilesOrRefusedI
         previewArguments.insert(previewArguments.begin(), "-v");
         const RunResult preview = Run(previewArguments);
         const RunResult real = Run(arguments);
-        EXPECT_EQ(DateResultLines(real.Out), DateResultLines(preview.Out));
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
         const std::string status = test.Stored ? "OK" : "Unknown error: the file system cannot store this date";
-        EXPECT_EQ(DateResultLines(real.Out), "Result: " + status + ", \"" + item + "\" -> \"" + renamed + "\"\n");
+        EXPECT_EQ(ResultLines(real.Out), "Result: " + status + ", \"" + item + "\" -> \"" + renamed + "\"\n");
         EXPECT_EQ(preview.ExitCode, test.Stored ? 0 : 3) << preview.Out;
         EXPECT_EQ(real.ExitCode, test.Stored ? 0 : 3) << real.Out;
         if (test.Stored) {
@@ -154,9 +140,9 @@ TEST_F(QorvcFileDatesTest, ADateIsCheckedAgainstTheFileSystemTheEntryEndsUpOn) {
 
         const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", source});
         const RunResult real = Run({"-e", "list.qorv", "-f", source});
-        EXPECT_EQ(DateResultLines(real.Out), DateResultLines(preview.Out));
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
         const std::string status = test.Stored ? "OK" : "Unknown error: the file system cannot store this date";
-        EXPECT_EQ(DateResultLines(real.Out), "Result: " + status + ", \"" + source + "\" -> \"" + target + "\"\n");
+        EXPECT_EQ(ResultLines(real.Out), "Result: " + status + ", \"" + source + "\" -> \"" + target + "\"\n");
         EXPECT_EQ(real.ExitCode, test.Stored ? 0 : 3) << real.Out;
         EXPECT_EQ(fs::exists(target), test.Stored);
         if (test.Stored) {
@@ -195,9 +181,9 @@ TEST_F(QorvcFileDatesTest, AnExt4WithSmallInodesHoldsDatesUpTo2038) {
         Write("list.qorv", RenameAndRedateList(year));
         const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", source});
         const RunResult real = Run({"-e", "list.qorv", "-f", source});
-        EXPECT_EQ(DateResultLines(real.Out), DateResultLines(preview.Out));
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
         const std::string status = stored ? "OK" : "Unknown error: the file system cannot store this date";
-        EXPECT_EQ(DateResultLines(real.Out), "Result: " + status + ", \"" + source + "\" -> \"" + target + "\"\n");
+        EXPECT_EQ(ResultLines(real.Out), "Result: " + status + ", \"" + source + "\" -> \"" + target + "\"\n");
         EXPECT_EQ(fs::exists(target), stored);
         if (stored) {
             EXPECT_EQ(ModifiedYear(target), year);

@@ -225,6 +225,19 @@ std::string NewNameList(std::string_view mask, std::string_view extraKeys) {
            "\"methods\": [{\"methodname\": \"newname\", \"mask\": " + maskText.dump() + "}]}";
 }
 
+std::string ResultLines(const std::string& output) {
+    std::string lines;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        const std::size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string WithoutTimestamp(const std::string& output) {
     static const std::regex header(R"(^Quorvane 4\.19 - \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\n)");
     return std::regex_replace(output, header, "Quorvane 4.19 - <now>\n", std::regex_constants::format_first_only);

@@ -79,6 +79,9 @@ private:
 // ("\"batchmode\": \"copy\", ").
 std::string NewNameList(std::string_view mask, std::string_view extraKeys = {});
 
+// The "Result: ..." lines of an output, which a test run and a real run print alike.
+std::string ResultLines(const std::string& output);
+
 // The output with the date and time of its header line replaced by "<now>", so whole outputs compare as one
 // text.
 std::string WithoutTimestamp(const std::string& output);

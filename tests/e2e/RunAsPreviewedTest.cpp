@@ -24,20 +24,6 @@ namespace fs = std::filesystem;
 using QorvcRunAsPreviewedTest = QorvcTest;
 using Json = nlohmann::ordered_json;
 
-// The "Result: ..." lines of an output, which both kinds of run print alike.
-std::string ResultLines(const std::string& output) {
-    std::string lines;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNowAreAndUndoneFromTheLast) {
     struct TCase {
         const char* Mode;

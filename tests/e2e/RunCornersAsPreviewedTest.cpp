@@ -15,20 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The "Result: ..." lines of an output, which both kinds of run print alike.
-std::string CornerResultLines(const std::string& output) {
-    std::string lines;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 class QorvcRunCornersTest : public QorvcTest {
 protected:
     // The test run, which must change nothing, then the real run with the same arguments: both report each item
@@ -42,10 +28,10 @@ protected:
         EXPECT_EQ(Tree(), before) << "the test run changed files";
         command.erase(command.begin() + static_cast<std::ptrdiff_t>(prefix_.size()));
         const RunResult real = Run(command);
-        EXPECT_EQ(CornerResultLines(real.Out), CornerResultLines(preview.Out)) << preview.Out << real.Out;
+        EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out)) << preview.Out << real.Out;
         EXPECT_EQ(preview.ExitCode, exitCode) << preview.Out;
         EXPECT_EQ(real.ExitCode, exitCode) << real.Out;
-        return CornerResultLines(real.Out);
+        return ResultLines(real.Out);
     }
 
     std::string Line(std::string_view status, std::string_view from, std::string_view to) const {

@@ -15,20 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using QorvcUnreadableContentTest = QorvcTest;
 
-// The "Result: ..." lines of an output, which both kinds of run print alike.
-std::string ContentResultLines(const std::string& output) {
-    std::string lines;
-    std::size_t start = 0;
-    while (start < output.size()) {
-        const std::size_t end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (line.rfind("Result: ", 0) == 0) lines += line + "\n";
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
-
 int LocalYearModified(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return 0;
@@ -154,11 +140,11 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
             fails = fails || result.rfind(denied, 0) == 0;
         }
         const RunResult preview = Run({"-v", "-e", "list.qorv", "-p", test.Folder});
-        EXPECT_EQ(ContentResultLines(preview.Out), expected);
+        EXPECT_EQ(ResultLines(preview.Out), expected);
         EXPECT_EQ(preview.ExitCode, fails ? 3 : 0) << preview.Out;
         // The real run renames what it can; the names are put back for the next case.
         const RunResult real = Run({"-e", "list.qorv", "-p", test.Folder});
-        EXPECT_EQ(ContentResultLines(real.Out), expected);
+        EXPECT_EQ(ResultLines(real.Out), expected);
         EXPECT_EQ(real.ExitCode, fails ? 3 : 0) << real.Out;
         for (const auto& [name, result] : test.Results) {
             const bool renamed = result.rfind("OK", 0) == 0;
@@ -174,9 +160,9 @@ TEST_F(QorvcUnreadableContentTest, ANameThatNeedsTheContentOfAFileThatCannotBeRe
     const std::string expected = "Result: " + denied + ", \"" + closed + "\" -> \"" + closed + "\"\nResult: OK, \"" +
                                  open + "\" -> \"" + open + "\"\n";
     const RunResult preview = Run({"-v", "-e", "dated.qorv", "-p", "photos"});
-    EXPECT_EQ(ContentResultLines(preview.Out), expected);
+    EXPECT_EQ(ResultLines(preview.Out), expected);
     const RunResult real = Run({"-e", "dated.qorv", "-p", "photos"});
-    EXPECT_EQ(ContentResultLines(real.Out), expected);
+    EXPECT_EQ(ResultLines(real.Out), expected);
     EXPECT_EQ(real.ExitCode, 3) << real.Out;
     EXPECT_EQ(LocalYearModified(open), 2010);
     EXPECT_NE(LocalYearModified(closed), 2010);
