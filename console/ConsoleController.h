@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/BatchRunnerConsole.h"
+#include "console/ExitCodes.h"
 #include "core/Columns.h"
 #include "core/FileOperations.h"
 #include "platform/AppendedFile.h"
@@ -24,15 +25,6 @@ class EInvalidInputParam : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Exit codes of the program.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitUnexpectedError = 1;
-inline constexpr int kExitInvalidInput = 2;
-inline constexpr int kExitItemsFailed = 3;
-// A real run stopped by a signal between two file operations, no item having failed (with failed items the
-// code is kExitItemsFailed).
-inline constexpr int kExitStopped = 1;
 
 // `value` made absolute against the current folder, its "." and ".." parts resolved on the text alone
 // (".." stops at "/") and repeated "/" joined; a trailing "/" is kept. "/" stays "/"; empty stays empty.
