@@ -30,10 +30,9 @@ public:
 // (".." stops at "/") and repeated "/" joined; a trailing "/" is kept. "/" stays "/"; empty stays empty.
 std::string ExpandFileName(std::string_view value);
 
-// Additions to the item list: a new item for `name` with its facts read, appended to the list. A path the
+// Additions to the item list: new items for the names with their facts read, appended to the list. A path the
 // list already holds raises EAlreadyInListException ("File already in list"). The folder counts read on the
 // way are kept in the context of the runner the list is for.
-void AddItemByName(TBatchList& list, const std::string& name, bool isFolder, TRunContext& context);
 void AddFiles(TBatchList& list, std::vector<std::string> names, TRunContext& context);
 void AddFolders(TBatchList& list, std::vector<std::string> names, TRunContext& context);
 
