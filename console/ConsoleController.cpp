@@ -117,12 +117,6 @@ std::string ExpandFileName(std::string_view value) {
     return result;
 }
 
-void AddItemByName(TBatchList& list, const std::string& name, bool isFolder, TRunContext& context) {
-    auto item = std::make_unique<TRenInfo>(name, !isFolder);
-    item->LoadInfo(context);
-    list.Add(std::move(item));
-}
-
 void AddFiles(TBatchList& list, std::vector<std::string> names, TRunContext& context) {
     TRenInfoList items = MakeLoadedItems(std::move(names), true, context);
     list.AddAll(items);

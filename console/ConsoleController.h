@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/BatchRunnerConsole.h"
+#include "console/ExitCodes.h"
 #include "core/Columns.h"
 #include "core/FileOperations.h"
 #include "platform/AppendedFile.h"
@@ -25,23 +26,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Exit codes of the program.
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitUnexpectedError = 1;
-inline constexpr int kExitInvalidInput = 2;
-inline constexpr int kExitItemsFailed = 3;
-// A real run stopped by a signal between two file operations, no item having failed (with failed items the
-// code is kExitItemsFailed).
-inline constexpr int kExitStopped = 1;
-
 // `value` made absolute against the current folder, its "." and ".." parts resolved on the text alone
 // (".." stops at "/") and repeated "/" joined; a trailing "/" is kept. "/" stays "/"; empty stays empty.
 std::string ExpandFileName(std::string_view value);
 
-// Additions to the item list: a new item for `name` with its facts read, appended to the list. A path the
+// Additions to the item list: new items for the names with their facts read, appended to the list. A path the
 // list already holds raises EAlreadyInListException ("File already in list"). The folder counts read on the
 // way are kept in the context of the runner the list is for.
-void AddItemByName(TBatchList& list, const std::string& name, bool isFolder, TRunContext& context);
 void AddFiles(TBatchList& list, std::vector<std::string> names, TRunContext& context);
 void AddFolders(TBatchList& list, std::vector<std::string> names, TRunContext& context);
 

@@ -1,6 +1,6 @@
 #include "console/ConsoleOutput.h"
 
-#include "console/ConsoleController.h"
+#include "console/ExitCodes.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -64,6 +64,11 @@ private:
 // first. Empty values are not stored. Never fails: text out of form yields fewer pairs or none.
 void ParseLegacySettingsString(TNameValueList& list, std::string_view text);
 
+// The text of a list of lines, as the methods that hold lines store them: each line followed by CR LF.
+std::string StringListText(const std::vector<std::string>& lines);
+// The lines of a text, split at CR LF, CR and LF; a break at the very end adds no empty line.
+std::vector<std::string> SplitStringListText(std::string_view text);
+
 class TBatchMethod {
 public:
     // Active, with a new inactive condition.

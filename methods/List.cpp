@@ -27,29 +27,6 @@ const TMethodFields<TBatchMethodList> kListFields = {
 
 } // namespace
 
-std::string StringListText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text.append(line).append("\r\n");
-    return text;
-}
-
-std::vector<std::string> SplitStringListText(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
-}
-
 std::string TBatchMethodList::GetDisplayName() const {
     return TranslateText("lang.methodname_list", "List");
 }

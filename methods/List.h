@@ -10,11 +10,6 @@
 
 namespace qorv {
 
-// The text of a list of lines: each line followed by CR LF.
-std::string StringListText(const std::vector<std::string>& lines);
-// The lines of a text, split at CR LF, CR and LF; a break at the very end adds no empty line.
-std::vector<std::string> SplitStringListText(std::string_view text);
-
 class TBatchMethodList : public TBatchMethod {
 public:
     // One new name per line.

@@ -83,13 +83,6 @@ void TBatchMethodListReplace::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kListReplaceFields, list);
 }
 
-std::string TBatchMethodListReplace::ReplaceRegex(std::string_view text, std::string_view find,
-                                                  std::string_view replacement) {
-    RegExpr regex(find);
-    regex.SetModifierI(!CaseSensitive);
-    return RegexReplaceOccurrence(regex, text, ConvertGroupRefs(replacement), true, 0);
-}
-
 RegExpr& TBatchMethodListReplace::RegexFor(std::size_t line, std::string_view find) {
     std::unique_ptr<RegExpr>& regex = regexes_[line];
     if (!regex || regex->Expression() != find) {

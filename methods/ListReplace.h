@@ -32,10 +32,6 @@ public:
     void LoadFromJSON(const nlohmann::ordered_json& object) override;
     nlohmann::ordered_json SaveToJSON() const override;
 
-    // Text with every match of the expression find replaced by the template replacement (group references
-    // written "\1" or "$1"); letter case ignored unless CaseSensitive. A bad expression raises ERegExprError.
-    std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
-
 protected:
     void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
     void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;

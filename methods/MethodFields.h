@@ -4,7 +4,6 @@
 #pragma once
 
 #include "methods/BatchMethod.h"
-#include "methods/List.h"
 
 // The generic readers and writers below build JSON values: only method sources include this header.
 #include <nlohmann/json.hpp>

@@ -53,13 +53,6 @@ void TBatchMethodReplace::SaveToStrings(TNameValueList& list) const {
     SaveFieldsToStrings(*this, kReplaceFields, list);
 }
 
-std::string TBatchMethodReplace::ReplaceRegex(std::string_view text, std::string_view find,
-                                              std::string_view replacement) {
-    std::string result;
-    ReplaceRegexInto(text, find, replacement, result);
-    return result;
-}
-
 void TBatchMethodReplace::ReplaceRegexInto(std::string_view text, std::string_view find, std::string_view replacement,
                                            std::string& result) {
     regex_.SetExpression(find);

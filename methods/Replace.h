@@ -34,10 +34,6 @@ public:
     void LoadFromJSON(const nlohmann::ordered_json& object) override;
     nlohmann::ordered_json SaveToJSON() const override;
 
-    // Text with the Occurrence-th match (or every match) of the expression find replaced by the template
-    // replacement; letter case is ignored unless CaseSensitive. Raises ERegExprError for an invalid expression.
-    std::string ReplaceRegex(std::string_view text, std::string_view find, std::string_view replacement);
-
 protected:
     void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;
     void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
@@ -59,6 +55,9 @@ private:
     std::string text_;
     std::string scratch_;
 
+    // Text with the Occurrence-th match (or every match) of the expression find replaced by the template
+    // replacement, into result; letter case is ignored unless CaseSensitive. Raises ERegExprError for an invalid
+    // expression.
     void ReplaceRegexInto(std::string_view text, std::string_view find, std::string_view replacement,
                           std::string& result);
 };

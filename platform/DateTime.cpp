@@ -209,11 +209,6 @@ TDateTime UniversalToLocal(TDateTime utc) {
     return UnixToLocal(seconds, (ms - seconds * 1000) * 1000000);
 }
 
-TDateTime LocalToUniversal(TDateTime local) {
-    const UnixTime t = LocalToUnix(local);
-    return EpochMsToModel(t.Seconds * 1000 + t.Nanoseconds / 1000000);
-}
-
 TDateTime Now() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

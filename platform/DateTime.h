@@ -65,7 +65,6 @@ UnixTime LocalToUnix(TDateTime value);
 // A universal time expressed as TDateTime -> local TDateTime of the same instant, with the offset in force
 // on that date.
 TDateTime UniversalToLocal(TDateTime utc);
-TDateTime LocalToUniversal(TDateTime local);
 
 TDateTime Now();
 

@@ -1,6 +1,5 @@
 #include "platform/ImageDecoders.h"
 
-#include "platform/FileReads.h"
 #include "platform/JpegDecoder.h"
 
 #include <algorithm>
@@ -22,12 +21,6 @@ std::string LowerAscii(std::string_view text) {
 }
 
 } // namespace
-
-TBitmap TImageDecoder::DecodeFile(const std::string& path, int boxWidth, int boxHeight) const {
-    const std::optional<std::string> bytes = ReadWholeFile(path, kMaxEncodedPictureBytes);
-    if (!bytes) throw EImageDecodeError("Cannot read picture: " + path);
-    return Decode(*bytes, boxWidth, boxHeight);
-}
 
 void TImageDecoders::Register(std::shared_ptr<const TImageDecoder> decoder,
                               std::initializer_list<std::string_view> extensions) {

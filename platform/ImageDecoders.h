@@ -1,44 +1,19 @@
-// Decoders that turn encoded pictures into bitmaps, and the process-wide registry that finds one by file
-// extension or by the bytes' signature. The JPEG decoder is built in; the desktop program registers its
-// toolkit's readers for the other formats, so that the engine itself decodes nothing else.
+// Decoders that turn encoded pictures into bitmaps: the process-wide registry that finds one by file extension or
+// by the bytes' signature. The JPEG decoder is built in; the desktop program registers its toolkit's readers for
+// the other formats, so that the engine itself decodes nothing else.
 #pragma once
 
-#include "platform/Bitmap.h"
+#include "platform/ImageDecoder.h"
 
-#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace qorv {
-
-// Files above this size are not read whole to be decoded (the largest raw photos are a fraction of it).
-inline constexpr std::int64_t kMaxEncodedPictureBytes = std::int64_t{256} << 20;
-
-class EImageDecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class TImageDecoder {
-public:
-    virtual ~TImageDecoder() = default;
-
-    // True when the bytes start as this decoder's format does.
-    virtual bool Recognizes(std::string_view bytes) const = 0;
-    // The picture held in the bytes. With a box (both sides above 0) a decoder may give the picture smaller
-    // than it is stored, as long as it still covers the box when fitted into it; without one, at full size.
-    // Raises (EImageDecodeError or EBitmapError) on data it cannot decode.
-    virtual TBitmap Decode(std::string_view bytes, int boxWidth, int boxHeight) const = 0;
-    // The picture in a file, as Decode takes a box. The default reads the whole file (at most
-    // kMaxEncodedPictureBytes) and decodes the bytes.
-    virtual TBitmap DecodeFile(const std::string& path, int boxWidth, int boxHeight) const;
-};
 
 // Decoders by extension. Extensions are compared in lower case (A to Z) with their dot. A decoder may serve
 // several extensions, so the registry shares it with whoever registered it. Registration happens at start, but

@@ -1,7 +1,7 @@
 // The built-in JPEG decoder (libjpeg-turbo), decoding from memory near the size the picture is shown at.
 #pragma once
 
-#include "platform/ImageDecoders.h"
+#include "platform/ImageDecoder.h"
 
 #include <cstdint>
 

@@ -223,7 +223,6 @@ const std::string& RegExpr::Expression() const {
 void RegExpr::SetModifierI(bool on) {
     impl_->ChangeModifier(impl_->modifierI, on);
 }
-void RegExpr::SetModifierR(bool) {}
 void RegExpr::SetModifierS(bool on) {
     impl_->ChangeModifier(impl_->modifierS, on);
 }

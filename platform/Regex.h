@@ -41,7 +41,6 @@ public:
     void SetExpression(std::string_view expression);
     const std::string& Expression() const;
     void SetModifierI(bool on); // letter case ignored
-    void SetModifierR(bool on); // accepted and ignored (Russian ranges)
     void SetModifierS(bool on); // "." matches line ends too
     void SetModifierG(bool on); // off: quantifiers are lazy
     void SetModifierM(bool on); // "^" and "$" at every line

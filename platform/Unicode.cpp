@@ -112,19 +112,6 @@ std::size_t Utf8ByteOffset(std::string_view text, std::size_t charIndex) {
     return pos;
 }
 
-std::size_t Utf8CharIndex(std::string_view text, std::size_t byteOffset) {
-    std::size_t index = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t next = pos;
-        Utf8Next(text, next);
-        if (next > byteOffset) break;
-        pos = next;
-        ++index;
-    }
-    return index;
-}
-
 std::string Utf8Substr(std::string_view text, std::size_t charStart, std::size_t charCount) {
     const std::size_t begin = Utf8ByteOffset(text, charStart);
     if (charCount == std::string_view::npos) return std::string(text.substr(begin));
@@ -161,11 +148,6 @@ template <typename Map> std::string MapText(std::string_view text, Map map) {
     return out;
 }
 
-utf8proc_category_t Category(char32_t cp) {
-    if (IsRawByte(cp) || cp > 0x10FFFF) return UTF8PROC_CATEGORY_CN;
-    return utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-}
-
 } // namespace
 
 std::string Utf8LowerCase(std::string_view text) {
@@ -173,19 +155,6 @@ std::string Utf8LowerCase(std::string_view text) {
 }
 std::string Utf8UpperCase(std::string_view text) {
     return MapText(text, UnicodeUpper);
-}
-
-bool IsUnicodeLetter(char32_t cp) {
-    const auto c = Category(cp);
-    return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LL || c == UTF8PROC_CATEGORY_LT ||
-           c == UTF8PROC_CATEGORY_LM || c == UTF8PROC_CATEGORY_LO;
-}
-bool IsUnicodeUpper(char32_t cp) {
-    const auto c = Category(cp);
-    return c == UTF8PROC_CATEGORY_LU || c == UTF8PROC_CATEGORY_LT;
-}
-bool IsUnicodeLower(char32_t cp) {
-    return Category(cp) == UTF8PROC_CATEGORY_LL;
 }
 
 char AsciiLower(char c) {

@@ -22,8 +22,6 @@ bool IsValidUtf8(std::string_view text);
 std::size_t Utf8Length(std::string_view text);
 // 0-based byte offset of the 0-based character index `charIndex`; text.size() when it lies at or past the end.
 std::size_t Utf8ByteOffset(std::string_view text, std::size_t charIndex);
-// 0-based character index of the character that holds 0-based byte offset `byteOffset` (clamped to the end).
-std::size_t Utf8CharIndex(std::string_view text, std::size_t byteOffset);
 // Characters [charStart, charStart + charCount) with 0-based charStart; clamped to the text.
 std::string Utf8Substr(std::string_view text, std::size_t charStart, std::size_t charCount = std::string_view::npos);
 
@@ -33,9 +31,6 @@ char32_t UnicodeLower(char32_t cp);
 char32_t UnicodeUpper(char32_t cp);
 std::string Utf8LowerCase(std::string_view text);
 std::string Utf8UpperCase(std::string_view text);
-bool IsUnicodeLetter(char32_t cp);
-bool IsUnicodeUpper(char32_t cp);
-bool IsUnicodeLower(char32_t cp);
 
 // Only A to Z and a to z change case; every other byte is kept.
 char AsciiLower(char c);

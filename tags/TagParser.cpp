@@ -9,6 +9,7 @@
 #include "core/NamePositions.h"
 #include "core/RenInfo.h"
 #include "platform/Unicode.h"
+#include "tags/PreparedTags.h"
 #include "tags/TagValues.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The handlers of the tag catalogue are members of this class.
 #pragma once
 
-#include "tags/PreparedTags.h"
+#include "tags/TagSegments.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 
 #include "core/RunContext.h"
 #include "platform/DateTime.h"
-#include "tags/PreparedTags.h"
+#include "tags/TagSegments.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,6 @@
 #include "gui/core/CsvReading.h"
 
 #include "metadata/toolkit/AnsiCodeSet.h"
-#include "metadata/toolkit/StreamText.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -29,8 +29,4 @@ QString WebPageUrl(const QString& path) {
     return BuildWebPageUrl(QString::fromStdString(Config().WebServiceHost), language, path);
 }
 
-QString UserGuideUrl(const QString& topic) {
-    return WebPageUrl(QStringLiteral("/user_guide/v4/") + topic);
-}
-
 } // namespace qorv

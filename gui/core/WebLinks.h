@@ -14,7 +14,5 @@ QString BuildWebPageUrl(const QString& host, const QString& language, QString pa
 
 // BuildWebPageUrl for the configured host and the current language (none for the default language).
 QString WebPageUrl(const QString& path);
-// The user-guide page of a topic ("gettingstarted", "settings_program").
-QString UserGuideUrl(const QString& topic);
 
 } // namespace qorv

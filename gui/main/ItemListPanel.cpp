@@ -4,7 +4,6 @@
 #include "core/BatchList.h"
 #include "core/Config.h"
 #include "core/FolderListing.h"
-#include "core/ItemSort.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
@@ -19,7 +18,7 @@
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/ThemeIcons.h"
-#include "tags/PreparedTags.h"
+#include "tags/TagSort.h"
 
 #include <QAction>
 #include <QApplication>
@@ -609,16 +608,12 @@ void TItemListPanel::RemoveByPatternCommand() {
 void TItemListPanel::SortByPatternCommand() {
     const auto pattern = AskPattern(WithoutAmpersands(listActions_["mniSortByPattern"]->text()), QString(), nullptr);
     if (!pattern || pattern->isEmpty()) return;
-    const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(S(*pattern));
-    if (!prepared) {
-        ShowError(Q(StatusText(kStatusInvalidTag)));
+    try {
+        SortItemsByTag(host_.ListItems().Items(), S(*pattern), host_.ListContext());
+    } catch (const std::exception& error) {
+        ShowError(Q(error.what()));
         return;
     }
-    std::vector<std::string> texts;
-    texts.reserve(host_.ListItems().Items().size());
-    for (const auto& item : host_.ListItems().Items())
-        texts.push_back(prepared->Evaluate(*item, 0, host_.ListContext()));
-    SortItemsByTexts(host_.ListItems().Items(), std::move(texts));
     host_.RefreshRows(true, false, -1, -1);
 }
 

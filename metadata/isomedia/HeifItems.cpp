@@ -11,7 +11,6 @@
 //   An Exif item: 4-byte offset to the TIFF header (counted from the end of those 4 bytes), then either
 //   "Exif", zero bytes and the TIFF block, or whatever bytes the offset steps over and the TIFF block.
 
-#include "metadata/isomedia/HeifItems.h"
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
 #include "metadata/isomedia/BoxShared.h"

@@ -9,7 +9,6 @@
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
 #include "metadata/isomedia/BoxShared.h"
-#include "metadata/isomedia/HeifItems.h"
 #include "metadata/isomedia/IsoLocation.h"
 #include "metadata/isomedia/QtffMeta.h"
 #include "metadata/toolkit/StreamText.h"

@@ -1,7 +1,6 @@
 #include "metadata/toolkit/AnsiCodeSet.h"
 
 #include "metadata/toolkit/ReaderStream.h"
-#include "metadata/toolkit/StreamText.h"
 #include "platform/AsciiLower.h"
 #include "platform/CodeSets.h"
 #include "platform/Unicode.h"

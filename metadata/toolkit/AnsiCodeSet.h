@@ -13,6 +13,9 @@ std::string NormaliseCodeSetName(std::string_view name);
 // The iconv name of the code set a normalised locale code-set name stands for; "ISO-8859-1" for every name
 // without an 8-bit or double-byte table of its own (UTF-8 and plain ASCII included).
 std::string AnsiCodeSetForLocaleCodeSet(std::string_view normalisedName);
+// The name of the 8-bit code set that texts without a declared encoding are read in (ReadAnsiText), chosen once
+// from the locale's code set (a UTF-8 locale, like any code set without an 8-bit table, converts as ISO 8859-1).
+const std::string& AnsiCodeSetName();
 
 // bytes in the code set iconvName (a name iconv_open accepts) as UTF-8; bytes that are not valid there become
 // U+FFFD. An unknown code set raises TMetaReadError.

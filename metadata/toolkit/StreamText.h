@@ -37,8 +37,4 @@ std::string ReadZeroTerminatedAscii(TReaderStream& stream);
 // The conversions themselves, for bytes a reader already holds.
 std::string DecodeText(std::string_view bytes, TTextEncoding encoding);
 
-// The name of the 8-bit code set ReadAnsiText converts from, chosen once from the locale's code set (a UTF-8
-// locale, like any code set without an 8-bit table, converts as ISO 8859-1).
-const std::string& AnsiCodeSetName();
-
 } // namespace qorv

@@ -9,15 +9,21 @@
 #include "gui/main/ItemGridView.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
 #include <memory>
+#include <utility>
 
 using namespace qorv;
 
@@ -167,6 +173,50 @@ private slots:
         fixture.panel.TogglePairRenaming();
         QCOMPARE(fixture.host.changes, 1);
         QCOMPARE(fixture.host.Command("pair_renaming")->isChecked(), Config().PairRename);
+    }
+
+    // "Sort by > Pattern..." orders the items by the pattern's value in natural order ("9" before "10"), equal
+    // values keeping their order, and keeps the pattern in the host's run state; a pattern that cannot be
+    // prepared shows status 116's text and leaves the order as it was.
+    void sortByPatternOrdersByTheValueNaturally() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        TFixtureItemListPanel fixture;
+        QStringList files;
+        for (const auto& [name, size] : {std::pair{"a.txt", 10}, {"b.txt", 9}, {"c.txt", 10}, {"d.txt", 100}}) {
+            QFile file(folder.path() + '/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(size, 'x'));
+            files << file.fileName();
+        }
+        fixture.panel.AddFiles(files);
+        const auto names = [&fixture] {
+            QStringList names;
+            for (int i = 0; i < fixture.host.list.Count(); ++i)
+                names << QFileInfo(QString::fromStdString(fixture.host.list.GetItem(i).FullPath)).fileName();
+            return names;
+        };
+        QCOMPARE(names(), QStringList({"a.txt", "b.txt", "c.txt", "d.txt"}));
+        const auto sortBy = [&fixture](const QString& pattern) {
+            const auto answer = test::WhenModal<QDialog>([pattern](QDialog& dialog) {
+                dialog.findChild<QLineEdit*>("edtPattern")->setText(pattern);
+                dialog.findChild<QPushButton*>("btnOK")->click();
+            });
+            fixture.panel.ListAction("mniSortByPattern")->trigger();
+        };
+
+        fixture.host.refreshed.clear();
+        sortBy("<FileSize>");
+        const QStringList sorted{"b.txt", "a.txt", "c.txt", "d.txt"};
+        QCOMPARE(names(), sorted);
+        QCOMPARE(fixture.host.refreshed, (QList<int>{-1, -1}));
+        QVERIFY(prompter.Shown.isEmpty());
+        QVERIFY(fixture.host.context.SortPattern);
+
+        sortBy("<FileSize");
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text, QString("Invalid tag"));
+        QCOMPARE(names(), sorted);
     }
 };
 

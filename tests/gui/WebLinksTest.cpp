@@ -58,9 +58,10 @@ private slots:
     }
 
     void followsTheSettingAndTheLanguage() {
-        QCOMPARE(UserGuideUrl("gettingstarted"), QString());
+        QCOMPARE(WebPageUrl("/user_guide/v4/gettingstarted"), QString());
         Config().WebServiceHost = "example.org";
-        QCOMPARE(UserGuideUrl("gettingstarted"), "https://example.org/user_guide/v4/gettingstarted" + kTracking);
+        QCOMPARE(WebPageUrl("/user_guide/v4/gettingstarted"),
+                 "https://example.org/user_guide/v4/gettingstarted" + kTracking);
         TLang::SetLanguage("en");
         QCOMPARE(WebPageUrl("/forum_show"), "https://example.org/forum_show" + kTracking);
         TLang::SetLanguage("pt-br");

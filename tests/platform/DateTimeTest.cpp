@@ -46,7 +46,6 @@ TEST(DateTime, ConversionsUseTheOffsetInForceOnThatDate) {
     EXPECT_EQ(FormatDateTimeIso(UnixToLocal(1609502400)), "2021-01-01 13:00:00");
     EXPECT_EQ(LocalToUnix(EncodeDateTime({2021, 7, 1, 14, 0, 0, 0})).Seconds, 1625140800);
     EXPECT_EQ(FormatDateTimeIso(UniversalToLocal(EncodeDateTime({2021, 7, 1, 12, 0, 0, 0}))), "2021-07-01 14:00:00");
-    EXPECT_EQ(FormatDateTimeIso(LocalToUniversal(EncodeDateTime({2021, 1, 1, 13, 0, 0, 0}))), "2021-01-01 12:00:00");
 }
 
 TEST(DateTime, ClockChangesAreDeterministic) {

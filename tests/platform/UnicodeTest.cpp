@@ -14,7 +14,6 @@ TEST(Unicode, CountsAndPositionsByCharacter) {
     EXPECT_EQ(Utf8ByteOffset(text, 2), 3u); // after "aé"
     EXPECT_EQ(Utf8ByteOffset(text, 5), 8u); // before the emoji
     EXPECT_EQ(Utf8ByteOffset(text, 99), text.size());
-    EXPECT_EQ(Utf8CharIndex(text, 2), 1u); // the second byte of "é" belongs to character 1
     EXPECT_EQ(Utf8Substr(text, 1, 3), "é_b");
     EXPECT_EQ(Utf8Substr(text, 4), "€😀");
 }
@@ -61,14 +60,6 @@ TEST(Unicode, AsciiVariantsTouchOnlyLatinLetters) {
     EXPECT_EQ(AsciiLowerCase("ÄBC"), "Äbc");
     EXPECT_TRUE(SameTextAscii("Photo.JPG", "photo.jpg"));
     EXPECT_FALSE(SameTextAscii("Ä", "ä"));
-}
-
-TEST(Unicode, LetterClasses) {
-    EXPECT_TRUE(IsUnicodeLetter(U'ж'));
-    EXPECT_TRUE(IsUnicodeUpper(U'Ж'));
-    EXPECT_TRUE(IsUnicodeLower(U'ж'));
-    EXPECT_FALSE(IsUnicodeLetter(U'5'));
-    EXPECT_FALSE(IsUnicodeLetter(0xDCFF)); // a raw-byte stand-in
 }
 
 // The word-at-a-time lowering must agree with lowering byte by byte wherever a capital, a neighbour of the A to

@@ -9,14 +9,14 @@ import unittest
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "include-graph")
 
 
-def run_on(files):
-    """Writes {path: text} under a fresh root and runs the script on core/, failing on its cycles."""
+def run_on(files, folders=("core",)):
+    """Writes {path: text} under a fresh root and runs the script on the folders."""
     with tempfile.TemporaryDirectory(prefix="include-graph-") as root:
         for path, text in files.items():
             os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(root, path), "w", encoding="utf-8") as file:
                 file.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, "--root", root, "--fail-on", "core", "core"],
+        result = subprocess.run([sys.executable, SCRIPT, "--root", root, *folders],
                                 capture_output=True, text=True, check=False)
         return result.returncode, result.stdout
 
@@ -69,6 +69,40 @@ class IncludeGraphTest(unittest.TestCase):
         self.assertEqual(code, 0, output)
         self.assertIn("core/: no include cycle", output)
 
+
+# Two modules of the tag language that include each other, as the script's list of allowed cycles names them.
+PATTERN_AND_REGISTRY = {
+    "tags/PreparedTags.h": "#pragma once\nclass TPreparedTags {\n    void Evaluate();\n};\n",
+    "tags/PreparedTags.cpp": '#include "tags/PreparedTags.h"\n#include "tags/TagParser.h"\n',
+    "tags/TagParser.h": '#pragma once\n#include "tags/PreparedTags.h"\nclass TTagParser {\n};\n',
+}
+
+
+class AllowedCycleTest(unittest.TestCase):
+    def test_only_the_allowed_cycles_pass_in_every_folder(self):
+        two_modules = {"metadata/A.h": '#pragma once\n#include "metadata/B.h"\n',
+                       "metadata/B.h": '#pragma once\n#include "metadata/A.h"\n'}
+        grown = dict(PATTERN_AND_REGISTRY)
+        grown["tags/TagParser.h"] = '#pragma once\n#include "tags/TagValues.h"\nclass TTagParser {\n};\n'
+        grown["tags/TagValues.h"] = '#pragma once\n#include "tags/PreparedTags.h"\n'
+        cut = dict(PATTERN_AND_REGISTRY)
+        cut["tags/TagParser.h"] = "#pragma once\nclass TTagParser {\n};\n"
+        cases = [
+            ("a cycle outside core/ and gui/", two_modules, "metadata", 1,
+             "metadata/: include cycle of 2 modules: metadata/A metadata/B"),
+            ("an allowed cycle, with its reason", PATTERN_AND_REGISTRY, "tags", 0,
+             "include cycle (allowed) of 2 modules: tags/PreparedTags tags/TagParser\n    because "),
+            ("an allowed cycle that took in another module", grown, "tags", 1,
+             "tags/: include cycle of 3 modules: tags/PreparedTags tags/TagParser tags/TagValues"),
+            ("an allowed cycle that is gone", cut, "tags", 1,
+             "allowed include cycle not found (drop its entry): tags/PreparedTags tags/TagParser"),
+            ("an allowed cycle of a folder not drawn", cut, "core", 0, "core/: no include cycle"),
+        ]
+        for label, files, folder, expected_code, expected_text in cases:
+            with self.subTest(label):
+                code, output = run_on(files, (folder,))
+                self.assertEqual(code, expected_code, output)
+                self.assertIn(expected_text, output)
 
 if __name__ == "__main__":
     unittest.main()
