@@ -7,11 +7,14 @@
 #include "metadata/toolkit/AnsiCodeSet.h"
 #include "methods/MethodPersist.h"
 #include "platform/EntryOperations.h"
+#include "platform/FileReads.h"
 #include "platform/OpenedFiles.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -150,6 +153,26 @@ void TakeOverSettings(TConfig& config, const TOldIni& ini) {
     config.Save();
 }
 
+// The bytes of an old file that was found; nullopt when they cannot be read, with why in `reason`.
+std::optional<std::string> ReadFoundOldFile(const std::string& path, std::size_t maxSize, std::string& reason) {
+    std::string bytes;
+    switch (ReadWholeFileInto(path, static_cast<std::int64_t>(maxSize), bytes)) {
+    case TWholeFileRead::Done:
+        return bytes;
+    case TWholeFileRead::NotAFile:
+        reason = "Unable to read file \"" + path + "\": it is not a regular file";
+        break;
+    case TWholeFileRead::TooLarge:
+        reason = "Unable to read file \"" + path + "\": it is larger than " + std::to_string(maxSize >> 20) + " MB";
+        break;
+    case TWholeFileRead::CannotOpen:
+    case TWholeFileRead::ReadFailed:
+        reason = "Unable to read file \"" + path + "\": " + std::strerror(errno);
+        break;
+    }
+    return std::nullopt;
+}
+
 // The pattern file was written as plain text in the system's code page, or with a byte-order mark; bytes that
 // are not UTF-8 are read as Windows-1252, as old method lists are.
 std::optional<std::string> DecodePatternText(std::string_view bytes) {
@@ -160,14 +183,16 @@ std::optional<std::string> DecodePatternText(std::string_view bytes) {
     return ConvertCodeSetToUtf8(bytes, "WINDOWS-1252");
 }
 
-void TakeOverPatterns(TConfig& config) {
-    if (!config.Patterns.empty()) return;
+// Why the old patterns were not taken over, or nullopt.
+std::optional<std::string> TakeOverPatterns(TConfig& config) {
+    if (!config.Patterns.empty()) return std::nullopt;
     const std::string path = LegacyDataPath(TLegacyFileKind::Patterns);
-    if (!IsRegularFile(path)) return;
-    const auto bytes = ReadFileBytes(path, MaxOldFileSize);
-    if (!bytes) return;
+    if (!IsRegularFile(path)) return std::nullopt;
+    std::string reason;
+    const auto bytes = ReadFoundOldFile(path, MaxOldFileSize, reason);
+    if (!bytes) return reason;
     const auto text = DecodePatternText(*bytes);
-    if (!text) return;
+    if (!text) return "Unable to read file \"" + path + "\": its text cannot be decoded";
     std::string_view rest = *text;
     while (!rest.empty()) {
         const std::size_t end = rest.find_first_of("\r\n");
@@ -176,9 +201,11 @@ void TakeOverPatterns(TConfig& config) {
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + (rest.substr(end).starts_with("\r\n") ? 2 : 1));
     }
+    return std::nullopt;
 }
 
-bool IsReadableMethodList(const std::string& path) {
+// The method-list reader's complaint about the file, or nullopt when it reads.
+std::optional<std::string> MethodListProblem(const std::string& path) {
     TBatchMethodPersist::TMethods methods;
     std::unique_ptr<TNameCollisionRule> collisionRule;
     TBatchMode batchMode = BatchModeRename;
@@ -186,26 +213,30 @@ bool IsReadableMethodList(const std::string& path) {
     bool pairRename = false;
     try {
         TBatchMethodPersist::LoadFromFile(path, methods, collisionRule, batchMode, outputFolder, pairRename);
-        return true;
-    } catch (const EMethodListFileError&) {
-        return false;
+        return std::nullopt;
+    } catch (const EMethodListFileError& error) {
+        return std::string(error.what());
     }
 }
 
 // The method-list reader understands the old form, so the file is taken over as it stands; one it cannot read
-// would only fail at every start.
-void TakeOverMethodList() {
+// would only fail at every start. Why it was not taken over, or nullopt.
+std::optional<std::string> TakeOverMethodList() {
     const std::string target = GetDataPath(TDataPathKind::LastMethodList);
-    if (PathExists(target)) return;
+    if (PathExists(target)) return std::nullopt;
     const std::string path = LegacyDataPath(TLegacyFileKind::MethodList);
-    if (!IsRegularFile(path)) return;
-    const auto bytes = ReadFileBytes(path, TBatchMethodPersist::MaxFileSize);
-    if (!bytes || !IsReadableMethodList(path)) return;
+    if (!IsRegularFile(path)) return std::nullopt;
+    std::string reason;
+    const auto bytes = ReadFoundOldFile(path, TBatchMethodPersist::MaxFileSize, reason);
+    if (!bytes) return reason;
+    if (auto problem = MethodListProblem(path)) return problem;
     try {
         WriteFileAtomically(target, *bytes);
-    } catch (const EDataFileError&) {
+    } catch (const EDataFileError& error) {
         // Not worth stopping the import for: the user only starts with an empty method list.
+        return std::string(error.what());
     }
+    return std::nullopt;
 }
 
 std::string LegacyDataFolder() {
@@ -254,13 +285,17 @@ bool FindLegacySettings(std::string& versionText) {
     return true;
 }
 
-void ImportLegacySettings(TConfig& config) {
+std::vector<std::string> ImportLegacySettings(TConfig& config) {
     // Read first: an old settings file that cannot be understood stops the import before anything changed.
     std::optional<TOldIni> settings;
     if (!PathExists(GetDataPath(TDataPathKind::Config))) settings = ReadOldSettings();
-    TakeOverPatterns(config);
-    TakeOverMethodList();
+    std::vector<std::string> notTaken;
+    if (auto reason = TakeOverPatterns(config))
+        notTaken.push_back("The saved patterns of the previous version were not taken over. " + *reason);
+    if (auto reason = TakeOverMethodList())
+        notTaken.push_back("The method list of the previous version was not taken over. " + *reason);
     if (settings) TakeOverSettings(config, *settings);
+    return notTaken;
 }
 
 void LoadLegacySettings(TConfig& config) {

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 
 #include <string>
+#include <vector>
 
 namespace qorv {
 
@@ -33,12 +34,13 @@ void ResetLegacyDataFolder();
 // emptied. An old file that cannot be read finds nothing.
 bool FindLegacySettings(std::string& versionText);
 
-// Takes over, in this order: the old patterns when `config` holds none; the old method list as "methods.qorv"
-// when the data folder has none and the old list can be read; the old settings when there is no "config.json"
-// (LoadLegacySettings). Missing old files are skipped, and a method list that cannot be read or copied is left
-// behind. An old settings file that is due but cannot be read raises EDataFileError before anything is taken
-// over; a failing save raises as TConfig::Save does.
-void ImportLegacySettings(TConfig& config);
+// Takes over, in this order: the old patterns when `config` holds none; the old method list, its bytes as they
+// stand, as "methods.qorv" when the data folder has none and the old list can be read; the old settings when
+// there is no "config.json" (LoadLegacySettings). Missing old files are skipped. An old pattern file or method
+// list that is there but cannot be read (or copied) is left behind, and the texts returned say so, one for each
+// such file, naming it and why. An old settings file that is due but cannot be read raises EDataFileError before
+// anything is taken over; a failing save raises as TConfig::Save does.
+std::vector<std::string> ImportLegacySettings(TConfig& config);
 
 // Reads the old settings file into `config` and saves it. A key missing from the old file gives the old
 // version's default; settings the old version did not have keep their values. A missing file changes nothing;

@@ -136,16 +136,41 @@ std::string ReadAll(std::istream& stream, const std::string& fileName) {
 
 // ---- Telling the two forms apart
 
+// How a method-list file is encoded, as far as its first bytes tell: a byte-order mark, or, without one, the
+// pattern of UTF-16 (the previous version wrote its INI files in UTF-16 little-endian without a mark). Anything
+// else is bytes of an 8-bit encoding, UTF-8 or the old code page.
+enum class TListEncoding { Bytes, Utf16Le, Utf16Be };
+
+struct TGuessedEncoding {
+    TListEncoding Encoding = TListEncoding::Bytes;
+    std::size_t MarkSize = 0; // the byte-order mark's bytes, which the text does not include
+};
+
+// UTF-16 text of any language begins with characters whose one byte is zero, a section header or JSON's "{"
+// among them: two code units of a zero and a non-zero byte tell the byte order. Text in an 8-bit encoding
+// holds no zero bytes at all.
+TGuessedEncoding GuessListEncoding(std::string_view head) {
+    if (head.starts_with(kBomUtf8)) return {TListEncoding::Bytes, kBomUtf8.size()};
+    if (head.starts_with(kBomUtf16Le)) return {TListEncoding::Utf16Le, kBomUtf16Le.size()};
+    if (head.starts_with(kBomUtf16Be)) return {TListEncoding::Utf16Be, kBomUtf16Be.size()};
+    if (head.size() < 4) return {};
+    const auto zero = [&](std::size_t i) { return head[i] == '\0'; };
+    if (!zero(0) && zero(1) && !zero(2) && zero(3)) return {TListEncoding::Utf16Le, 0};
+    if (zero(0) && !zero(1) && zero(2) && !zero(3)) return {TListEncoding::Utf16Be, 0};
+    return {};
+}
+
 // The INI form starts with a section header: "[" and a letter (or one of the characters between "Z" and
-// "a") as the first two characters, after a byte-order mark. Both are ASCII, so UTF-8 and Windows-1252
-// bytes can be compared as they stand; UTF-16 is compared by code unit.
+// "a") as the first two characters. Both are ASCII, so UTF-8 and Windows-1252 bytes can be compared as they
+// stand; UTF-16 is compared by code unit.
 bool StartsLikeIni(std::string_view head) {
+    const TGuessedEncoding guess = GuessListEncoding(head);
+    head.remove_prefix(guess.MarkSize);
     unsigned first = 0;
     unsigned second = 0;
-    if (head.starts_with(kBomUtf16Le) || head.starts_with(kBomUtf16Be)) {
-        const bool little = head.starts_with(kBomUtf16Le);
-        head.remove_prefix(2);
+    if (guess.Encoding != TListEncoding::Bytes) {
         if (head.size() < 4) return false;
+        const bool little = guess.Encoding == TListEncoding::Utf16Le;
         const auto unit = [&](std::size_t i) {
             const auto lo = static_cast<unsigned char>(head[little ? i : i + 1]);
             const auto hi = static_cast<unsigned char>(head[little ? i + 1 : i]);
@@ -154,7 +179,6 @@ bool StartsLikeIni(std::string_view head) {
         first = unit(0);
         second = unit(2);
     } else {
-        if (head.starts_with(kBomUtf8)) head.remove_prefix(kBomUtf8.size());
         if (head.size() < 2) return false;
         first = static_cast<unsigned char>(head[0]);
         second = static_cast<unsigned char>(head[1]);
@@ -182,17 +206,19 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, const char* fro
     return out;
 }
 
-// The INI text as UTF-8: the byte-order mark decides; without one, bytes that are valid UTF-8 are taken as
-// they are and anything else is read as Windows-1252, the code page old lists were written in.
+// The INI text as UTF-8: a byte-order mark or the pattern of UTF-16 decides; otherwise bytes that are valid
+// UTF-8 are taken as they are and anything else is read as Windows-1252, the code page old lists were written
+// in.
 std::string DecodeIniText(std::string_view bytes) {
-    if (bytes.starts_with(kBomUtf8)) return std::string(bytes.substr(kBomUtf8.size()));
-    if (bytes.starts_with(kBomUtf16Le) || bytes.starts_with(kBomUtf16Be)) {
-        const bool little = bytes.starts_with(kBomUtf16Le);
-        auto text = ConvertToUtf8(bytes.substr(2), little ? "UTF-16LE" : "UTF-16BE", false);
+    const TGuessedEncoding guess = GuessListEncoding(bytes.substr(0, kSniffBytes));
+    bytes.remove_prefix(guess.MarkSize);
+    if (guess.Encoding != TListEncoding::Bytes) {
+        const bool little = guess.Encoding == TListEncoding::Utf16Le;
+        auto text = ConvertToUtf8(bytes, little ? "UTF-16LE" : "UTF-16BE", false);
         if (!text) throw std::runtime_error(std::string("the text is not valid UTF-16") + (little ? "LE" : "BE"));
         return std::move(*text);
     }
-    if (IsValidUtf8(bytes)) return std::string(bytes);
+    if (guess.MarkSize > 0 || IsValidUtf8(bytes)) return std::string(bytes);
     auto text = ConvertToUtf8(bytes, "WINDOWS-1252", true);
     if (!text) throw std::runtime_error("the text cannot be read as Windows-1252");
     return std::move(*text);

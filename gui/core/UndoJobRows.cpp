@@ -46,6 +46,10 @@ bool IsGoodUndoStatus(const QString& status) {
 
 namespace {
 
+// What is at a path as an undo entry sees it: a file or a folder that can be an entry, or something else that only
+// takes the name (a dangling symbolic link, a device), as any entry stops a rename back in a run.
+enum class TUndoneKind { Nothing, File, Folder, Other };
+
 // The disk as it will be when the entries after the one being judged have been undone: an undo walks the job
 // from its last entry to its first, so in a chain (1 renamed to 2, 2 to 3, ...) the name an earlier entry
 // goes back to is taken now but free by the time that entry comes undone. The paths the undone entries freed
@@ -55,13 +59,13 @@ namespace {
 // job take time growing with the square of its entries.
 class TUndoneView {
 public:
-    explicit TUndoneView(bool files) : files_(files) {}
-
-    bool Exists(const std::string& path) const {
+    TUndoneKind Kind(const std::string& path) const {
         std::string moved;
         const std::string* where = OnDisk(path, moved);
-        if (!where) return false;
-        return files_ ? IsRegularFile(*where) : IsExistingFolder(*where);
+        // Most old names are free: one look, without following a link, settles them.
+        if (!where || !EntryExists(*where)) return TUndoneKind::Nothing;
+        if (IsRegularFile(*where)) return TUndoneKind::File;
+        return IsExistingFolder(*where) ? TUndoneKind::Folder : TUndoneKind::Other;
     }
     // The undo of a rename or move brings `newName` back to `oldName`; that of a copy removes `newName`.
     void Undo(bool copy, const std::string& oldName, const std::string& newName) {
@@ -134,18 +138,21 @@ private:
         return &path;
     }
 
-    bool files_;
     std::unordered_map<std::string, std::optional<std::string>, THash, std::equal_to<>> where_;
     std::set<std::string> paths_;  // the same paths in order, where those inside a folder follow one another
     std::vector<int> depthCounts_; // how many of them have each number of "/"
 };
 
-// ok is UndoOkText(), looked up once for a whole job.
+// ok is UndoOkText(), looked up once for a whole job. An entry is judged by what it is: a files job holds the
+// folders named among its files too (and a folders job whatever file was named among folders), so what stands at
+// the new name tells; an entry that is gone counts as one of the job's kind.
 QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
                    const std::string& newName, const QString& ok) {
     const bool copy = batchMode == BatchModeCopy;
-    const bool files = undoType == UndoTypeFiles;
-    if (!disk.Exists(newName)) {
+    const TUndoneKind renamed = disk.Kind(newName);
+    const bool found = renamed == TUndoneKind::File || renamed == TUndoneKind::Folder;
+    const bool files = found ? renamed == TUndoneKind::File : undoType == UndoTypeFiles;
+    if (!found) {
         if (files) {
             if (batchMode == BatchModeMove) return Tr("lang.undo_movedfilenotfound", "Moved file could not be found");
             if (copy) return Tr("lang.undo_copiedfilenotfound", "Copied file could not be found");
@@ -155,11 +162,13 @@ QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t
         if (copy) return Tr("lang.undo_copiedfoldernotfound", "Copied folder could not be found");
         return Tr("lang.undo_renamedfoldernotfound", "Renamed folder could not be found");
     }
-    const bool oldExists = disk.Exists(oldName);
-    if (!copy && oldExists && Q(oldName).compare(Q(newName), Qt::CaseInsensitive) != 0)
+    const TUndoneKind original = disk.Kind(oldName);
+    // Going back, anything at the old name takes it, of whatever kind; a copy is removed only beside its
+    // original, which must be what the copy is.
+    if (!copy && original != TUndoneKind::Nothing && Q(oldName).compare(Q(newName), Qt::CaseInsensitive) != 0)
         return files ? Tr("lang.undo_originalfilestillexists", "Original file still exists")
                      : Tr("lang.undo_originalfolderstillexists", "Original folder still exists");
-    if (copy && !oldExists)
+    if (copy && original != renamed)
         return files ? Tr("lang.undo_originalfilenotfound", "Original file not found")
                      : Tr("lang.undo_originalfoldernotfound", "Original folder not found");
     return ok;
@@ -169,12 +178,12 @@ QString EntryCheck(const TUndoneView& disk, std::uint8_t batchMode, std::uint8_t
 
 QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
                        const std::string& newName) {
-    return EntryCheck(TUndoneView(undoType == UndoTypeFiles), batchMode, undoType, oldName, newName, UndoOkText());
+    return EntryCheck(TUndoneView(), batchMode, undoType, oldName, newName, UndoOkText());
 }
 
 std::vector<QString> UndoEntryChecks(const TUndoList& list) {
     std::vector<QString> checks(static_cast<std::size_t>(list.Count()));
-    TUndoneView disk(list.UndoType == UndoTypeFiles);
+    TUndoneView disk;
     const QString ok = UndoOkText();
     for (std::size_t i = checks.size(); i-- > 0;) {
         const TUndoItem& entry = *list.Items()[i];

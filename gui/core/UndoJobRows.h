@@ -20,9 +20,11 @@ QString UndoRevertedText();
 QString UndoFailedText();
 bool IsGoodUndoStatus(const QString& status);
 
-// The first of the checks below that applies to one entry, else UndoOkText(). Files are tested as files,
-// folders as folders; the old and new names are compared without regard to letter case, so a change of case
-// alone never reads as the original still being there.
+// The first of the checks below that applies to one entry, else UndoOkText(). An entry is what stands at its new
+// name, a file or a folder, whatever the job's kind (a folder named among files is in a files job); one that is
+// gone counts as of the job's kind. Anything at the old name, of either kind, takes it, as it stops the rename
+// back. The old and new names are compared without regard to letter case, so a change of case alone never reads
+// as the original still being there.
 QString UndoEntryCheck(std::uint8_t batchMode, std::uint8_t undoType, const std::string& oldName,
                        const std::string& newName);
 

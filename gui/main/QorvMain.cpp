@@ -176,8 +176,14 @@ void TQorvMain::ImportOldSettings() {
                 // A "config.json" here was written by this start's language question alone: the old settings
                 // are still taken over, keeping the language just chosen.
                 const bool writtenThisStart = PathExists(GetDataPath(TDataPathKind::Config));
-                ImportLegacySettings(Config());
+                const std::vector<std::string> notTaken = ImportLegacySettings(Config());
                 if (writtenThisStart) LoadLegacySettings(Config());
+                // An old file left behind without a word would look as if it had never been there.
+                QStringList texts;
+                for (const std::string& text : notTaken)
+                    texts << Q(text);
+                if (!texts.isEmpty())
+                    Prompter().Message(TMessageKind::Warning, texts.join(QStringLiteral("\n\n")), TMessageButtons::Ok);
             } catch (const std::exception& error) {
                 // What could be taken over is kept; the window starts with the rest as it stands.
                 ShowError("Error\r\r" + Q(error.what()));

@@ -267,7 +267,9 @@ private slots:
         const QString config = Q(GetDataPath(TDataPathKind::Config));
         const QString methods = Q(GetDataPath(TDataPathKind::LastMethodList));
         const QString old = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Mossgate/Quorvane 3/Data/";
-        const QByteArray oldMethods = "[methods]\r\n0=methodname:\"newname\";mask:\"from 3.x\";\r\n";
+        // As the old version wrote it: UTF-16 little-endian without a byte-order mark.
+        const QByteArray oldMethods = QStringEncoder(QStringEncoder::Utf16LE)(
+            QString("[methods]\r\n0=methodname:\"newname\";mask:\"from 3.x\";\r\n"));
         QVERIFY(QDir().mkpath(old));
         const auto write = [&old](const QString& name, const QByteArray& bytes) {
             QFile file(old + name);
@@ -326,6 +328,44 @@ private slots:
 
         window.reset();
         QFile::remove(methods);
+        QDir(old).removeRecursively();
+    }
+
+    // An old file that is there but cannot be taken over is named, with why, once the import is done; the rest
+    // is taken over all the same.
+    void anOldFileLeftBehindIsNamed() {
+        const QString methods = Q(GetDataPath(TDataPathKind::LastMethodList));
+        const QString old = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Mossgate/Quorvane 3/Data/";
+        QVERIFY(QDir().mkpath(old));
+        const auto write = [&old](const QString& name, const QByteArray& bytes) {
+            QFile file(old + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        write("settings.ini", utf16(QString("[Quorvane]\r\nver=3880000\r\nStartButtonLeft=1\r\n")));
+        write("methods.ini", "methods of the past");
+        ResetLegacyDataFolder();
+        QFile::remove(Q(GetDataPath(TDataPathKind::Config)));
+        QFile::remove(methods);
+        Config().Language = "en";
+
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindowQorvMain();
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown[1].Kind, TMessageKind::Warning);
+        const QString text = prompter.Shown[1].Text;
+        QVERIFY2(text.startsWith("The method list of the previous version was not taken over. Invalid method list \"" +
+                                 old + "methods.ini\": parse error"),
+                 qPrintable(text));
+        QVERIFY(!QFileInfo::exists(methods));
+        QVERIFY(Config().StartButtonLeft);
+
+        window.reset();
         QDir(old).removeRecursively();
     }
 

@@ -111,17 +111,21 @@ QRgb Foreground(const QTreeWidget* list, int row, int column) {
 // judges long jobs through an index instead; both must say the same.
 class TWalkBackView {
 public:
-    explicit TWalkBackView(bool files) : files_(files) {}
-    bool Exists(const std::string& path) const {
+    enum TKind { Nothing, File, Folder, Other };
+    TKind Kind(const std::string& path) const {
+        namespace fs = std::filesystem;
         std::string where = path;
         for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
             if (Within(where, step->second)) {
                 where = step->first + where.substr(step->second.size());
                 continue;
             }
-            if (Within(where, step->first)) return false;
+            if (Within(where, step->first)) return Nothing;
         }
-        return files_ ? std::filesystem::is_regular_file(where) : std::filesystem::is_directory(where);
+        std::error_code ignored;
+        if (!fs::exists(fs::symlink_status(where, ignored))) return Nothing;
+        if (fs::is_regular_file(where, ignored)) return File;
+        return fs::is_directory(where, ignored) ? Folder : Other;
     }
     void Undo(bool copy, const std::string& oldName, const std::string& newName) {
         steps_.emplace_back(newName, copy ? std::string() : oldName);
@@ -132,23 +136,25 @@ private:
         if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
         return path.size() == folder.size() || path[folder.size()] == '/';
     }
-    bool files_;
     std::vector<std::pair<std::string, std::string>> steps_; // from, to ("" when removed)
 };
 
+// An entry is what stands at its new name; anything at its old name takes it; a copy needs an original of its kind.
 QStringList WalkBackChecks(const TUndoList& job) {
-    TWalkBackView disk(job.UndoType == UndoTypeFiles);
+    TWalkBackView disk;
     QStringList checks;
     for (int i = job.Count() - 1; i >= 0; --i) {
         const TUndoItem& entry = job.GetItem(i);
         const bool copy = job.BatchMode == BatchModeCopy;
-        const bool oldExists = disk.Exists(entry.OldFileName);
+        const auto renamed = disk.Kind(entry.NewFileName);
+        const auto original = disk.Kind(entry.OldFileName);
         QString check = UndoOkText();
-        if (!disk.Exists(entry.NewFileName))
+        if (renamed != TWalkBackView::File && renamed != TWalkBackView::Folder)
             check = "not found";
-        else if (!copy && oldExists && Q(entry.OldFileName).compare(Q(entry.NewFileName), Qt::CaseInsensitive) != 0)
+        else if (!copy && original != TWalkBackView::Nothing &&
+                 Q(entry.OldFileName).compare(Q(entry.NewFileName), Qt::CaseInsensitive) != 0)
             check = "still exists";
-        else if (copy && !oldExists)
+        else if (copy && original != renamed)
             check = "original not found";
         if (check == UndoOkText()) disk.Undo(copy, entry.OldFileName, entry.NewFileName);
         checks.prepend(check);
@@ -427,9 +433,10 @@ private slots:
             for (int i = 0; i < 3; ++i) {
                 std::error_code ignored;
                 const std::string path = place() + "/" + name();
-                if (pick(2) == 0)
+                const int what = pick(4);
+                if (what < 2)
                     fs::remove_all(path, ignored);
-                else if (folders)
+                else if (folders == (what == 2))
                     fs::create_directories(path, ignored);
                 else if (fs::is_directory(fs::path(path).parent_path()) && !fs::exists(path))
                     std::ofstream(path) << "new";
@@ -492,12 +499,67 @@ private slots:
         QCOMPARE(Checks(entries), QList<bool>({false}));
     }
 
+    // A folder named among the files of a run (as with qorvc's -f, or in a loaded list) is in a files job: the
+    // window finds it where the run put it, and undoes it with the files in it.
+    void aFolderInAFilesJobIsFoundAndUndone() {
+        test::TScriptedPrompter prompter;
+        const QString dir = folder_.path() + "/";
+        QVERIFY(QDir(dir).mkpath("photos"));
+        WriteFileUndoWindow(dir + "photos/a.txt", "a");
+        TBatchList list;
+        TBatchRunner runner;
+        list.Add(std::make_unique<TRenInfo>(S(dir + "photos/a.txt"), true)).LoadInfo(runner.Context());
+        list.Add(std::make_unique<TRenInfo>(S(dir + "photos"), false)).LoadInfo(runner.Context());
+        TBatchMethodNewName newName;
+        newName.Mask = "<Name>-new";
+        TNameCollisionRuleFail fail;
+        runner.Items = &list;
+        runner.Methods = {&newName};
+        runner.CollisionRule = &fail;
+        runner.Run(false);
+        QCOMPARE(runner.ErrorCount, 0);
+        QVERIFY(QFileInfo(dir + "photos-new/a-new.txt").isFile());
+
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        form.WaitForEntries();
+        QTreeWidget* entries = form.EntriesList();
+        QCOMPARE(ColumnUndoWindow(entries, RenamedColumn), QStringList({"a-new.txt", "photos-new"}));
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "OK"}));
+        form.UncheckErroneous();
+        QCOMPARE(Checks(entries), QList<bool>({true, true}));
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(dir + "photos"), QStringList({"a.txt=a"}));
+        QVERIFY(!QFileInfo::exists(dir + "photos-new"));
+    }
+
+    // A folder where a renamed file was (or a file where a folder was) takes the name as any file would: the
+    // check says so, and the entry is left unchecked rather than failing.
+    void anEntryOfTheOtherKindAtTheOldNameTakesIt() {
+        test::TScriptedPrompter prompter;
+        const QString dir = folder_.path() + "/";
+        RunRunner(folder_.path(), {"a.txt", "b.txt"}, "<Name>-new");
+        QVERIFY(QDir(dir).mkpath("a.txt"));
+        TUndoBatchForm form(nullptr);
+        form.SelectJob(0);
+        form.WaitForEntries();
+        QTreeWidget* entries = form.EntriesList();
+        QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Original file still exists", "OK"}));
+        form.UncheckErroneous();
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(Listing(folder_.path()), QStringList({"a-new.txt=a.txt", "b.txt=b.txt"}));
+        QVERIFY(QFileInfo(dir + "a.txt").isDir());
+    }
+
     void entryChecksReadTheDisk() {
         const QString dir = folder_.path() + "/";
         for (const char* name : {"old.txt", "new.txt", "x.txt", "X.txt"})
             WriteFileUndoWindow(dir + name, name);
         QDir(dir).mkpath("oldDir");
         QDir(dir).mkpath("newDir");
+        QVERIFY(QFile::link(dir + "nowhere", dir + "dangling"));
         struct Case {
             TBatchMode Mode;
             std::uint8_t Type;
@@ -510,7 +572,15 @@ private slots:
             {BatchModeRename, UndoTypeFiles, "gone.txt", "new.txt", "OK"},
             {BatchModeRename, UndoTypeFiles, "old.txt", "new.txt", "Original file still exists"},
             {BatchModeRename, UndoTypeFiles, "x.txt", "X.txt", "OK"}, // a change of letter case only
-            {BatchModeRename, UndoTypeFiles, "gone.txt", "newDir", "Renamed file could not be found"},
+            // A folder named among files is judged as a folder, a file named among folders as a file.
+            {BatchModeRename, UndoTypeFiles, "goneDir", "newDir", "OK"},
+            {BatchModeMove, UndoTypeFiles, "oldDir", "newDir", "Original folder still exists"},
+            {BatchModeRename, UndoTypeFolders, "gone.txt", "new.txt", "OK"},
+            // Anything at the old name takes it: the other kind, or a dangling link.
+            {BatchModeRename, UndoTypeFiles, "oldDir", "new.txt", "Original file still exists"},
+            {BatchModeRename, UndoTypeFolders, "old.txt", "newDir", "Original folder still exists"},
+            {BatchModeRename, UndoTypeFiles, "dangling", "new.txt", "Original file still exists"},
+            {BatchModeCopy, UndoTypeFiles, "oldDir", "new.txt", "Original file not found"},
             {BatchModeCopy, UndoTypeFiles, "old.txt", "new.txt", "OK"},
             {BatchModeCopy, UndoTypeFiles, "gone.txt", "new.txt", "Original file not found"},
             {BatchModeMove, UndoTypeFolders, "oldDir", "missingDir", "Moved folder could not be found"},

@@ -402,19 +402,49 @@ TEST_F(LegacySettingsTest, ImportNeverReplacesWhatThisVersionHas) {
     EXPECT_EQ(ReadWholeFile(NewFolder() + "methods.qorv"), OldMethodList);
 }
 
-TEST_F(LegacySettingsTest, AnUnreadableOldMethodListIsLeftBehind) {
-    const std::vector<std::pair<std::string, std::string>> lists = {
-        {"not a list", "methods of the past"},
-        {"a method list in UTF-16 without mark", Utf16Bytes("", OldMethodList, true)},
+TEST_F(LegacySettingsTest, AnOldMethodListWithoutMarkIsTakenOver) {
+    // The old version wrote its list in UTF-16 little-endian without a byte-order mark.
+    const std::string bytes = Utf16Bytes("", OldMethodList, true);
+    WriteOld("methods.ini", bytes);
+    TConfig config;
+    EXPECT_TRUE(ImportLegacySettings(config).empty());
+    EXPECT_EQ(ReadWholeFile(NewFolder() + "methods.qorv"), bytes);
+}
+
+TEST_F(LegacySettingsTest, AnOldFileThatCannotBeTakenOverIsNamedWithWhy) {
+    struct Row {
+        std::string Label;
+        std::string Methods, Patterns;
+        std::vector<std::string> Said; // parts of the one text the import gives back
     };
-    WriteOld("paternlist.dat", "p\n");
-    for (const auto& [label, bytes] : lists) {
-        SCOPED_TRACE(label);
-        WriteOld("methods.ini", bytes);
+    const std::vector<Row> rows = {
+        {"a list that is no method list",
+         "methods of the past",
+         "p\n",
+         {"The method list of the previous version was not taken over.", "methods.ini\"", "parse error"}},
+        {"a list of UTF-16 cut in a character",
+         Utf16Bytes("", OldMethodList, true) + "x",
+         "p\n",
+         {"methods.ini\"", "not valid UTF-16LE"}},
+        {"patterns of UTF-16 cut in a character",
+         OldMethodList,
+         Utf16WithBom("<Name>", true) + std::string("\x00\xDC", 2),
+         {"The saved patterns of the previous version were not taken over.", "paternlist.dat\"",
+          "its text cannot be decoded"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Label);
+        fs::remove(NewFolder() + "methods.qorv");
+        WriteOld("methods.ini", row.Methods);
+        WriteOld("paternlist.dat", row.Patterns);
         TConfig config;
-        ImportLegacySettings(config);
-        EXPECT_FALSE(NewExists("methods.qorv"));
-        EXPECT_EQ(config.Patterns, std::vector<std::string>{"p"}) << "the rest is still taken over";
+        const std::vector<std::string> said = ImportLegacySettings(config);
+        ASSERT_EQ(said.size(), 1u);
+        for (const std::string& part : row.Said)
+            EXPECT_NE(said[0].find(part), std::string::npos) << said[0];
+        // The rest is still taken over.
+        EXPECT_EQ(NewExists("methods.qorv"), row.Methods == OldMethodList);
+        EXPECT_EQ(config.Patterns.empty(), row.Patterns != "p\n");
     }
 }
 

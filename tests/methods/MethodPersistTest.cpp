@@ -23,6 +23,7 @@ namespace qorv {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using qorv::test::Utf16Bytes;
 using qorv::test::Utf16WithBom;
 using TMethods = TBatchMethodPersist::TMethods;
 
@@ -273,6 +274,8 @@ TEST(MethodPersistLoad, SniffsTheFormFromTheFirstBytes) {
         {"INI after a UTF-8 byte-order mark", "\xEF\xBB\xBF" + ini, false, {"ini"}},
         {"INI in UTF-16 LE", Utf16WithBom(ini, true), false, {"ini"}},
         {"INI in UTF-16 BE", Utf16WithBom(ini, false), false, {"ini"}},
+        {"INI in UTF-16 LE without a mark", Utf16Bytes("", ini, true), false, {"ini"}},
+        {"INI in UTF-16 BE without a mark", Utf16Bytes("", ini, false), false, {"ini"}},
         {"[ and an underscore selects INI", "[_x]\n", false, {}},
         {"[ and a grave accent selects INI", "[`x]\n", false, {}},
         {"[ and Z selects INI", "[Zz]\n", false, {}},
@@ -407,6 +410,7 @@ TEST(MethodPersistLoad, BrokenFileRaisesNamingItAndLeavesTheCallerUntouched) {
         {"nesting beyond any method list", R"({"extra": )" + std::string(100000, '[') + std::string(100000, ']') + "}",
          "nested more than 64 levels"},
         {"UTF-16 cut in the middle of a character", std::string("\xFF\xFE[\0m\0e", 7), "not valid UTF-16"},
+        {"UTF-16 without a mark cut in the middle of a character", std::string("\0[\0m\0", 5), "not valid UTF-16BE"},
     };
     test::TempDir dir;
     std::vector<std::pair<std::string, std::string>> cases; // path, expected reason
@@ -467,6 +471,8 @@ TEST(MethodPersistIni, ReadsEveryEncodingOfOldLists) {
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + utf8},
         {"UTF-16 LE with byte-order mark", Utf16WithBom(utf8, true)},
         {"UTF-16 BE with byte-order mark", Utf16WithBom(utf8, false)},
+        {"UTF-16 LE without byte-order mark", Utf16Bytes("", utf8, true)},
+        {"UTF-16 BE without byte-order mark", Utf16Bytes("", utf8, false)},
         {"Windows-1252", windows1252},
     };
     test::TempDir dir;
