@@ -1,6 +1,7 @@
 #include "methods/MethodMetaNeed.h"
 
 #include "methods/BatchMethod.h"
+#include "methods/List.h"
 #include "methods/MethodCondition.h"
 #include "methods/NameCollision.h"
 #include "methods/NewName.h"
@@ -20,7 +21,15 @@ TMetaRequest NeedOfMethod(const TBatchMethod& method) {
     if (const auto* newName = dynamic_cast<const TBatchMethodNewName*>(&method))
         return MetaNeedOfPatternText(newName->Mask);
     if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(&method))
-        return WiderMetaRequest(MetaNeedOfPatternText(replace->ReplaceText), MetaNeedOfPatternText(replace->ReplaceWith));
+        return WiderMetaRequest(MetaNeedOfPatternText(replace->ReplaceText),
+                                MetaNeedOfPatternText(replace->ReplaceWith));
+    if (const auto* list = dynamic_cast<const TBatchMethodList*>(&method)) {
+        // Each line is a pattern of its own (a line without "<" a plain name), so they are judged one by one.
+        TMetaRequest request;
+        for (const std::string& line : list->NewNames)
+            request = WiderMetaRequest(std::move(request), MetaNeedOfPatternText(line));
+        return request;
+    }
     if (dynamic_cast<const TBatchMethodTrim*>(&method) || dynamic_cast<const TBatchMethodSwap*>(&method)) return {};
     return everything;
 }

@@ -24,7 +24,8 @@ class TOggMeta final : public TMetaData {
 public:
     static constexpr std::string_view kClassName = "TOggMeta";
 
-    // Joins the pages of the whole stream into packets, in file order, and reads the header packets.
+    // Joins the pages of the whole stream into packets, in file order, and reads the header packets. The walk
+    // ends 1 MiB into a region without pages.
     void LoadFromStream(TReaderStream& stream) override;
 
     // The page at the stream's position; a page without flags or data where there is no page.

@@ -35,6 +35,9 @@ constexpr std::int64_t kMaxListCopy = 16 * 1024 * 1024;
 constexpr std::uint32_t kMaxInfoText = 64 * 1024;
 // XMP and EXIF blocks are copied for their child readers up to this size; larger ones are skipped.
 constexpr std::uint32_t kMaxBlock = 16 * 1024 * 1024;
+// How far a walk goes on through chunks that cannot be (zeros a recorder or a copy left after the file, where
+// each empty "chunk" moves it on by 8 bytes) before it gives up: real chunks never sit that far apart.
+constexpr std::int64_t kMaxJunk = 1024 * 1024;
 
 constexpr std::int64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kAviHeaderSize = 40;
@@ -70,6 +73,13 @@ std::string_view InfoFieldName(std::string_view id) {
     for (const auto& [chunk, name] : kInfoFieldNames)
         if (chunk == id) return name;
     return {};
+}
+
+// Every writer names its chunks with printable ASCII and gives the chunks it writes a size: an id of other
+// bytes, or a run of empty chunks, is filler or damage.
+bool CouldBeChunkRiff(std::string_view id, std::uint32_t size) {
+    return size != 0 && id.size() == 4 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 bool IsXmpChunk(std::string_view id) {
@@ -120,8 +130,9 @@ std::string_view AudioFormatName(std::uint16_t formatTag) {
 
 void TRiffMeta::LoadFromStream(TReaderStream& stream) {
     if (!ReadHeader(stream)) return;
-    while (stream.Position() + kChunkHeaderSize <= stream.Size())
-        ReadChunk(stream, 0);
+    std::int64_t lastChunkEnd = stream.Position();
+    while (stream.Position() + kChunkHeaderSize <= stream.Size() && stream.Position() - lastChunkEnd <= kMaxJunk)
+        if (ReadChunk(stream, 0)) lastChunkEnd = stream.Position();
 }
 
 bool TRiffMeta::ReadHeader(TReaderStream& stream) {
@@ -132,7 +143,7 @@ bool TRiffMeta::ReadHeader(TReaderStream& stream) {
     return form == "AVI" || form == "WAVE" || form == "WEBP";
 }
 
-void TRiffMeta::ReadChunk(TReaderStream& stream, int depth) {
+bool TRiffMeta::ReadChunk(TReaderStream& stream, int depth) {
     const std::string id = ReadFourCc(stream);
     const std::uint32_t size = stream.ReadU32LE();
     const std::int64_t dataStart = stream.Position();
@@ -166,6 +177,7 @@ void TRiffMeta::ReadChunk(TReaderStream& stream, int depth) {
     // Every handler stays inside the chunk; the end is set here once, so none has to skip its rest. A size
     // beyond the end of the stream moves the position there and the loop around ends.
     stream.Seek(dataStart + size + (size & 1));
+    return CouldBeChunkRiff(id, size);
 }
 
 void TRiffMeta::ReadList(TReaderStream& stream, std::uint32_t size, int depth) {
@@ -185,10 +197,12 @@ void TRiffMeta::ReadList(TReaderStream& stream, std::uint32_t size, int depth) {
 }
 
 void TRiffMeta::ReadChunks(TReaderStream& stream, std::int64_t end, int depth) {
-    while (stream.Position() < end) {
+    // A list larger than the copy is walked in the file, where it may be all zeros as well.
+    std::int64_t lastChunkEnd = stream.Position();
+    while (stream.Position() < end && stream.Position() - lastChunkEnd <= kMaxJunk) {
         if (stream.Position() + kChunkHeaderSize > end)
             throw TMetaReadError("Chunk header cut short at offset " + std::to_string(stream.Position()));
-        ReadChunk(stream, depth);
+        if (ReadChunk(stream, depth)) lastChunkEnd = stream.Position();
     }
 }
 

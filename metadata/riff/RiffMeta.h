@@ -18,7 +18,8 @@ public:
     // True for a RIFF file of form type AVI, WAVE or WEBP; the position is then at the first chunk.
     bool ReadHeader(TReaderStream& stream);
     // Reads one chunk at the position and moves past it and its pad byte. depth counts the lists around it.
-    void ReadChunk(TReaderStream& stream, int depth);
+    // False when the chunk cannot be one a writer made (a walk over filler), true otherwise.
+    bool ReadChunk(TReaderStream& stream, int depth);
     // The data of a "LIST" chunk of size bytes, the position after its size field.
     void ReadList(TReaderStream& stream, std::uint32_t size, int depth);
 

@@ -6,6 +6,7 @@
 #include "platform/ProgramLauncher.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace qorv::e2e {
 namespace {
@@ -53,6 +54,47 @@ TEST_F(QorvcExifToolTest, WithoutExifToolTheItemsSayWhyAndTheRunGoesOn) {
     EXPECT_EQ(result.ExitCode, 0) << result.Out;
     EXPECT_TRUE(Exists("a_.jpg")) << result.Out;
     EXPECT_TRUE(Exists("b_.jpg")) << result.Out;
+}
+
+// A stand-in exiftool first on PATH that only notes that it was started: whether a run starts ExifTool at all.
+class QorvcExifToolStartTest : public QorvcTest {
+protected:
+    void SetUp() override {
+        const std::string bin = MakeDir("bin");
+        const std::string fake = Write("bin/exiftool", "#!/bin/sh\necho \"$@\" >> '" + WorkPath("started.log") + "'\n");
+        ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+        const char* path = std::getenv("PATH");
+        savedPath_ = path ? path : "";
+        setenv("PATH", (bin + ":" + savedPath_).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
+
+    std::string savedPath_;
+};
+
+// List names read metadata only when they hold tags that need it; a PDF is read by ExifTool alone.
+TEST_F(QorvcExifToolStartTest, ListNamesStartExifToolOnlyForTheirTags) {
+    const struct {
+        const char* Lines;
+        bool Starts;
+    } cases[] = {
+        {"first\r\nsecond\r\n", false},
+        {"<Name>_1\r\n<Inc Nr:00>\r\n", false},
+        {"<exiftool:Title>\r\nplain\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lines);
+        std::remove(WorkPath("started.log").c_str());
+        Write("one.pdf", test::PdfWithTitle("One"));
+        Write("two.pdf", test::PdfWithTitle("Two"));
+        const nlohmann::ordered_json lines = std::string(c.Lines);
+        Write("list.qorv",
+              R"({"type": "preset", "methods": [{"methodname": "list", "newnames": )" + lines.dump() + "}]}");
+        const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", "one.pdf;two.pdf"});
+        // The stand-in answers nothing, so items that need its values fail.
+        if (!c.Starts) EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        EXPECT_EQ(Exists("started.log"), c.Starts) << preview.Out;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Readers read the headers and tags they need, never the media data: on large sparse files (the head written, the
 // rest a hole) the file stream counts only a few KiB fetched.
 #include "metadata/audio/Mp3Meta.h"
+#include "metadata/audio/OggMeta.h"
+#include "metadata/riff/RiffMeta.h"
 #include "metadata/video/MatroskaMeta.h"
 
 #include "support/ByteWriter.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace qorv {
@@ -91,6 +94,54 @@ TEST(HeaderReadSize, Mp3WithoutFramesIsSearchedOneMiB) {
     reader.LoadFromStream(stream);
     EXPECT_EQ(reader.GetValue("AudioSampleRate"), "");
     EXPECT_LE(stream.BytesRead(), 1024 * 1024 + 128 * 1024);
+}
+
+std::string RiffHeaderReadSize(std::string_view form, const std::string& chunks) {
+    return ByteWriter().Append("RIFF").U32LE(static_cast<std::uint32_t>(4 + chunks.size())).Append(form).Str() + chunks;
+}
+
+std::string OggPageHeaderReadSize(std::uint8_t flags, const std::string& data) {
+    return ByteWriter().Append("OggS").U8(0).U8(flags).Fill(20).U8(1).U8(static_cast<std::uint8_t>(data.size())).Str() +
+           data;
+}
+
+// A WAVE, an AVI and an Ogg file followed by 64 MB of zeros (as a copy or a recorder may leave them) are walked
+// 1 MiB into the zeros, not to their end.
+TEST(HeaderReadSize, RiffAndOggFollowedByZerosAreWalkedOneMiB) {
+    const std::string fmt =
+        ByteWriter().Append("fmt ").U32LE(16).U16LE(1).U16LE(2).U32LE(44100).U32LE(176400).U16LE(4).U16LE(16).Str();
+    const std::string wave = RiffHeaderReadSize("WAVE", fmt + ByteWriter().Append("data").U32LE(4).Fill(4).Str());
+    const std::string streamHeader =
+        ByteWriter().Append("vids").Append("H264").Fill(12).U32LE(1).U32LE(25).Fill(4).U32LE(250).Fill(20).Str();
+    const std::string strl = ByteWriter().Append("strl").Chunk("strh", streamHeader).Str();
+    const std::string hdrl = ByteWriter().Append("hdrl").Chunk("LIST", strl).Str();
+    const std::string avi = RiffHeaderReadSize(
+        "AVI ", ByteWriter().Chunk("LIST", hdrl).Chunk("LIST", ByteWriter().Append("movi").Fill(64).Str()).Str());
+    const std::string vorbis = ByteWriter().Append("\x01vorbis").U32LE(0).U8(2).U32LE(48000).Fill(15).Str();
+    const std::string comments =
+        ByteWriter().Append("\x03vorbis").U32LE(0).U32LE(1).U32LE(10).Append("TITLE=Song").Str();
+    const std::string ogg = OggPageHeaderReadSize(2, vorbis) + OggPageHeaderReadSize(0, comments);
+
+    const struct {
+        const char* Name;
+        std::string Head;
+        std::function<std::unique_ptr<TMetaData>()> Reader;
+        const char* Key;
+        const char* Value;
+    } cases[] = {
+        {"zeros.wav", wave, [] { return std::make_unique<riff::TRiffMeta>(); }, "AudioSampleRate", "44100"},
+        {"zeros.avi", avi, [] { return std::make_unique<riff::TRiffMeta>(); }, "Duration", "10"},
+        {"zeros.ogg", ogg, [] { return std::make_unique<audio::TOggMeta>(); }, "Title", "Song"},
+    };
+    const test::TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = SparseFile(dir, c.Name, c.Head, 64 * 1024 * 1024);
+        const std::unique_ptr<TMetaData> reader = c.Reader();
+        TFileReaderStream stream(path);
+        reader->LoadFromStream(stream);
+        EXPECT_EQ(reader->GetValue(c.Key), c.Value) << c.Name;
+        EXPECT_LE(stream.BytesRead(), 1024 * 1024 + 128 * 1024) << c.Name;
+    }
 }
 
 std::string ElHeaderReadSize(std::uint32_t id, std::string_view payload) {

@@ -1,5 +1,6 @@
 #include "methods/MethodMetaNeed.h"
 
+#include "methods/List.h"
 #include "methods/MethodCondition.h"
 #include "methods/NameCollision.h"
 #include "methods/NewName.h"
@@ -53,6 +54,30 @@ TEST(MethodMetaNeed, TheWidestNeedOfTheActiveMethodsAndTheRule) {
     EXPECT_EQ(MetaNeedOfMethods({&byArtist, &replace, &trim}, &appendNumber),
               (TMetaRequest{Fields, {"artist", "title", "album"}}));
     EXPECT_EQ(NeedOf({&byArtist, &byDate}, nullptr), Everything) << "no reader reads for both at once";
+}
+
+// Every line of a List method is a pattern: plain names need nothing, and the tags of all lines count.
+TEST(MethodMetaNeed, ListIsJudgedByTheTagsOfItsLines) {
+    using enum TMetaNeed;
+    const struct {
+        std::vector<std::string> Lines;
+        TMetaRequest Request;
+    } cases[] = {
+        {{}, {}},
+        {{"holiday", "work.pdf", "a > b"}, {}},
+        {{"plain", "<Name>_<Inc Nr:000>"}, {}},
+        {{"plain", "<Img Year>", "<Name>"}, {MediaDate, {}}},
+        {{"<Artist>", "x", "<Title>"}, {Fields, {"artist", "title"}}},
+        {{"<exiftool:Title>", "plain"}, {Everything, {}}},
+        {{"<Artist", "plain"}, {Everything, {}}},
+    };
+    for (const auto& c : cases) {
+        TBatchMethodList list;
+        list.NewNames = c.Lines;
+        const TMetaRequest request = MetaNeedOfMethods({&list}, nullptr);
+        EXPECT_EQ(request.Need, c.Request.Need) << testing::PrintToString(c.Lines);
+        EXPECT_EQ(request.Fields, c.Request.Fields) << testing::PrintToString(c.Lines);
+    }
 }
 
 } // namespace

@@ -145,6 +145,32 @@ TEST(OggMeta, DamagedAndForeignFiles) {
     EXPECT_EQ(cut.GetValue("Title"), "");
 }
 
+// Zeros after a file, or a run of pages without data, are stepped over for 1 MiB after the last page that held
+// data; a page further on is not looked for. Pages with data, however large, are no such run.
+TEST(OggMeta, RegionsWithoutPagesAreWalkedForOneMiB) {
+    const std::size_t mib = std::size_t{1} << 20;
+    std::string emptyPages;
+    for (std::size_t size = 0; size <= mib; size += 28)
+        emptyPages += Page(0, ""); // one segment of no bytes: 28 bytes
+    const struct {
+        const char* Label;
+        std::string Filler;
+        bool Found;
+    } cases[] = {
+        {"1 MiB of zeros", std::string(mib, '\0'), true},
+        {"1 MiB and 4 bytes of zeros", std::string(mib + 4, '\0'), false},
+        {"three empty pages", emptyPages.substr(0, 84), true},
+        {"over 1 MiB of empty pages", emptyPages, false},
+        {"2 MiB of audio pages", Pages(0, std::string(2 * mib, 'a')), true},
+    };
+    for (const auto& c : cases) {
+        const auto ogg = LoadFromBytes<TOggMeta>(Page(TOggPage::kFirst, VorbisHeader(2, 44100)) + c.Filler +
+                                                 Page(0, "\x03vorbis" + CommentBlock({"TITLE=Song"})));
+        EXPECT_EQ(ogg->GetValue("AudioSampleRate"), "44100") << c.Label;
+        EXPECT_EQ(ogg->GetValue("Title"), c.Found ? "Song" : "") << c.Label;
+    }
+}
+
 TEST(OggMeta, FieldNames) {
     const std::pair<const char*, const char*> rows[] = {
         {"ARTIST", "Artist"},

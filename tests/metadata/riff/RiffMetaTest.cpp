@@ -301,5 +301,44 @@ TEST(RiffMeta, TextsBlocksAndListsAreReadUpToTheirLimits) {
     }
 }
 
+// Zeros after a file, or a run of empty chunks, are walked for 1 MiB after the last chunk that could be; a chunk
+// further on is not looked for, at the top or inside a list walked in the file. Real chunks, however large, are
+// no such run.
+TEST(RiffMeta, FillerIsWalkedForOneMiB) {
+    const std::size_t mib = std::size_t{1} << 20;
+    const std::string emptyChunk("PAD \0\0\0\0", 8);
+    std::string emptyChunks;
+    for (std::size_t size = 0; size <= mib; size += emptyChunk.size())
+        emptyChunks += emptyChunk;
+    const struct {
+        const char* Label;
+        std::string Filler;
+        bool Found;
+    } cases[] = {
+        {"1 MiB of zeros", std::string(mib, '\0'), true},
+        {"1 MiB and 8 bytes of zeros", std::string(mib + 8, '\0'), false},
+        {"a few empty chunks", emptyChunks.substr(0, 24), true},
+        {"over 1 MiB of empty chunks", emptyChunks, false},
+        {"a 2 MiB chunk", ByteWriter().Chunk("JUNK", std::string(2 * mib, '\0')).Str(), true},
+    };
+    for (const auto& c : cases) {
+        const auto wave = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
+            w.Chunk("fmt ", WaveFormat(1, 2, 44100, 16)).Append(c.Filler).Chunk("IART", "Band");
+        }));
+        EXPECT_EQ(wave->GetValue("AudioSampleRate"), "44100") << c.Label;
+        EXPECT_EQ(wave->GetValue("Artist"), c.Found ? "Band" : "") << c.Label;
+    }
+    // A list above the 16 MiB it may copy is walked in the file, within the same bound.
+    for (const std::size_t gap : {mib, mib + 8}) {
+        const auto wave = LoadRiff(Riff("WAVE", [&](ByteWriter& w) {
+            w.Chunk("LIST", List("INFO", [&](ByteWriter& info) {
+                        info.Chunk("INAM", "Song").Fill(gap).Chunk("IART", "Band").Fill(16 * mib);
+                    }));
+        }));
+        EXPECT_EQ(wave->GetValue("Title"), "Song") << gap;
+        EXPECT_EQ(wave->GetValue("Artist"), gap == mib ? "Band" : "") << gap;
+    }
+}
+
 } // namespace
 } // namespace qorv::riff
