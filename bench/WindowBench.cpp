@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     qorv::Config().Language = "en";
     qorv::Config().ListLimit = 10'000'000;
     qorv::TQorvMain::TStartupDialogs dialogs;
+    // Both questions answered as the user who runs the benchmark would: OK.
+    dialogs.AcceptTerms = [](QWidget*) { return true; };
     dialogs.ChooseLanguage = [](QWidget*) { return true; };
     qorv::TQorvMain window({}, dialogs);
     window.NoSaveOnClose = true;

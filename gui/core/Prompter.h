@@ -17,7 +17,12 @@ enum class TAnswer { Ok, Cancel, Yes, No };
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
-    virtual TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) = 0;
+    // `caption` is the box's title; an empty one gives the program's name.
+    virtual TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                            const QString& caption) = 0;
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
+        return Message(kind, text, buttons, QString());
+    }
     // The text typed, or nothing when the box was cancelled.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) = 0;
     // Chosen existing files (empty when cancelled). `filter` is in Qt's form ("Text list (*.txt);;All (*)");

@@ -43,10 +43,12 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     layout->addWidget(message);
     // Without a configured site there is nothing to link to, so the links and their lead-in stay out.
     const QString host = Q(Config().WebServiceHost);
-    auto* website = TAppGuiHelper::LinkLabel("lblWebsiteLink", "https://" + host + "/", this);
+    // In the dark look the links take the text's colour: the link blue is hard to read there.
+    const QString darkLink = palette().color(QPalette::WindowText).name();
+    auto* website = TAppGuiHelper::LinkLabel("lblWebsiteLink", "https://" + host + "/", this, darkLink);
     auto* forumText = new QLabel(Tr("lang.lblforumtext", "Also check out the forum"), this);
     forumText->setObjectName("lblForumText");
-    auto* forum = TAppGuiHelper::LinkLabel("lblForumLink", "https://" + host + "/forum_show", this);
+    auto* forum = TAppGuiHelper::LinkLabel("lblForumLink", "https://" + host + "/forum_show", this, darkLink);
     layout->addWidget(website);
     layout->addWidget(forumText);
     layout->addWidget(forum);

@@ -12,10 +12,16 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qorv {
 
@@ -59,7 +65,6 @@ TCsvImportDialogBase::TCsvImportDialogBase(QWidget* owner, const QString& name, 
     connect(&parseTimer_, &QTimer::timeout, this, &TCsvImportDialogBase::ParseFile);
     connect(browse, &QPushButton::clicked, this, &TCsvImportDialogBase::ChooseFile);
 
-    TAppGuiHelper::RestoreFormGeometry(this, name_);
     const TConfig& config = Config();
     encoding_->addItems(EncodingNames());
     const int encoding = config.CsvImportEncoding;
@@ -93,6 +98,18 @@ void TCsvImportDialogBase::FinishLayout(QWidget* list, QWidget* note) {
     layout_->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    // Wide enough for the columns the list starts with; a list's own size hint knows nothing of them. A stored
+    // size, restored next, wins.
+    if (const auto* view = qobject_cast<QTreeView*>(list)) {
+        const int margins = layout_->contentsMargins().left() + layout_->contentsMargins().right();
+        const int columns = view->header()->length() + 2 * view->frameWidth() +
+                            view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+        int wanted = std::max(sizeHint().width(), columns + margins);
+        if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+        resize(wanted, sizeHint().height());
+    }
+    TAppGuiHelper::RestoreFormGeometry(this, name_);
 
     // Connected only now, so that the settings taken above start no debounce.
     const auto restartLoad = [this] { loadTimer_.start(); };

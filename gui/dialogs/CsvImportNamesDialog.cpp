@@ -53,6 +53,9 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner, bool folderMode)
     list_->header()->setSectionResizeMode(QHeaderView::Interactive);
     for (int column : {kOriginalColumn, kNewColumn})
         list_->setColumnWidth(column, TAppGuiHelper::ScaleForDpi(220, 96));
+    // The longer status whole, with the cell's padding on both sides.
+    list_->setColumnWidth(kStatusColumn,
+                          list_->fontMetrics().horizontalAdvance(statusMissing_) + TAppGuiHelper::ScaleForDpi(24, 96));
     FinishLayout(list_);
 
     const TConfig& config = Config();

@@ -17,7 +17,9 @@ namespace qorv {
 TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     setObjectName("frmFirstUse");
     setWindowTitle(Q(std::string(ProductName)));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // The system menu and the close box only: closing it is an answer (the program ends), minimizing is none.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
 
     auto* message = new QLabel(Tr("lang.lblfirstusemessage",

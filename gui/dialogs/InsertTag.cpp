@@ -42,11 +42,13 @@ QList<QWidget*> DirectChildWidgets(const QWidget* parent) {
     return parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+} // namespace
+
 // Where the tabs do not fit the picker's width (a narrow method panel), a drop-down list of the pages stands in
 // for them, so that no page hides behind scroll arrows.
-class TPageChooser final : public QObject {
+class TTagPageChooser final : public QObject {
 public:
-    TPageChooser(QWidget* picker, QTabWidget* pages, QVBoxLayout* layout)
+    TTagPageChooser(QWidget* picker, QTabWidget* pages, QVBoxLayout* layout)
         : QObject(picker), picker_(picker), pages_(pages), list_(new QComboBox(picker)) {
         list_->setObjectName("cbTagPages");
         list_->hide();
@@ -62,7 +64,7 @@ public:
         return false;
     }
 
-private:
+    // Tabs or the list, by the width the tabs need now.
     void Update() {
         QTabBar* bar = pages_->tabBar();
         const bool narrow = bar->sizeHint().width() > picker_->width();
@@ -71,6 +73,7 @@ private:
         Fill();
     }
 
+private:
     // The visible pages, the current one chosen; a page's tab can be hidden (favourites without entries).
     void Fill() {
         if (list_->isHidden()) return;
@@ -87,8 +90,6 @@ private:
     QTabWidget* pages_;
     QComboBox* list_;
 };
-
-} // namespace
 
 // ---- TBLabel
 
@@ -135,7 +136,7 @@ TInsertTag::TInsertTag(QWidget* parent) : QWidget(parent), catalogue_(TagCatalog
     pages_->setDocumentMode(true);
     pages_->setUsesScrollButtons(true);
     layout->addWidget(pages_, 1);
-    new TPageChooser(this, pages_, layout);
+    pageChooser_ = new TTagPageChooser(this, pages_, layout);
     for (const TTagPage& page : catalogue_) {
         auto* sheet = new QWidget;
         sheet->setObjectName(page.SheetName);
@@ -397,6 +398,8 @@ void TInsertTag::LoadFavorites() {
     if (ActivePageIndex() == kFavouritesPage && !any) pages_->setCurrentIndex(kDefaultPage);
     pages_->setTabVisible(kFavouritesPage, any);
     switching_ = false;
+    // The tabs' width changed with them; the list of pages learns of it only here.
+    pageChooser_->Update();
 }
 
 QMenu* TInsertTag::PreparePopup(TBLabel* entry) {

@@ -20,6 +20,8 @@ class QTimer;
 namespace qorv {
 
 // One clickable entry of the picker.
+class TTagPageChooser;
+
 class TBLabel final : public QLabel {
     Q_OBJECT
 
@@ -91,6 +93,7 @@ private:
 
     std::vector<TTagPage> catalogue_;
     QTabWidget* pages_ = nullptr;
+    TTagPageChooser* pageChooser_ = nullptr;
     std::vector<QScrollArea*> scrollBoxes_;
     QLabel* helpLink_ = nullptr;
     QMenu* popup_ = nullptr;

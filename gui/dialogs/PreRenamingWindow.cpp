@@ -79,7 +79,7 @@ void TPreRenaming::StartClicked() {
                            Tr("lang.msg_errorsfound_continue",
                               "Errors found\n\nPossible errors has been found that makes it impossible to rename "
                               "the added files.\n\nContinue renaming?"),
-                           TMessageButtons::OkCancel) != TAnswer::Ok)
+                           TMessageButtons::OkCancel, Tr("lang.txterror", "Error")) != TAnswer::Ok)
         return;
     accept();
 }

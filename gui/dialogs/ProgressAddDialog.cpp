@@ -12,7 +12,7 @@ namespace qorv {
 
 TProgressAdd::TProgressAdd(QWidget* owner) : QDialog(owner), caption_(new QLabel(this)), bar_(new QProgressBar(this)) {
     setObjectName("ProgressAdd");
-    setWindowTitle("Quorvane");
+    setWindowTitle(Tr("lang.txtpleasewait", "Please Wait"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption_);
     layout->addWidget(bar_);

@@ -45,7 +45,7 @@ TSelectLanguage::TSelectLanguage(QWidget* owner) : QDialog(owner), languages_(ne
     }
     languages_->setCurrentIndex(stored >= 0 ? stored : english);
     // Wide enough for the window manager to show the whole title beside its buttons; the form alone is narrower.
-    const QString title = windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const QString title = windowTitle();
     setMinimumWidth(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(title) + kTitleBarButtonsWidth));
     TAppGuiHelper::RestoreFormGeometry(this, "SelectLanguage");
 }

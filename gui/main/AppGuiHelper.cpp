@@ -109,7 +109,8 @@ QScreen* ScreenOf(const QWidget* form) {
 
 void CentreOnOwner(QWidget* form) {
     const QWidget* owner = OwnerOf(form);
-    const QRect around = owner ? owner->frameGeometry() : ScreenOf(form)->availableGeometry();
+    // An owner not shown yet (the main window while it asks its start-up questions) has no place of its own.
+    const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : ScreenOf(form)->availableGeometry();
     form->move(around.center() - QPoint(form->width() / 2, form->height() / 2));
 }
 

@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "gui/core/CommandPalette.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/ItemListPanel.h"
 #include "gui/main/MethodPanel.h"
 #include "gui/main/ThemeIcons.h"
 
@@ -74,6 +75,8 @@ void TCommandPaletteBar::AddMenu(const QString& prefix, const QMenu& menu, const
                                  const QStringList& toggles) {
     for (QAction* action : menu.actions()) {
         if (action->isSeparator() || excluded.contains(action)) continue;
+        // Listed once, by the tool menu's entry.
+        if (action->property(TItemListPanel::kMirroredCommandProperty).isValid()) continue;
         // The toggles are added once, as toggles, at the end.
         if (toggles.contains(action->text())) continue;
         if (QMenu* sub = action->menu()) {
@@ -101,8 +104,7 @@ void TCommandPaletteBar::Fill(const TSources& sources) {
         if (!button->text().isEmpty() && button->menu()) addButton({}, button);
 
     // The list popup's entries that the tool menus hold already are left out.
-    const QList<const QAction*> listExcluded{sources.ListPopup->actions().value(0), action("add_files"),
-                                             action("list_load"), action("list_clear"), action("list_export")};
+    const QList<const QAction*> listExcluded{sources.ListPopup->actions().value(0), action("list_export")};
     AddMenu(Tr("lang.lbltoolbarlist", "List"), *sources.ListPopup, listExcluded, toggles);
 
     const QString show = Tr("lang.txtshow", "Show");

@@ -384,6 +384,23 @@ void TItemListPanel::BuildListCommands() {
         return action;
     };
 
+    // The popup has captions of its own for three commands of the tool menus: its entry runs the command and
+    // follows its state.
+    const auto mirror = [this](const char* name, const char* id, const QString& text) {
+        QAction* source = host_.Command(id);
+        QAction* entry = listPopup_->addAction(source->icon(), text);
+        entry->setObjectName(name);
+        entry->setProperty(kMirroredCommandProperty, QString::fromLatin1(id));
+        const auto follow = [entry, source] {
+            entry->setEnabled(source->isEnabled());
+            entry->setVisible(source->isVisible());
+        };
+        follow();
+        connect(source, &QAction::changed, entry, follow);
+        connect(entry, &QAction::triggered, source, &QAction::trigger);
+        listActions_[name] = entry;
+    };
+
     listPopup_ = new QMenu(this);
     listPopup_->setObjectName("PopupList");
     QMenu* move = listPopup_->addMenu(Tr("lang.mnimoveselected", "Move Selected"));
@@ -425,7 +442,7 @@ void TItemListPanel::BuildListCommands() {
     add(copy, "mniListCopyTable", Tr("lang.mnilistcopytable", "Table"), [this] { grid_->CopyTable(); });
     listPopup_->addSeparator();
 
-    listPopup_->addAction(host_.Command("add_files"));
+    mirror("mniListAdd", "add_files", Tr("lang.mnilistadd", "Add..."));
     QAction* remove = add(listPopup_, "Remove1", Tr("lang.mniremove", "Remove"), [this] {
         grid_->Helper().DeleteSelectedItems();
         SelectionChanged();
@@ -460,9 +477,9 @@ void TItemListPanel::BuildListCommands() {
     override->setShortcutContext(Qt::WidgetShortcut);
     grid_->addAction(override);
     listPopup_->addSeparator();
-    listPopup_->addAction(host_.Command("list_load"));
+    mirror("mniListLoad", "list_load", Tr("lang.mnilistload", "Load List..."));
     listPopup_->addAction(host_.Command("list_export"));
-    listPopup_->addAction(host_.Command("list_clear"));
+    mirror("mniListClear", "list_clear", Tr("lang.mnilistclear", "Clear List"));
     listPopup_->addSeparator();
     listPopup_->addAction(host_.Command("list_find"));
     listPopup_->addAction(host_.Command("list_refresh"));

@@ -52,6 +52,9 @@ class TItemListPanel final : public QWidget {
     Q_OBJECT
 
 public:
+    // Set on the list popup's entries that run a host command under a caption of their own: the command's id.
+    static constexpr const char* kMirroredCommandProperty = "mirroredCommand";
+
     TItemListPanel(TItemListHost& host, QWidget* parent);
     ~TItemListPanel() override;
 

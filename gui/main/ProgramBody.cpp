@@ -57,11 +57,12 @@ class TMaintenancePrompter final : public TPrompter {
 public:
     TMaintenancePrompter(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
-    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override {
+    using TPrompter::Message;
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons, const QString& caption) override {
         std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace('\r', '\n')));
         if (DisplayAtHand()) {
             if (!application_) application_ = std::make_unique<QApplication>(argc_, argv_);
-            return boxes_.Message(kind, text, buttons);
+            return boxes_.Message(kind, text, buttons, caption);
         }
         switch (buttons) {
         case TMessageButtons::Ok:
@@ -108,6 +109,12 @@ std::optional<int> RunMaintenanceVerbs(int argc, char** argv) {
 
 } // namespace
 
+void SetUpDesktopApplication() {
+    // No display name: Qt would append it to every title that does not end with it ("Quorvane 4.19 — Quorvane",
+    // "Error — Quorvane"), and the windows carry their own captions. Boxes without one show the product name.
+    QApplication::setDesktopFileName("qorv");
+}
+
 int RunDesktopProgram(int argc, char** argv) {
     if (const std::optional<int> exitCode = RunMaintenanceVerbs(argc, argv)) return *exitCode;
 
@@ -116,8 +123,7 @@ int RunDesktopProgram(int argc, char** argv) {
     if (!paths.isEmpty() && TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
 
     TQorvApplication application(argc, argv);
-    QApplication::setApplicationDisplayName("Quorvane");
-    QApplication::setDesktopFileName("qorv");
+    SetUpDesktopApplication();
     TWidgetPrompter prompter;
     SetPrompter(&prompter);
     // The settings ask the desktop's registration of ".qorv" files through this.
@@ -151,6 +157,11 @@ int RunDesktopProgram(int argc, char** argv) {
     std::unique_ptr<TQorvMain> window;
     try {
         window = std::make_unique<TQorvMain>(CommandLinePaths(argc, argv));
+    } catch (const EStartDeclined&) {
+        // The user closed the first-use dialog: that is the answer, and nothing more is said.
+        SetFileAssociationProvider(nullptr);
+        SetPrompter(nullptr);
+        return 0;
     } catch (const std::exception& error) {
         // The window was not made whole (a portable folder without write access): nothing can be used.
         ShowError("Error\r\r" + Q(error.what()));

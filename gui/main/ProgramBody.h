@@ -7,4 +7,7 @@ namespace qorv {
 
 int RunDesktopProgram(int argc, char** argv);
 
+// What the application object of a window's start is told about the program, once it exists.
+void SetUpDesktopApplication();
+
 } // namespace qorv

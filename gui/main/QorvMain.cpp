@@ -6,9 +6,11 @@
 #include "core/ExifToolUtil.h"
 #include "core/Lang.h"
 #include "gui/core/CommandPalette.h"
+#include "gui/core/FirstUse.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/WindowGeometry.h"
+#include "gui/dialogs/FirstUseDialog.h"
 #include "gui/dialogs/MethodFrameScript.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
 #include "gui/main/AppGuiHelper.h"
@@ -54,12 +56,13 @@ QString ProgramTitle() {
 TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     : arguments_(std::move(arguments)), dialogs_(std::move(dialogs)) {
     static_assert(kProgramVersion >= 4000000, "Wrong version format");
-    theMainWindow = this;
-    TMethodFrame::SetCurrentItemsSource([] { return theMainWindow ? &theMainWindow->CurrentList() : nullptr; });
     setObjectName("QorvMain");
     setProperty("helpKeyword", "gettingstarted");
     setAcceptDrops(true);
+    // First: what it raises leaves no window behind, and so nothing that refers to one.
     RunStartupChecks();
+    theMainWindow = this;
+    TMethodFrame::SetCurrentItemsSource([] { return theMainWindow ? &theMainWindow->CurrentList() : nullptr; });
     // Looked for before the language question: its OK writes "config.json", and once that exists nothing is
     // found any more.
     legacyFound_ = FindLegacySettings(legacyVersion_);
@@ -153,16 +156,25 @@ TQorvMain::~TQorvMain() {
 }
 
 void TQorvMain::RunStartupChecks() {
+    Config().GlobalSettings.EnsureLoaded();
+    const QString updatePath = Q(GetDataPath(TDataPathKind::UpdateFile));
     // A portable data folder must be writable, or nothing the user does would be kept.
-    if (!Config().IsPortable()) return;
-    QSettings update(Q(GetDataPath(TDataPathKind::UpdateFile)), QSettings::IniFormat);
-    update.setValue("update/writecheck", QString::number(QDateTime::currentSecsSinceEpoch()));
-    update.sync();
-    if (update.status() != QSettings::NoError || !QFileInfo(update.fileName()).isWritable())
-        throw std::runtime_error(
-            "Quorvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
-            "Please move the program to a location where you have write access or install the regular version of "
-            "Quorvane. ");
+    if (Config().IsPortable()) {
+        QSettings update(updatePath, QSettings::IniFormat);
+        update.setValue("update/writecheck", QString::number(QDateTime::currentSecsSinceEpoch()));
+        update.sync();
+        if (update.status() != QSettings::NoError || !QFileInfo(update.fileName()).isWritable())
+            throw std::runtime_error(
+                "Quorvane is running in portable mode but does not have permission to write to its folder. "
+                "\r\n\r\nPlease move the program to a location where you have write access or install the regular "
+                "version of Quorvane. ");
+    }
+    if (FirstUseAccepted(Config().GlobalSettings.InstallerAccepted, updatePath)) return;
+    const bool accepted =
+        dialogs_.AcceptTerms ? dialogs_.AcceptTerms(this) : TfrmFirstUse(this).exec() == QDialog::Accepted;
+    if (!accepted) throw EStartDeclined();
+    // Not written: the dialog simply comes again at the next start.
+    RecordFirstUseAcceptance(updatePath, kProgramVersion);
 }
 
 void TQorvMain::ImportOldSettings() {
@@ -199,6 +211,7 @@ void TQorvMain::ApplySettings() {
     grid_->setShowGrid(Config().ListGrid);
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
     toolStrip_->SetStartButtonLeft(Config().StartButtonLeft);
+    itemList_->ShowPairRenaming();
     LayoutMenus();
     UpdateBatchModeControls();
     methodPanel_->ShowQuickAdd(Config().MethodQuickAdd);

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ class TUpdateChecker;
 // "Quorvane 4.19".
 QString ProgramTitle();
 
+// Raised out of the window's creation when the first-use dialog was closed without OK: the program ends there,
+// without a message and without writing anything.
+class EStartDeclined final : public std::runtime_error {
+public:
+    EStartDeclined() : std::runtime_error("The terms of use were not accepted") {}
+};
+
 class TQorvMain final : public QMainWindow,
                         public TSettingsDialog::TSavingOwner,
                         private TMethodFilesHost,
@@ -70,6 +78,8 @@ class TQorvMain final : public QMainWindow,
 public:
     // What start-up asks the user, replaceable so that tests answer in code. Each returns true for OK.
     struct TStartupDialogs {
+        // The first-use dialog, when it is due; OK records the acceptance.
+        std::function<bool(QWidget* owner)> AcceptTerms;
         std::function<bool(QWidget* owner)> ChooseLanguage;
         // How dropped or handed-over folders are added; nothing for Cancel.
         std::function<std::optional<TFolderAddChoice>(QWidget* owner)> ChooseFolderAdd;

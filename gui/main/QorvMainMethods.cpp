@@ -47,6 +47,7 @@ void TQorvMain::TakeFileSettings(const std::string& outputFolder, TBatchMode mod
     batchMode_ = mode;
     UpdateBatchModeControls();
     Config().PairRename = pairRename;
+    itemList_->ShowPairRenaming();
     if (rule)
         SetCollisionControls(ruleManager_->IndexOfRule(*rule), Q(rule->Separator), Q(rule->Pattern),
                              Q(rule->StartValue));

@@ -1,5 +1,6 @@
 #include "gui/main/WidgetPrompter.h"
 
+#include "core/DataPaths.h"
 #include "gui/dialogs/RunWindowParts.h"
 
 #include <QApplication>
@@ -59,11 +60,13 @@ TAnswer AnswerOf(int button, TMessageButtons buttons) {
 
 } // namespace
 
-TAnswer TWidgetPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
+TAnswer TWidgetPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                                 const QString& caption) {
     // The system's texts break lines with carriage returns in places; a label here breaks only at line feeds.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-    QMessageBox box(IconOf(kind), QApplication::applicationDisplayName(), shown, ButtonsOf(buttons), Owner());
+    const QString title = caption.isEmpty() ? QString::fromUtf8(ProductName.data(), ProductName.size()) : caption;
+    QMessageBox box(IconOf(kind), title, shown, ButtonsOf(buttons), Owner());
     if (buttons == TMessageButtons::YesNo)
         box.setEscapeButton(QMessageBox::No);
     else if (buttons != TMessageButtons::Ok)

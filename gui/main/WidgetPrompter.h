@@ -8,7 +8,8 @@ namespace qorv {
 
 class TWidgetPrompter final : public TPrompter {
 public:
-    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override;
+    using TPrompter::Message;
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons, const QString& caption) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
     QStringList OpenFiles(const QString& title, const QString& filter, bool multiple,
                           const QString& startFolder) override;

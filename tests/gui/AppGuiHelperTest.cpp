@@ -174,6 +174,15 @@ private slots:
         QWidget owner;
         owner.setWindowFlags(Qt::Window);
         owner.setGeometry(100, 120, 600, 400);
+        // An owner not shown yet, as the main window while it asks its start-up questions: the screen's centre.
+        QDialog early(&owner);
+        TAppGuiHelper::RestoreFormGeometry(&early, "NeverSavedEarly");
+        early.resize(200, 100);
+        early.show();
+        QCOMPARE(early.pos(), early.screen()->availableGeometry().center() - QPoint(100, 50));
+        early.hide();
+
+        owner.show();
         QDialog dialog(&owner);
         TAppGuiHelper::RestoreFormGeometry(&dialog, "NeverSaved");
         // Placed when shown, with the size its layout (here: the code) gave it by then.

@@ -548,7 +548,9 @@ private slots:
         QFETCH(bool, answered);
         const TRealBoxes boxes;
         bool stillAsking = false;
+        QString title;
         const auto question = WhenModal<QMessageBox>([&](QMessageBox& box) {
+            title = box.windowTitle();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
             serverClock += 10000;
             for (const QString& step : keys.split(' ')) {
@@ -580,6 +582,8 @@ private slots:
             QCOMPARE(summary.result() == QDialog::Accepted, answered);
         }
         QCOMPARE(stillAsking, !answered);
+        // The errors' question has a caption of its own; other boxes show the program's name.
+        QCOMPARE(title, QString(extension ? "Quorvane" : "Error"));
     }
 
     // While the run works no key but Escape acts: neither in the progress window (it keeps the focus, has no

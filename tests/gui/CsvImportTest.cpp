@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -210,6 +211,20 @@ private slots:
         QVERIFY(Config().CsvImportHeader);
         QCOMPARE(Config().CsvImportColumnNew, 0);
         QCOMPARE(Q(Config().CsvImportBaseFolder), folder.path());
+    }
+
+    // The first opening (no size kept yet) shows all three columns: the status of a missing file whole.
+    void namesDialogOpensWideEnoughForItsStatus() {
+        TLang::SetLanguage("en");
+        TfrmCSVImport dialog(nullptr, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QTreeWidget* list = dialog.List();
+        const int status = 2;
+        const int needed = list->fontMetrics().horizontalAdvance("Cannot find source file");
+        QVERIFY2(list->header()->sectionViewportPosition(status) + needed <= list->viewport()->width(),
+                 qPrintable(QString("dialog %1 wide").arg(dialog.width())));
+        dialog.reject();
     }
 
     void dataDialogImportsOnAccept() {

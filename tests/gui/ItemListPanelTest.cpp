@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,6 +125,29 @@ private slots:
         fixture.panel.ClearItems();
         QCOMPARE(fixture.host.list.Count(), 0);
         QVERIFY(fixture.host.statusCounts > 0);
+    }
+
+    // The list popup words three of the tool menus' commands its own way; its entries run them and follow their
+    // state.
+    void popupEntriesOfTheToolMenusHaveTheirOwnCaptions() {
+        TFixtureItemListPanel fixture;
+        QStringList captions;
+        for (const QAction* action : fixture.panel.ListPopup()->actions())
+            if (!action->isSeparator() && !action->menu()) captions << action->text();
+        for (const char* caption : {"Add...", "Load List...", "Clear List"})
+            QVERIFY2(captions.contains(caption), qPrintable(captions.join(" | ")));
+        for (const auto& [name, id] : {std::pair{"mniListAdd", "add_files"}, std::pair{"mniListLoad", "list_load"},
+                                       std::pair{"mniListClear", "list_clear"}}) {
+            QAction* entry = fixture.panel.ListPopup()->findChild<QAction*>(name);
+            QVERIFY2(entry, name);
+            QSignalSpy ran(fixture.host.commands[id].get(), &QAction::triggered);
+            entry->trigger();
+            QCOMPARE(ran.size(), 1);
+            fixture.host.commands[id]->setEnabled(false);
+            QVERIFY(!entry->isEnabled());
+            fixture.host.commands[id]->setEnabled(true);
+            QVERIFY(entry->isEnabled());
+        }
     }
 
     void csvRowsPutTheirItemsFirstInRowOrder() {

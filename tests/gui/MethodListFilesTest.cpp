@@ -109,6 +109,9 @@ private slots:
         QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
         QCOMPARE(Q(window->CollisionRule().Separator), QString("~"));
         QCOMPARE(window->BatchMode(), int(BatchModeCopy));
+        // The file's pair renaming (off), in the setting and on its toggle.
+        QVERIFY(!Config().PairRename);
+        QVERIFY(!window->Action("pair_renaming")->isChecked());
         auto* title = window->findChild<QLabel*>("lblRenamingMethods");
         QCOMPARE(title->text(), QString("Renaming methods: photos"));
         QCOMPARE(title->toolTip(), file);

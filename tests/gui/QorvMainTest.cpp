@@ -130,11 +130,15 @@ private slots:
         auto window = MakeWindowQorvMain();
         window->AddFiles(before);
         // Cancel as soon as the add first lets events run.
+        QStringList titles;
         QTimer::singleShot(0, window.get(), [&] {
-            for (TProgressAdd* progress : window->findChildren<TProgressAdd*>())
+            for (TProgressAdd* progress : window->findChildren<TProgressAdd*>()) {
+                titles << progress->windowTitle();
                 emit progress->cancelled();
+            }
         });
         window->AddFiles(names);
+        QCOMPARE(titles, QStringList{"Please Wait"});
         QCOMPARE(window->CurrentList().Count(), 3);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(Q(window->CurrentList().GetItem(i).FullPath), before[i]);
@@ -366,6 +370,63 @@ private slots:
         QVERIFY(Config().StartButtonLeft);
 
         window.reset();
+        QDir(old).removeRecursively();
+    }
+
+    // Every control that shows a setting the import takes over shows the imported value at once, and a run made
+    // then works by it: here pair renaming off, so that photo.xmp is numbered on its own rather than following
+    // photo.jpg.
+    void importedSettingsShowAtOnceAndRunsUseThem() {
+        const QString config = Q(GetDataPath(TDataPathKind::Config));
+        const QString old = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Mossgate/Quorvane 3/Data/";
+        QVERIFY(QDir().mkpath(old));
+        {
+            QFile settings(old + "settings.ini");
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+            settings.write(utf16(QString("[Quorvane]\r\nver=3880000\r\nPairRename=0\r\nStartButtonLeft=1\r\n"
+                                         "ShowHelpGettingStarted=0\r\nShowMethodButtonBar=0\r\nMenuGroupNames=0\r\n"
+                                         "MenuSizing=normal\r\nMenuPosition=list\r\nSkipPreRenaming=1\r\n"
+                                         "[wndset-Main]\r\nShowGrid=1\r\n")));
+        }
+        ResetLegacyDataFolder();
+        QFile::remove(config);
+        QTemporaryDir folder;
+        const QStringList files{folder.path() + "/photo.jpg", folder.path() + "/photo.xmp"};
+        for (const QString& name : files) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        test::TScriptedPrompter prompter;
+        prompter.Answers.push_back(TAnswer::Yes);
+        auto window = MakeWindowQorvMain();
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCOMPARE(prompter.Shown.size(), 1);
+
+        QVERIFY(!window->Action("pair_renaming")->isChecked());
+        QVERIFY(window->Grid().showGrid());
+        QVERIFY(window->findChild<QWidget*>("pnlHelpGettingStarted")->isHidden());
+        QVERIFY(window->findChild<QWidget*>("pnlMethodsAdd")->isHidden());
+        QTRY_VERIFY(window->findChild<QWidget*>("btnStartBatch")->x() <
+                    window->findChild<QWidget*>("pnlBatchModeInner")->x());
+        QVERIFY(window->Action("menu_sizing_normal")->isChecked());
+        QVERIFY(window->findChild<QWidget*>("pnlMenu0")->findChild<QLabel*>()->isHidden());
+        QVERIFY(window->findChild<QWidget*>("pnlListMenu")->parentWidget() != window->centralWidget());
+
+        window->AddFiles(files);
+        TBatchMethodReplace method;
+        method.ReplaceText = "photo";
+        method.ReplaceWith = "p<Inc Nr:1>";
+        const nlohmann::ordered_json settings = method.SaveToJSON();
+        window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
+        window->StartBatch();
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files, QDir::Name), (QStringList{"p1.jpg", "p2.xmp"}));
+
+        window.reset();
+        QFile::remove(Q(GetDataPath(TDataPathKind::LastMethodList)));
         QDir(old).removeRecursively();
     }
 

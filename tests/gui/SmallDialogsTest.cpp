@@ -1,23 +1,32 @@
 // The about box, the language choice, the first-use dialog and the name-collision rule dialog, the last one
 // reached from the main window, whose rule it edits.
 #include "core/Config.h"
+#include "core/DataPaths.h"
 #include "core/Lang.h"
+#include "gui/core/GuiText.h"
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/FirstUseDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
+#include "gui/main/AppGuiHelper.h"
 #include "gui/main/QorvMain.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,6 +69,33 @@ TToolPanel ToolPanel(TQorvMain& window) {
     const auto edits = rule->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
     return {rule, edits.value(0), edits.value(1), edits.value(2)};
 }
+
+void WriteSmallDialogs(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A first start: no settings and no data file "update". The acceptance the tests run with comes back after it,
+// and the program folder is the built program's, with the terms beside it.
+struct TFirstStartFiles {
+    const QString Config = Q(GetDataPath(TDataPathKind::Config));
+    const QString Update = Q(GetDataPath(TDataPathKind::UpdateFile));
+
+    TFirstStartFiles() {
+        SetProgramFolderForTesting(S(QFileInfo(QORV_GUI_PROGRAM).absolutePath()));
+        QFile::remove(Config);
+        QFile::remove(Update);
+    }
+    ~TFirstStartFiles() {
+        SetProgramFolderForTesting("");
+        QFile::remove(Update);
+        test::AcceptTermsOfUse();
+        qorv::Config().Save();
+    }
+    TFirstStartFiles(const TFirstStartFiles&) = delete;
+    TFirstStartFiles& operator=(const TFirstStartFiles&) = delete;
+};
 
 } // namespace
 
@@ -151,6 +187,25 @@ private slots:
         QCOMPARE(TAbout::Current(), nullptr);
     }
 
+    // The link blue is hard to read on the dark look: there the links take the text's colour, as the first-use
+    // dialog's does.
+    void aboutLinksFollowTheDarkLook() {
+        Config().WebServiceHost = "example.org";
+        for (const char* mode : {"dark", "light"}) {
+            Config().ColorMode = mode;
+            TAppGuiHelper::InitThemeColors();
+            TAbout about(nullptr);
+            const QString text = QApplication::palette().color(QPalette::WindowText).name();
+            for (const char* name : {"lblWebsiteLink", "lblForumLink"}) {
+                const QString link = about.findChild<QLabel*>(name)->text();
+                QVERIFY2(link.contains("color: " + text) == (QString(mode) == "dark"), qPrintable(link));
+            }
+            TfrmFirstUse firstUse(nullptr);
+            QCOMPARE(firstUse.findChild<QLabel*>("lblHelpGettingStarted")->text().contains("color: #ffffff"),
+                     QString(mode) == "dark");
+        }
+    }
+
     void languageChoice() {
         // A stored language without a catalogue preselects English; OK stores the choice.
         Config().Language = "xx";
@@ -181,28 +236,107 @@ private slots:
         QVERIFY(dialog.LicenseText()->isReadOnly());
     }
 
-    void startUpShowsNoFirstUseDialog() {
-        // A first start: no settings, no data file of the update check.
-        Config().SetDefaults();
-        Config().Save();
-        QStringList modals;
-        QTimer watch;
-        watch.setInterval(5);
-        connect(&watch, &QTimer::timeout, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modals << modal->metaObject()->className();
-                modal->close();
-            }
+    // A first start asks for the terms before anything else; without OK the program ends and has written nothing.
+    void firstStartEndsWithoutTheTerms_data() {
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("Cancel (Escape)") << false;
+        QTest::newRow("closed") << true;
+    }
+    void firstStartEndsWithoutTheTerms() {
+        QFETCH(bool, closed);
+        const TFirstStartFiles files;
+        bool okAtFirst = true;
+        bool languageAsked = false;
+        QString terms;
+        const auto watch = test::WhenModal<TfrmFirstUse>([&](TfrmFirstUse& dialog) {
+            okAtFirst = dialog.OkButton()->isEnabled();
+            terms = dialog.LicenseText()->toPlainText();
+            if (closed)
+                dialog.close();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        watch.start();
         TQorvMain::TStartupDialogs dialogs;
-        dialogs.ChooseLanguage = [](QWidget*) { return true; };
-        auto window = test::MakeMainWindow({}, dialogs);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(50);
-        QVERIFY2(modals.isEmpty(), qPrintable(modals.join(", ")));
-        QVERIFY(window->findChildren<TfrmFirstUse*>().isEmpty());
+        dialogs.ChooseLanguage = [&](QWidget*) { return languageAsked = true; };
+        QVERIFY_THROWS_EXCEPTION(EStartDeclined, TQorvMain({}, dialogs));
+        QVERIFY(!okAtFirst);
+        QVERIFY2(terms.contains("GNU General Public License"), qPrintable(terms));
+        QVERIFY(!languageAsked);
+        QVERIFY(!QFileInfo::exists(files.Config));
+        QVERIFY(!QFileInfo::exists(files.Update));
+    }
+
+    void okRecordsTheAcceptanceAndTheNextStartAsksNothing() {
+        const TFirstStartFiles files;
+        int asked = 0;
+        const auto answer = [&](TfrmFirstUse& dialog) {
+            ++asked;
+            QVERIFY(!dialog.OkButton()->isEnabled());
+            dialog.AcceptBox()->click();
+            QVERIFY(dialog.OkButton()->isEnabled());
+            dialog.OkButton()->click();
+        };
+        auto watch = test::WhenModal<TfrmFirstUse>(answer);
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        QCOMPARE(asked, 1);
+        QCOMPARE(QSettings(files.Update, QSettings::IniFormat).value("license/accepted").toString(), QString("4.19"));
+        window.reset();
+
+        watch = test::WhenModal<TfrmFirstUse>(answer);
+        window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        QTest::qWait(50); // time for the watch to see a dialog, were there one
+        QCOMPARE(asked, 1);
+    }
+
+    // What spares the dialog: the installer's record, or an acceptance from 4.17 on in the data file "update".
+    void recordsThatSpareTheDialog_data() {
+        QTest::addColumn<QByteArray>("update");
+        QTest::addColumn<QByteArray>("global");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("nothing recorded") << QByteArray() << QByteArray() << true;
+        QTest::newRow("this version") << QByteArray("[license]\naccepted=4.19\n") << QByteArray() << false;
+        QTest::newRow("4.17") << QByteArray("[license]\naccepted=4.17\n") << QByteArray() << false;
+        QTest::newRow("a later major version") << QByteArray("[license]\naccepted=5.00\n") << QByteArray() << false;
+        QTest::newRow("4.16") << QByteArray("[license]\naccepted=4.16.3\n") << QByteArray() << true;
+        QTest::newRow("no version") << QByteArray("[license]\naccepted=yes\n") << QByteArray() << true;
+        QTest::newRow("other section") << QByteArray("[update]\naccepted=4.19\n") << QByteArray() << true;
+        QTest::newRow("unreadable") << QByteArray("folder") << QByteArray() << true;
+        QTest::newRow("installer") << QByteArray() << QByteArray("[license]\r\naccepted=install\r\n") << false;
+        QTest::newRow("installer, other case")
+            << QByteArray() << QByteArray("[license]\r\naccepted=Install\r\n") << true;
+    }
+    void recordsThatSpareTheDialog() {
+        QFETCH(QByteArray, update);
+        QFETCH(QByteArray, global);
+        QFETCH(bool, asked);
+        const TFirstStartFiles files;
+        if (update == "folder")
+            QVERIFY(QDir().mkpath(files.Update));
+        else if (!update.isEmpty())
+            WriteSmallDialogs(files.Update, update);
+        QTemporaryDir program;
+        SetProgramFolderForTesting(S(program.path()));
+        if (!global.isEmpty()) WriteSmallDialogs(program.path() + "/globalsettings", global);
+        Config().GlobalSettings.Reload();
+        bool shown = false;
+        const auto watch = test::WhenModal<TfrmFirstUse>([&](TfrmFirstUse& dialog) {
+            shown = true;
+            dialog.reject();
+        });
+        std::unique_ptr<TQorvMain> window;
+        try {
+            window = test::MakeMainWindow();
+            window->NoSaveOnClose = true;
+            QTest::qWait(50);
+        } catch (const EStartDeclined&) {
+        }
+        SetProgramFolderForTesting("");
+        Config().GlobalSettings.Reload();
+        QCOMPARE(shown, asked);
+        QCOMPARE(window == nullptr, asked);
+        if (update == "folder") QDir(files.Update).removeRecursively();
     }
 };
 

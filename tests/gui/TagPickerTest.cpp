@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <memory>
@@ -124,6 +126,42 @@ private slots:
         QVERIFY(!pages->isTabVisible(kFavouritesPage));
         QCOMPARE(fixture.picker->ActivePageIndex(), kDefaultPage);
         QVERIFY(fixture.picker->PageEntries(kFavouritesPage).empty());
+    }
+
+    // Where the tabs do not fit, the drop-down list of pages stands in for them; it gains the favourites' page
+    // with the first favourite and loses it with the last, also when the page's tab is what tips the width.
+    void pageListFollowsTheFavourites_data() {
+        QTest::addColumn<bool>("tabsFitAtFirst");
+        QTest::newRow("narrow") << false;
+        QTest::newRow("tabs fit until the favourites come") << true;
+    }
+    void pageListFollowsTheFavourites() {
+        QFETCH(bool, tabsFitAtFirst);
+        TPickerFixture fixture;
+        QTabWidget* pages = fixture.picker->Pages();
+        const QString favourites = pages->tabText(kFavouritesPage);
+        const int tabsWidth = pages->tabBar()->sizeHint().width();
+        fixture.picker->resize(tabsFitAtFirst ? tabsWidth + 2 : 120, 300);
+        auto* list = fixture.picker->findChild<QComboBox*>("cbTagPages");
+        const auto listed = [&] {
+            QStringList texts;
+            if (list->isVisible())
+                for (int row = 0; row < list->count(); ++row)
+                    texts << list->itemText(row);
+            return texts;
+        };
+        QTRY_COMPARE(list->isVisible(), !tabsFitAtFirst);
+        QVERIFY(!listed().contains(favourites));
+
+        TBLabel* name = EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>");
+        fixture.picker->AddToFavorites(name);
+        QVERIFY2(listed().contains(favourites), qPrintable(listed().join(", ")));
+        QVERIFY(!pages->tabBar()->isVisible());
+
+        fixture.picker->SetActivePageIndex(kFavouritesPage);
+        fixture.picker->RemoveFromFavorites(EntryTagPicker(*fixture.picker, kFavouritesPage, "<Name>"));
+        QVERIFY(!listed().contains(favourites));
+        QCOMPARE(list->isVisible(), !tabsFitAtFirst);
     }
 
     void lastPageOpensShortlyAfterCreation() {

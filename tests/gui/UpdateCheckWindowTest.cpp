@@ -73,6 +73,7 @@ private slots:
         Config().WebServiceHost = "updates.example";
         Config().Save();
         QFile::remove(UpdateFile());
+        test::AcceptTermsOfUse();
         service_.Asked.clear();
         service_.Answer = "[UPDATE][04200000]";
         TUpdateChecker::UpdateFetcher = service_.Fetcher();

@@ -1,5 +1,9 @@
 #include "support/GuiTestEnvironment.h"
 
+#include "core/DataPaths.h"
+#include "gui/core/FirstUse.h"
+#include "gui/core/ProgramVersion.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -18,6 +22,12 @@ TGuiTestEnvironment::TGuiTestEnvironment() : root_(std::make_unique<QTemporaryDi
     ::setenv("XDG_DATA_HOME", qPrintable(root + "/data"), 1);
     ::setenv("XDG_CACHE_HOME", qPrintable(root + "/cache"), 1);
     ::setenv("XDG_RUNTIME_DIR", qPrintable(root + "/runtime"), 1);
+    AcceptTermsOfUse();
+}
+
+void AcceptTermsOfUse() {
+    if (!RecordFirstUseAcceptance(QString::fromStdString(GetDataPath(TDataPathKind::UpdateFile)), kProgramVersion))
+        throw std::runtime_error("cannot record the acceptance of the terms of use");
 }
 
 TGuiTestEnvironment::~TGuiTestEnvironment() = default;

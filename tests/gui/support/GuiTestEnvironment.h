@@ -11,8 +11,13 @@ class QTemporaryDir;
 
 namespace qorv::test {
 
-// Points HOME and the XDG folders into a new temporary folder. Call before anything reads them (GLib caches
-// the home folder on first use).
+// Records in the data folder that the terms of use were accepted, as the first-use dialog's OK does, so that
+// windows made by a test (or by programs it starts) come up without it. A test that removes the data file
+// "update" records it again.
+void AcceptTermsOfUse();
+
+// Points HOME and the XDG folders into a new temporary folder, with the terms of use accepted in it. Call before
+// anything reads them (GLib caches the home folder on first use).
 class TGuiTestEnvironment {
 public:
     TGuiTestEnvironment();

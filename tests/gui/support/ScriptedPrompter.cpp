@@ -10,8 +10,9 @@ TScriptedPrompter::~TScriptedPrompter() {
     SetPrompter(nullptr);
 }
 
-TAnswer TScriptedPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons) {
-    Shown.append({kind, text});
+TAnswer TScriptedPrompter::Message(TMessageKind kind, const QString& text, TMessageButtons buttons,
+                                   const QString& caption) {
+    Shown.append({kind, text, caption});
     if (!Answers.empty()) {
         const TAnswer answer = Answers.front();
         Answers.pop_front();

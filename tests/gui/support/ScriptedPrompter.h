@@ -20,6 +20,7 @@ public:
     struct TShown {
         TMessageKind Kind;
         QString Text;
+        QString Caption; // empty: the program's name
     };
     QList<TShown> Shown;                       // every message, in order
     std::deque<TAnswer> Answers;               // answers to Message, first first
@@ -29,7 +30,8 @@ public:
     QStringList SuggestedNames;                // what SaveFile was asked with, in order
     std::deque<QString> Folders;               // answers to PickFolder
 
-    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons) override;
+    using TPrompter::Message;
+    TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons, const QString& caption) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt, const QString& value) override;
     QStringList OpenFiles(const QString& title, const QString& filter, bool multiple,
                           const QString& startFolder) override;
