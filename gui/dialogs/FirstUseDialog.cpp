@@ -57,6 +57,8 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     btnOK_->setEnabled(false);
     layout->addWidget(buttons);
     connect(chkAcceptLicense_, &QCheckBox::toggled, btnOK_, &QPushButton::setEnabled);
+    // The one thing to do here: Space ticks the box, then Return takes OK.
+    chkAcceptLicense_->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmFirstUse::accept);
     resize(520, 420);
     TAppGuiHelper::RestoreFormGeometry(this, "frmFirstUse");
