@@ -416,8 +416,7 @@ TEST_F(QorvcRealFileTest, XmpDatesWithoutSecondsOrPartialAndTheirFallBack) {
     for (const auto& photo : photos) {
         ASSERT_TRUE(Shell("convert -size 32x24 xc:red " + photo.Name + ".jpg && exiftool -q -overwrite_original" +
                           exifDate + "-XMP-xmp:CreateDate=" + photo.CreateDate + " " + photo.Name + ".jpg"));
-        EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath(photo.Name + ".jpg")), {"XMP-xmp:CreateDate"}),
-                  photo.TheirText);
+        EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath(photo.Name + ".jpg")), {"XMP-xmp:CreateDate"}), photo.TheirText);
         names += photo.Name + ".jpg;";
     }
     // exiftool refuses to write a date it cannot read, so that packet is written whole.
