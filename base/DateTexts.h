@@ -17,9 +17,11 @@ std::string FormatDisplayDateTime(TDateTime value);
 // 12-13, 15-16 and 18-19 (the bytes between are not checked); raises EConvertError for a part that is not a
 // number or a date that does not exist. Any other length gives 0.
 TDateTime ParseIsoDateTime(std::string_view text);
-// Metadata dates such as "2021:05:06 10:11:12" or "2021-05-06T10:11:12+02:00", read at the same positions;
-// a leading "utc" (any case) marks universal time, converted to local time with the offset in force on that
-// date. 0 for anything that is not a date; never raises.
+// Metadata dates: the ISO 8601 forms of XMP ("2021", "2021-05", "2021-05-06", "2021-05-06T10:11+02:00",
+// "2021-05-06T10:11:12.5Z"; left-out parts are the start of their period, the zone is not applied), and any other
+// text of at least 19 bytes read at the positions above ("2021:05:06 10:11:12"); a leading "utc" (any case) marks
+// universal time, converted to local time with the offset in force on that date. 0 for anything that is not a
+// date; never raises.
 TDateTime ParseMetaDateTime(std::string_view text);
 
 // "yyyymmdd".

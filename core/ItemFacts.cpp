@@ -89,6 +89,14 @@ double ParseAltitude(std::string_view text) {
     return NumberOrZero(text.substr(0, text.find(' ')));
 }
 
+double SignedAltitude(std::string_view altitude, std::string_view ref) {
+    const double metres = ParseAltitude(altitude);
+    const std::string refText = AsciiLowerCase(TrimLeadingBlanks(ref));
+    const bool below = refText == "1" || refText.starts_with("below") ||
+                       AsciiLowerCase(altitude).find("below sea level") != std::string::npos;
+    return below ? -std::fabs(metres) : metres;
+}
+
 std::string AudioChannelsText(int count) {
     static constexpr std::array<std::string_view, 8> kNames = {"Mono", "Stereo",       "2.1",          "Quad",
                                                                "4.1",  "5.1 Surround", "6.1 Surround", "7.1 Surround"};

@@ -55,6 +55,9 @@ TGpsCoordinate ParseGpsCoordinate(std::string_view text);
 double GpsToDecimal(double degrees, double minutes, double seconds, std::string_view ref);
 // The number before the first blank ("35.5 m" gives 35.5), with "." as decimal separator; 0 when none.
 double ParseAltitude(std::string_view text);
+// ParseAltitude of the altitude text, negative when the reference says below sea level: EXIF's GPSAltitudeRef 1,
+// the text "Below Sea Level" that ExifTool makes of it, or that text after the altitude itself.
+double SignedAltitude(std::string_view altitude, std::string_view ref);
 // "Mono", "Stereo", "2.1", "Quad", "4.1", "5.1 Surround", "6.1 Surround", "7.1 Surround", then "12 Channels";
 // empty below 1.
 std::string AudioChannelsText(int count);

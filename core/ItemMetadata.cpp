@@ -46,6 +46,16 @@ std::string StoreFirstValue(TMetaData* reader, std::string_view name, std::initi
     return value;
 }
 
+// A date that no form reads counts as absent, so the next source's date is taken (an XMP CreateDate of free
+// text gives way to the EXIF DateTimeOriginal). Without any date the first text is kept, to show what is there.
+std::string StoreFirstDateValue(TMetaData* reader, std::string_view name,
+                                std::initializer_list<std::string_view> sources) {
+    if (!reader) return {};
+    std::string value = reader->GetFirstDateValue(sources);
+    reader->AddValue(name, value);
+    return value;
+}
+
 // The picture's size as its own header gives it (JPEG frame header, PNG header, TIFF first directory …: the
 // reader's own values) wins over the EXIF and XMP fields of its child readers, which still name the camera's size
 // after a photo was resized. Those fields are the fall-back for readers that have no header size.
@@ -125,7 +135,8 @@ constexpr TDateFieldPair kImageDateFields[] = {
 // The date taken, stored back into the reader, and the media date with its sub-second text as
 // "image.datefield" chooses. Every name read here is one MetaNeedHoldsKey keeps for MediaDate.
 void LoadImageDate(TMetaData* reader, TRenInfoDetails& details) {
-    StoreFirstValue(reader, "DateTaken", {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
+    StoreFirstDateValue(reader, "DateTaken",
+                        {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"});
     StoreFirstValue(reader, "DateTakenSubSecond", {"subseccreatedate", "subsectimeoriginal"});
     const auto choice = static_cast<std::size_t>(Config().ImageDateField);
     const TDateFieldPair& fields = kImageDateFields[choice < std::size(kImageDateFields) ? choice : 0];
@@ -237,7 +248,7 @@ void TRenInfo::LoadVideoInfo() {
     details.FrameRate = StoreFirstValue(reader, "FrameRate", {"videoframerate", "framerate"});
     // Matroska and WebM keep their date as "DateUTC", WMV as "CreationDate"; both come after the fields that
     // MP4 and QuickTime files hold, so those keep the date they had.
-    StoreFirstValue(
+    StoreFirstDateValue(
         reader, "DateTaken",
         {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime", "dateutc", "creationdate"});
     details.MediaDate = reader ? reader->GetDateTime("DateTaken") : 0;
@@ -274,7 +285,7 @@ void TRenInfo::LoadGpsInfo() {
     if (roundsToZero(d.LatDegrees) && roundsToZero(d.LatMinutes) && roundsToZero(d.LatSeconds) &&
         roundsToZero(d.LonDegrees) && roundsToZero(d.LonMinutes) && roundsToZero(d.LonSeconds))
         d.HasGps = false;
-    d.Altitude = ParseAltitude(Reader->GetValue("GPSAltitude"));
+    d.Altitude = SignedAltitude(Reader->GetValue("GPSAltitude"), Reader->GetValue("GPSAltitudeRef"));
 }
 
 void TRenInfo::CompleteMetadata() {
@@ -298,6 +309,11 @@ std::string TRenInfo::GetMetaValue(std::string_view key) const {
 std::int32_t TRenInfo::GetMetaInt(std::string_view key) const {
     CompleteMetadataFor(key);
     return Reader ? Reader->GetInteger(key) : 0;
+}
+
+TDateTime TRenInfo::GetMetaDateTime(std::string_view key) const {
+    CompleteMetadataFor(key);
+    return Reader ? Reader->GetDateTime(key) : 0;
 }
 
 namespace {

@@ -173,7 +173,7 @@ public:
     void LoadMetadata(TMetaNeed need = TMetaNeed::Everything, const TMetaFields& fields = nullptr);
     // Reads the file's metadata again in full when the reader read less than everything; nothing otherwise.
     // Whoever reads the reader or the values derived from it beyond what the load's need named calls this first
-    // (GetMetaValue and GetMetaInt do so themselves).
+    // (GetMetaValue, GetMetaInt and GetMetaDateTime do so themselves).
     void CompleteMetadata();
     bool UsesExifTool() const;
     // Drops the reader and chooses a fresh one for MetadataPath, empty until the next LoadInfo.
@@ -239,6 +239,8 @@ public:
     std::string GetCsvValue(int n) const;
     std::string GetMetaValue(std::string_view key) const;
     std::int32_t GetMetaInt(std::string_view key) const;
+    // The first value of the key that reads as a date (TMetaData::GetDateTime); 0 when there is none.
+    TDateTime GetMetaDateTime(std::string_view key) const;
     // The ExifTool values, after asking OnExifToolNeeded as long as they are not loaded.
     TMetaDataDictionary& GetMetaDictionary();
     std::string ExifToolValue(std::string_view key);

@@ -371,8 +371,33 @@ std::int32_t TMetaData::GetInteger(std::string_view name) const {
     return MetaTextToInteger(std::string_view(value).substr(0, value.find('.')));
 }
 
+namespace {
+
+// The first value under the lowered key, in GetValue's order, that reads as a date: an XMP date no form reads
+// gives way to the EXIF one of the same name, as an absent one does.
+const std::string* FindMetaDateText(const TMetaData& reader, std::string_view key) {
+    if (const std::string* own = reader.Values.Find(key); own && TMetaData::ParseDateText(*own) > 0) return own;
+    for (const auto& child : reader.Children)
+        if (const std::string* found = FindMetaDateText(*child, key)) return found;
+    return nullptr;
+}
+
+} // namespace
+
 TDateTime TMetaData::GetDateTime(std::string_view name) const {
-    return ParseDateText(GetValue(name));
+    return WithLowerKey(name, [this](std::string_view key) -> TDateTime {
+        const std::string* text = FindMetaDateText(*this, key);
+        return text ? ParseDateText(*text) : 0;
+    });
+}
+
+std::string TMetaData::GetFirstDateValue(std::initializer_list<std::string_view> names) const {
+    for (std::string_view name : names) {
+        const std::string* text =
+            WithLowerKey(name, [this](std::string_view key) { return FindMetaDateText(*this, key); });
+        if (text) return *text;
+    }
+    return GetFirstValue(names);
 }
 
 std::string TMetaData::GetFirstValue(std::initializer_list<std::string_view> names) const {

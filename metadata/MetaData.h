@@ -182,11 +182,14 @@ public:
     virtual std::string GetValue(std::string_view name) const;
     // GetValue cut before its first ".", as a 32-bit integer (leading blanks and a sign allowed); 0 otherwise.
     virtual std::int32_t GetInteger(std::string_view name) const;
-    // GetValue read by ParseDateText.
+    // The first value under the name that ParseDateText reads, looked for in GetValue's order (the own value,
+    // then the children's); 0 when none is a date.
     virtual TDateTime GetDateTime(std::string_view name) const;
 
     // The first non-empty GetValue of the names, in order; empty when all are empty.
     std::string GetFirstValue(std::initializer_list<std::string_view> names) const;
+    // The first value of the names, in order, that is a date as GetDateTime finds it; GetFirstValue when none is.
+    std::string GetFirstDateValue(std::initializer_list<std::string_view> names) const;
     // GetFirstValue as a 32-bit integer, not cut at "." (so "7.5" gives 0).
     std::int32_t GetFirstInteger(std::initializer_list<std::string_view> names) const;
 
@@ -195,9 +198,10 @@ public:
     // its location lies beyond the end of the file. An error opening the file raises TMetaReadError.
     std::unique_ptr<TMemoryReaderStream> ReadThumbnail(const std::string& fileName) const;
 
-    // "2021-06-30" (10 characters, separators not checked) at midnight; a date and time of at least 19
-    // characters ("2021:06:30 14:05:09", "2021-06-30T14:05:09+02:00", the zone ignored), with a leading "UTC"
-    // meaning universal time converted to local time as of that instant. 0 for anything else.
+    // "2021-06-30" (10 characters, separators not checked) at midnight; otherwise ParseMetaDateTime: the ISO
+    // forms of XMP ("2021", "2021-06", "2021-06-30T14:05+02:00", the zone not applied) and a date and time of at
+    // least 19 characters ("2021:06:30 14:05:09"), with a leading "UTC" meaning universal time converted to local
+    // time as of that instant. 0 for anything else.
     static TDateTime ParseDateText(std::string_view text);
 
 private:

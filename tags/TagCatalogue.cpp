@@ -283,10 +283,11 @@ std::string UnixTimestampOf(TDateTime date, const TTagParams& params) {
     return std::to_string(UnixSecondsAsUniversal(ApplyDateOffsets(date, params, TDateUnit::Seconds)));
 }
 
-// A date field of the metadata, read as a metadata date-time; empty when absent or unreadable.
+// A date field of the metadata, read as a metadata date-time; empty when absent or unreadable. An XMP value no
+// form reads gives way to the EXIF one of the same name.
 std::string MetaDateValue(const TRenInfo& item, std::string_view field, const TTagParams& params,
                           std::string_view defaultFormat) {
-    return FormatDateValue(params, ParseMetaDateTime(item.GetMetaValue(field)), defaultFormat);
+    return FormatDateValue(params, item.GetMetaDateTime(field), defaultFormat);
 }
 
 // ---- GPS

@@ -198,7 +198,9 @@ QString NoRowsMessage(const TRenInfo& item) {
 bool IsDateValue(const QString& name, const QString& value) {
     const QString lower = name.toLower();
     if (!lower.contains("date") && !lower.contains("time")) return false;
-    return ParseMetaDateTime(S(value)) > 0;
+    // The suggested format has a time of day: a date alone ("2024-05-01", "2024") keeps the plain tag.
+    constexpr qsizetype kDateOnlyLength = 10;
+    return value.trimmed().size() > kDateOnlyLength && ParseMetaDateTime(S(value)) > 0;
 }
 
 QString RowTagText(bool exifToolGroup, const TDetailRow& row) {

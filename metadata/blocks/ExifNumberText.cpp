@@ -11,7 +11,7 @@ namespace qorv::blocks {
 
 namespace {
 
-// The RATIONAL and SRATIONAL tags of the main table that hold one value.
+// The RATIONAL and SRATIONAL tags of the main and GPS tables that hold one value.
 constexpr std::string_view kRationalTags[] = {
     "XResolution",
     "YResolution",
@@ -37,6 +37,15 @@ constexpr std::string_view kRationalTags[] = {
     "FocalPlaneYResolution",
     "ExposureIndex",
     "DigitalZoomRatio",
+    // and those of the GPS table
+    "GPSAltitude",
+    "GPSDOP",
+    "GPSSpeed",
+    "GPSTrack",
+    "GPSImgDirection",
+    "GPSDestBearing",
+    "GPSDestDistance",
+    "GPSHPositioningError",
 };
 
 // APEX shutter speed: the exposure time is 1/2^value seconds.

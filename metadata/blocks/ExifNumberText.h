@@ -8,13 +8,14 @@
 
 namespace qorv::blocks {
 
-// The text of a rational tag of EXIF's main table (named as that table names it) with this quotient:
+// The text of a rational tag of EXIF's main or GPS table (named as that table names it) with this quotient:
 // ExposureTime "1/N" up to a quarter second, ShutterSpeedValue "1/N" and ApertureValue the f-number from their
 // APEX values, every other tag and longer exposures with at most two decimals ("0.##"). Empty when the quotient
 // gives no text (not a number, a shutter speed beyond any shutter).
 std::string ExifRationalText(std::string_view tagName, double quotient);
 
-// Whether EXIF's main table stores the tag of that name (any letter case) as a single rational.
+// Whether EXIF's main or GPS table stores the tag of that name (any letter case) as a single rational; the GPS
+// ones are written with at most two decimals, as the EXIF parser writes them.
 bool IsExifRationalTag(std::string_view tagName);
 
 // The quotient of a fraction written as XMP writes EXIF rationals: an integer, "/" and a non-zero integer

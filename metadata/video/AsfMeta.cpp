@@ -1,10 +1,13 @@
 #include "metadata/video/AsfMeta.h"
 
+#include "base/Numbers.h"
 #include "metadata/toolkit/StreamText.h"
 #include "metadata/video/MediaFacts.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <optional>
 
 // Layout (all numbers little-endian). Every object: GUID (16), size (64-bit, these 24 bytes included), data.
 // The header object: GUID, size, object count (32-bit), two reserved bytes, then its child objects; the data
@@ -58,6 +61,9 @@ TGuid ReadGuid(TReaderStream& stream) {
     stream.ReadBuffer(guid.data(), guid.size());
     return guid;
 }
+
+// The descriptor of older players that counts tracks from 0.
+constexpr std::string_view kZeroBasedTrackName = "WM/Track";
 
 // Descriptor value types.
 enum : std::uint16_t { kUnicode = 0, kByteArray = 1, kBoolean = 2, kDword = 3, kQword = 4, kWord = 5 };
@@ -147,14 +153,26 @@ void TAsfMeta::ReadFileProperties(TReaderStream& object) {
 
 void TAsfMeta::ReadExtendedContent(TReaderStream& object) {
     const std::uint16_t count = object.ReadU16LE();
+    std::string zeroBasedTrack;
     for (std::uint16_t i = 0; i < count; ++i) {
         std::string name = Trimmed(ReadUtf16LeText(object, object.ReadU16LE()));
         const std::uint16_t type = object.ReadU16LE();
         const std::uint16_t length = object.ReadU16LE();
-        const std::string value = ReadDescriptorValue(object, type, length);
+        std::string value = ReadDescriptorValue(object, type, length);
+        if (name == kZeroBasedTrackName) {
+            zeroBasedTrack = std::move(value);
+            continue;
+        }
         if (name.starts_with("WM/")) name.erase(0, 3);
         AddValue(name, value);
     }
+    // "WM/Track" counts from 0 where "WM/TrackNumber" counts from 1, as every other track field does. Players
+    // write both; the first is only the file's track when the second is missing.
+    if (zeroBasedTrack.empty() || !GetValue("TrackNumber").empty()) return;
+    const std::string_view number = std::string_view(zeroBasedTrack).substr(0, zeroBasedTrack.find('/'));
+    if (const std::optional<std::int32_t> track = ParseInteger32(number, {.Signs = TSignRule::None});
+        track && *track < std::numeric_limits<std::int32_t>::max())
+        AddValue("Track", std::to_string(*track + 1));
 }
 
 void TAsfMeta::ReadStreamProperties(TReaderStream& object) {

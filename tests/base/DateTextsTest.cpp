@@ -61,5 +61,41 @@ TEST(DateTexts, MetaDatesInLocalAndUniversalForms) {
         EXPECT_DOUBLE_EQ(ParseMetaDateTime(row.Text), row.Expected) << row.Text;
 }
 
+TEST(DateTexts, MetaDatesInXmpForms) {
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    struct Row {
+        std::string Text;
+        TDateTime Expected;
+    };
+    const std::vector<Row> rows = {
+        // Without seconds the zone's hours must not be read as seconds; the clock time is kept as written.
+        {"2020-01-05T15:04+02:00", AtDateTexts(2020, 1, 5, 15, 4, 0)},
+        {"2020-01-05T15:04-05:30", AtDateTexts(2020, 1, 5, 15, 4, 0)},
+        {"2020-01-05T15:04Z", AtDateTexts(2020, 1, 5, 15, 4, 0)},
+        {"2020-01-05T15:04", AtDateTexts(2020, 1, 5, 15, 4, 0)},
+        {"2020-01-05T15:04:05.123Z", AtDateTexts(2020, 1, 5, 15, 4, 5)},
+        {"2020-01-05T15:04:05+01:00", AtDateTexts(2020, 1, 5, 15, 4, 5)},
+        // Partial dates are the start of their period.
+        {"2020-01-05", AtDateTexts(2020, 1, 5, 0, 0, 0)},
+        {"2020-01", AtDateTexts(2020, 1, 1, 0, 0, 0)},
+        {" 2020\n", AtDateTexts(2020, 1, 1, 0, 0, 0)},
+        {"UTC 2020-07-05T15:04Z", AtDateTexts(2020, 7, 5, 17, 4, 0)},
+        // Not one of the forms, and too short for the fixed positions.
+        {"2020-1", 0},
+        {"2020-13", 0},
+        {"2020-02-30", 0},
+        {"2020-01-05T15", 0},
+        {"2020-01-05 15:04", 0},
+        {"2020-01-05T15:04+2", 0},
+        {"2020-01-05T15:4Z", 0},
+        {"2020-01-05T25:04Z", 0},
+        {"0000", 0},
+        {"20", 0},
+        {"", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_DOUBLE_EQ(ParseMetaDateTime(row.Text), row.Expected) << row.Text;
+}
+
 } // namespace
 } // namespace qorv

@@ -656,6 +656,33 @@ TEST(RenInfoKindTest, ImageValues) {
     EXPECT_EQ(gps.Details().MediaDateSubSecond, "");
 }
 
+// An XMP date that no form reads must not hide the EXIF date of the same photo, whether the two have different
+// names (the date taken) or the same one (the field "image.datefield" picks).
+TEST(RenInfoKindTest, UnreadableXmpDateGivesWayToTheExifDate) {
+    ConfigRestorer restore;
+    // XMP CreateDate "not known", the XMP DateTimeOriginal given (none when empty), the EXIF one a whole date.
+    const auto photoLoaded = [](const std::string& xmpOriginal) {
+        auto item = std::make_unique<TRenInfo>("/a/p.jpg", true);
+        item->Reader = FilledReader({});
+        TMetaData& xmp = item->Reader->Children.AddReader<TMetaData>(2);
+        xmp.AddValue("CreateDate", "not known");
+        xmp.AddValue("DateTimeOriginal", xmpOriginal);
+        item->Reader->Children.AddReader<TMetaData>(4).AddValue("DateTimeOriginal", "2020:01:05 15:04:33");
+        item->LoadImageInfo();
+        return item;
+    };
+    const TDateTime exifDate = EncodeDateTime({2020, 1, 5, 15, 4, 33});
+    const auto fromExif = photoLoaded("");
+    EXPECT_EQ(fromExif->Details().MediaDate, exifDate);
+    EXPECT_EQ(fromExif->Reader->GetValue("DateTaken"), "2020:01:05 15:04:33");
+    const auto fromXmp = photoLoaded("2020");
+    EXPECT_EQ(fromXmp->Details().MediaDate, EncodeDate(2020, 1, 1)) << "a year alone is a date";
+    EXPECT_EQ(fromXmp->Reader->GetValue("DateTaken"), "2020");
+
+    Config().ImageDateField = TImageDateField::DateTimeOriginal;
+    EXPECT_EQ(photoLoaded("unknown")->Details().MediaDate, exifDate);
+}
+
 TEST(RenInfoKindTest, TrackAndDiscNumbers) {
     struct Case {
         std::string Text;
@@ -803,6 +830,23 @@ TEST(RenInfoGpsTest, DecimalDegreesAndAltitude) {
         {"35.5 m", 35.5}, {"120", 120}, {"-3.2 m Below Sea Level", -3.2}, {"abc m", 0}, {"", 0}, {"nan m", 0}};
     for (const auto& [text, expected] : altitudes)
         EXPECT_DOUBLE_EQ(ParseAltitude(text), expected) << text;
+
+    // Below sea level as EXIF writes it (reference 1) and as ExifTool's texts say it.
+    const struct {
+        std::string Altitude, Ref;
+        double Expected;
+    } signedAltitudes[] = {
+        {"166.3", "1", -166.3},
+        {"166.3", "0", 166.3},
+        {"166.3", "", 166.3},
+        {"166.3 m", "Below Sea Level", -166.3},
+        {"166.3 m Below Sea Level", "", -166.3},
+        {"-3.2 m Below Sea Level", "", -3.2},
+        {"35.8", "Above Sea Level", 35.8},
+        {"-12", "0", -12},
+    };
+    for (const auto& row : signedAltitudes)
+        EXPECT_DOUBLE_EQ(SignedAltitude(row.Altitude, row.Ref), row.Expected) << row.Altitude << " / " << row.Ref;
 }
 
 TEST(RenInfoGpsTest, ReadsPositionOnce) {

@@ -391,5 +391,93 @@ TEST_F(QorvcRealFileTest, UnsynchronisedAndPlainSizedTagsAndJunkBeforeTheAudio) 
         EXPECT_TRUE(Exists(expected)) << expected << "\n" << out_;
 }
 
+// A bare XMP packet with these properties in one description, as a tool other than exiftool may write it.
+std::string XmpPacketOf(const std::string& properties) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\""
+           " xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">" +
+           properties + "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+}
+
+// XMP dates may leave out the seconds (then the zone follows the minutes), or be a month or a year alone; the
+// clock time is kept as written. A date no form reads gives way to the EXIF date of the photo.
+TEST_F(QorvcRealFileTest, XmpDatesWithoutSecondsOrPartialAndTheirFallBack) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const std::string exifDate = " -EXIF:DateTimeOriginal='2020:01:05 15:04:33' ";
+    const struct {
+        std::string Name, CreateDate, TheirText, Expected;
+    } photos[] = {
+        {"zone", "2020-01-05T15:04+02:00", "2020:01:05 15:04+02:00", "zone 2020-01-05 15.04.00.jpg"},
+        {"utc", "2020-01-05T15:04Z", "2020:01:05 15:04Z", "utc 2020-01-05 15.04.00.jpg"},
+        {"month", "2020-01", "2020:01", "month 2020-01-01 00.00.00.jpg"},
+    };
+    std::string names;
+    for (const auto& photo : photos) {
+        ASSERT_TRUE(Shell("convert -size 32x24 xc:red " + photo.Name + ".jpg && exiftool -q -overwrite_original" +
+                          exifDate + "-XMP-xmp:CreateDate=" + photo.CreateDate + " " + photo.Name + ".jpg"));
+        EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath(photo.Name + ".jpg")), {"XMP-xmp:CreateDate"}), photo.TheirText);
+        names += photo.Name + ".jpg;";
+    }
+    // exiftool refuses to write a date it cannot read, so that packet is written whole.
+    Write("free.xmp", XmpPacketOf("<xmp:CreateDate>sometime in 2020</xmp:CreateDate>"));
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red free.jpg && exiftool -q -overwrite_original '-xmp<=free.xmp'" +
+                      exifDate + "free.jpg"));
+    EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath("free.jpg")), {"XMP-xmp:CreateDate"}), "sometime in 2020");
+    Rename("<Name> <Img Year>-<Img Month>-<Img Day> <Img Hour>.<Img Min>.<Img Sec>", names + "free.jpg");
+    for (const auto& photo : photos)
+        EXPECT_TRUE(Exists(photo.Expected)) << photo.Expected << "\n" << out_;
+    EXPECT_TRUE(Exists("free 2020-01-05 15.04.33.jpg")) << out_;
+}
+
+// The altitude is signed as exiftool's composite altitude is: below sea level (EXIF or XMP reference 1) is
+// negative, and an XMP altitude written as a fraction is read.
+TEST_F(QorvcRealFileTest, AltitudeBelowSeaLevelAndAsAnXmpFraction) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const std::string position = " -GPSLatitude=52.37 -GPSLatitudeRef=N -GPSLongitude=4.9 -GPSLongitudeRef=E ";
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red exif.jpg && exiftool -q -overwrite_original" + position +
+                      "-GPSAltitude=166.3 '-GPSAltitudeRef=Below Sea Level' exif.jpg"));
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red xmp.jpg && exiftool -q -overwrite_original"
+                      " '-XMP-exif:GPSLatitude=52.37 N' '-XMP-exif:GPSLongitude=4.9 E' -XMP-exif:GPSAltitude=166.3"
+                      " '-XMP-exif:GPSAltitudeRef=Below Sea Level' xmp.jpg"));
+    Write("fraction.xmp", XmpPacketOf("<exif:GPSLatitude>52,22.2N</exif:GPSLatitude>"
+                                      "<exif:GPSLongitude>4,54.0E</exif:GPSLongitude>"
+                                      "<exif:GPSAltitude>358/10</exif:GPSAltitude>"
+                                      "<exif:GPSAltitudeRef>0</exif:GPSAltitudeRef>"));
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red fraction.jpg && exiftool -q -overwrite_original"
+                      " '-xmp<=fraction.xmp' fraction.jpg"));
+    const char* files[] = {"exif", "xmp", "fraction"};
+    std::vector<std::string> expected;
+    for (const char* file : files) {
+        const std::string theirs =
+            ExifToolText(ExifToolGroups(WorkPath(std::string(file) + ".jpg")), {"Composite:GPSAltitude"});
+        ASSERT_FALSE(theirs.empty()) << file;
+        char metres[32];
+        std::snprintf(metres, sizeof metres, "%.0f", std::stod(theirs));
+        expected.push_back(std::string(file) + " " + metres + ".jpg");
+    }
+    EXPECT_EQ(expected, (std::vector<std::string>{"exif -166.jpg", "xmp -166.jpg", "fraction 36.jpg"}));
+    Rename("<Name> <GPS Alt>", "exif.jpg;xmp.jpg;fraction.jpg");
+    for (const std::string& name : expected)
+        EXPECT_TRUE(Exists(name)) << name << "\n" << out_;
+}
+
+// Windows Media files may carry "WM/Track", counted from 0, beside "WM/TrackNumber", counted from 1; ffmpeg
+// writes the second for a track and either under its own name.
+TEST_F(QorvcRealFileTest, WmaTrackNumberWinsOverTheZeroBasedTrack) {
+    if (!HaveTools({"ffmpeg", "exiftool"})) GTEST_SKIP() << "ffmpeg or exiftool missing";
+    const std::string tone = "ffmpeg -y -f lavfi -i sine=d=0.5 -c:a wmav2 ";
+    ASSERT_TRUE(Shell(tone + "-metadata track=6/15 number.wma"));
+    ASSERT_TRUE(Shell(tone + "-metadata WM/Track=5 -metadata WM/TrackNumber=6/15 both.wma"));
+    ASSERT_TRUE(Shell(tone + "-metadata WM/Track=5 zero.wma"));
+    const nlohmann::json both = ExifToolGroups(WorkPath("both.wma"));
+    EXPECT_EQ(ExifToolText(both, {"ASF:TrackNumber"}), "6/15");
+    EXPECT_EQ(ExifToolText(both, {"ASF:Track"}), "5");
+    EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath("zero.wma")), {"ASF:TrackNumber"}), "");
+    Rename("<Name> <Audio Track> <Audio TrackCount>", "number.wma;both.wma;zero.wma");
+    for (const char* name : {"number 06 15.wma", "both 06 15.wma", "zero 6 0.wma"})
+        EXPECT_TRUE(Exists(name)) << name << "\n" << out_;
+}
+
 } // namespace
 } // namespace qorv::e2e

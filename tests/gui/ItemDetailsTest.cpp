@@ -157,8 +157,10 @@ private slots:
             {false, "DateTimeOriginal", "2024:05:01 10:11:12", "<DateTimeOriginal:yyyy-mm-dd_hh-nn-ss>"},
             {false, "CreateDate", "2024-05-01T10:11:12+02:00", "<CreateDate:yyyy-mm-dd_hh-nn-ss>"},
             {false, "TIMESTAMP", "2024:05:01 10:11:12", "<TIMESTAMP:yyyy-mm-dd_hh-nn-ss>"},
-            // A bare date is too short for a date and time; a date that does not exist is no date.
+            // A bare date has no time for the format; a date that does not exist is no date.
             {false, "DateCreated", "2024-05-01", "<DateCreated>"},
+            {false, "DateCreated", "2024", "<DateCreated>"},
+            {false, "CreateDate", "2024-05-01T10:11+02:00", "<CreateDate:yyyy-mm-dd_hh-nn-ss>"},
             {false, "DateTime", "2024:13:45 10:11:12", "<DateTime>"},
             // Neither "date" nor "time" in the name.
             {false, "Modified", "2024:05:01 10:11:12", "<Modified>"},

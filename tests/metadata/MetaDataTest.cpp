@@ -327,6 +327,8 @@ TEST(MetaDataTest, ParseDateTextOfItsThreeFormsAndItsFailures) {
         {"UTC 2021-01-15 12:00:00", AtMetaData(2021, 1, 15, 13, 0, 0)},
         {"2021-06-30", EncodeDate(2021, 6, 30)},
         {"2021x06y30", EncodeDate(2021, 6, 30)},
+        {"2021-06", EncodeDate(2021, 6, 1)},
+        {"2021-06-30T14:05+02:00", AtMetaData(2021, 6, 30, 14, 5, 0)},
         {"2021:02:30 10:00:00", 0},
         {"2021:02:30", 0},
         {"2021-06-30 14:05", 0},
@@ -342,6 +344,17 @@ TEST(MetaDataTest, ParseDateTextOfItsThreeFormsAndItsFailures) {
     reader.AddValue("When", "2021:06:30 14:05:09");
     EXPECT_EQ(reader.GetDateTime("when"), summer);
     EXPECT_EQ(reader.GetDateTime("never"), 0);
+
+    // A text no form reads gives way to the next value of the name, and to the next name, as an absent one does.
+    TMetaData tree;
+    tree.Children.AddReader<TMetaData>(2).AddValue("DateTimeOriginal", "sometime in 2021");
+    tree.Children.AddReader<TMetaData>(4).AddValue("DateTimeOriginal", "2021:06:30 14:05:09");
+    EXPECT_EQ(tree.GetValue("datetimeoriginal"), "sometime in 2021");
+    EXPECT_EQ(tree.GetDateTime("datetimeoriginal"), summer);
+    tree.AddValue("CreateDate", "not known");
+    EXPECT_EQ(tree.GetFirstDateValue({"createdate", "datetimeoriginal"}), "2021:06:30 14:05:09");
+    EXPECT_EQ(tree.GetFirstDateValue({"createdate", "absent"}), "not known") << "without a date, the first text";
+    EXPECT_EQ(tree.GetFirstDateValue({"absent"}), "");
 }
 
 // Thumbnails up to 64 MiB are copied; a longer one is not, though the file holds it (a sparse file here).

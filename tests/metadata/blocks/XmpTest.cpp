@@ -102,8 +102,8 @@ TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
         EXPECT_EQ(LoadXmp(Packet(Description("", c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
 }
 
-// XMP writes EXIF's rationals as fractions; they read as the EXIF values of the same photo do, the exposure
-// time as a fraction up to a quarter second. Other fractions, and these names' other texts, stay as written.
+// XMP writes EXIF's rationals (GPS ones included) as fractions; they read as the EXIF values of the same photo do, the
+// exposure time as a fraction up to a quarter second. Other fractions, and these names' other texts, stay as written.
 TEST(Xmp, ExifRationalsReadAsExifWritesThem) {
     const struct {
         const char* Property;
@@ -123,6 +123,11 @@ TEST(Xmp, ExifRationalsReadAsExifWritesThem) {
         {"exif:ShutterSpeedValue", "7966/1000", "1/250"},
         {"exif:ApertureValue", "497/100", "5.6"},
         {"tiff:XResolution", "3000000/10000", "300"},
+        // The GPS ones too: the position's altitude is in metres whichever block it came from.
+        {"exif:GPSAltitude", "358/10", "35.8"},
+        {"exif:GPSAltitude", "1663/10", "166.3"},
+        {"exif:GPSImgDirection", "27000/100", "270"},
+        {"exif:GPSAltitudeRef", "1", "1"},
         {"exif:FNumber", "2.8", "2.8"},
         {"exif:FNumber", "8/0", "8/0"},
         {"exif:FNumber", "8/x", "8/x"},

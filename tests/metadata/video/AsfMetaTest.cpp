@@ -117,6 +117,28 @@ TEST(AsfMeta, DescriptorsOfEveryValueType) {
     EXPECT_EQ(LoadAsf(file), expected);
 }
 
+// "WM/Track" counts from 0 and "WM/TrackNumber" from 1; players write both, and the track is the one the second
+// says. The first alone gives the track one up; a text that is no track gives none.
+TEST(AsfMeta, ZeroBasedTrackGivesWayToTrackNumber) {
+    const std::string five = ByteWriter().U32LE(5).Str();
+    const struct {
+        std::vector<std::string> Descriptors;
+        std::map<std::string, std::string> Expected;
+    } cases[] = {
+        {{Descriptor("WM/Track", 3, five), Descriptor("WM/TrackNumber", 0, Utf16Asf("6/15"))},
+         {{"tracknumber", "6/15"}}},
+        {{Descriptor("WM/TrackNumber", 3, ByteWriter().U32LE(6).Str()), Descriptor("WM/Track", 3, five)},
+         {{"tracknumber", "6"}}},
+        {{Descriptor("WM/Track", 3, five)}, {{"track", "6"}}},
+        {{Descriptor("WM/Track", 0, Utf16Asf("0"))}, {{"track", "1"}}},
+        {{Descriptor("WM/Track", 0, Utf16Asf("5/15"))}, {{"track", "6"}}},
+        {{Descriptor("WM/Track", 0, Utf16Asf("five"))}, {}},
+        {{Descriptor("WM/Track", 3, ByteWriter().U32LE(0xFFFFFFFF).Str())}, {}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(LoadAsf(HeaderAsf({ExtendedContent(cases[i].Descriptors)})), cases[i].Expected) << "case " << i;
+}
+
 TEST(AsfMeta, DurationAndCreationDateRoundHalvesToEven) {
     struct Case {
         std::uint64_t CreationTime;
@@ -175,8 +197,7 @@ TEST(AsfMeta, StreamKindsAndTheFirstVideoSize) {
         FileProperties(0, 10'000'000),
     });
     const std::map<std::string, std::string> expected = {
-        {"hasaudio", "1"},      {"hasvideo", "1"}, {"imagewidth", "1280"},
-        {"imageheight", "720"}, {"duration", "1"},
+        {"hasaudio", "1"}, {"hasvideo", "1"}, {"imagewidth", "1280"}, {"imageheight", "720"}, {"duration", "1"},
     };
     EXPECT_EQ(LoadAsf(file), expected);
 }
