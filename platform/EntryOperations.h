@@ -71,7 +71,8 @@ bool PathNotFound(const std::string& path);
 bool FolderWritable(const std::string& folder);
 
 // Why a change in folder (an entry made, removed or renamed there) would be refused to this process: 0 when it
-// would not, else the reason the change would meet (EACCES, EROFS). A folder that is not there yet is judged
+// would not, else the reason the change would meet (EACCES, EROFS, ENOTDIR where a file stands in the folder's
+// place or on its way). A folder that is not there yet is judged
 // where it would be made, by its nearest existing ancestor. Nothing is changed to find out, so a test run may
 // ask. When keepsOthersEntries is given, it is set when the folder is sticky (/tmp) and this process can take
 // out of it only the entries it owns (see EntryRemovalRefusal).
@@ -84,6 +85,14 @@ int EntryRemovalRefusal(const std::string& path);
 int FolderMoveRefusal(const std::string& path);
 // Why the file at path could not be read (a copy reads it): 0 when it could, else the reason.
 int FileReadRefusal(const std::string& path);
+// Why the folder at folder could not be renamed to target: EINVAL when target would lie inside the folder itself
+// (or be below it), as the kernel refuses; 0 otherwise. Links on the target's way are followed, as the rename
+// follows them.
+int FolderIntoItselfRefusal(const std::string& folder, const std::string& target);
+// Why the times of the entry at path could not be set to chosen values: EACCES when it cannot be opened for
+// reading, EROFS on a read-only mount, EPERM when it is another user's and this process may not override that;
+// 0 when they could.
+int TimesChangeRefusal(const std::string& path);
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
