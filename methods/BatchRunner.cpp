@@ -163,6 +163,8 @@ struct TBatchRunner::TRunState {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
+    // Whether the items' times could be set, for the test run to foresee what setting them meets.
+    TTimesChangeJudge TimesJudge;
     // Folder (with its "/") -> whether this process may change it, asked once per folder of the run.
     std::unordered_map<std::string, TFolderRefusal, TStringViewHash, std::equal_to<>> FolderRefusals;
     bool CollisionFlag = false;
@@ -901,7 +903,7 @@ bool TimesChange(const TRenInfo& item) {
 
 bool TBatchRunner::TimesSettable(TRenInfo& item) {
     if (!IsNonErrorStatus(item.Status) || !TimesChange(item)) return true;
-    const int refusal = TimesChangeRefusal(item.FullPath);
+    const int refusal = run_->TimesJudge.Refusal(item.FullPath);
     if (refusal == 0) return true;
     item.SetStatus(kStatusUnknownError);
     if (refusal == EACCES)

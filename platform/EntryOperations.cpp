@@ -258,14 +258,31 @@ bool HoldsCapability(int capability) {
 
 } // namespace
 
-int TimesChangeRefusal(const std::string& path) {
-    // The times are written through the entry opened for reading.
-    if (AccessRefusal(path, R_OK) == EACCES) return EACCES;
-    struct statvfs mount {};
-    if (::statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) return EROFS;
-    // Times of one's own choosing (not "now") are the owner's to set.
+TTimesChangeJudge::TTimesChangeJudge() : self_(::geteuid()) {}
+
+int TTimesChangeJudge::Refusal(const std::string& path) {
+    // Through the folder kept open: a run asks for every item of a folder in turn.
+    const TFolderHandle::TEntry at = folder_.Resolve(path);
     struct stat entry {};
-    if (StatAt(path, entry) && entry.st_uid != ::geteuid() && !HoldsCapability(CAP_FOWNER)) return EPERM;
+    if (::fstatat(at.FolderFd, at.Name, &entry, 0) != 0) return 0; // the operation itself reports what is missing
+    const bool own = entry.st_uid == self_;
+    // The times are written through the entry opened for reading; an owner who may read needs no asking.
+    if (!(own && (entry.st_mode & S_IRUSR) != 0) && AccessRefusal(path, R_OK) == EACCES) return EACCES;
+    // A file lies on the mount of its folder; a folder may be a mount of its own.
+    const std::string_view folder =
+        S_ISDIR(entry.st_mode) ? std::string_view(path) : std::string_view(path).substr(0, FileNameStart(path));
+    if (!readOnlyKnown_ || folder != readOnlyFolder_) {
+        struct statvfs mount {};
+        readOnly_ = ::statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+        readOnlyFolder_.assign(folder);
+        readOnlyKnown_ = !S_ISDIR(entry.st_mode);
+    }
+    if (readOnly_) return EROFS;
+    // Times of one's own choosing (not "now") are the owner's to set.
+    if (!own) {
+        if (mayOverrideOwner_ < 0) mayOverrideOwner_ = HoldsCapability(CAP_FOWNER) ? 1 : 0;
+        if (mayOverrideOwner_ == 0) return EPERM;
+    }
     return 0;
 }
 

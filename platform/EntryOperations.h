@@ -3,12 +3,12 @@
 // exception. Paths longer than PATH_MAX are reached through the folder that holds the entry.
 #pragma once
 
+#include "platform/PlatformUtils.h"
+
 #include <string>
 #include <vector>
 
 namespace qorv {
-
-class TFolderHandle;
 
 // Renames the entry (file, folder or symbolic link) at from to to, never replacing anything at to; true on
 // success. A file or link that has to cross to another file system is copied (times kept) and its source
@@ -89,10 +89,23 @@ int FileReadRefusal(const std::string& path);
 // (or be below it), as the kernel refuses; 0 otherwise. Links on the target's way are followed, as the rename
 // follows them.
 int FolderIntoItselfRefusal(const std::string& folder, const std::string& target);
-// Why the times of the entry at path could not be set to chosen values: EACCES when it cannot be opened for
-// reading, EROFS on a read-only mount, EPERM when it is another user's and this process may not override that;
-// 0 when they could.
-int TimesChangeRefusal(const std::string& path);
+// Why the times of entries could not be set to chosen values, asked without changing anything. What holds for
+// every entry of a folder (its mount) or of the process (its capabilities) is asked once, for a run of many.
+class TTimesChangeJudge {
+public:
+    TTimesChangeJudge();
+    // EACCES when the entry at path cannot be opened for reading, EROFS on a read-only mount, EPERM when it is
+    // another user's and this process may not override that; 0 when its times could be set.
+    int Refusal(const std::string& path);
+
+private:
+    TFolderHandle folder_;
+    unsigned self_; // the effective user id
+    std::string readOnlyFolder_;
+    bool readOnlyKnown_ = false;
+    bool readOnly_ = false;
+    int mayOverrideOwner_ = -1; // not asked yet
+};
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.
