@@ -293,7 +293,11 @@ void TConsoleController::Run() {
 
 void TConsoleController::Validate() const {
     if (MethodListFile.empty()) throw EInvalidInputParam("No method list file");
-    if (!FileExists(MethodListFile)) throw EInvalidInputParam("Method list file not found: " + MethodListFile);
+    if (!FileExists(MethodListFile)) {
+        // There is something by that name: "not found" would send the user looking for it.
+        if (FolderExists(MethodListFile)) throw EInvalidInputParam("Method list file is a folder: " + MethodListFile);
+        throw EInvalidInputParam("Method list file not found: " + MethodListFile);
+    }
     if (!ItemsFile.empty() && !FileExists(ItemsFile)) throw EInvalidInputParam("Items file not found: " + ItemsFile);
     if (!FolderPath.empty() && !FolderExists(FolderPath))
         throw EInvalidInputParam("Folder path not found: " + FolderPath);

@@ -163,6 +163,8 @@ struct TBatchRunner::TRunState {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
     };
+    // Whether the items' times could be set, for the test run to foresee what setting them meets.
+    TTimesChangeJudge TimesJudge;
     // Folder (with its "/") -> whether this process may change it, asked once per folder of the run.
     std::unordered_map<std::string, TFolderRefusal, TStringViewHash, std::equal_to<>> FolderRefusals;
     bool CollisionFlag = false;
@@ -594,10 +596,16 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
     if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && facts.SharedByDuplicate)
         item.SetStatus(kStatusDuplicate);
 
-    // A change of letter case only is not checked further, but it is a rename all the same.
+    // A change of letter case only is not checked further, but it is a rename all the same. A copy onto the
+    // entry itself meets the entry: a copy never overwrites.
     if (facts.Stays) {
-        if (IsNonErrorStatus(item.Status) && targets.Path() != item.FullPath)
+        if (!IsNonErrorStatus(item.Status)) return;
+        if (BatchMode == BatchModeCopy) {
+            item.SetStatus(kStatusUnknownError);
+            item.StatusDetail = std::strerror(EEXIST);
+        } else if (targets.Path() != item.FullPath) {
             RefuseWithoutPermission(item, targets.Path());
+        }
         return;
     }
     // The C calls would end the path at a NUL byte: the file would go elsewhere than reported.
@@ -654,7 +662,16 @@ bool TBatchRunner::NewTimesStorable(const TRenInfo& item) {
 void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& target) {
     const std::string_view targetFolder = std::string_view(target).substr(0, target.rfind('/') + 1);
     int refusal = 0;
-    if (BatchMode == BatchModeCopy) {
+    if (BatchMode != BatchModeCopy && !item.IsFile && targetFolder != item.Folder &&
+        FolderIntoItselfRefusal(item.FullPath, target) != 0) {
+        // A folder to go inside itself: the kernel asks for a writable mount first, and the target's missing
+        // folders are made (or refused) before the rename; past those it refuses the rename itself, before it asks
+        // for any leave to change the folders.
+        if (FolderRefusalOf(item.Folder).Reason == EROFS) refusal = EROFS;
+        if (refusal == 0 && !IsExistingFolder(std::string(targetFolder)))
+            refusal = FolderRefusalOf(targetFolder).Reason;
+        if (refusal == 0) refusal = EINVAL;
+    } else if (BatchMode == BatchModeCopy) {
         refusal = FileReadRefusal(item.FullPath);
     } else {
         // The entry leaves its folder, which must let it go.
@@ -751,6 +768,12 @@ void TBatchRunner::ProcessItems() {
         // The entry went from source to target: in a test run as the real run will take it, in a real run when
         // the operation was done, whatever else failed for the item (its times), as the entries below it went too.
         bool relocated = TestOnly && operates && source != target;
+        // The test run meets what setting the times will meet, on the entry where it is now; as in the real run,
+        // the entry is still renamed or moved.
+        if (TestOnly && operates && BatchMode != BatchModeCopy) {
+            const bool dated = TimesSettable(item);
+            if (!dated && relocated) NoteDoneUndated(item, BatchMode == BatchModeMove ? "Moved" : "Renamed");
+        }
         if (!TestOnly && operates) {
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy. A date that could not be set fails the item, which was still renamed, moved or
@@ -831,12 +854,8 @@ void TBatchRunner::DropUndoJournal() noexcept {
 void TBatchRunner::WriteUndoFile() {
     TUndoList& undoList = *run_->UndoList;
     undoList.BatchMode = BatchMode;
-    // A run that changed nothing has nothing to undo: a job for it would only clutter the list.
-    if (undoList.Count() == 0) {
-        undoList.EndJournal();
-        TBatchFileStore::ClearCache();
-        return;
-    }
+    // A run in which nothing succeeded writes its job too, with no entry: the list of runs then holds every real
+    // run, and undoing such a job only removes it.
     const std::string fileName =
         run_->UndoFileName.empty() ? FreeUndoFileName(run_->UndoFolder, LocalSecondsAsUniversal()) : run_->UndoFileName;
     undoList.SaveToFile(fileName);
@@ -874,10 +893,29 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
 
 // ---- Items
 
+namespace {
+
+bool TimesChange(const TRenInfo& item) {
+    return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
+}
+
+} // namespace
+
+bool TBatchRunner::TimesSettable(TRenInfo& item) {
+    if (!IsNonErrorStatus(item.Status) || !TimesChange(item)) return true;
+    const int refusal = run_->TimesJudge.Refusal(item.FullPath);
+    if (refusal == 0) return true;
+    item.SetStatus(kStatusUnknownError);
+    if (refusal == EACCES)
+        item.StatusDetail = item.IsFile ? kFileNotOpenedForTimes : kPathNotOpenedForTimes;
+    else
+        item.StatusDetail = kTimestampNotChanged;
+    return false;
+}
+
 bool TBatchRunner::SetItemTimes(TRenInfo& item, const std::string& path) {
-    if (!IsNonErrorStatus(item.Status)) return true;
+    if (!IsNonErrorStatus(item.Status) || !TimesChange(item)) return true;
     const bool createdAsked = item.NewCreated != item.Created;
-    if (!createdAsked && item.NewModified == item.Modified && item.NewAccessed == item.Accessed) return true;
 
     // Linux cannot set a creation time: the entry's own one is passed on unless a change was asked for, which a
     // copy made just now does not share with its original.

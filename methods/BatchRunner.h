@@ -106,6 +106,9 @@ protected:
     // reason; a creation time that cannot be set leaves "Could not change timestamp" but the other times set.
     // False on a failure.
     bool SetItemTimes(TRenInfo& item, const std::string& path);
+    // What SetItemTimes will meet on the item where it is now, asked without changing anything: false, with the
+    // status and reason SetItemTimes would give, when its times could not be set.
+    bool TimesSettable(TRenInfo& item);
     // Announces the operation in undoList's journal, renames, moves or copies the item from source (where it is
     // now) to target and records the pair in undoList; on failure status 101 with the system's reason. True on
     // success. Raises EUndoError without touching the item when the journal cannot take the announcement.

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/capability.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -177,6 +180,10 @@ int FolderChangeRefusal(const std::string& folder, bool* keepsOthersEntries) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     for (;;) {
+        // A file where the folder would be ends the path before any leave is asked: nothing can be made in it,
+        // nor can a folder be made in its place.
+        struct stat kind {};
+        if (StatAt(path, kind) ? !S_ISDIR(kind.st_mode) : errno == ENOTDIR) return ENOTDIR;
         // Writing makes or removes the entry; searching reaches it.
         const int refusal = AccessRefusal(path, W_OK | X_OK);
         if (refusal == 0) {
@@ -207,6 +214,76 @@ int FolderMoveRefusal(const std::string& path) {
 int FileReadRefusal(const std::string& path) {
     const int refusal = AccessRefusal(path, R_OK);
     return refusal == EACCES ? refusal : 0;
+}
+
+int FolderIntoItselfRefusal(const std::string& folder, const std::string& target) {
+    struct stat moved {};
+    if (!LstatAt(folder, moved) || !S_ISDIR(moved.st_mode)) return 0;
+    // The target's folder, or the nearest of its ancestors that exists (the rest is made inside it), and from
+    // there up to the root: the folders passed on the way are the ones the target would lie in, whatever links
+    // the target's path went through.
+    std::string path = FolderPartOf(target);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    TFileDescriptor here = OpenLongPath(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (!here.Valid()) {
+        if (errno != ENOENT) return 0;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || path == "/") return 0;
+        path.erase(slash == 0 ? 1 : slash);
+        here = OpenLongPath(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    struct stat info {};
+    if (::fstat(here.Get(), &info) != 0) return 0;
+    for (;;) {
+        if (SameEntryStat(info, moved)) return EINVAL;
+        TFileDescriptor up(::openat(here.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat parent {};
+        if (!up.Valid() || ::fstat(up.Get(), &parent) != 0 || SameEntryStat(parent, info)) return 0;
+        here = std::move(up);
+        info = parent;
+    }
+}
+
+namespace {
+
+// Whether this process holds the capability in its effective set. Without an answer, root is taken to hold it.
+bool HoldsCapability(int capability) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0) return ::geteuid() == 0;
+    const auto word = static_cast<std::size_t>(capability / 32);
+    return word < _LINUX_CAPABILITY_U32S_3 && (data[word].effective & (1u << (capability % 32))) != 0;
+}
+
+} // namespace
+
+TTimesChangeJudge::TTimesChangeJudge() : self_(::geteuid()) {}
+
+int TTimesChangeJudge::Refusal(const std::string& path) {
+    // Through the folder kept open: a run asks for every item of a folder in turn.
+    const TFolderHandle::TEntry at = folder_.Resolve(path);
+    struct stat entry {};
+    if (::fstatat(at.FolderFd, at.Name, &entry, 0) != 0) return 0; // the operation itself reports what is missing
+    const bool own = entry.st_uid == self_;
+    // The times are written through the entry opened for reading; an owner who may read needs no asking.
+    if (!(own && (entry.st_mode & S_IRUSR) != 0) && AccessRefusal(path, R_OK) == EACCES) return EACCES;
+    // A file lies on the mount of its folder; a folder may be a mount of its own.
+    const std::string_view folder =
+        S_ISDIR(entry.st_mode) ? std::string_view(path) : std::string_view(path).substr(0, FileNameStart(path));
+    if (!readOnlyKnown_ || folder != readOnlyFolder_) {
+        struct statvfs mount {};
+        readOnly_ = ::statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
+        readOnlyFolder_.assign(folder);
+        readOnlyKnown_ = !S_ISDIR(entry.st_mode);
+    }
+    if (readOnly_) return EROFS;
+    // Times of one's own choosing (not "now") are the owner's to set.
+    if (!own) {
+        if (mayOverrideOwner_ < 0) mayOverrideOwner_ = HoldsCapability(CAP_FOWNER) ? 1 : 0;
+        if (mayOverrideOwner_ == 0) return EPERM;
+    }
+    return 0;
 }
 
 bool RenameEntryNoReplace(const std::string& from, const std::string& to) {

@@ -3,12 +3,12 @@
 // exception. Paths longer than PATH_MAX are reached through the folder that holds the entry.
 #pragma once
 
+#include "platform/PlatformUtils.h"
+
 #include <string>
 #include <vector>
 
 namespace qorv {
-
-class TFolderHandle;
 
 // Renames the entry (file, folder or symbolic link) at from to to, never replacing anything at to; true on
 // success. A file or link that has to cross to another file system is copied (times kept) and its source
@@ -71,7 +71,8 @@ bool PathNotFound(const std::string& path);
 bool FolderWritable(const std::string& folder);
 
 // Why a change in folder (an entry made, removed or renamed there) would be refused to this process: 0 when it
-// would not, else the reason the change would meet (EACCES, EROFS). A folder that is not there yet is judged
+// would not, else the reason the change would meet (EACCES, EROFS, ENOTDIR where a file stands in the folder's
+// place or on its way). A folder that is not there yet is judged
 // where it would be made, by its nearest existing ancestor. Nothing is changed to find out, so a test run may
 // ask. When keepsOthersEntries is given, it is set when the folder is sticky (/tmp) and this process can take
 // out of it only the entries it owns (see EntryRemovalRefusal).
@@ -84,6 +85,27 @@ int EntryRemovalRefusal(const std::string& path);
 int FolderMoveRefusal(const std::string& path);
 // Why the file at path could not be read (a copy reads it): 0 when it could, else the reason.
 int FileReadRefusal(const std::string& path);
+// Why the folder at folder could not be renamed to target: EINVAL when target would lie inside the folder itself
+// (or be below it), as the kernel refuses; 0 otherwise. Links on the target's way are followed, as the rename
+// follows them.
+int FolderIntoItselfRefusal(const std::string& folder, const std::string& target);
+// Why the times of entries could not be set to chosen values, asked without changing anything. What holds for
+// every entry of a folder (its mount) or of the process (its capabilities) is asked once, for a run of many.
+class TTimesChangeJudge {
+public:
+    TTimesChangeJudge();
+    // EACCES when the entry at path cannot be opened for reading, EROFS on a read-only mount, EPERM when it is
+    // another user's and this process may not override that; 0 when its times could be set.
+    int Refusal(const std::string& path);
+
+private:
+    TFolderHandle folder_;
+    unsigned self_; // the effective user id
+    std::string readOnlyFolder_;
+    bool readOnlyKnown_ = false;
+    bool readOnly_ = false;
+    int mayOverrideOwner_ = -1; // not asked yet
+};
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.

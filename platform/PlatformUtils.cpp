@@ -299,7 +299,7 @@ TFolderHandle::TEntry TFolderHandle::Resolve(const std::string& path) {
 
 void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed, TDateTime modified) {
     TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid()) throw EPlatformError("Could not open file");
+    if (!fd.Valid()) throw EPlatformError(kFileNotOpenedForTimes);
     RequireCreationUnchanged(fd.Get(), created);
     const timespec times[2] = {ToTimespec(accessed), ToTimespec(modified)};
     SetTimesAndCheck(fd.Get(), times);
@@ -311,7 +311,7 @@ bool TPlatformUtils::KeepsCreationTime(TDateTime current, TDateTime asked) {
 
 void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {
     TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid()) throw EPlatformError("Could not open path");
+    if (!fd.Valid()) throw EPlatformError(kPathNotOpenedForTimes);
     if (created > 0) RequireCreationUnchanged(fd.Get(), created);
     timespec times[2];
     times[0].tv_sec = 0;
@@ -327,7 +327,7 @@ void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TD
 
 void TPlatformUtils::SetFolderTimes(const std::string& path, TDateTime created, TDateTime modified) {
     TFileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.Valid()) throw EPlatformError("Could not open path");
+    if (!fd.Valid()) throw EPlatformError(kPathNotOpenedForTimes);
     RequireCreationUnchanged(fd.Get(), created);
     timespec times[2];
     times[0].tv_sec = 0;

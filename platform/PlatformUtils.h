@@ -22,6 +22,9 @@ public:
 inline constexpr const char* kTimestampNotChanged = "Could not change timestamp";
 // The message of a time the file system would clamp to another date.
 inline constexpr const char* kDateNotStorable = "the file system cannot store this date";
+// The messages of an entry whose times cannot be set because it cannot be opened: a file, and a folder.
+inline constexpr const char* kFileNotOpenedForTimes = "Could not open file";
+inline constexpr const char* kPathNotOpenedForTimes = "Could not open path";
 
 // Local times of an entry; Created is the birth time where the file system reports one, else the
 // modification time.

@@ -432,7 +432,8 @@ void TUndoBatchForm::ShowRow(QTreeWidgetItem* item, const TUndoRow& row, bool go
 
 void TUndoBatchForm::UndoSelectedJob() {
     WaitForEntries();
-    if (rows_.List().Count() == 0) {
+    // A job without entries (a run in which nothing succeeded) is still a job: undoing it removes it.
+    if (rows_.List().FileName.empty()) {
         ShowError(Tr("lang.msg_error_noundolistselected", "No undo list has been selected."));
         return;
     }

@@ -98,7 +98,12 @@ TEST_F(QorvcFileDatesTest, DatesBefore1900AreWrittenToFoldersAsToFilesOrRefusedI
             EXPECT_EQ(ModifiedSeconds(item), before);
         }
     }
-    EXPECT_EQ(UndoJobs().size(), 2u);
+    // Every real run has its job; those of the refused items have no entry.
+    std::size_t entries = 0;
+    for (const auto& job : UndoJobs())
+        entries += job["files"].size();
+    EXPECT_EQ(UndoJobs().size(), cases.size());
+    EXPECT_EQ(entries, 2u);
 }
 
 // The times are written where the entry ends up: before its rename or move (a move to another file system takes
@@ -152,7 +157,8 @@ TEST_F(QorvcFileDatesTest, ADateIsCheckedAgainstTheFileSystemTheEntryEndsUpOn) {
         if (!test.Stored || std::string(test.Mode) == "copy") {
             EXPECT_EQ(ModifiedSeconds(source), before);
         }
-        EXPECT_EQ(UndoJobs().size(), test.Stored ? 1u : 0u);
+        ASSERT_EQ(UndoJobs().size(), 1u);
+        EXPECT_EQ(UndoJobs()[0]["files"].size(), test.Stored ? 1u : 0u);
     }
 }
 

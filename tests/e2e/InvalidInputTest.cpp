@@ -56,7 +56,7 @@ TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) 
         // Checks of what the options name, in their order.
         {{"-v"}, "No method list file"},
         {{"-e", "missing.qorv", "-i", "missing.txt"}, "Method list file not found: missing.qorv"},
-        {{"-e", "photos", "-p", "photos"}, "Method list file not found: photos"},
+        {{"-e", "photos", "-p", "photos"}, "Method list file is a folder: photos"},
         {{"-e", "list.qorv", "-i", "missing.txt"}, "Items file not found: missing.txt"},
         {{"-e", "list.qorv", "-p", "nowhere"}, "Folder path not found: " + WorkPath("nowhere")},
         {{"-e", "list.qorv", "-p", "./photos/../a.txt"}, "Folder path not found: " + WorkPath("a.txt")},

@@ -130,7 +130,8 @@ TEST_F(QorvcRunAsPreviewedTest, FoldersAreNotCopiedAndTheTestRunSaysSoAsTheRealR
                         WorkPath("out/b_x") + "\"\n";
         EXPECT_EQ(ResultLines(real.Out), expected);
         EXPECT_EQ(Tree(), before);
-        EXPECT_TRUE(UndoJobs().empty());
+        for (const auto& job : UndoJobs())
+            EXPECT_TRUE(job["files"].empty()) << "the job of a run that did nothing has no entry";
     }
 }
 
@@ -160,7 +161,8 @@ TEST_F(QorvcRunAsPreviewedTest, ACreationTimeIsRefusedInTheTestRunAsInTheRealRun
                                          refused + WorkPath("tree/top/sub") + "\" -> \"" + WorkPath("tree/top/sub_x") +
                                          "\"\n");
     EXPECT_EQ(Tree(), before);
-    EXPECT_TRUE(UndoJobs().empty());
+    ASSERT_EQ(UndoJobs().size(), 1u);
+    EXPECT_TRUE(UndoJobs()[0]["files"].empty());
 }
 
 TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFoldersBelowItAlong) {
@@ -172,8 +174,13 @@ TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFolders
     for (const char* folder : {"tree", "tree/top", "tree/top/sub"})
         fs::permissions(WorkPath(folder), fs::perms::all);
     const auto before = Tree();
+    // The test run foresees it, and shows the folder below where the real run will find it.
+    const RunResult preview = Run({"-v", "-e", "list.qorv", "-p", "tree", "-t", "folders", "-s", "-od"});
+    EXPECT_EQ(preview.ExitCode, 3) << preview.Out;
+    EXPECT_EQ(Tree(), before);
     const RunResult real = Run({"-e", "list.qorv", "-p", "tree", "-t", "folders", "-s", "-od"});
     EXPECT_EQ(real.ExitCode, 3) << real.Out;
+    EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
     const std::string failed =
         "Result: Unknown error: Renamed, but its date was not set: Could not change timestamp, \"";
     EXPECT_EQ(ResultLines(real.Out), failed + WorkPath("tree/top") + "\" -> \"" + WorkPath("tree/top_x") + "\"\n" +
@@ -221,21 +228,36 @@ TEST_F(QorvcRunAsPreviewedTest, ADateTheFileSystemCannotHoldFailsTheItemAndLeave
     EXPECT_EQ(Run({"-e", "list.qorv", "-p", "docs"}).ExitCode, 0);
 }
 
-TEST_F(QorvcRunAsPreviewedTest, ARunThatChangesNothingWritesNoUndoJob) {
+// Every real run is among the undo jobs: one that changed nothing, or in which every item failed, has no entry.
+TEST_F(QorvcRunAsPreviewedTest, ARunThatChangesNothingStillWritesItsUndoJobWithoutEntries) {
     Write("docs/a.txt", "A");
     Write("docs/b.txt", "B");
     Write("docs/taken.txt", "T");
     Write("same.qorv", NewNameList("<Name>"));
     EXPECT_EQ(Run({"-e", "same.qorv", "-f", "docs/a.txt"}).ExitCode, 0);
-    Write("fail.qorv", NewNameList("taken"));
+    Write("fail.qorv", NewNameList("taken", R"("batchmode": "copy", "outputfolder": ")" + WorkPath("docs") + "\", "));
     EXPECT_EQ(Run({"-e", "fail.qorv", "-f", "docs/a.txt;docs/b.txt"}).ExitCode, 3);
-    EXPECT_TRUE(UndoJobs().empty());
-    EXPECT_FALSE(fs::exists(DataFolder() + "UndoLists") && !fs::is_empty(DataFolder() + "UndoLists"));
+    const auto before = Tree();
+    const auto jobs = UndoJobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0]["batchmode"], "Rename");
+    EXPECT_EQ(jobs[1]["batchmode"], "Copy");
+    for (const auto& job : jobs) {
+        EXPECT_EQ(job["undotype"], "files");
+        EXPECT_EQ(job["files"], Json::array());
+    }
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
+        EXPECT_EQ(entry.path().extension(), ".json") << "a journal stays behind";
 
-    Write("one.qorv", NewNameList("<Name>_1"));
-    EXPECT_EQ(Run({"-e", "one.qorv", "-f", "docs/a.txt"}).ExitCode, 0);
-    ASSERT_EQ(UndoJobs().size(), 1u);
-    EXPECT_EQ(UndoJobs()[0]["files"].size(), 1u);
+    // Listed without a problem, and undone by removing them.
+    TUndoJobList listed;
+    listed.Load(DataFolder() + "UndoLists/");
+    ASSERT_EQ(listed.Count(), 2);
+    EXPECT_TRUE(listed.Problems().empty());
+    TUndoList job;
+    job.LoadFromFile(listed.GetItem(0).FileName);
+    EXPECT_EQ(job.Count(), 0);
+    EXPECT_EQ(Tree(), before);
 }
 
 TEST_F(QorvcRunAsPreviewedTest, NamesThatDifferOnlyInLetterCaseAreTwoItemsWhereTheFileSystemSaysSo) {

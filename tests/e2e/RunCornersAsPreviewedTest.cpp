@@ -1,13 +1,17 @@
 // The last corners where a test run could say OK and the real run do something else: an entry of any kind at a
-// target, a folder named among files, a new name that is nothing but an extension, and folders this user may not
+// target, a folder named among files, a new name that is nothing but an extension, a folder moved into itself, an
+// output folder where a file stands, a copy onto itself, dates that cannot be set, and folders this user may not
 // change. Each case runs the test run first, then the real run, and compares their per-item results.
 #include "QorvcFixture.h"
 
 #include "../support/OtherFileSystem.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace qorv::e2e {
@@ -172,6 +176,105 @@ TEST_F(QorvcRunCornersTest, ANewNameThatIsNothingButAnExtensionIsRefusedInBothRu
     EXPECT_TRUE(Exists("p/.photo.jpg"));
 }
 
+TEST_F(QorvcRunCornersTest, AFolderMovedIntoItselfIsRefusedInBothRuns) {
+    Write("same.qorv", NewNameList("<Name>"));
+    MakeDir("c/sub/deeper");
+    fs::create_directory_symlink(WorkPath("c/sub"), WorkPath("link"));
+    struct TCase {
+        const char* Destination;
+        const char* Target;
+    };
+    const std::vector<TCase> cases = {
+        {"c/sub", "c/sub/sub"},               // into itself
+        {"c/sub/deeper", "c/sub/deeper/sub"}, // below itself, into a folder that is there
+        {"c/sub/inner", "c/sub/inner/sub"},   // below itself, into a folder the move would make
+        {"link/inner", "link/inner/sub"},     // through a link that leads into it
+    };
+    const auto before = Tree();
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Destination);
+        EXPECT_EQ(PreviewThenRun({"-e", "same.qorv", "-t", "folders", "-m", "move", "-d", WorkPath(test.Destination),
+                                  "-f", WorkPath("c/sub")},
+                                 3),
+                  Line("Unknown error: Invalid argument", "c/sub", test.Target));
+        EXPECT_EQ(Tree(), before) << "the folder made for the move stays";
+    }
+}
+
+TEST_F(QorvcRunCornersTest, AnOutputFolderWhereAFileStandsIsNotADirectoryInBothRuns) {
+    Write("same.qorv", NewNameList("<Name>"));
+    Write("d/f.txt", "F");
+    Write("plain", "P");
+    Write("program", "X");
+    // A file that may be searched as a folder may: the mode does not make it one.
+    fs::permissions(WorkPath("program"), fs::perms(0755));
+    for (const char* mode : {"copy", "move"}) {
+        for (const char* destination : {"plain", "plain/new", "program", "program/new/deeper"}) {
+            SCOPED_TRACE(std::string(mode) + " to " + destination);
+            EXPECT_EQ(PreviewThenRun({"-e", "same.qorv", "-m", mode, "-d", WorkPath(destination), "-p", "d"}, 3),
+                      Line("Unknown error: Not a directory", "d/f.txt", std::string(destination) + "/f.txt"));
+        }
+    }
+    EXPECT_EQ(Read("d/f.txt"), "F");
+    EXPECT_EQ(Read("plain"), "P");
+}
+
+TEST_F(QorvcRunCornersTest, ACopyOntoItselfMeetsItselfInBothRuns) {
+    Write("same.qorv", NewNameList("<Name>"));
+    Write("number.qorv", NewNameList("<Name>", R"("namecollision.rule": "append_number", )"));
+    Write("d/f.txt", "F");
+    for (const char* list : {"same.qorv", "number.qorv"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(PreviewThenRun({"-e", list, "-m", "copy", "-d", WorkPath("d"), "-p", "d"}, 3),
+                  Line("Unknown error: File exists", "d/f.txt", "d/f.txt"));
+    }
+    EXPECT_EQ(Tree().size(), 4u) << "no copy was made";
+}
+
+// A method list that sets the modification time, and renames the items too when asked.
+std::string CornerDateList(bool rename) {
+    return std::string(R"({"type": "preset", "methods": [)") +
+           (rename ? R"({"methodname": "newname", "mask": "<Name>_x"}, )" : "") +
+           R"({"methodname": "timestamp", "applyto": "modified", "change": "absolute", "year": 2001, "month": 1,
+            "day": 2, "hour": 0, "minute": 0, "second": 0}]})";
+}
+
+// A mount over a folder of the test's, gone (lazily) with this object.
+struct TCornerMount {
+    std::string Path;
+    ~TCornerMount() {
+        if (!Path.empty()) ::umount2(Path.c_str(), MNT_DETACH);
+    }
+};
+
+TEST_F(QorvcRunCornersTest, DatesOnAReadOnlyMountAreRefusedInBothRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting takes root";
+    Write("dates.qorv", CornerDateList(false));
+    Write("both.qorv", CornerDateList(true));
+    // A tmpfs of its own, and this file system's folder through a bind mount, each made read-only.
+    for (const bool bind : {false, true}) {
+        SCOPED_TRACE(bind ? "bind mount" : "tmpfs");
+        fs::remove_all(WorkPath("ro"));
+        fs::remove_all(WorkPath("source"));
+        const std::string source = Write("source/f.txt", "F");
+        const std::string mounted = MakeDir("ro");
+        TCornerMount mount;
+        const bool made = bind ? ::mount(WorkPath("source").c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) == 0
+                               : ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!made) GTEST_SKIP() << "no mount can be made here";
+        mount.Path = mounted;
+        if (!bind) Write("ro/f.txt", "F");
+        ASSERT_EQ(::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | (bind ? MS_BIND : 0), nullptr), 0)
+            << std::strerror(errno);
+
+        EXPECT_EQ(PreviewThenRun({"-e", "dates.qorv", "-p", "ro"}, 3),
+                  Line("Unknown error: Could not change timestamp", "ro/f.txt", "ro/f.txt"));
+        EXPECT_EQ(PreviewThenRun({"-e", "both.qorv", "-p", "ro"}, 3),
+                  Line("Unknown error: Read-only file system", "ro/f.txt", "ro/f_x.txt"));
+        EXPECT_EQ(Read("ro/f.txt"), "F");
+    }
+}
+
 // Runs qorvc as an ordinary user: as root, which may change any folder, through setpriv as the user nobody, to
 // whom the test's tree is given; as anyone else, as that user.
 class QorvcUnprivilegedCornersTest : public QorvcRunCornersTest {
@@ -240,6 +343,32 @@ TEST_F(QorvcUnprivilegedCornersTest, AnotherUsersEntryInAStickyFolderIsRefusedIn
                   Line("Unknown error: Operation not permitted", "shared/theirs.txt", "shared/theirs_x.txt"));
     EXPECT_EQ(Read("shared/mine_x.txt"), "M");
     EXPECT_EQ(Read("shared/theirs.txt"), "T");
+}
+
+TEST_F(QorvcUnprivilegedCornersTest, DatesOfAnotherUsersFileAreRefusedInBothRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file takes root";
+    Write("dates.qorv", CornerDateList(false));
+    Write("both.qorv", CornerDateList(true));
+    Write("d/mine.txt", "M");
+    Write("d/secret.txt", "S");
+    Write("d/theirs.txt", "T");
+    if (!BecomeUnprivileged()) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    // In a folder this user may change, two files stay root's; one of them only root may read.
+    for (const char* file : {"d/secret.txt", "d/theirs.txt"})
+        ASSERT_EQ(::chown(WorkPath(file).c_str(), 0, 0), 0);
+    fs::permissions(WorkPath("d/secret.txt"), fs::perms(0600));
+
+    EXPECT_EQ(PreviewThenRun({"-e", "dates.qorv", "-p", "d"}, 3),
+              Line("OK", "d/mine.txt", "d/mine.txt") +
+                  Line("Unknown error: Could not open file", "d/secret.txt", "d/secret.txt") +
+                  Line("Unknown error: Could not change timestamp", "d/theirs.txt", "d/theirs.txt"));
+    // Renamed all the same, as the folder lets them go; the date is what failed.
+    const std::string undated = "Unknown error: Renamed, but its date was not set: ";
+    EXPECT_EQ(PreviewThenRun({"-e", "both.qorv", "-p", "d"}, 3),
+              Line("OK", "d/mine.txt", "d/mine_x.txt") +
+                  Line(undated + "Could not open file", "d/secret.txt", "d/secret_x.txt") +
+                  Line(undated + "Could not change timestamp", "d/theirs.txt", "d/theirs_x.txt"));
+    EXPECT_EQ(Read("d/theirs_x.txt"), "T");
 }
 
 } // namespace

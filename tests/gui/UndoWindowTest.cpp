@@ -70,7 +70,7 @@ QStringList Listing(const QString& folder) {
 // A real run of the engine's runner over files of `folder` that hold their own names: the mask gives the new
 // name (or "" for a copy to the same name in copy mode's output folder).
 void RunRunner(const QString& folder, const QStringList& names, const std::string& mask,
-               TBatchMode mode = BatchModeRename) {
+               TBatchMode mode = BatchModeRename, int errors = 0) {
     TBatchList list;
     TBatchRunner runner;
     for (const QString& name : names) {
@@ -85,7 +85,7 @@ void RunRunner(const QString& folder, const QStringList& names, const std::strin
     runner.CollisionRule = &fail;
     runner.BatchMode = mode;
     runner.Run(false);
-    QCOMPARE(runner.ErrorCount, 0);
+    QCOMPARE(runner.ErrorCount, errors);
 }
 
 QStringList ColumnUndoWindow(const QTreeWidget* list, int column) {
@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
         QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    // A run in which nothing succeeded is listed with no entry, and undoing it only removes the job.
+    void aJobWithoutEntriesIsListedAndUndoingItRemovesIt() {
+        test::TScriptedPrompter prompter;
+        RunRunner(folder_.path(), {"a.txt", "taken.txt"}, "taken", BatchModeRename, 2);
+        TUndoBatchForm form(nullptr);
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
+        QVERIFY(form.ProblemsLabel()->isHidden());
+        form.SelectJob(0);
+        form.WaitForEntries();
+        QVERIFY(form.EntriesShown());
+        QCOMPARE(form.EntriesList()->topLevelItemCount(), 0);
+
+        form.UndoSelectedJob();
+        QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
+        QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
+        QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "taken.txt=taken.txt"}));
     }
 
     // A job is read and checked off the window's thread: its rows come through the event loop once that is over,

@@ -552,6 +552,34 @@ TEST_F(BatchRunnerTest, ARunThatFailsInItsMethodsLeavesNoJournal) {
     EXPECT_TRUE(UndoFiles().empty());
 }
 
+// Every real run is listed among the undo jobs, one in which nothing succeeded too: its job has no entry, and its
+// journal is gone.
+TEST_F(BatchRunnerTest, ARunWithoutSuccessStillWritesAFile) {
+    AddFile("a.jpg");
+    AddFile("b.jpg");
+    AddFile("taken.jpg").Checked = false;
+    method_.Edit = [](TRenInfo& item) {
+        if (item.Name == "a") item.SetStatus(kStatusInvalidTag);
+        if (item.Name == "b") item.NewName = "taken.jpg";
+    };
+    runner_.BatchMode = BatchModeMove;
+    runner_.Run(false);
+    EXPECT_EQ(runner_.DoneCount, 0);
+    EXPECT_EQ(runner_.ErrorCount, 2);
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.jpg=b.jpg", "taken.jpg=taken.jpg"));
+
+    const std::vector<std::string> files = UndoFiles();
+    ASSERT_EQ(files.size(), 1u) << "no journal stays behind";
+    const auto json = LoadJsonObjectFromFile(UndoFolder() + files[0]);
+    EXPECT_EQ(json.value("undotype", ""), "files");
+    EXPECT_EQ(json.value("batchmode", ""), "Move");
+    EXPECT_EQ(json.at("files"), nlohmann::ordered_json::array());
+    TUndoJobList jobs;
+    jobs.Load(UndoFolder());
+    ASSERT_EQ(jobs.Count(), 1);
+    EXPECT_TRUE(jobs.Problems().empty());
+}
+
 TEST_F(BatchRunnerTest, UndoFileIsNamedAfterTheLocalSecondsAndHoldsEveryOperation) {
     AddFile("a.jpg");
     AddFile("b.jpg");

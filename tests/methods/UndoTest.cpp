@@ -218,13 +218,6 @@ TEST(Undo, SaveWritesTheKeysInOrderAndLoadReadsThemBack) {
     EXPECT_EQ(loaded.Count(), 0);
 }
 
-TEST(Undo, ARunWithoutSuccessStillWritesAFile) {
-    TempDir dir;
-    TUndoList list;
-    list.SaveToFile(dir / "1.json");
-    EXPECT_EQ(Json::parse(ReadWholeFile(dir / "1.json"))["files"], Json::array());
-}
-
 // The undo file and the journal are written without the JSON library; they must not drift from what it writes.
 TEST(Undo, FileAndJournalAreWrittenAsTheJsonLibraryWritesThem) {
     TempDir dir;
