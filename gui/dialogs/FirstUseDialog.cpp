@@ -2,6 +2,7 @@
 
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
+#include "gui/dialogs/RunWindowParts.h"
 #include "gui/main/AppGuiHelper.h"
 
 #include <QCheckBox>
@@ -59,6 +60,9 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     connect(chkAcceptLicense_, &QCheckBox::toggled, btnOK_, &QPushButton::setEnabled);
     // The one thing to do here: Space ticks the box, then Return takes OK.
     chkAcceptLicense_->setFocus();
+    // Its answer ends or starts the program, and Return on the link opens the guide: a key held on (from the
+    // start command, or by accident) must not answer it or open the guide once per repeat.
+    new THeldKeyGuard(this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TfrmFirstUse::accept);
     resize(520, 420);
     TAppGuiHelper::RestoreFormGeometry(this, "frmFirstUse");
