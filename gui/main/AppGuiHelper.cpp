@@ -46,6 +46,9 @@ constexpr int kMinTabWidth = 1;
 constexpr int kMaxTabWidth = 256;
 const QString kFusion = QStringLiteral("Fusion");
 
+// Written at start only, so the settings dialog never changes the look of a running program.
+TColorMode startColorMode = TColorMode::FollowSystem;
+
 QScreen* MainWindowScreen() {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (widget->objectName() == QLatin1String("QorvMain") && widget->screen()) return widget->screen();
@@ -282,8 +285,12 @@ QPalette TAppGuiHelper::DarkPalette() {
     return palette;
 }
 
+void TAppGuiHelper::SetColorModeAtStart(std::string_view setting) {
+    startColorMode = ColorModeFromSetting(setting);
+}
+
 void TAppGuiHelper::InitThemeColors() {
-    const bool dark = UseDarkColors(ColorModeFromSetting(Config().ColorMode), SystemPrefersDark);
+    const bool dark = UseDarkColors(startColorMode, SystemPrefersDark);
     SetThemeColors(dark);
     if (QApplication::style()->name().compare(kFusion, Qt::CaseInsensitive) != 0) QApplication::setStyle(kFusion);
     QApplication::setPalette(dark ? DarkPalette() : LightPalette());

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 class QAbstractButton;
 class QComboBox;
@@ -36,7 +37,11 @@ public:
     static QColor Color(std::uint32_t rgb);
     static QString TextColorStyle(std::uint32_t rgb);
 
-    // Chooses light or dark from the "colormode" setting (and the desktop when it follows the system), sets the
+    // The look the program keeps while it runs, from the "colormode" setting as it stands at start: a mode
+    // chosen in the settings afterwards waits for the next start. Until this is called the look follows the
+    // desktop.
+    static void SetColorModeAtStart(std::string_view setting);
+    // Chooses light or dark by the mode set at start (and the desktop when it follows the system), sets the
     // theme colours and gives the application the Fusion style with the matching palette. Open script editors
     // keep their colours until ApplyEditorColors is called on them again.
     static void InitThemeColors();

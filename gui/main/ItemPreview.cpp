@@ -2,22 +2,20 @@
 
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/ToolkitImageDecoders.h"
 #include "metadata/MetaData.h"
 #include "platform/Bitmap.h"
-#include "platform/ImageDecoders.h"
 #include "platform/ThumbnailCache.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace qorv {
@@ -27,23 +25,6 @@ namespace {
 constexpr int kMargin = 4;
 // Thumbnail caches hold 128, 256, 512 and 1024 pixel pictures; below this a preview is not worth the panel.
 constexpr int kSmallestBox = 128;
-// Qt's own cap on what one image may allocate, in MiB; kMaxBitmapPixels pixels of 4 bytes each.
-constexpr int kAllocationLimitMb = static_cast<int>(kMaxBitmapPixels * 4 / (1024 * 1024));
-
-QImage ReadLimited(QImageReader& reader, QSize box) {
-    reader.setAllocationLimit(kAllocationLimitMb);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        if (static_cast<std::int64_t>(size.width()) * size.height() > kMaxBitmapPixels) return {};
-        // Decoders that can scale while decoding (JPEG) then never hold the full picture.
-        if (!box.isEmpty() && (size.width() > box.width() || size.height() > box.height()))
-            reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio));
-    }
-    QImage image;
-    if (!reader.read(&image)) return {};
-    return image;
-}
 
 QImage ImageOfBitmap(const TBitmap& bitmap) {
     if (bitmap.Empty()) return {};
@@ -51,29 +32,6 @@ QImage ImageOfBitmap(const TBitmap& bitmap) {
                       static_cast<qsizetype>(bitmap.Width()) * 4, QImage::Format_ARGB32);
     return view.copy();
 }
-
-TBitmap BitmapOfImage(const QImage& image) {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    TBitmap bitmap(argb.width(), argb.height());
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(bitmap.Row(y), argb.constScanLine(y), static_cast<std::size_t>(argb.width()) * 4);
-    return bitmap;
-}
-
-// The desktop's thumbnail cache holds PNG pictures, which the engine leaves to the toolkit to decode.
-class TToolkitPngDecoder final : public TImageDecoder {
-public:
-    bool Recognizes(std::string_view bytes) const override { return bytes.starts_with("\x89PNG\r\n\x1a\n"); }
-    TBitmap Decode(std::string_view bytes, int boxWidth, int boxHeight) const override {
-        QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        QBuffer buffer(&data);
-        if (!buffer.open(QIODevice::ReadOnly)) throw EImageDecodeError("PNG data cannot be read");
-        QImageReader reader(&buffer, "png");
-        const QImage image = ReadLimited(reader, {boxWidth, boxHeight});
-        if (image.isNull()) throw EImageDecodeError("PNG data cannot be decoded");
-        return BitmapOfImage(image);
-    }
-};
 
 void SetLinkUnderlined(QLabel* label, bool on) {
     QFont font = label->font();
@@ -83,19 +41,9 @@ void SetLinkUnderlined(QLabel* label, bool on) {
 
 } // namespace
 
-void RegisterToolkitPngDecoder() {
-    if (!ImageDecoders().ForExtension(".png"))
-        ImageDecoders().Register(std::make_shared<TToolkitPngDecoder>(), {".png"});
-}
-
-QImage ReadLimitedImage(QIODevice& device, QSize box) {
-    QImageReader reader(&device);
-    return ReadLimited(reader, box);
-}
-
 TfrmItemPreview::TfrmItemPreview(QWidget* parent) : QWidget(parent) {
     setObjectName("PreviewPanel");
-    RegisterToolkitPngDecoder();
+    RegisterToolkitImageDecoders();
     opener_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,15 +18,6 @@ namespace qorv {
 
 class TRenInfo;
 
-// A picture decoded from an untrusted source fitted into a box of that size (its own size when smaller):
-// the header decides, so a picture of more pixels than a bitmap may hold is refused before it is decoded. A
-// null image when nothing decodes.
-QImage ReadLimitedImage(QIODevice& device, QSize box);
-
-// Registers a decoder of the toolkit for ".png" unless one is registered: the engine reads the desktop's
-// thumbnail cache, whose pictures are PNG, through the decoder registry.
-void RegisterToolkitPngDecoder();
-
 class TfrmItemPreview final : public QWidget {
     Q_OBJECT
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -200,7 +201,13 @@ void TMethodPanel::BuildAddMethodControls() {
     methodPopup_->addAction(Tr("lang.mnucheckall", "Check all"), this, [this] { SetAllMethodsActive(true); });
     methodPopup_->addAction(Tr("lang.mnuuncheckall", "Uncheck all"), this, [this] { SetAllMethodsActive(false); });
     methodPopup_->addSeparator();
-    methodPopup_->addAction(methodActions_["method_delete"]);
+    // The popup names the command for the title bar it opens on; the panel's button keeps its longer name.
+    QAction* deleteMethod =
+        methodPopup_->addAction(Tr("lang.mnudelete", "Delete"), this, &TMethodPanel::DeleteSelectedMethod);
+    deleteMethod->setObjectName("Delete1");
+    QAction* removeMethod = methodActions_["method_delete"];
+    connect(removeMethod, &QAction::changed, deleteMethod,
+            [=] { deleteMethod->setEnabled(removeMethod->isEnabled()); });
     methodPopup_->addAction(methodActions_["method_clear"]);
 }
 
@@ -402,7 +409,10 @@ void TMethodPanel::LayoutMethodPanel() {
 
 void TMethodPanel::ScrollToMethod(int index) {
     if (index < 0 || index >= list_.Count()) return;
-    methodContainer_->adjustSize();
+    // A panel added to the shown list would appear, and the list take its new height, only once the event loop
+    // has run: until then the title bar has no place to scroll to.
+    list_.At(index).Panel()->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     methodScroll_->ensureWidgetVisible(list_.At(index).HeaderFrame(), 0, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/SingleInstance.h"
+#include "gui/main/ToolkitImageDecoders.h"
 #include "gui/main/WidgetPrompter.h"
 #include "platform/Process.h"
 
@@ -130,7 +131,9 @@ int RunDesktopProgram(int argc, char** argv) {
     const TDesktopFileAssociation association(QCoreApplication::applicationFilePath());
     SetFileAssociationProvider(&association);
     Config().Open();
+    TAppGuiHelper::SetColorModeAtStart(Config().ColorMode);
     TAppGuiHelper::InitThemeColors();
+    RegisterToolkitImageDecoders();
 
     TSingleInstance instance;
     // When another window keeps the socket (it did not answer in time), this one still opens; only later

@@ -255,7 +255,7 @@ void TQorvMain::CommandLine(QStringList arguments) {
         LoadMethodListFile(arguments.front(), true);
         arguments.pop_front();
     }
-    if (!arguments.isEmpty()) TakeHandedOverPaths(arguments);
+    if (!arguments.isEmpty()) TakeHandedOverPaths(arguments, TPathOrder::Given);
 }
 
 void TQorvMain::StartupTimerTimer() {

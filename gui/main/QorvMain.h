@@ -28,6 +28,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -110,12 +111,18 @@ public:
     TItemListPanel& ItemList() { return *itemList_; }
     void AddFiles(const QStringList& names) { itemList_->AddFiles(names); }
     void AddDroppedPaths(const QStringList& files, const QStringList& folders);
-    // Paths handed over by another instance or given on the command line: existing files and folders are
-    // added, others dropped; while a run or an add is under way they wait until it ends.
-    void TakeHandedOverPaths(const QStringList& paths);
+    // The order in which paths that arrive together are added, files and folders each on their own.
+    enum class TPathOrder {
+        Given,       // the command line: as typed, so counters number the items as given
+        Sorted,      // another start's hand-over: sorted as text, letter case aside
+        DropSetting, // a drop: by natural order with "main.dragdrop.sort" on, else as dropped
+    };
+    // Paths dropped, handed over by another instance or given on the command line: existing files and folders
+    // are added in that order, others dropped; while a run or an add is under way they wait until it ends.
+    void TakeHandedOverPaths(const QStringList& paths, TPathOrder order);
     // What another start of the program hands over: a ".qorv" file in first place is loaded as the method
-    // list (after asking, when the current list has changes no file holds), the other paths are taken as
-    // TakeHandedOverPaths takes them.
+    // list (after asking, when the current list has changes no file holds), the other paths are taken sorted
+    // (TPathOrder::Sorted).
     void TakeHandOver(const QStringList& paths);
 
     // ---- runs (the run controller's, gui/main/RunController.h) ----
@@ -281,7 +288,7 @@ private:
     std::unique_ptr<TNameCollisionRuleManager> ruleManager_;
     int batchMode_ = 0;
     // Hand-overs arriving while a run or an add is under way wait here.
-    QList<QStringList> pendingPaths_;
+    QList<std::pair<QStringList, TPathOrder>> pendingPaths_;
     bool methodListFromCommandLine_ = false;
     // The previous major version's settings found at start, and their version ("3.88").
     bool legacyFound_ = false;

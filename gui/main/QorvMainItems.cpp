@@ -7,6 +7,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/main/MethodListFiles.h"
+#include "platform/Unicode.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,8 +29,12 @@ bool NaturalNameLess(const QString& a, const QString& b) {
     return NaturalCompare(S(a), S(b)) < 0;
 }
 
-void SortNamesNaturally(QStringList& names) {
-    std::stable_sort(names.begin(), names.end(), NaturalNameLess);
+bool TextLess(const QString& a, const QString& b) {
+    return CompareTextAscii(S(a), S(b)) < 0;
+}
+
+void SortNames(QStringList& names, bool (*less)(const QString&, const QString&)) {
+    std::stable_sort(names.begin(), names.end(), less);
 }
 
 } // namespace
@@ -57,10 +62,10 @@ void TQorvMain::AddDroppedPaths(const QStringList& files, const QStringList& fol
     }
 }
 
-void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
+void TQorvMain::TakeHandedOverPaths(const QStringList& paths, TPathOrder order) {
     // Nothing changes the list under a run or another add: the paths wait until it ends.
     if (runs_->Running() || itemList_->Adding()) {
-        pendingPaths_.append(paths);
+        pendingPaths_.append({paths, order});
         return;
     }
     QStringList files, folders;
@@ -71,17 +76,22 @@ void TQorvMain::TakeHandedOverPaths(const QStringList& paths) {
         else if (info.exists())
             files << info.absoluteFilePath();
     }
-    if (Config().DragDropSort) {
-        SortNamesNaturally(files);
-        SortNamesNaturally(folders);
+    const auto less = order == TPathOrder::Sorted                                 ? TextLess
+                      : order == TPathOrder::DropSetting && Config().DragDropSort ? NaturalNameLess
+                                                                                  : nullptr;
+    if (less) {
+        SortNames(files, less);
+        SortNames(folders, less);
     }
     if (!files.isEmpty() || !folders.isEmpty()) AddDroppedPaths(files, folders);
 }
 
 void TQorvMain::TakePendingPaths() {
     if (runs_->Running() || itemList_->Adding()) return;
-    while (!pendingPaths_.isEmpty() && !runs_->Running() && !itemList_->Adding())
-        TakeHandedOverPaths(pendingPaths_.takeFirst());
+    while (!pendingPaths_.isEmpty() && !runs_->Running() && !itemList_->Adding()) {
+        const auto [paths, order] = pendingPaths_.takeFirst();
+        TakeHandedOverPaths(paths, order);
+    }
 }
 
 void TQorvMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -93,7 +103,7 @@ void TQorvMain::dropEvent(QDropEvent* event) {
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
     event->acceptProposedAction();
-    TakeHandedOverPaths(paths);
+    TakeHandedOverPaths(paths, TPathOrder::DropSetting);
 }
 
 void TQorvMain::TakeHandOver(const QStringList& paths) {
@@ -115,7 +125,7 @@ void TQorvMain::TakeHandOver(const QStringList& paths) {
                 LoadMethodListFile(first.absoluteFilePath(), true);
         }
     }
-    if (!rest.isEmpty()) TakeHandedOverPaths(rest);
+    if (!rest.isEmpty()) TakeHandedOverPaths(rest, TPathOrder::Sorted);
 }
 
 } // namespace qorv

@@ -67,30 +67,30 @@ private slots:
 
     // A link's colour is the palette's, read when it is drawn: it reads on both looks and follows a switch.
     void linksTakeThePalettesColourUnlessAskedOtherwiseInTheDarkLook() {
-        Config().ColorMode = "light";
+        TAppGuiHelper::SetColorModeAtStart("light");
         TAppGuiHelper::InitThemeColors();
         QWidget parent;
         const QLabel* link = TAppGuiHelper::LinkLabel("go", "Go <there>", &parent, "#ffffff");
         QCOMPARE(link->text(), QString("<a href=\"go\">Go &lt;there&gt;</a>"));
-        Config().ColorMode = "dark";
+        TAppGuiHelper::SetColorModeAtStart("dark");
         TAppGuiHelper::InitThemeColors();
         QVERIFY(QApplication::palette().color(QPalette::Link).lightness() > 120);
         QCOMPARE(TAppGuiHelper::LinkLabel("go", "Go", &parent)->text(), QString("<a href=\"go\">Go</a>"));
         QCOMPARE(TAppGuiHelper::LinkLabel("go", "Go", &parent, "#ffffff")->text(),
                  QString("<a href=\"go\" style=\"color: #ffffff;\">Go</a>"));
-        Config().ColorMode = "light";
+        TAppGuiHelper::SetColorModeAtStart("light");
         TAppGuiHelper::InitThemeColors();
     }
 
     void themeColorsAndPaletteFollowTheSetting() {
-        Config().ColorMode = "dark";
+        TAppGuiHelper::SetColorModeAtStart("dark");
         TAppGuiHelper::InitThemeColors();
         QVERIFY(ThemeColors().Dark);
         QCOMPARE(ThemeColors().Error, 0xFF3444u);
         QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() < 100);
 
-        Config().ColorMode = "light";
+        TAppGuiHelper::SetColorModeAtStart("light");
         TAppGuiHelper::InitThemeColors();
         QVERIFY(!ThemeColors().Dark);
         QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 150);
@@ -116,7 +116,7 @@ private slots:
     }
 
     void scriptEditorFromTheSettings() {
-        Config().ColorMode = "dark";
+        TAppGuiHelper::SetColorModeAtStart("dark");
         TAppGuiHelper::InitThemeColors();
         Config().ScriptEditorTabSize = 300;
         Config().ScriptEditorFontSize = 13;
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(commands->find(QsciCommand::LineDelete)->key(), 0);
         QVERIFY(commands->find(QsciCommand::Undo)->key() != 0);
 
-        Config().ColorMode = "light";
+        TAppGuiHelper::SetColorModeAtStart("light");
         TAppGuiHelper::InitThemeColors();
         Config().ScriptEditorTabSize = 0;
         TAppGuiHelper::SetupScriptEditor(&editor);

@@ -5,6 +5,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/ToolkitImageDecoders.h"
 #include "platform/ThumbnailCache.h"
 #include "support/GuiTestEnvironment.h"
 

@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -306,6 +308,41 @@ private slots:
         QVERIFY(!save->isEnabled());
         for (const char* id : {"method_top", "method_up", "method_down", "method_bottom", "method_delete"})
             QVERIFY(!window->MethodPanel().MethodAction(id)->isEnabled());
+    }
+
+    // However many methods stand above it, a new method's title bar is scrolled into view. The title bar's popup
+    // calls removing the method "Delete".
+    void aNewMethodComesIntoViewAndThePopupDeletes() {
+        test::TScriptedPrompter prompter;
+        auto window = MakeWindowMethodPanel();
+        window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TMethodList& list = window->MethodPanel().List();
+        auto* scroll = window->findChild<QScrollArea*>("pnlMethods");
+        for (int i = 0; i < 12; ++i) {
+            window->MethodPanel().AddMethodCommand("newcase");
+            QApplication::processEvents();
+            const TMethodHeaderFrame* header = list.At(i).HeaderFrame();
+            const QRect shown(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown),
+                     qPrintable(QStringLiteral("method %1 at %2, %3").arg(i + 1).arg(shown.top()).arg(shown.bottom())));
+        }
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+
+        auto* deleteMethod = window->MethodPanel().findChild<QAction*>("Delete1");
+        QVERIFY(deleteMethod);
+        auto* popup = qobject_cast<QMenu*>(deleteMethod->parent());
+        QVERIFY(popup);
+        QStringList texts;
+        for (const QAction* action : popup->actions())
+            if (!action->isSeparator()) texts << action->text();
+        QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Delete", "Clear"}));
+        QVERIFY(!texts.contains("Remove method"));
+        QCOMPARE(window->MethodPanel().MethodAction("method_delete")->text(), QString("Remove method"));
+        deleteMethod->trigger();
+        QCOMPARE(list.Count(), 11);
     }
 
     void secondReplaceStartsFromTheFirstOnesSettings() {

@@ -15,21 +15,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QSplitter>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -155,7 +159,8 @@ private slots:
             return std::nullopt;
         };
         auto window = MakeWindowQorvMain({}, dialogs);
-        window->TakeHandedOverPaths({files[0], folder.path() + "/sub", folder.path() + "/gone.txt", files[1]});
+        window->TakeHandedOverPaths({files[0], folder.path() + "/sub", folder.path() + "/gone.txt", files[1]},
+                                    TQorvMain::TPathOrder::DropSetting);
         QCOMPARE(asked, 1);
         QCOMPARE(window->CurrentList().Count(), 2);
         QVERIFY(window->FileMode());
@@ -174,7 +179,7 @@ private slots:
             return choice;
         };
         auto window = MakeWindowQorvMain({}, dialogs);
-        window->TakeHandedOverPaths({folder.path() + "/root"});
+        window->TakeHandedOverPaths({folder.path() + "/root"}, TQorvMain::TPathOrder::DropSetting);
         QVERIFY(!window->FileMode());
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(Q(window->CurrentList().GetItem(0).Name), QString("a"));
@@ -191,13 +196,65 @@ private slots:
         // Arrives while the long add lets events run: nothing may change the list under it.
         QTimer::singleShot(0, window.get(), [&] {
             countWhenArrived = window->CurrentList().Count();
-            window->TakeHandedOverPaths(late);
+            window->TakeHandedOverPaths(late, TQorvMain::TPathOrder::Sorted);
             QCOMPARE(window->CurrentList().Count(), countWhenArrived);
         });
         window->AddFiles(files);
         QVERIFY(countWhenArrived >= 0);
         QCOMPARE(window->CurrentList().Count(), 1201);
         QCOMPARE(Q(window->CurrentList().GetItem(1200).FullPath), late[0]);
+    }
+
+    // The command line keeps its order, so that counters number the items as given; another start's hand-over
+    // is sorted as text, letter case aside; a drop is sorted naturally only with "main.dragdrop.sort" on.
+    void eachRoadOrdersItsPathsItsOwnWay() {
+        QTemporaryDir folder;
+        QStringList given;
+        for (const char* name : {"b2.txt", "B10.txt", "a.txt"}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            given << file.fileName();
+        }
+        const auto listed = [](TQorvMain& window) {
+            QStringList names;
+            for (int i = 0; i < window.CurrentList().Count(); ++i)
+                names << QFileInfo(Q(window.CurrentList().GetItem(i).FullPath)).fileName();
+            return names;
+        };
+        const auto drop = [&given](TQorvMain& window) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& path : given)
+                urls << QUrl::fromLocalFile(path);
+            data.setUrls(urls);
+            QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            // Straight to the window: the application hands a drop only to the target of a drag under way.
+            static_cast<QObject&>(window).event(&event);
+        };
+        const auto handOver = [&given](TQorvMain& window) { window.TakeHandOver(given); };
+        struct Case {
+            const char* road;
+            bool dropSort;
+            std::function<void(TQorvMain&)> add;
+            QStringList expected;
+        };
+        const Case cases[] = {
+            {"command line", true, {}, {"b2.txt", "B10.txt", "a.txt"}},
+            {"hand-over", true, handOver, {"a.txt", "B10.txt", "b2.txt"}},
+            {"drop, sorting on", true, drop, {"a.txt", "b2.txt", "B10.txt"}},
+            {"drop, sorting off", false, drop, {"b2.txt", "B10.txt", "a.txt"}},
+        };
+        for (const Case& c : cases) {
+            Config().DragDropSort = c.dropSort;
+            Config().Save(); // the window reads the settings file again
+            auto window = MakeWindowQorvMain(c.add ? QStringList{} : given);
+            window->NoSaveOnClose = true;
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            if (c.add) c.add(*window);
+            const QStringList names = listed(*window);
+            QVERIFY2(names == c.expected, qPrintable(QString(c.road) + ": " + names.join(", ")));
+        }
     }
 
     void commandLineMethodListAndItems() {

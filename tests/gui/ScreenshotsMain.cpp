@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
     // "small" and "dark": the first window on a 1024 × 640 screen in the light and the dark look only.
     const QString look = qEnvironmentVariable("QORV_SHOTS");
     if (!look.isEmpty()) {
-        Config().ColorMode = look == "dark" ? "dark" : "light";
         Config().Save(); // the window reads the settings file again when it applies it
+        TAppGuiHelper::SetColorModeAtStart(look == "dark" ? "dark" : "light");
         TAppGuiHelper::InitThemeColors();
         return SmallScreenShots(out, examples, environment, look == "dark" ? "dark" : "1024x640");
     }

@@ -9,6 +9,8 @@
 #include "core/Lang.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/SettingsMapping.h"
+#include "gui/core/ThemeColors.h"
+#include "gui/main/AppGuiHelper.h"
 #include "gui/main/ItemGridView.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -445,6 +447,30 @@ private slots:
         QCOMPARE(hooks_.Started, (QStringList{QCoreApplication::applicationFilePath(), "clearsettings"}));
         QCOMPARE(hooks_.Quits, 1);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    // The message says the colour mode waits for a restart, and so it does: the running window keeps its look
+    // while the new mode is stored for the next start.
+    void colourModeWaitsForTheNextStart() {
+        test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
+        TAppGuiHelper::SetColorModeAtStart("light");
+        TAppGuiHelper::InitThemeColors();
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        const QColor before = QApplication::palette().color(QPalette::Window);
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<TSettingsDialog*>(QApplication::activeModalWidget())) {
+                dialog->SetValue("cbColorMode", 1);
+                dialog->accept();
+            }
+        });
+        window->Action("settings")->trigger();
+        QCOMPARE(ShownTexts(prompter),
+                 QStringList{"Color mode will be changed the next time the program is restarted."});
+        QCOMPARE(Config().ColorMode, std::string("dark"));
+        QVERIFY(!ThemeColors().Dark);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), before);
     }
 
     // OK through the window's command: the window takes the new settings at once.

@@ -192,7 +192,7 @@ private slots:
     void aboutLinksFollowTheDarkLook() {
         Config().WebServiceHost = "example.org";
         for (const char* mode : {"dark", "light"}) {
-            Config().ColorMode = mode;
+            TAppGuiHelper::SetColorModeAtStart(mode);
             TAppGuiHelper::InitThemeColors();
             TAbout about(nullptr);
             const QString text = QApplication::palette().color(QPalette::WindowText).name();

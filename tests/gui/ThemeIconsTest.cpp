@@ -35,7 +35,7 @@ int InkLightness(const QIcon& icon) {
 }
 
 void UseLook(const char* mode) {
-    Config().ColorMode = mode;
+    TAppGuiHelper::SetColorModeAtStart(mode);
     TAppGuiHelper::InitThemeColors();
 }
 
