@@ -1,5 +1,6 @@
 #include "console/ConsoleController.h"
 
+#include "base/NameTexts.h"
 #include "console/ConsoleOutput.h"
 #include "core/BatchList.h"
 #include "core/Config.h"
@@ -183,7 +184,9 @@ TConsoleController::~TConsoleController() = default;
 void TConsoleController::WriteLine(std::string_view line) {
     WriteOutputLine(line);
     if (!log_.IsOpen()) return;
-    if (!log_.Append(line) || !log_.Append("\r\n")) NoteLogError();
+    // The log is read as the screen is: one line per item.
+    std::string storage;
+    if (!log_.Append(PrintableView(line, storage)) || !log_.Append("\r\n")) NoteLogError();
 }
 
 // The first failure's reason is the one reported: later ones are mostly its consequences.
@@ -198,7 +201,8 @@ void TConsoleController::CloseLog() {
     errno = 0;
     if (!log_.Close()) NoteLogError();
     if (logError_ == 0) return;
-    std::fprintf(stderr, "Error: Unable to write log file \"%s\": %s\n", LogFile.c_str(), std::strerror(logError_));
+    std::fprintf(stderr, "Error: Unable to write log file \"%s\": %s\n", PrintableText(LogFile).c_str(),
+                 std::strerror(logError_));
     std::fflush(stderr);
     ExitCode = kExitUnexpectedError;
 }
@@ -240,7 +244,7 @@ void TConsoleController::Run() {
     // On standard error, so that the result lines a script reads stay as they are; a skipped method (a typo in
     // its kind) would otherwise only show as a run that changes nothing.
     for (const std::string& warning : warnings)
-        std::fprintf(stderr, "Warning: %s\n", warning.c_str());
+        std::fprintf(stderr, "Warning: %s\n", PrintableText(warning).c_str());
     if (!commandLineDestination.empty()) Destination = commandLineDestination;
     if (!BatchModeText.empty()) BatchMode = commandLineBatchMode;
     // Only copy and move use a destination: a run that renames in place would otherwise look as if it honoured it.
@@ -298,9 +302,14 @@ void TConsoleController::Validate() const {
         if (FolderExists(MethodListFile)) throw EInvalidInputParam("Method list file is a folder: " + MethodListFile);
         throw EInvalidInputParam("Method list file not found: " + MethodListFile);
     }
-    if (!ItemsFile.empty() && !FileExists(ItemsFile)) throw EInvalidInputParam("Items file not found: " + ItemsFile);
-    if (!FolderPath.empty() && !FolderExists(FolderPath))
+    if (!ItemsFile.empty() && !FileExists(ItemsFile)) {
+        if (FolderExists(ItemsFile)) throw EInvalidInputParam("Items file is a folder: " + ItemsFile);
+        throw EInvalidInputParam("Items file not found: " + ItemsFile);
+    }
+    if (!FolderPath.empty() && !FolderExists(FolderPath)) {
+        if (FileExists(FolderPath)) throw EInvalidInputParam("Folder path is a file: " + FolderPath);
         throw EInvalidInputParam("Folder path not found: " + FolderPath);
+    }
     if (ItemsFile.empty() && FolderPath.empty() && FilesList.empty())
         throw EInvalidInputParam("No items file, folder path, or files list supplied");
     if ((BatchMode == BatchModeMove || BatchMode == BatchModeCopy) && Destination.empty())

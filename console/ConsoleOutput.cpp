@@ -1,10 +1,12 @@
 #include "console/ConsoleOutput.h"
 
+#include "base/NameTexts.h"
 #include "console/ExitCodes.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace qorv {
 
@@ -20,9 +22,13 @@ void NoteOutputError() {
 } // namespace
 
 void WriteOutputLine(std::string_view line) {
+    // A file name may hold a line break or a terminal's escape sequence: shown as it is, it would split its
+    // result line in two, or recolour and rewrite the screen.
+    std::string storage;
+    const std::string_view shown = PrintableView(line, storage);
     // Only the main thread writes the output: a run of a hundred thousand result lines need not lock the stream
     // for each of them.
-    fwrite_unlocked(line.data(), 1, line.size(), stdout);
+    fwrite_unlocked(shown.data(), 1, shown.size(), stdout);
     fputc_unlocked('\n', stdout);
     NoteOutputError();
 }

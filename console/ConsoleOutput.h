@@ -7,7 +7,8 @@
 
 namespace qorv {
 
-// The line and a line break on standard output.
+// The line in its printable form (PrintableText: control characters and bytes that are not UTF-8 as escapes)
+// and a line break on standard output.
 void WriteOutputLine(std::string_view line);
 
 // Flushes standard output. When a write to it failed since the program started (or the flush itself fails), says so

@@ -1,4 +1,5 @@
 // qorvc: runs a saved method list over files or folders named on the command line.
+#include "base/NameTexts.h"
 #include "console/ConsoleOutput.h"
 #include "console/QorvConsole.h"
 #include "platform/Process.h"
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
 #endif
         return code;
     } catch (const std::exception& error) {
-        std::printf("Error: %s\n", error.what());
+        std::printf("Error: %s\n", qorv::PrintableText(error.what()).c_str());
         return 1;
     }
 }

@@ -170,6 +170,19 @@ std::string TBatchMethodNewCase::ChangePattern(std::string_view text, std::strin
     }
     regex_.SetExpression("(" + std::string(expanded) + ")");
     regex_.SetModifierI(true);
+    try {
+        return ChangeMatches(text);
+    } catch (const ERegExprError&) {
+        // The reason must point into the expression the user wrote, not into our group around it: compiled
+        // alone, it gives that reason. Only an expression that our group breaks (a trailing "\Q" quotes its ")")
+        // compiles alone, and then the group's reason stands.
+        RegExpr alone(expanded);
+        alone.Compile();
+        throw;
+    }
+}
+
+std::string TBatchMethodNewCase::ChangeMatches(std::string_view text) {
     if (CaseType == TNewCaseType::Lower) return regex_.Replace(text, "\\L$1", true);
     if (CaseType == TNewCaseType::Upper) return regex_.Replace(text, "\\U$1", true);
     if (!regex_.Exec(text)) return std::string(text);

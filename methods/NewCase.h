@@ -61,6 +61,9 @@ protected:
     void ApplyItem(TRenInfo& item, int index, TRunContext& context) override;
 
 private:
+    // Text with the case of every match of regex_ changed.
+    std::string ChangeMatches(std::string_view text);
+
     // Worked out once per Apply.
     int methodStatus_ = kStatusOk;
     TPreparedTagsPtr pattern_;

@@ -253,5 +253,32 @@ TEST_F(QorvcBatchRunTest, NamesBeyondAsciiPassThroughUnchanged) {
     EXPECT_EQ(jobs[0]["files"][1]["newfilename"], WorkPath("Fotos/日本語 – Größe.txt"));
 }
 
+// A name may hold a line break or a terminal's escape sequence: printed, it shows as an escape, so one item
+// stays one line, on the screen as in the log; the files and the undo job keep the exact bytes.
+TEST_F(QorvcBatchRunTest, ControlCharactersInNamesArePrintedAsEscapes) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    const std::string folder = "in\x1b[2Jside";
+    Write(folder + "/a\nb\tc.txt", "A");
+
+    const RunResult result = Run({"-e", "list.qorv", "-p", folder, "-l", "run.log"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
+    // The new name itself is cleaned of control characters; its folder keeps them.
+    const std::string shownFolder = Work() + "/in\\x1b[2Jside/";
+    const std::string line = "Result: OK, \"" + shownFolder + "a\\nb\\tc.txt\" -> \"" + shownFolder + "abc_x.txt\"";
+    EXPECT_EQ(WithoutTimestamp(result.Out),
+              Header(false, "1 files", "1 - newname", "Rename") + line + "\n" + Footer(false, 1, 0));
+    EXPECT_NE(Read("run.log").find("\r\n" + line + "\r\n"), std::string::npos) << Read("run.log");
+    EXPECT_EQ(Read(folder + "/abc_x.txt"), "A");
+    const auto jobs = UndoJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["files"][0]["oldfilename"], WorkPath(folder + "/a\nb\tc.txt"));
+    EXPECT_EQ(jobs[0]["files"][0]["newfilename"], WorkPath(folder + "/abc_x.txt"));
+
+    // Errors that name what the command line gave.
+    const RunResult missing = Run({"-e", "gone\n\x1b]0;title\x07.qorv", "-p", folder});
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_EQ(missing.Out, "Method list file not found: gone\\n\\x1b]0;title\\x07.qorv\n");
+}
+
 } // namespace
 } // namespace qorv::e2e

@@ -58,8 +58,9 @@ TEST_F(QorvcInvalidInputTest, EveryMessageEndsTheRunWithCode2AndTouchesNothing) 
         {{"-e", "missing.qorv", "-i", "missing.txt"}, "Method list file not found: missing.qorv"},
         {{"-e", "photos", "-p", "photos"}, "Method list file is a folder: photos"},
         {{"-e", "list.qorv", "-i", "missing.txt"}, "Items file not found: missing.txt"},
+        {{"-e", "list.qorv", "-i", "photos"}, "Items file is a folder: photos"},
         {{"-e", "list.qorv", "-p", "nowhere"}, "Folder path not found: " + WorkPath("nowhere")},
-        {{"-e", "list.qorv", "-p", "./photos/../a.txt"}, "Folder path not found: " + WorkPath("a.txt")},
+        {{"-e", "list.qorv", "-p", "./photos/../a.txt"}, "Folder path is a file: " + WorkPath("a.txt")},
         {{"-e", "list.qorv", "-o", "size"}, "No items file, folder path, or files list supplied"},
         // Copy and move need -d; the method list is not even read (it is broken here).
         {{"-e", "bad.qorv", "-p", "photos", "-m", "copy"}, destinationNeeded},

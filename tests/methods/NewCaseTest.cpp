@@ -1,12 +1,15 @@
 #include "methods/NewCase.h"
 #include "support/MethodItems.h"
 
+#include "base/TextEdits.h"
 #include "core/Config.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "platform/Regex.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -184,6 +187,30 @@ TEST_F(NewCaseTest, InvalidExpressionFailsEachItem) {
         EXPECT_EQ(items.Owned[i]->StatusDetail.find("compile"), std::string::npos);
     }
     EXPECT_EQ(items.Owned[1]->Status, kStatusOk);
+}
+
+// The method wraps the expression in a group of its own: the reason must still count in the text the user typed,
+// as Replace and the console's filter report it.
+TEST_F(NewCaseTest, InvalidExpressionIsReportedAtItsPlaceInTheUsersText) {
+    const auto reason = [](const std::function<void()>& compile) {
+        try {
+            compile();
+        } catch (const ERegExprError& error) {
+            return StripRegexCompilePrefix(error.what());
+        }
+        return std::string("compiled");
+    };
+    TBatchMethodNewCase method;
+    method.CaseType = T::Upper;
+    method.Location = L::Pattern;
+    method.RegularExpressions = true;
+    EXPECT_EQ(reason([&] { method.ChangePattern("name", "("); }), "missing closing parenthesis (pos 2)");
+    for (const std::string expression : {"(", "a)", "x[a", "ab\\", "a{2,1}", "(?<n>a)(?<n>b)"}) {
+        SCOPED_TRACE(expression);
+        const std::string alone = reason([&] { RegExpr(expression).Compile(); });
+        ASSERT_NE(alone, "compiled");
+        EXPECT_EQ(reason([&] { method.ChangePattern("name", expression); }), alone);
+    }
 }
 
 // ---- Stored forms
