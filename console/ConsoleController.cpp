@@ -259,10 +259,13 @@ void TConsoleController::Run() {
         runner.Methods.push_back(method.get());
     runner.CollisionRule = rule.get();
     // The method list is all this run will ask of the items: they read no more of their files than it uses. A
-    // sort column may be any value, so a sort other than by name reads everything.
-    const TMetaRequest request = OrderColumn.empty() ? WiderMetaRequest(MetaNeedOfMethods(runner.Methods, rule.get()),
-                                                                        MetaNeedOfPatternText(Destination))
-                                                     : TMetaRequest{TMetaNeed::Everything, {}};
+    // sort column may be any value, so a sort other than by name reads everything. The destination is applied in
+    // move and copy mode only.
+    const bool usesDestination = BatchMode == BatchModeMove || BatchMode == BatchModeCopy;
+    const TMetaRequest request =
+        OrderColumn.empty() ? WiderMetaRequest(MetaNeedOfMethods(runner.Methods, rule.get()),
+                                               usesDestination ? MetaNeedOfPatternText(Destination) : TMetaRequest{})
+                            : TMetaRequest{TMetaNeed::Everything, {}};
     runner.Context().MetaNeed = request.Need;
     runner.Context().MetaFields = request.Need == TMetaNeed::Fields ? MetaFieldsWithSources(request.Fields) : nullptr;
 

@@ -246,20 +246,19 @@ TDateTime TBatchMethodTimestamp::ShiftRelative(TDateTime value) {
     return value;
 }
 
-int TBatchMethodTimestamp::PrepareDatePattern() {
-    groups_ = TDateGroups{};
-    groupCount_ = 0;
-    preparedPattern_.reset();
+std::string TBatchMethodTimestamp::DatePatternExpression(TDateGroups* groups) const {
+    TDateGroups found;
+    int groupCount = 0;
     const std::string literal = AsciiLowerCase(EscapeForRegex(Pattern));
 
     // Each component takes the next group number in the order the pattern names them.
-    const auto component = [this](std::string_view name, std::string& expression) {
-        const std::pair<std::string_view, int*> components[] = {{"year", &groups_.Year},  {"month", &groups_.Month},
-                                                                {"day", &groups_.Day},    {"hour", &groups_.Hour},
-                                                                {"min", &groups_.Minute}, {"sec", &groups_.Second}};
+    const auto component = [&](std::string_view name, std::string& expression) {
+        const std::pair<std::string_view, int*> components[] = {{"year", &found.Year},  {"month", &found.Month},
+                                                                {"day", &found.Day},    {"hour", &found.Hour},
+                                                                {"min", &found.Minute}, {"sec", &found.Second}};
         for (const auto& [word, group] : components) {
             if (name != word) continue;
-            *group = groupCount_++;
+            *group = groupCount++;
             expression += word == "year" ? "(\\d{1,4})" : "(\\d{1,2})";
             return;
         }
@@ -277,9 +276,13 @@ int TBatchMethodTimestamp::PrepareDatePattern() {
         pos = close + 1;
     }
     expression.append(literal, std::min(pos, literal.size()));
-    dateExpression_ = expression;
+    if (groups) *groups = found;
+    return expression;
+}
 
-    preparedPattern_ = TPreparedTags::GetPrepared(expression);
+int TBatchMethodTimestamp::PrepareDatePattern() {
+    dateExpression_ = DatePatternExpression(&groups_);
+    preparedPattern_ = TPreparedTags::GetPrepared(dateExpression_);
     return preparedPattern_ ? kStatusOk : kStatusInvalidTag;
 }
 

@@ -102,6 +102,9 @@ public:
     };
     const std::string& DateExpression() const { return dateExpression_; }
     const TDateGroups& DateGroups() const { return groups_; }
+    // The expression PrepareDatePattern makes of Pattern, with the groups when asked, changing nothing: what is
+    // left of it in angle brackets is expanded as tags for each item.
+    std::string DatePatternExpression(TDateGroups* groups = nullptr) const;
 
 protected:
     // The chosen stamps of one checked item.
@@ -119,7 +122,6 @@ private:
     std::string dateExpression_;
     TPreparedTagsPtr preparedPattern_;
     TDateGroups groups_;
-    int groupCount_ = 0;
     bool regexReady_ = false;
     std::unique_ptr<RegExpr> regex_;
     std::string regexExpression_;

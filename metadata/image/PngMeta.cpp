@@ -38,6 +38,9 @@ constexpr std::int64_t kFrameControlTail = 2;
 constexpr std::uint64_t kDefaultDelayDenominator = 100;
 constexpr std::uint64_t kMinCountedDelayMs = 2;
 constexpr double kMillisecondsPerSecond = 1000;
+// How far the walk goes on through chunks that cannot be (zeros after a file cut short before IEND, where each
+// empty "chunk" moves it on by 12 bytes) before it gives up: real chunks follow one another.
+constexpr std::int64_t kMaxFiller = 1024 * 1024;
 
 constexpr std::int32_t kPngPriorityXmp = 2;
 constexpr std::int32_t kPngPriorityExif = 4;
@@ -46,6 +49,12 @@ std::string CodeText(std::uint8_t value, std::initializer_list<std::pair<std::ui
     for (const auto& [code, name] : names)
         if (code == value) return std::string(name);
     return std::to_string(value);
+}
+
+// Every writer names its chunks with four ASCII letters: a type of other bytes (zeros above all) is filler or
+// damage. Printable characters are taken, so an odd writer's chunk still counts.
+bool CouldBeChunk(std::string_view type) {
+    return type.size() == 4 && std::all_of(type.begin(), type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 } // namespace
@@ -60,12 +69,13 @@ bool TPngMeta::IsPng(TReaderStream& stream) {
 void TPngMeta::LoadFromStream(TReaderStream& stream) {
     DurationMs = 0;
     if (!IsPng(stream)) return;
-    while (ReadChunk(stream)) {
+    std::int64_t lastChunkEnd = stream.Position();
+    while (ReadChunk(stream, lastChunkEnd)) {
     }
     if (DurationMs > 0) AddValue("Duration", FormatGeneral(DurationMs / kMillisecondsPerSecond));
 }
 
-bool TPngMeta::ReadChunk(TReaderStream& stream) {
+bool TPngMeta::ReadChunk(TReaderStream& stream, std::int64_t& lastChunkEnd) {
     const std::uint32_t length = stream.ReadU32BE();
     const std::string type = stream.ReadBytes(4);
     if (type == "IHDR") {
@@ -86,7 +96,9 @@ bool TPngMeta::ReadChunk(TReaderStream& stream) {
     } else if (type != "IEND") {
         SkipBytes(stream, std::int64_t{length} + kCrcSize);
     }
-    return type != "IEND" && stream.Position() <= stream.Size() - kChunkHeaderAndCrcSize;
+    if (CouldBeChunk(type)) lastChunkEnd = stream.Position();
+    return type != "IEND" && stream.Position() <= stream.Size() - kChunkHeaderAndCrcSize &&
+           stream.Position() - lastChunkEnd <= kMaxFiller;
 }
 
 void TPngMeta::ReadHeader(TReaderStream& stream) {

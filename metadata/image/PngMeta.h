@@ -21,8 +21,8 @@ public:
     static bool IsPng(TReaderStream& stream);
 
 private:
-    // Reads one chunk; true while the walk should go on.
-    bool ReadChunk(TReaderStream& stream);
+    // Reads one chunk, moving lastChunkEnd past it when it could be a real one; true while the walk should go on.
+    bool ReadChunk(TReaderStream& stream, std::int64_t& lastChunkEnd);
     void ReadHeader(TReaderStream& stream);
     void ReadTextChunk(TReaderStream& stream, std::uint32_t length);
     void ReadAnimationControl(TReaderStream& stream);

@@ -6,7 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 // Box layout (big-endian): length (4 bytes, header included), type (4 characters), body. A length of 8 or less
 // (0 "to the end", 1 "64-bit length" included) has no body: the next header follows the 8 bytes.
@@ -24,6 +26,9 @@ constexpr std::uint32_t kSignatureContent = 0x0D0A870A;
 constexpr int kMaxBoxDepth = 32;
 constexpr int kMaxXmlDepth = 64;
 constexpr std::int32_t kMovieReaderPriority = 4;
+// How far a walk goes on through boxes that cannot be (zeros a copy left after the file, where each empty "box"
+// moves it on by 8 bytes) before it gives up: real boxes follow one another.
+constexpr std::int64_t kMaxFiller = 1024 * 1024;
 
 struct TBrandName {
     std::string_view Brand;
@@ -38,6 +43,12 @@ constexpr std::array<TBrandName, 6> kBrandNames = {{
     {"jph", "High-throughput JPEG 2000"},
     {"mjp2", "Motion JPEG 2000"},
 }};
+
+// Box types are four printable characters ("jp2c", "xml ", "JXL "): a type of other bytes (zeros above all) is
+// filler or damage.
+bool CouldBeBox(std::string_view type) {
+    return type.size() == 4 && std::all_of(type.begin(), type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
 
 } // namespace
 
@@ -62,15 +73,16 @@ void TJpeg2000Meta::LoadFromStream(TReaderStream& stream) {
 }
 
 void TJpeg2000Meta::ReadBoxes(TReaderStream& stream, int depth) {
-    while (!stream.AtEnd())
-        ReadBox(stream, depth);
+    std::int64_t lastBoxEnd = stream.Position();
+    while (!stream.AtEnd() && stream.Position() - lastBoxEnd <= kMaxFiller)
+        if (ReadBox(stream, depth)) lastBoxEnd = stream.Position();
 }
 
-void TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
+bool TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
     const std::int64_t start = stream.Position();
     const std::uint32_t length = stream.ReadU32BE();
     const std::string type = stream.ReadBytes(4);
-    if (length <= kJp2BoxHeaderSize) return;
+    if (length <= kJp2BoxHeaderSize) return CouldBeBox(type);
     const std::int64_t bodySize = length - kJp2BoxHeaderSize;
     if (type == "ftyp" && bodySize >= 4) {
         const std::string brand = TrimBlanks(stream.ReadBytes(4));
@@ -94,6 +106,7 @@ void TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
         Children.GetOrAddReader<TQtffMeta>(kMovieReaderPriority).LoadFromStream(*movie);
     }
     stream.Seek(start + length);
+    return CouldBeBox(type);
 }
 
 void TJpeg2000Meta::ReadXml(const std::string& text) {

@@ -24,7 +24,8 @@ public:
 
 private:
     void ReadBoxes(TReaderStream& stream, int depth);
-    void ReadBox(TReaderStream& stream, int depth);
+    // Reads one box; true when it could be a real one.
+    bool ReadBox(TReaderStream& stream, int depth);
     void ReadXml(const std::string& text);
     void WalkXml(const pugi::xml_node& node, const std::string& path, std::map<std::string, std::string>& paths,
                  std::vector<std::string>& order, int depth) const;

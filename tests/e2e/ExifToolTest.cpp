@@ -92,7 +92,42 @@ TEST_F(QorvcExifToolStartTest, ListNamesStartExifToolOnlyForTheirTags) {
               R"({"type": "preset", "methods": [{"methodname": "list", "newnames": )" + lines.dump() + "}]}");
         const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", "one.pdf;two.pdf"});
         // The stand-in answers nothing, so items that need its values fail.
-        if (!c.Starts) EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        if (!c.Starts) {
+            EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        }
+        EXPECT_EQ(Exists("started.log"), c.Starts) << preview.Out;
+    }
+}
+
+// Every method kind reads metadata only for the tags of the texts it uses, and the destination only in the modes
+// that move or copy: a run over PDFs that needs none of their values starts no ExifTool.
+TEST_F(QorvcExifToolStartTest, MethodsStartExifToolOnlyForTheirTags) {
+    const struct {
+        const char* Method;
+        const char* ListKeys;
+        bool Starts;
+    } cases[] = {
+        {R"({"methodname": "add", "add": "x_"})", "", false},
+        {R"({"methodname": "newcase", "newcasetype": "upper", "newcaselocation": "all"})", "", false},
+        {R"({"methodname": "remove", "start": "1", "count": "2"})", "", false},
+        {R"({"methodname": "renumber", "numberposition": 1, "newnumber": 7})", "", false},
+        {R"({"methodname": "move", "movefrom": "1", "movecount": "2", "moveto": "4"})", "", false},
+        {R"({"methodname": "listreplace", "replace": ["one"], "replacewith": ["1"]})", "", false},
+        {R"({"methodname": "add", "add": "x_", "condition": {"pattern": "one", "active": true}})", "", false},
+        {R"({"methodname": "add", "add": "x_"})", R"(, "batchmode": "rename", "outputfolder": "<exiftool:Title>")",
+         false},
+        {R"({"methodname": "add", "add": "x_"})", R"(, "batchmode": "copy", "outputfolder": "<exiftool:Title>")", true},
+        {R"({"methodname": "add", "add": "<exiftool:Title>_"})", "", true},
+    };
+    Write("one.pdf", test::PdfWithTitle("One"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Method) + c.ListKeys);
+        std::remove(WorkPath("started.log").c_str());
+        Write("list.qorv", std::string(R"({"type": "preset", "methods": [)") + c.Method + "]" + c.ListKeys + "}");
+        const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", "one.pdf"});
+        if (!c.Starts) {
+            EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        }
         EXPECT_EQ(Exists("started.log"), c.Starts) << preview.Out;
     }
 }

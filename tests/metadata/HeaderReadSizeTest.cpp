@@ -2,6 +2,8 @@
 // rest a hole) the file stream counts only a few KiB fetched.
 #include "metadata/audio/Mp3Meta.h"
 #include "metadata/audio/OggMeta.h"
+#include "metadata/image/PngMeta.h"
+#include "metadata/isomedia/Jpeg2000Meta.h"
 #include "metadata/riff/RiffMeta.h"
 #include "metadata/video/MatroskaMeta.h"
 
@@ -105,9 +107,9 @@ std::string OggPageHeaderReadSize(std::uint8_t flags, const std::string& data) {
            data;
 }
 
-// A WAVE, an AVI and an Ogg file followed by 64 MB of zeros (as a copy or a recorder may leave them) are walked
-// 1 MiB into the zeros, not to their end.
-TEST(HeaderReadSize, RiffAndOggFollowedByZerosAreWalkedOneMiB) {
+// A WAVE, an AVI, an Ogg, a JPEG 2000 and a PNG file cut before its end followed by 64 MB of zeros (as a copy or a
+// recorder may leave them) are walked 1 MiB into the zeros, not to their end.
+TEST(HeaderReadSize, FilesFollowedByZerosAreWalkedOneMiB) {
     const std::string fmt =
         ByteWriter().Append("fmt ").U32LE(16).U16LE(1).U16LE(2).U32LE(44100).U32LE(176400).U16LE(4).U16LE(16).Str();
     const std::string wave = RiffHeaderReadSize("WAVE", fmt + ByteWriter().Append("data").U32LE(4).Fill(4).Str());
@@ -121,6 +123,18 @@ TEST(HeaderReadSize, RiffAndOggFollowedByZerosAreWalkedOneMiB) {
     const std::string comments =
         ByteWriter().Append("\x03vorbis").U32LE(0).U32LE(1).U32LE(10).Append("TITLE=Song").Str();
     const std::string ogg = OggPageHeaderReadSize(2, vorbis) + OggPageHeaderReadSize(0, comments);
+    const std::string jp2 =
+        ByteWriter().U32BE(12).Append("jP  ").U32BE(0x0D0A870A).Box("ftyp", std::string("jp2 \0\0\0\0", 8)).Str() +
+        ByteWriter().Box("jp2c", std::string(64, '\x55')).Str();
+    const std::string png = ByteWriter()
+                                .Bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})
+                                .U32BE(13)
+                                .Append("IHDR")
+                                .U32BE(640)
+                                .U32BE(480)
+                                .Bytes({8, 2, 0, 0, 0})
+                                .U32BE(0)
+                                .Str();
 
     const struct {
         const char* Name;
@@ -132,6 +146,8 @@ TEST(HeaderReadSize, RiffAndOggFollowedByZerosAreWalkedOneMiB) {
         {"zeros.wav", wave, [] { return std::make_unique<riff::TRiffMeta>(); }, "AudioSampleRate", "44100"},
         {"zeros.avi", avi, [] { return std::make_unique<riff::TRiffMeta>(); }, "Duration", "10"},
         {"zeros.ogg", ogg, [] { return std::make_unique<audio::TOggMeta>(); }, "Title", "Song"},
+        {"zeros.jp2", jp2, [] { return std::make_unique<isomedia::TJpeg2000Meta>(); }, "MajorBrand", "JPEG 2000 Image"},
+        {"zeros.png", png, [] { return std::make_unique<image::TPngMeta>(); }, "ImageWidth", "640"},
     };
     const test::TempDir dir;
     for (const auto& c : cases) {

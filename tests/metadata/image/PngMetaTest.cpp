@@ -128,3 +128,32 @@ TEST(PngMeta, ChunkPastTheEndKeepsWhatWasRead) {
     // A file that simply ends without IEND is not an error.
     EXPECT_EQ(LoadPng(head)->Values.GetValue("ImageHeight"), "480");
 }
+
+// Zeros after a file cut short before IEND are walked for 1 MiB after the last chunk that could be one; a chunk
+// further on is not looked for. Real chunks, however large, and empty ones with a name, are no such run.
+TEST(PngMeta, FillerIsWalkedForOneMiB) {
+    const std::size_t mib = std::size_t{1} << 20;
+    // Zeros step 12 bytes at a time: the most that fits in 1 MiB, and one step more.
+    const std::size_t zerosWithin = mib - mib % 12;
+    std::string namedEmptyChunks;
+    for (std::size_t size = 0; size <= mib; size += 12)
+        namedEmptyChunks += PngChunk("zzZz", "");
+    const struct {
+        const char* Label;
+        std::string Filler;
+        bool Found;
+    } cases[] = {
+        {"1 MiB of zeros", std::string(zerosWithin, '\0'), true},
+        {"1 MiB and 12 bytes of zeros", std::string(zerosWithin + 12, '\0'), false},
+        {"a 2 MiB chunk", PngChunk("IDAT", std::string(2 * mib, '\0')), true},
+        {"over 1 MiB of empty named chunks", namedEmptyChunks, true},
+    };
+    const std::string exif =
+        ByteWriter().TiffHeader(ByteOrder::Little).Ifd(ByteOrder::Little, {{271, 2, 4, std::string("Cam\0", 4)}}).Str();
+    for (const auto& c : cases) {
+        const auto reader =
+            LoadPng(kSignature + HeaderPng(8, 8, 8, 2) + c.Filler + PngChunk("eXIf", exif) + std::string(64, '\0'));
+        EXPECT_EQ(reader->GetValue("ImageWidth"), "8") << c.Label;
+        EXPECT_EQ(reader->GetValue("Make"), c.Found ? "Cam" : "") << c.Label;
+    }
+}

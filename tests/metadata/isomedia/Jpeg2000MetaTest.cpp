@@ -109,5 +109,31 @@ TEST(Jpeg2000Meta, HeaderBoxesAndXmlAreReadToTheirDepthLimits) {
     }
 }
 
+// Zeros after a file are walked for 1 MiB after the last box that could be one (a type of printable characters),
+// at the top and inside a header box; a box further on is not looked for. Real boxes, however large, and empty
+// ones with a type, are no such run.
+TEST(Jpeg2000Meta, FillerIsWalkedForOneMiB) {
+    const std::size_t mib = std::size_t{1} << 20;
+    std::string typedEmptyBoxes;
+    for (std::size_t size = 0; size <= mib; size += 8)
+        typedEmptyBoxes += ByteWriter().U32BE(0).Append("free").Str();
+    const struct {
+        const char* Label;
+        std::string Filler;
+        bool Found;
+    } cases[] = {
+        {"1 MiB of zeros", std::string(mib, '\0'), true},
+        {"1 MiB and 8 bytes of zeros", std::string(mib + 8, '\0'), false},
+        {"a 2 MiB box", ByteWriter().Box("jp2c", std::string(2 * mib, '\0')).Str(), true},
+        {"over 1 MiB of empty typed boxes", typedEmptyBoxes, true},
+    };
+    for (const auto& c : cases) {
+        const auto xml = ReadJpeg2000(Signed().Append(c.Filler).Box("xml ", "<r><t>Found</t></r>").Str());
+        EXPECT_EQ(xml->GetValue("T"), c.Found ? "Found" : "") << c.Label;
+        const auto inHeader = ReadJpeg2000(Signed().Box("jp2h", c.Filler + Ihdr(4, 3)).Str());
+        EXPECT_EQ(inHeader->GetValue("ImageWidth"), c.Found ? "3" : "") << c.Label;
+    }
+}
+
 } // namespace
 } // namespace qorv::isomedia
