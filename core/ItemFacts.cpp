@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace qorv {
 
@@ -27,13 +28,18 @@ std::string_view SkipPlusSign(std::string_view text) {
     return text;
 }
 
-// A whole text as a finite decimal number with "." as separator; 0 when it is not one.
-double NumberOrZero(std::string_view text) {
+// A whole text as a finite decimal number with "." as separator.
+std::optional<double> DecimalNumber(std::string_view text) {
     text = SkipPlusSign(TrimLeadingBlanks(text));
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
+}
+
+double NumberOrZero(std::string_view text) {
+    return DecimalNumber(text).value_or(0);
 }
 
 // A whole text as an integer; 0 when it is not one.
@@ -55,28 +61,42 @@ TGpsCoordinate ParseDegreesForm(std::string text) {
     return result;
 }
 
-// "48,51.402N": degrees before the first comma, decimal minutes up to the last character, which is the
-// reference.
-TGpsCoordinate ParseDecimalMinutesForm(std::string_view text) {
+// XMP's two forms, "48,51.402N" (degrees, decimal minutes) and "48,51,24.12N" (degrees, minutes, seconds): the
+// parts before the last character are split at the commas, and the last character is the reference.
+TGpsCoordinate ParseCommaForm(std::string_view text) {
     TGpsCoordinate result;
-    const std::size_t comma = text.find(',');
-    result.Degrees = IntegerOrZero(text.substr(0, comma));
     std::size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80)
         --lastStart;
-    const double minutes = lastStart > comma ? NumberOrZero(text.substr(comma + 1, lastStart - comma - 1)) : 0;
+    const std::string_view numbers = text.substr(0, lastStart);
+    const std::size_t firstComma = numbers.find(',');
+    if (firstComma == std::string_view::npos) return result;
+    const std::size_t secondComma = numbers.find(',', firstComma + 1);
+    if (secondComma != std::string_view::npos && numbers.find(',', secondComma + 1) != std::string_view::npos)
+        return result;
+    result.Degrees = IntegerOrZero(numbers.substr(0, firstComma));
+    result.Ref = std::string(text.substr(lastStart));
+    if (secondComma != std::string_view::npos) {
+        result.Minutes = NumberOrZero(numbers.substr(firstComma + 1, secondComma - firstComma - 1));
+        result.Seconds = NumberOrZero(numbers.substr(secondComma + 1));
+        return result;
+    }
+    const double minutes = NumberOrZero(numbers.substr(firstComma + 1));
     result.Minutes = std::trunc(minutes);
     result.Seconds = (minutes - result.Minutes) * 60;
-    result.Ref = std::string(text.substr(lastStart));
     return result;
+}
+
+// The altitude number: the text before the first blank ("35.5 m").
+std::optional<double> AltitudeNumber(std::string_view text) {
+    return DecimalNumber(text.substr(0, text.find(' ')));
 }
 
 } // namespace
 
 TGpsCoordinate ParseGpsCoordinate(std::string_view text) {
     if (AsciiLowerCase(text).find("deg") != std::string::npos) return ParseDegreesForm(std::string(text));
-    if (text.find(',') != std::string_view::npos && text.find('.') != std::string_view::npos)
-        return ParseDecimalMinutesForm(text);
+    if (text.find(',') != std::string_view::npos) return ParseCommaForm(text);
     return {};
 }
 
@@ -86,11 +106,13 @@ double GpsToDecimal(double degrees, double minutes, double seconds, std::string_
 }
 
 double ParseAltitude(std::string_view text) {
-    return NumberOrZero(text.substr(0, text.find(' ')));
+    return AltitudeNumber(text).value_or(0);
 }
 
-double SignedAltitude(std::string_view altitude, std::string_view ref) {
-    const double metres = ParseAltitude(altitude);
+std::optional<double> SignedAltitude(std::string_view altitude, std::string_view ref) {
+    const std::optional<double> number = AltitudeNumber(altitude);
+    if (!number) return std::nullopt;
+    const double metres = *number;
     const std::string refText = AsciiLowerCase(TrimLeadingBlanks(ref));
     const bool below = refText == "1" || refText.starts_with("below") ||
                        AsciiLowerCase(altitude).find("below sea level") != std::string::npos;

@@ -4,6 +4,7 @@
 
 #include "metadata/MetaNeed.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,16 +49,18 @@ struct TGpsCoordinate {
     std::string Ref; // the reference letter as stored ("N", "S", "E", "W")
 };
 
-// Reads "48 deg 51' 24.12\" N" (a decimal comma taken as a point) or "48,51.402N" (degrees, then decimal
-// minutes, then the reference); all zero with an empty reference for anything else.
+// Reads "48 deg 51' 24.12\" N" (a decimal comma taken as a point), or XMP's "48,51.402N" (degrees, then decimal
+// minutes, then the reference) and "48,51,24.12N" (degrees, minutes, seconds, reference); all zero with an empty
+// reference for anything else.
 TGpsCoordinate ParseGpsCoordinate(std::string_view text);
 // Signed decimal degrees: negative when ref is exactly "S" or "W".
 double GpsToDecimal(double degrees, double minutes, double seconds, std::string_view ref);
 // The number before the first blank ("35.5 m" gives 35.5), with "." as decimal separator; 0 when none.
 double ParseAltitude(std::string_view text);
-// ParseAltitude of the altitude text, negative when the reference says below sea level: EXIF's GPSAltitudeRef 1,
-// the text "Below Sea Level" that ExifTool makes of it, or that text after the altitude itself.
-double SignedAltitude(std::string_view altitude, std::string_view ref);
+// The number of the altitude text as ParseAltitude reads it, negative when the reference says below sea level:
+// EXIF's GPSAltitudeRef 1, the text "Below Sea Level" that ExifTool makes of it, or that text after the altitude
+// itself. None when the text holds no number (no altitude, which is no altitude of 0).
+std::optional<double> SignedAltitude(std::string_view altitude, std::string_view ref);
 // "Mono", "Stereo", "2.1", "Quad", "4.1", "5.1 Surround", "6.1 Surround", "7.1 Surround", then "12 Channels";
 // empty below 1.
 std::string AudioChannelsText(int count);

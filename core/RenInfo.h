@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,7 @@ struct TRenInfoDetails {
     std::string LatRef;
     double LonDegrees = 0, LonMinutes = 0, LonSeconds = 0;
     std::string LonRef;
-    double Altitude = 0;
+    std::optional<double> Altitude; // none when the file gives no altitude
     std::string City, State, StateShort, Country, CountryShort;
 
     // ---- ExifTool values

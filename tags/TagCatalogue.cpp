@@ -587,8 +587,8 @@ std::string TTagParser::TagGpsLngDir(const TTagParams&, int, TRenInfo& item, TRu
 }
 
 std::string TTagParser::TagGpsAlt(const TTagParams&, int, TRenInfo& item, TRunContext&) {
-    if (!NoteMissingGps(item)) return {};
-    return FixedText(item.Details().Altitude, 0);
+    if (!NoteMissingGps(item) || !item.Details().Altitude) return {};
+    return FixedText(*item.Details().Altitude, 0);
 }
 
 std::string TTagParser::TagGpsCity(const TTagParams&, int, TRenInfo& item, TRunContext&) {

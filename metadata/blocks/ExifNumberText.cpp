@@ -48,17 +48,9 @@ constexpr std::string_view kRationalTags[] = {
     "GPSHPositioningError",
 };
 
-// APEX shutter speed: the exposure time is 1/2^value seconds.
-std::string ShutterSpeedText(double apex) {
-    // Beyond 2^62 the denominator no longer fits the integer it is written as.
-    constexpr double kMaxApex = 62;
-    if (!std::isfinite(apex) || apex > kMaxApex) return {};
-    return "1/" + std::to_string(static_cast<std::int64_t>(std::nearbyint(std::exp2(apex))));
-}
-
 // Short exposures are named as cameras show them, "1/250", up to a quarter second (a full stop, "1/4"). Longer
 // ones keep their decimals: 0.3 s written "1/3" would claim a different exposure, and 0.8 s is no "1/1".
-std::optional<std::string> ExposureTimeText(double seconds) {
+std::optional<std::string> ExposureFractionText(double seconds) {
     constexpr double kLongestFraction = 0.25;
     if (!(seconds > 0 && seconds <= kLongestFraction)) return std::nullopt;
     // 1/2^62 s is far below any shutter; a denominator beyond it would not fit the integer it is written as.
@@ -66,6 +58,20 @@ std::optional<std::string> ExposureTimeText(double seconds) {
     const double denominator = std::nearbyint(1 / seconds);
     if (!(denominator <= kMaxDenominator)) return std::nullopt;
     return "1/" + std::to_string(static_cast<std::int64_t>(denominator));
+}
+
+std::string ExposureTimeText(double seconds) {
+    if (const std::optional<std::string> fraction = ExposureFractionText(seconds)) return *fraction;
+    return FormatDecimals(seconds, 2);
+}
+
+// APEX shutter speed: the exposure time is 1/2^value seconds, named as ExposureTime names it. A value of 0 or
+// below is a second or longer ("1", "30"), which no "1/N" can say.
+std::string ShutterSpeedText(double apex) {
+    // Beyond 2^62 either way the time is no shutter's, and its fraction would not fit the integer it is written as.
+    constexpr double kMaxApex = 62;
+    if (!std::isfinite(apex) || std::fabs(apex) > kMaxApex) return {};
+    return ExposureTimeText(std::exp2(-apex));
 }
 
 // APEX aperture: the f-number is sqrt(2)^value.
@@ -82,8 +88,7 @@ bool ParseInteger(std::string_view text, std::int64_t& value) {
 } // namespace
 
 std::string ExifRationalText(std::string_view tagName, double quotient) {
-    if (SameTextAscii(tagName, "ExposureTime"))
-        if (const std::optional<std::string> fraction = ExposureTimeText(quotient)) return *fraction;
+    if (SameTextAscii(tagName, "ExposureTime")) return ExposureTimeText(quotient);
     if (SameTextAscii(tagName, "ShutterSpeedValue")) return ShutterSpeedText(quotient);
     if (SameTextAscii(tagName, "ApertureValue")) return ApertureText(quotient);
     return FormatDecimals(quotient, 2);

@@ -9,9 +9,10 @@
 namespace qorv::blocks {
 
 // The text of a rational tag of EXIF's main or GPS table (named as that table names it) with this quotient:
-// ExposureTime "1/N" up to a quarter second, ShutterSpeedValue "1/N" and ApertureValue the f-number from their
-// APEX values, every other tag and longer exposures with at most two decimals ("0.##"). Empty when the quotient
-// gives no text (not a number, a shutter speed beyond any shutter).
+// ExposureTime "1/N" up to a quarter second and in seconds with at most two decimals above it; ShutterSpeedValue
+// the exposure time its APEX value stands for, written the same way; ApertureValue the f-number from its APEX
+// value; every other tag with at most two decimals ("0.##"). Empty when the quotient gives no text (not a number,
+// a shutter speed beyond any shutter).
 std::string ExifRationalText(std::string_view tagName, double quotient);
 
 // Whether EXIF's main or GPS table stores the tag of that name (any letter case) as a single rational; the GPS

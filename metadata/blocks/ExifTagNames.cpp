@@ -1,7 +1,10 @@
 #include "metadata/blocks/ExifTagNames.h"
 
+#include "platform/Unicode.h"
+
 #include <initializer_list>
 #include <iterator>
+#include <string>
 #include <unordered_map>
 
 namespace qorv::blocks {
@@ -301,6 +304,8 @@ void AddEnumerations(std::unordered_map<std::uint16_t, TTextMap>& texts) {
 struct TExifTables {
     TNameMap Names[3];
     std::unordered_map<std::uint16_t, TTextMap> Texts;
+    // Lower-case names of the enumerated main tags.
+    std::unordered_map<std::string, std::uint16_t> EnumeratedTags;
 
     TExifTables() {
         for (const TTagName& row : kMainNames)
@@ -310,6 +315,8 @@ struct TExifTables {
         for (const TTagName& row : kMakerNoteNames)
             Names[2].emplace(row.Tag, row.Name);
         AddEnumerations(Texts);
+        for (const TTagName& row : kMainNames)
+            if (Texts.contains(row.Tag)) EnumeratedTags.emplace(AsciiLowerCase(row.Name), row.Tag);
     }
 };
 
@@ -341,6 +348,13 @@ std::string_view ExifValueText(std::uint16_t tag, std::uint32_t number) {
     if (list == texts.end()) return {};
     const auto found = list->second.find(number);
     return found == list->second.end() ? std::string_view() : found->second;
+}
+
+std::optional<std::uint16_t> EnumeratedExifTagNamed(std::string_view name) {
+    const auto& tags = Tables().EnumeratedTags;
+    const auto found = tags.find(AsciiLowerCase(name));
+    if (found == tags.end()) return std::nullopt;
+    return found->second;
 }
 
 } // namespace qorv::blocks

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace qorv::blocks {
@@ -19,5 +20,7 @@ std::size_t ExifTagNameCount(TExifTable table);
 bool IsEnumeratedExifTag(std::uint16_t tag);
 // The text of an enumerated tag's number; empty for a number outside the tag's list (nothing is stored then).
 std::string_view ExifValueText(std::uint16_t tag, std::uint32_t number);
+// The enumerated tag of the main table with that name (any letter case), as XMP copies name them.
+std::optional<std::uint16_t> EnumeratedExifTagNamed(std::string_view name);
 
 } // namespace qorv::blocks

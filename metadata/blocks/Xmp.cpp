@@ -1,14 +1,23 @@
 #include "metadata/blocks/Xmp.h"
 
+#include "base/Numbers.h"
 #include "metadata/blocks/ExifNumberText.h"
+#include "metadata/blocks/ExifTagNames.h"
 #include "metadata/toolkit/StreamText.h"
 #include "metadata/toolkit/XmlText.h"
+#include "platform/Unicode.h"
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // An XMP packet is XML text, usually wrapped in processing instructions:
 //   <?xpacket begin="BOM" id="..."?>  <x:xmpmeta> <rdf:RDF> <rdf:Description attributes> properties ...
@@ -28,6 +37,12 @@ constexpr std::string_view kXmpMetaBegin = "<x:xmpmeta";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kNamespaceDeclaration = "xmlns:";
 constexpr std::string_view kXmpJoinSeparator = ", ";
+constexpr std::string_view kRdfPrefix = "rdf:";
+constexpr std::string_view kRdfDescription = "rdf:Description";
+// The schemas whose properties copy EXIF's fields: EXIF, TIFF, and the CIPA extension of EXIF 2.3.
+constexpr std::string_view kExifNamespaces[] = {"http://ns.adobe.com/exif/1.0/", "http://ns.adobe.com/tiff/1.0/",
+                                                "http://cipa.jp/exif/1.0/"};
+constexpr std::uint16_t kTagFlash = 37385;
 
 // The detection window: the 16 characters of the begin marker in UTF-16 little-endian.
 constexpr std::int64_t kDetectionSize = 32;
@@ -109,12 +124,93 @@ bool IsNamespaceDeclaration(const pugi::xml_attribute& attribute) {
     return std::string_view(attribute.name()).starts_with(kNamespaceDeclaration);
 }
 
-// XMP writes EXIF's rationals as fractions ("10/1", "28/10"); they are stored as EXIF writes them ("10",
-// "2.8"), since XMP answers before EXIF and a name must not change with the block a value came from.
-std::string PropertyValue(std::string_view key, std::string value) {
+std::string_view LocalName(std::string_view qualifiedName) {
+    const std::size_t colon = qualifiedName.find(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+// The namespace of a qualified name as declared on the node or one of its ancestors; empty when undeclared.
+std::string_view NamespaceUri(const pugi::xml_node& node, std::string_view qualifiedName) {
+    const std::size_t colon = qualifiedName.find(':');
+    if (colon == std::string_view::npos) return {};
+    const std::string declaration = std::string(kNamespaceDeclaration) + std::string(qualifiedName.substr(0, colon));
+    for (pugi::xml_node scope = node; scope; scope = scope.parent())
+        if (const pugi::xml_attribute uri = scope.attribute(declaration.c_str())) return uri.value();
+    return {};
+}
+
+// Whether the name (of a property on that node) is in one of the namespaces that copy EXIF's fields. Other
+// schemas use the same names for other things: Camera Raw's Contrast "25" is no EXIF contrast.
+bool IsExifCopy(const pugi::xml_node& node, std::string_view qualifiedName) {
+    const std::string_view uri = NamespaceUri(node, qualifiedName);
+    return std::find(std::begin(kExifNamespaces), std::end(kExifNamespaces), uri) != std::end(kExifNamespaces);
+}
+
+// XMP writes EXIF's rationals as fractions ("10/1", "28/10") and its enumerated fields as their numbers ("6");
+// they are stored as EXIF writes them ("10", "2.8", "Rotate 90 CW"; a number outside the field's list as
+// nothing), since XMP answers before EXIF and a name must not change with the block a value came from.
+std::string PropertyValue(std::string_view key, std::string value, bool exifCopy) {
+    if (exifCopy)
+        if (const std::optional<std::uint16_t> tag = EnumeratedExifTagNamed(key)) {
+            const std::optional<std::int64_t> number = ParseInteger(value, {.Signs = TSignRule::None});
+            if (!number || *number > std::numeric_limits<std::uint32_t>::max()) return value;
+            return std::string(ExifValueText(*tag, static_cast<std::uint32_t>(*number)));
+        }
     if (!IsExifRationalTag(key)) return value;
     const std::optional<double> quotient = ParseXmpRational(value);
     return quotient ? ExifRationalText(key, *quotient) : value;
+}
+
+// The fields of a structure by their local names: child elements (rdf:parseType="Resource"), the elements and
+// attributes of an rdf:Description inside it (one level: a structure holds no deeper one), or the attributes of
+// an empty property element.
+void CollectStructureFields(const pugi::xml_node& node, bool inner,
+                            std::vector<std::pair<std::string_view, std::string>>& fields) {
+    for (const pugi::xml_attribute& attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        if (!IsNamespaceDeclaration(attribute) && !name.starts_with(kRdfPrefix))
+            fields.emplace_back(LocalName(name), attribute.value());
+    }
+    for (const pugi::xml_node& child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (child.name() != kRdfDescription)
+            fields.emplace_back(LocalName(child.name()), XmlTextContent(child));
+        else if (!inner)
+            CollectStructureFields(child, true, fields);
+    }
+}
+
+// The EXIF Flash number an XMP Flash structure stands for: Fired (bit 0), Return (bits 1-2), Mode (bits 3-4),
+// Function (bit 5) and RedEyeMode (bit 6), each missing field 0. None when no field is there or one is no
+// value of its kind.
+std::optional<std::uint32_t> FlashStructureNumber(const pugi::xml_node& property) {
+    struct TFlashField {
+        std::string_view Name;
+        int Shift;
+        std::int64_t Largest; // 1 for the Boolean fields, "True" or "False"
+    };
+    constexpr TFlashField kFlashFields[] = {
+        {"Fired", 0, 1}, {"Return", 1, 3}, {"Mode", 3, 3}, {"Function", 5, 1}, {"RedEyeMode", 6, 1}};
+    std::vector<std::pair<std::string_view, std::string>> fields;
+    CollectStructureFields(property, false, fields);
+    std::uint32_t number = 0;
+    bool any = false;
+    for (const auto& [name, text] : fields)
+        for (const TFlashField& field : kFlashFields) {
+            if (name != field.Name) continue;
+            std::optional<std::int64_t> value;
+            if (field.Largest == 1 && SameTextAscii(text, "True"))
+                value = 1;
+            else if (field.Largest == 1 && SameTextAscii(text, "False"))
+                value = 0;
+            else if (field.Largest > 1)
+                value = ParseInteger(text, {.Signs = TSignRule::None});
+            if (!value || *value > field.Largest) return std::nullopt;
+            number |= static_cast<std::uint32_t>(*value) << field.Shift;
+            any = true;
+        }
+    if (!any) return std::nullopt;
+    return number;
 }
 
 bool NameContains(const pugi::xml_node& node, std::string_view part) {
@@ -155,8 +251,13 @@ void TXmp::ReadDescription(const pugi::xml_node& description) {
     for (const pugi::xml_node& property : description.children()) {
         if (property.type() != pugi::node_element) continue;
         const std::string key = NormalizeKey(property.name());
+        const bool exifCopy = IsExifCopy(property, property.name());
+        // The Flash structure stands for one EXIF Flash value, whose text says it all ("Auto, Fired").
+        const std::optional<std::uint32_t> flash =
+            exifCopy && key == "Flash" ? FlashStructureNumber(property) : std::nullopt;
+        if (flash) AddValue(key, ExifValueText(kTagFlash, *flash));
         if (property.first_child()) {
-            AddValue(key, PropertyValue(key, NodeValue(property.last_child())));
+            if (!flash) AddValue(key, PropertyValue(key, NodeValue(property.last_child()), exifCopy));
             continue;
         }
         // An empty element carries its fields as attributes: exif:Flash with exif:Fired gives FlashFired.
@@ -169,7 +270,7 @@ void TXmp::ReadDescription(const pugi::xml_node& description) {
     for (const pugi::xml_attribute& attribute : description.attributes())
         if (!IsNamespaceDeclaration(attribute)) {
             const std::string key = NormalizeKey(attribute.name());
-            AddValue(key, PropertyValue(key, attribute.value()));
+            AddValue(key, PropertyValue(key, attribute.value(), IsExifCopy(description, attribute.name())));
         }
 }
 

@@ -2,6 +2,8 @@
 
 #include "metadata/toolkit/StreamText.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace qorv::image {
@@ -22,13 +24,14 @@ void TBmpMeta::LoadFromStream(TReaderStream& stream) {
     SkipBytes(stream, 12); // file size, reserved, data offset
     const std::uint32_t headerSize = stream.ReadU32LE();
     std::int32_t width = 0;
-    std::int32_t height = 0;
+    std::int64_t height = 0;
     if (headerSize == kCoreHeaderSize) {
         width = stream.ReadU16LE();
         height = stream.ReadU16LE();
     } else {
         width = stream.ReadI32LE();
-        height = stream.ReadI32LE();
+        // A top-down bitmap is as many rows high as a bottom-up one: the sign gives only the order of the rows.
+        height = std::abs(static_cast<std::int64_t>(stream.ReadI32LE()));
     }
     Values.AddValue("ImageWidth", std::to_string(width));
     Values.AddValue("ImageHeight", std::to_string(height));

@@ -807,6 +807,11 @@ TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
         {"48,51.402N", 48, 51, 24.12, "N"},
         {"0,0.0N", 0, 0, 0, "N"},
         {"x,51.5W", 0, 51, 30, "W"},
+        // XMP's other form: degrees, minutes and seconds.
+        {"48,51,30.5S", 48, 51, 30.5, "S"},
+        {"48,51,30S", 48, 51, 30, "S"},
+        {"48,51N", 48, 51, 0, "N"},
+        {"48,51,30,1N", 0, 0, 0, ""},
         {"48.8566", 0, 0, 0, ""},
         {"", 0, 0, 0, ""},
     };
@@ -831,11 +836,13 @@ TEST(RenInfoGpsTest, DecimalDegreesAndAltitude) {
     for (const auto& [text, expected] : altitudes)
         EXPECT_DOUBLE_EQ(ParseAltitude(text), expected) << text;
 
-    // Below sea level as EXIF writes it (reference 1) and as ExifTool's texts say it.
+    // Below sea level as EXIF writes it (reference 1) and as ExifTool's texts say it; no number is no altitude.
     const struct {
         std::string Altitude, Ref;
-        double Expected;
+        std::optional<double> Expected;
     } signedAltitudes[] = {
+        {"", "", std::nullopt},
+        {"abc m", "1", std::nullopt},
         {"166.3", "1", -166.3},
         {"166.3", "0", 166.3},
         {"166.3", "", 166.3},
@@ -846,7 +853,7 @@ TEST(RenInfoGpsTest, DecimalDegreesAndAltitude) {
         {"-12", "0", -12},
     };
     for (const auto& row : signedAltitudes)
-        EXPECT_DOUBLE_EQ(SignedAltitude(row.Altitude, row.Ref), row.Expected) << row.Altitude << " / " << row.Ref;
+        EXPECT_EQ(SignedAltitude(row.Altitude, row.Ref), row.Expected) << row.Altitude << " / " << row.Ref;
 }
 
 TEST(RenInfoGpsTest, ReadsPositionOnce) {
@@ -858,7 +865,7 @@ TEST(RenInfoGpsTest, ReadsPositionOnce) {
     EXPECT_EQ(item.Details().LatRef, "S");
     EXPECT_EQ(item.GetLatitudeText(), "-33.8688");
     EXPECT_EQ(item.GetLongitudeText(), "151.2100");
-    EXPECT_DOUBLE_EQ(item.Details().Altitude, 58);
+    EXPECT_EQ(item.Details().Altitude, 58.0);
 
     // Once read, a new reader does not change the position.
     item.Reader = FilledReader({{"GPSLatitude", "1,1.0N"}, {"GPSLongitude", "1,1.0E"}});
@@ -871,7 +878,7 @@ TEST(RenInfoGpsTest, PositionAtZeroOrIncompleteIsNone) {
     zero.Reader = FilledReader({{"GPSLatitude", "0,0.0N"}, {"GPSLongitude", "0,0.0E"}, {"GPSAltitude", "12 m"}});
     zero.LoadGpsInfo();
     EXPECT_FALSE(zero.Details().HasGps);
-    EXPECT_DOUBLE_EQ(zero.Details().Altitude, 12) << "the altitude is still read";
+    EXPECT_EQ(zero.Details().Altitude, 12.0) << "the altitude is still read";
 
     // Seconds of 0.5 round to the even 0, so this still counts as no position.
     TRenInfo half("/a/h.jpg", true);
@@ -883,8 +890,19 @@ TEST(RenInfoGpsTest, PositionAtZeroOrIncompleteIsNone) {
     latitudeOnly.Reader = FilledReader({{"GPSLatitude", "48,51.402N"}, {"GPSAltitude", "12 m"}});
     latitudeOnly.LoadGpsInfo();
     EXPECT_FALSE(latitudeOnly.Details().HasGps);
-    EXPECT_DOUBLE_EQ(latitudeOnly.Details().Altitude, 0);
+    EXPECT_EQ(latitudeOnly.Details().Altitude, std::nullopt);
     EXPECT_TRUE(latitudeOnly.Details().GpsRead);
+}
+
+// XMP positions in degrees, minutes and seconds, and a position without an altitude, which is no altitude of 0.
+TEST(RenInfoGpsTest, XmpSecondsFormAndNoAltitude) {
+    TRenInfo item("/a/p.jpg", true);
+    item.Reader = FilledReader({{"GPSLatitude", "48,51,30.5S"}, {"GPSLongitude", "2,17,40E"}});
+    item.LoadGpsInfo();
+    EXPECT_TRUE(item.Details().HasGps);
+    EXPECT_EQ(item.GetLatitudeText(), "-48.8585");
+    EXPECT_EQ(item.GetLongitudeText(), "2.2944");
+    EXPECT_EQ(item.Details().Altitude, std::nullopt);
 }
 
 TEST(RenInfoGpsTest, AudioChannelNames) {

@@ -462,6 +462,112 @@ TEST_F(QorvcRealFileTest, AltitudeBelowSeaLevelAndAsAnXmpFraction) {
         EXPECT_TRUE(Exists(name)) << name << "\n" << out_;
 }
 
+// `exiftool -j -G1` of a file under Work(): the texts exiftool prints; an empty object when it fails.
+nlohmann::json ExifToolPrinted(const std::string& path) {
+    const test::ToolResult run = test::RunTool("exiftool", {"-j", "-G1", path});
+    const nlohmann::json parsed = nlohmann::json::parse(run.Output, nullptr, false);
+    return parsed.is_array() && !parsed.empty() ? parsed[0] : nlohmann::json::object();
+}
+
+// XMP positions in degrees, minutes and seconds ("48,51,30.5S"), which exiftool reads but rewrites as decimal
+// minutes: the packets are written whole, as other tools leave them.
+TEST_F(QorvcRealFileTest, XmpPositionInDegreesMinutesAndSeconds) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const struct {
+        std::string Name, Latitude, Longitude;
+    } photos[] = {{"tenths", "48,51,30.5S", "2,17,40E"}, {"whole", "48,51,30S", "2,17,40W"}};
+    std::string names;
+    std::vector<std::string> expected;
+    for (const auto& photo : photos) {
+        Write(photo.Name + ".xmp", XmpPacketOf("<exif:GPSLatitude>" + photo.Latitude + "</exif:GPSLatitude>" +
+                                               "<exif:GPSLongitude>" + photo.Longitude + "</exif:GPSLongitude>"));
+        ASSERT_TRUE(Shell("convert -size 32x24 xc:red " + photo.Name +
+                          ".jpg && exiftool -q -overwrite_original '-xmp<=" + photo.Name + ".xmp' " + photo.Name +
+                          ".jpg"));
+        const nlohmann::json theirs = ExifToolGroups(WorkPath(photo.Name + ".jpg"));
+        const std::string latitude = ExifToolText(theirs, {"XMP-exif:GPSLatitude"});
+        const std::string longitude = ExifToolText(theirs, {"XMP-exif:GPSLongitude"});
+        ASSERT_FALSE(latitude.empty() || longitude.empty()) << photo.Name;
+        char position[64];
+        std::snprintf(position, sizeof position, "%.4f %.4f", std::stod(latitude), std::stod(longitude));
+        expected.push_back(photo.Name + " " + position + ".jpg");
+        names += photo.Name + ".jpg;";
+    }
+    EXPECT_EQ(expected, (std::vector<std::string>{"tenths -48.8585 2.2944.jpg", "whole -48.8583 -2.2944.jpg"}));
+    Rename("<Name> <GPS Lat|nogps> <GPS Lng|nogps>", names);
+    for (const std::string& name : expected)
+        EXPECT_TRUE(Exists(name)) << name << "\n" << out_;
+}
+
+// A position without an altitude has no altitude, so a default stands in for it.
+TEST_F(QorvcRealFileTest, PositionWithoutAltitudeHasNone) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red a.jpg && exiftool -q -overwrite_original -GPSLatitude=52.37 "
+                      "-GPSLatitudeRef=N -GPSLongitude=4.9 -GPSLongitudeRef=E a.jpg"));
+    const nlohmann::json theirs = ExifToolGroups(WorkPath("a.jpg"));
+    EXPECT_TRUE(theirs.contains("GPS:GPSLatitude"));
+    EXPECT_FALSE(theirs.contains("GPS:GPSAltitude"));
+    Rename("<GPS Lat> <GPS Alt|none>", "a.jpg");
+    EXPECT_TRUE(Exists("52.3700 none.jpg")) << out_;
+}
+
+// Shutter speeds of a second or longer (an APEX value of 0 or below) and just below: the exposure they stand for,
+// as exiftool prints it.
+TEST_F(QorvcRealFileTest, ShutterSpeedOfASecondOrLonger) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const struct {
+        std::string Name, Seconds, Expected;
+    } photos[] = {{"a", "30", "30"}, {"b", "2", "2"}, {"c", "0.6", "0.6"}, {"d", "1/250", "1/250"}};
+    std::string names;
+    for (const auto& photo : photos) {
+        ASSERT_TRUE(Shell("convert -size 32x24 xc:red " + photo.Name + ".jpg && exiftool -q -overwrite_original " +
+                          "-ExifIFD:ShutterSpeedValue=" + photo.Seconds + " " + photo.Name + ".jpg"));
+        EXPECT_EQ(ExifToolText(ExifToolPrinted(WorkPath(photo.Name + ".jpg")), {"ExifIFD:ShutterSpeedValue"}),
+                  photo.Expected);
+        names += photo.Name + ".jpg;";
+    }
+    Rename("<Name> <ShutterSpeedValue>", names);
+    for (const char* name : {"a 30.jpg", "b 2.jpg", "c 0.6.jpg", "d 1-250.jpg"})
+        EXPECT_TRUE(Exists(name)) << name << "\n" << out_;
+}
+
+// A photo an editor touched holds its enumerated EXIF fields in XMP as numbers, and the Flash field as a
+// structure; they name it as the EXIF fields do, with the texts exiftool prints.
+TEST_F(QorvcRealFileTest, XmpCopiesOfEnumeratedFieldsNameAsExifDoes) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red e.jpg && exiftool -q -overwrite_original -n -XMP-tiff:Orientation=6 "
+                      "-XMP-exif:MeteringMode=5 -XMP-exif:ExposureProgram=3 -XMP-exif:ColorSpace=1 "
+                      "-XMP-exif:FlashFired=True -XMP-exif:FlashReturn=3 -XMP-exif:FlashMode=3 "
+                      "-XMP-exif:FlashFunction=False -XMP-exif:FlashRedEyeMode=False e.jpg"));
+    ASSERT_TRUE(Shell("convert -size 32x24 xc:red x.jpg && exiftool -q -overwrite_original -n -EXIF:Orientation=6 "
+                      "-EXIF:MeteringMode=5 -EXIF:ExposureProgram=3 -EXIF:ColorSpace=1 -EXIF:Flash=31 x.jpg"));
+    const nlohmann::json edited = ExifToolPrinted(WorkPath("e.jpg"));
+    const nlohmann::json camera = ExifToolPrinted(WorkPath("x.jpg"));
+    const std::string theirs =
+        ExifToolText(edited, {"XMP-tiff:Orientation"}) + ", " + ExifToolText(edited, {"XMP-exif:MeteringMode"}) + ", " +
+        ExifToolText(edited, {"XMP-exif:ExposureProgram"}) + ", " + ExifToolText(edited, {"XMP-exif:ColorSpace"}) +
+        ", " + ExifToolText(camera, {"ExifIFD:Flash"});
+    EXPECT_EQ(theirs, "Rotate 90 CW, Multi-segment, Aperture-priority AE, sRGB, Auto, Fired, Return detected");
+    Rename("<Name> <Orientation>, <MeteringMode>, <ExposureProgram>, <ColorSpace>, <Flash>", "e.jpg;x.jpg");
+    EXPECT_TRUE(Exists("e " + theirs + ".jpg")) << out_;
+    EXPECT_TRUE(Exists("x " + theirs + ".jpg")) << out_;
+}
+
+// A top-down bitmap (negative height in its header) is as high as exiftool says.
+TEST_F(QorvcRealFileTest, TopDownBitmapHasItsHeight) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    ASSERT_TRUE(Shell("convert -size 40x30 xc:blue b.bmp"));
+    std::string bytes = Read("b.bmp");
+    ASSERT_GT(bytes.size(), 26u);
+    const std::uint32_t negated = 0u - 30u;
+    for (std::size_t i = 0; i < 4; ++i)
+        bytes[22 + i] = static_cast<char>(negated >> (8 * i));
+    Write("topdown.bmp", bytes);
+    EXPECT_EQ(ExifToolText(ExifToolGroups(WorkPath("topdown.bmp")), {"File:ImageHeight"}), "30");
+    Rename("<Name> <Width>x<Height>", "topdown.bmp");
+    EXPECT_TRUE(Exists("topdown 40x30.bmp")) << out_;
+}
+
 // Windows Media files may carry "WM/Track", counted from 0, beside "WM/TrackNumber", counted from 1; ffmpeg
 // writes the second for a track and either under its own name.
 TEST_F(QorvcRealFileTest, WmaTrackNumberWinsOverTheZeroBasedTrack) {

@@ -696,6 +696,11 @@ TEST_F(TagCatalogueTest, GpsTagsOfAPosition) {
                        });
     EXPECT_EQ(lookups, 1);
     EXPECT_EQ(item->Status, kStatusOk);
+
+    // A position without an altitude has none, so a default stands in; no status is set for it.
+    item->EditDetails().Altitude.reset();
+    ExpectCases(*item, {{"<GPS Alt|none>", "none"}, {"<GPS Alt>", ""}, {"<GPS Lat|none>", "-33.8688"}});
+    EXPECT_EQ(item->Status, kStatusOk);
 }
 
 TEST_F(TagCatalogueTest, GpsTagsWithoutAPositionGiveStatus122) {

@@ -360,6 +360,24 @@ TEST(Exif, ExposureTimeIsAFractionUpToAQuarterSecondThenSeconds) {
     }
 }
 
+// The APEX value is the exposure 1/2^value seconds, named as ExposureTime names it: a second or longer (a value
+// of 0 or below) is no "1/N". The rationals are those exiftool writes for 30 s, 2 s, 0.6 s, 1 s, 0.3 s, 1/250 s.
+TEST(Exif, ShutterSpeedIsTheExposureItStandsFor) {
+    const struct {
+        std::int32_t Numerator, Denominator;
+        const char* Expected;
+    } cases[] = {
+        {-19868, 4049, "30"}, {-1, 1, "2"},  {2827, 3836, "0.6"},    {0, 1, "1"},
+        {6663, 3836, "0.3"},  {2, 1, "1/4"}, {56573, 7102, "1/250"}, {7965784, 1000000, "1/250"},
+        {13, 1, "1/8192"},    {63, 1, ""},   {-63, 1, ""},
+    };
+    for (const auto& c : cases) {
+        BlockExif block;
+        block.Exif = {SRational(kLE, 37377, c.Numerator, c.Denominator)};
+        EXPECT_EQ(Parse(block.Build())["shutterspeedvalue"], c.Expected) << c.Numerator << "/" << c.Denominator;
+    }
+}
+
 TEST(Exif, HeaderChecksTheMarkTheMagicAndTheFirstOffset) {
     const auto header = [](std::string_view mark, std::uint16_t magic, std::uint32_t offset) {
         ByteWriter bytes;

@@ -1,5 +1,6 @@
 #include "metadata/blocks/Xmp.h"
 
+#include "metadata/blocks/ExifTagNames.h"
 #include "platform/FileDigest.h"
 #include "support/ByteWriter.h"
 #include "support/ErrorOf.h"
@@ -89,9 +90,9 @@ TEST(Xmp, PropertiesBecomeKeysWithTheirJoinedValues) {
         {"bag", "<dc:subject><rdf:Bag><rdf:li>a</rdf:li><rdf:li>b</rdf:li><rdf:li>c</rdf:li></rdf:Bag></dc:subject>",
          "Subject", "a, b, c"},
         {"structure gives its fields' texts",
-         "<exif:Flash><rdf:Description><exif:Fired>False</exif:Fired><exif:Mode>2</exif:Mode></rdf:Description>"
-         "</exif:Flash>",
-         "Flash", "False, 2"},
+         "<xmp:Thumb><rdf:Description><xmp:Width>8</xmp:Width><xmp:Height>6</xmp:Height></rdf:Description>"
+         "</xmp:Thumb>",
+         "Thumb", "8, 6"},
         {"empty element's attributes", "<exif:Flash exif:Fired=\"True\" exif:Return=\"0\"/>", "FlashFired", "True"},
         {"empty element, second attribute", "<exif:Flash exif:Fired=\"True\" exif:Return=\"0\"/>", "FlashReturn", "0"},
         {"first of two namespaces wins", "<tiff:Make>First</tiff:Make><exif:Make>Second</exif:Make>", "Make", "First"},
@@ -142,6 +143,75 @@ TEST(Xmp, ExifRationalsReadAsExifWritesThem) {
         const std::string attribute = std::string(row.Property) + "=\"" + row.Text + "\"";
         EXPECT_EQ(LoadXmp(Packet(Description(attribute, "")))->GetValue(key), row.Expected) << attribute;
     }
+}
+
+// Editors copy EXIF's enumerated fields into XMP as their numbers; XMP answers first, so they read as the EXIF
+// field does: its text, or nothing for a number outside its list. Only the EXIF and TIFF schemas (by namespace,
+// whatever the prefix) copy EXIF fields.
+TEST(Xmp, EnumeratedExifFieldsReadAsExifWritesThem) {
+    for (std::uint32_t tag = 0; tag <= 0xFFFF; ++tag) {
+        if (!IsEnumeratedExifTag(static_cast<std::uint16_t>(tag))) continue;
+        const std::string name(ExifTagName(TExifTable::Main, static_cast<std::uint16_t>(tag)));
+        for (const std::uint32_t number : {0u, 1u, 2u, 3u, 6u, 255u, 65535u}) {
+            const std::string element = "<exif:" + name + ">" + std::to_string(number) + "</exif:" + name + ">";
+            EXPECT_EQ(LoadXmp(Packet(Description("", element)))->GetValue(name),
+                      ExifValueText(static_cast<std::uint16_t>(tag), number))
+                << element;
+        }
+    }
+    const std::string otherPrefix = " xmlns:e=\"http://ns.adobe.com/exif/1.0/\"";
+    const std::string cameraRaw = " xmlns:crs=\"http://ns.adobe.com/camera-raw-settings/1.0/\"";
+    const ValueCaseXmp cases[] = {
+        {"element", "<tiff:Orientation>6</tiff:Orientation>", "Orientation", "Rotate 90 CW"},
+        {"description attribute", "", "Orientation", "Rotate 270 CW"},
+        {"number outside the list", "<tiff:Orientation>9</tiff:Orientation>", "Orientation", ""},
+        {"text kept as written", "<exif:MeteringMode>Spot</exif:MeteringMode>", "MeteringMode", "Spot"},
+        {"signed number kept", "<exif:MeteringMode>+5</exif:MeteringMode>", "MeteringMode", "+5"},
+        {"other prefix, same namespace", "<e:MeteringMode" + otherPrefix + ">5</e:MeteringMode>", "MeteringMode",
+         "Multi-segment"},
+        {"another schema's field of the same name", "<crs:Contrast" + cameraRaw + ">1</crs:Contrast>", "Contrast", "1"},
+        {"undeclared prefix", "<u:Contrast>1</u:Contrast>", "Contrast", "1"},
+    };
+    for (const ValueCaseXmp& c : cases) {
+        const std::string attributes = c.Properties.empty() ? "tiff:Orientation=\"8\"" : "";
+        EXPECT_EQ(LoadXmp(Packet(Description(attributes, c.Properties)))->GetValue(c.Key), c.Expected) << c.Label;
+    }
+}
+
+// The Flash structure, in each form XMP allows, reads as the EXIF Flash value its fields make up: Fired, Return,
+// Mode, Function and RedEyeMode, missing ones 0. A structure that makes up no value keeps the texts as read.
+TEST(Xmp, FlashStructureReadsAsTheExifFlashValue) {
+    const struct {
+        const char* Label;
+        std::string Property;
+        const char* Expected;
+    } rows[] = {
+        {"resource fields, as exiftool writes them",
+         "<exif:Flash rdf:parseType=\"Resource\"><exif:Fired>True</exif:Fired><exif:Function>False</exif:Function>"
+         "<exif:Mode>3</exif:Mode><exif:RedEyeMode>False</exif:RedEyeMode><exif:Return>3</exif:Return></exif:Flash>",
+         "Auto, Fired, Return detected"},
+        {"empty element with attributes",
+         "<exif:Flash exif:Fired=\"False\" exif:Return=\"0\" exif:Mode=\"2\" exif:Function=\"False\""
+         " exif:RedEyeMode=\"False\"/>",
+         "Off, Did not fire"},
+        {"inner description",
+         "<exif:Flash><rdf:Description><exif:Fired>true</exif:Fired><exif:RedEyeMode>True</exif:RedEyeMode>"
+         "</rdf:Description></exif:Flash>",
+         "Fired, Red-eye reduction"},
+        {"inner description's attributes", "<exif:Flash><rdf:Description exif:Function=\"True\"/></exif:Flash>",
+         "No flash function"},
+        {"a plain number", "<exif:Flash>25</exif:Flash>", "Auto, Fired"},
+        {"a value outside the list", "<exif:Flash exif:Return=\"1\"/>", ""},
+        {"a field of another kind", "<exif:Flash exif:Fired=\"yes\" exif:Mode=\"2\"/>", ""},
+        {"a mode out of range",
+         "<exif:Flash rdf:parseType=\"Resource\"><exif:Mode>4</exif:Mode>"
+         "<exif:Fired>False</exif:Fired></exif:Flash>",
+         "False"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(LoadXmp(Packet(Description("", row.Property)))->GetValue("Flash"), row.Expected) << row.Label;
+    const auto attributes = LoadXmp(Packet(Description("", rows[1].Property)));
+    EXPECT_EQ(attributes->GetValue("FlashMode"), "2") << "the fields are kept as well";
 }
 
 TEST(Xmp, PacketsUpTo16MiBAreReadAndLargerOnesRefused) {

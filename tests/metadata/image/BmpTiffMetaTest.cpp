@@ -42,7 +42,9 @@ TEST(BmpMeta, SizesWithTheWidthsOfEachHeader) {
     const std::string wide = ByteWriter().U32LE(640).U32LE(480).Str();
     const Case cases[] = {
         {40, wide, "640", "480"},
-        {40, ByteWriter().U32LE(640).U32LE(static_cast<std::uint32_t>(-480)).Str(), "640", "-480"},
+        // A top-down bitmap: the negative height gives the order of the rows, not the size.
+        {40, ByteWriter().U32LE(640).U32LE(static_cast<std::uint32_t>(-480)).Str(), "640", "480"},
+        {124, ByteWriter().U32LE(640).U32LE(0x80000000).Str(), "640", "2147483648"},
         {124, wide, "640", "480"},
         {16, wide, "640", "480"},
         {64, wide, "640", "480"},

@@ -65,6 +65,19 @@ TEST_F(ImageToolFiles, StillImagesGiveTheirSizes) {
     EXPECT_EQ(Read(dir_ / "a.gif")->GetValue("GIFVersion"), "89a");
 }
 
+// A top-down bitmap (negative height in the header, rows from the top), as some programs write them: ImageMagick's
+// bitmap with its height negated.
+TEST_F(ImageToolFiles, TopDownBitmapHasItsHeight) {
+    std::string bytes = test::ReadWholeFile(Make("b.bmp", {"-size", "40x30", "xc:blue"}));
+    ASSERT_GT(bytes.size(), 26u);
+    const std::uint32_t negated = 0u - 30u;
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + i] = static_cast<char>(negated >> (8 * i));
+    const std::string path = dir_.WriteFile("topdown.bmp", bytes);
+    ExpectAgree(path, {"ImageWidth", "ImageHeight"});
+    EXPECT_EQ(Read(path)->GetValue("ImageHeight"), "30");
+}
+
 TEST_F(ImageToolFiles, AnimatedGifWithXmp) {
     const std::string path =
         Make("anim.gif", {"-delay", "8", "-size", "40x30", "xc:red", "xc:green", "xc:blue", "-loop", "0"});
