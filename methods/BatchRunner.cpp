@@ -791,9 +791,12 @@ void TBatchRunner::ProcessItems() {
         if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
         const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
         if (operates) NewFullPathInto(item, target);
-        // A folder's target may be reached through a link inside the folder itself, a way that is gone once it
-        // has moved: the undo job, and the items below it, go by the folders the link leads to.
-        if (operates && foldersMove && !item.IsFile && source != target) target = PathThroughResolvedFolders(target);
+        // A folder's target written through the folder itself can only go on through a link inside it (the folder
+        // cannot go into itself), a way that is gone once the folder has moved: the undo job, and the items below
+        // it, go by the folders the link leads to. Other targets keep the way the user wrote.
+        if (operates && foldersMove && !item.IsFile && target.size() > source.size() &&
+            target.compare(0, source.size(), source) == 0 && target[source.size()] == '/')
+            target = PathThroughResolvedFolders(target);
         // The entry went from source to target: in a test run as the real run will take it, in a real run when
         // the operation was done, whatever else failed for the item (its times), as the entries below it went too.
         bool relocated = TestOnly && operates && source != target;
