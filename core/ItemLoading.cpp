@@ -37,6 +37,7 @@ bool TRenInfo::LoadFileFacts(bool known, const TFileFacts& facts, TItemLoadConte
     SourceFound = !known                              ? TSourceFound::Missing
                   : facts.IsRegular || facts.IsFolder ? TSourceFound::Present
                                                       : TSourceFound::NotFileOrFolder;
+    SourceLocked = known && facts.Locked;
     if (known) {
         if (IsFile) SetSize(facts.IsRegular ? facts.Size : 0);
     } else {

@@ -100,6 +100,8 @@ public:
     bool DuplicateInBatch = false;
     // What LoadInfo found at FullPath; items that were never loaded are not checked for it.
     TSourceFound SourceFound = TSourceFound::NotRead;
+    // LoadInfo found the entry immutable or append-only: the runner asks again before it refuses a rename.
+    bool SourceLocked = false;
     std::int32_t Status = 0; // 100 to 130 once a run has prepared the item
     std::int32_t Index = 0;  // 0-based position in the current run
     std::string StatusDetail;

@@ -181,6 +181,7 @@ struct TBatchRunner::TRunState {
     bool Operating = false; // the items are being processed: a journal made for the run is its record now
     TNameCollisionRule* Rule = nullptr;
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
+    std::function<bool(int, const std::string&)> CallerEntryBlocks;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -316,6 +317,8 @@ void TBatchRunner::StartRun() {
         run_->Targets.TargetChanged(item);
         if (caller) caller(item, oldTarget);
     };
+    run.CallerEntryBlocks = std::move(rule.EntryBlocks);
+    rule.EntryBlocks = [this](int position, const std::string& target) { return EntryBlocks(position, target); };
     rule.Items = Items;
     rule.TargetKeys = &run.Keys;
     rule.Init();
@@ -346,6 +349,14 @@ void TBatchRunner::ApplyMethods() {
     for (TBatchMethod* method : Methods) {
         if (method) method->ApplyIfActive(run_->WorkList, TestOnly, context_);
         MethodApplied();
+    }
+    // A relative new folder (a script's newPath "rel") is a folder of the item's own folder, as a relative output
+    // folder is. Left as it is, every call would take it from the process's working folder, which nobody chose
+    // for the run, and the undo job would hold a path that leads nowhere later.
+    for (TRenInfo* item : run_->AllItems) {
+        const std::string& folder = item->NewFolder;
+        if ((folder.empty() || folder.front() != '/') && folder != item->Folder)
+            item->NewFolder = TBatchMethodOutputFolder::ResolveRelativeFolder(item->Folder, folder);
     }
 }
 
@@ -674,10 +685,16 @@ void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& ta
     } else if (BatchMode == BatchModeCopy) {
         refusal = FileReadRefusal(item.FullPath);
     } else {
-        // The entry leaves its folder, which must let it go.
+        // The entry leaves its folder, which must let it go, and it must be free to go: neither immutable nor
+        // append-only. The load found which entries are; the few it found are asked again, links as themselves.
         const TFolderRefusal& source = FolderRefusalOf(item.Folder);
         refusal = source.Reason;
+        if (refusal == 0 && source.KeepsEveryEntry) refusal = EPERM;
         if (refusal == 0 && source.KeepsOthersEntries) refusal = EntryRemovalRefusal(item.FullPath);
+        if (refusal == 0 && item.SourceLocked) {
+            const TEntryLocks locks = EntryLocksAt(item.FullPath);
+            if (locks.Immutable || locks.AppendOnly) refusal = EPERM;
+        }
         if (refusal == 0 && !item.IsFile && targetFolder != item.Folder) refusal = FolderMoveRefusal(item.FullPath);
     }
     if (refusal == 0) refusal = FolderRefusalOf(targetFolder).Reason;
@@ -692,6 +709,7 @@ const TBatchRunner::TFolderRefusal& TBatchRunner::FolderRefusalOf(std::string_vi
     if (found == known.end()) {
         TFolderRefusal refusal;
         refusal.Reason = FolderChangeRefusal(std::string(folder), &refusal.KeepsOthersEntries);
+        if (refusal.Reason == 0) refusal.KeepsEveryEntry = EntryLocksAt(std::string(folder)).AppendOnly;
         found = known.emplace(std::string(folder), refusal).first;
     }
     return found->second;
@@ -709,6 +727,14 @@ bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, con
         if (TTargetKeys::Same(target, item.FullPath, folds)) return LeavesItsPlace(item);
     }
     return false;
+}
+
+bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
+    if (!TakesTarget(EntryKindAt(target))) return false;
+    const bool folds = run_->Keys.Folds(target);
+    std::string key;
+    TTargetKeys::KeyInto(target, key, folds);
+    return !IsVacated(position, key, folds);
 }
 
 bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {
@@ -765,6 +791,12 @@ void TBatchRunner::ProcessItems() {
         if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
         const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
         if (operates) NewFullPathInto(item, target);
+        // A folder's target written through the folder itself can only go on through a link inside it (the folder
+        // cannot go into itself), a way that is gone once the folder has moved: the undo job, and the items below
+        // it, go by the folders the link leads to. Other targets keep the way the user wrote.
+        if (operates && foldersMove && !item.IsFile && target.size() > source.size() &&
+            target.compare(0, source.size(), source) == 0 && target[source.size()] == '/')
+            target = PathThroughResolvedFolders(target);
         // The entry went from source to target: in a test run as the real run will take it, in a real run when
         // the operation was done, whatever else failed for the item (its times), as the entries below it went too.
         bool relocated = TestOnly && operates && source != target;
@@ -872,6 +904,7 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     context_.ForgetCheckedCounts();
     if (run_ && run_->Rule) {
         run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
+        run_->Rule->EntryBlocks = std::move(run_->CallerEntryBlocks);
         run_->Rule->TargetKeys = nullptr;
     }
     // The state of a large run holds hundreds of thousands of allocations (indexes, folder readings, undo

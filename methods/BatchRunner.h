@@ -125,6 +125,7 @@ private:
     struct TFolderRefusal {
         int Reason = 0;
         bool KeepsOthersEntries = false;
+        bool KeepsEveryEntry = false; // append-only: entries come in, none leaves
     };
 
     void StartRun();
@@ -143,6 +144,9 @@ private:
     // the operation would give it. Asked without changing anything, so the test run shows it too.
     void RefuseWithoutPermission(TRenInfo& item, const std::string& target);
     const TFolderRefusal& FolderRefusalOf(std::string_view folder);
+    // For the collision rule: an entry at target keeps the item at position from it (it is there, and no item
+    // leaves it before that position).
+    bool EntryBlocks(int position, const std::string& target);
     // IsTargetVacated within this run's list, for a target's key (folds: the key is lower-cased).
     bool IsVacated(int currentIndex, std::string_view key, bool folds) const;
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from

@@ -5,6 +5,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/RunIndexes.h"
+#include "platform/EntryOperations.h"
 #include "platform/Unicode.h"
 #include "tags/PreparedTags.h"
 
@@ -51,10 +52,14 @@ std::unique_ptr<TNameCollisionRule> TNameCollisionRule::Create(const TNameCollis
     return ruleClass.Create();
 }
 
-std::string TNameCollisionRule::TargetKey(const TRenInfo& item) {
-    if (TargetKeys) return TargetKeys->Key(item.GetNewFullPath());
+TTargetKeys& TNameCollisionRule::Keys() {
+    if (TargetKeys) return *TargetKeys;
     if (!ownKeys_) ownKeys_ = std::make_unique<TTargetKeys>();
-    return ownKeys_->Key(item.GetNewFullPath());
+    return *ownKeys_;
+}
+
+std::string TNameCollisionRule::TargetKey(const TRenInfo& item) {
+    return Keys().Key(item.GetNewFullPath());
 }
 
 void TNameCollisionRule::Init() {
@@ -132,6 +137,33 @@ void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
     SetTarget(item, std::move(newName), std::move(folder));
 }
 
+bool TNameCollisionRule::NameFree(const TRenInfo& item, const std::string& newName) {
+    std::string target = item.NewFolder;
+    if (target.empty() || target.back() != '/') target += '/';
+    target += newName;
+    const bool folds = Keys().Folds(target);
+    std::string key;
+    TTargetKeys::KeyInto(target, key, folds);
+    // An item that will not be renamed (unchecked, failed) wants nothing; it keeps its own entry, which is on disk.
+    if (const auto wanting = targetIndex_.find(key); wanting != targetIndex_.end())
+        for (const TRenInfo* other : wanting->second)
+            if (other != &item && other->Checked && IsNonErrorStatus(other->Status)) return false;
+    if (TTargetKeys::Same(target, item.FullPath, folds)) return true;
+    const auto position = positions_.find(&item);
+    if (EntryBlocks) return !EntryBlocks(position != positions_.end() ? position->second : item.Index, target);
+    return !EntryExists(target);
+}
+
+template <class Text>
+std::string TNameCollisionRule::FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor) {
+    for (;;) {
+        std::string name = AppendedName(item, Separator, textFor(counter));
+        // The counter cannot go past its end; the runner then finds the name taken.
+        if (counter == std::numeric_limits<std::int64_t>::max() || NameFree(item, name)) return name;
+        ++counter;
+    }
+}
+
 // ---- The rules
 
 void TNameCollisionRuleFail::Resolve(TRenInfo&, int, TRunContext&) {}
@@ -151,9 +183,12 @@ void TNameCollisionRuleAppendNumber::Init() {
                                      StartValue.size(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// A number whose name is taken (on disk, or by another item of the run) is skipped: the rule is there to give
+// a free name, and a folder already renamed this way holds the first numbers.
 void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int index, TRunContext&) {
+    const auto number = [this](std::int64_t counter) { return PaddedNumber(counter, Width); };
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
-        SetNewName(*colliding, AppendedName(*colliding, Separator, PaddedNumber(Counter, Width)));
+        SetNewName(*colliding, FreeCountedName(*colliding, Counter, number));
         colliding->SetStatus(kStatusCollisionRuleApplied);
         CountUp(Counter);
     }
@@ -166,9 +201,11 @@ void TNameCollisionRuleAppendCharacter::Init() {
     Counter = LettersToNumber(start, UseLowerCase);
 }
 
+// Letters whose name is taken are skipped, as numbers are.
 void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int index, TRunContext&) {
+    const auto letters = [this](std::int64_t counter) { return NumberToLetters(counter, UseLowerCase); };
     for (TRenInfo* colliding : ItemsWithSameTarget(item, index, true)) {
-        SetNewName(*colliding, AppendedName(*colliding, Separator, NumberToLetters(Counter, UseLowerCase)));
+        SetNewName(*colliding, FreeCountedName(*colliding, Counter, letters));
         colliding->SetStatus(kStatusCollisionRuleApplied);
         CountUp(Counter);
     }

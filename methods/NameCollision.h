@@ -60,6 +60,9 @@ public:
     // Called after a rule has changed an item's new name or folder, with the new full path it had before, so a
     // runner that indexes the targets of its items can keep its index in step. Optional.
     std::function<void(TRenInfo& item, const std::string& oldTarget)> OnTargetChanged;
+    // Whether an entry on disk keeps the item at a position of the run from a target: one is there and no item
+    // leaves it before that position. Set by the runner; without it any entry there does.
+    std::function<bool(int position, const std::string& target)> EntryBlocks;
 
     // Gives the colliding item (at position `index` of Items) and, for some rules, later items that want the
     // same target a new name and a status. Targets are the same when their keys are (TTargetKeys: letter case
@@ -79,9 +82,16 @@ protected:
     std::vector<TRenInfo*> ItemsWithSameTarget(TRenInfo& item, int from, bool withItem);
     void SetTarget(TRenInfo& item, std::string newName, std::string newFolder);
     void SetNewName(TRenInfo& item, std::string newName);
+    // Whether newName in the item's new folder is free for it: neither an entry on disk (EntryBlocks) nor another
+    // item of the run that wants it takes it. Its own entry does not. Asked after ItemsWithSameTarget.
+    bool NameFree(const TRenInfo& item, const std::string& newName);
+    // The name part, Separator, the text for the counter and the extension part, for the first counter from
+    // `counter` on whose name is free (NameFree); counter is left at that value.
+    template <class Text> std::string FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor);
 
 private:
     void BuildTargetIndex();
+    TTargetKeys& Keys();
     std::string TargetKey(const TRenInfo& item);
 
     std::unique_ptr<TTargetKeys> ownKeys_;

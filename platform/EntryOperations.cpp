@@ -183,7 +183,17 @@ int FolderChangeRefusal(const std::string& folder, bool* keepsOthersEntries) {
         // A file where the folder would be ends the path before any leave is asked: nothing can be made in it,
         // nor can a folder be made in its place.
         struct stat kind {};
-        if (StatAt(path, kind) ? !S_ISDIR(kind.st_mode) : errno == ENOTDIR) return ENOTDIR;
+        if (StatAt(path, kind)) {
+            if (!S_ISDIR(kind.st_mode)) return ENOTDIR;
+        } else {
+            const int missing = errno;
+            if (missing == ENOTDIR) return ENOTDIR;
+            // A link in the folder's place that leads nowhere or round in a loop: no folder is made in its place
+            // (the name is taken), and whatever goes through it meets what the link meets.
+            if (missing == ELOOP) return ELOOP;
+            struct stat link {};
+            if (missing == ENOENT && LstatAt(path, link)) return ENOENT;
+        }
         // Writing makes or removes the entry; searching reaches it.
         const int refusal = AccessRefusal(path, W_OK | X_OK);
         if (refusal == 0) {
@@ -214,6 +224,22 @@ int FolderMoveRefusal(const std::string& path) {
 int FileReadRefusal(const std::string& path) {
     const int refusal = AccessRefusal(path, R_OK);
     return refusal == EACCES ? refusal : 0;
+}
+
+std::string PathThroughResolvedFolders(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (path.empty() || path.front() != '/' || slash + 1 == path.size()) return path;
+    std::error_code error;
+    const std::string folder = fs::weakly_canonical(fs::path(path.substr(0, slash + 1)), error).string();
+    if (error || folder.empty()) return path;
+    return folder.back() == '/' ? folder + path.substr(slash + 1) : folder + path.substr(slash);
+}
+
+TEntryLocks EntryLocksAt(const std::string& path) {
+    const TEntryAt entry(path);
+    struct statx facts {};
+    if (::statx(entry.Fd(), entry.Name(), AT_SYMLINK_NOFOLLOW, 0, &facts) != 0) return {};
+    return {(facts.stx_attributes & STATX_ATTR_IMMUTABLE) != 0, (facts.stx_attributes & STATX_ATTR_APPEND) != 0};
 }
 
 int FolderIntoItselfRefusal(const std::string& folder, const std::string& target) {
@@ -263,21 +289,25 @@ TTimesChangeJudge::TTimesChangeJudge() : self_(::geteuid()) {}
 int TTimesChangeJudge::Refusal(const std::string& path) {
     // Through the folder kept open: a run asks for every item of a folder in turn.
     const TFolderHandle::TEntry at = folder_.Resolve(path);
-    struct stat entry {};
-    if (::fstatat(at.FolderFd, at.Name, &entry, 0) != 0) return 0; // the operation itself reports what is missing
-    const bool own = entry.st_uid == self_;
+    struct statx entry {};
+    if (::statx(at.FolderFd, at.Name, 0, STATX_TYPE | STATX_MODE | STATX_UID, &entry) != 0)
+        return 0; // the operation itself reports what is missing
+    const bool own = entry.stx_uid == self_;
     // The times are written through the entry opened for reading; an owner who may read needs no asking.
-    if (!(own && (entry.st_mode & S_IRUSR) != 0) && AccessRefusal(path, R_OK) == EACCES) return EACCES;
+    if (!(own && (entry.stx_mode & S_IRUSR) != 0) && AccessRefusal(path, R_OK) == EACCES) return EACCES;
     // A file lies on the mount of its folder; a folder may be a mount of its own.
+    const bool isFolder = S_ISDIR(entry.stx_mode);
     const std::string_view folder =
-        S_ISDIR(entry.st_mode) ? std::string_view(path) : std::string_view(path).substr(0, FileNameStart(path));
+        isFolder ? std::string_view(path) : std::string_view(path).substr(0, FileNameStart(path));
     if (!readOnlyKnown_ || folder != readOnlyFolder_) {
         struct statvfs mount {};
         readOnly_ = ::statvfs(path.c_str(), &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0;
         readOnlyFolder_.assign(folder);
-        readOnlyKnown_ = !S_ISDIR(entry.st_mode);
+        readOnlyKnown_ = !isFolder;
     }
     if (readOnly_) return EROFS;
+    // An immutable or append-only entry takes no chosen times, not even from root.
+    if ((entry.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0) return EPERM;
     // Times of one's own choosing (not "now") are the owner's to set.
     if (!own) {
         if (mayOverrideOwner_ < 0) mayOverrideOwner_ = HoldsCapability(CAP_FOWNER) ? 1 : 0;

@@ -71,8 +71,9 @@ bool PathNotFound(const std::string& path);
 bool FolderWritable(const std::string& folder);
 
 // Why a change in folder (an entry made, removed or renamed there) would be refused to this process: 0 when it
-// would not, else the reason the change would meet (EACCES, EROFS, ENOTDIR where a file stands in the folder's
-// place or on its way). A folder that is not there yet is judged
+// would not, else the reason the change would meet (EACCES, EROFS, EPERM for an immutable folder, ENOTDIR where a
+// file stands in the folder's place or on its way, ENOENT and ELOOP where a link that leads nowhere or in a loop
+// does). A folder that is not there yet is judged
 // where it would be made, by its nearest existing ancestor. Nothing is changed to find out, so a test run may
 // ask. When keepsOthersEntries is given, it is set when the folder is sticky (/tmp) and this process can take
 // out of it only the entries it owns (see EntryRemovalRefusal).
@@ -85,6 +86,20 @@ int EntryRemovalRefusal(const std::string& path);
 int FolderMoveRefusal(const std::string& path);
 // Why the file at path could not be read (a copy reads it): 0 when it could, else the reason.
 int FileReadRefusal(const std::string& path);
+// The absolute path with every symbolic link on the way to its last part resolved, as far as those folders
+// exist (the rest as written): the same place, by a way that still leads there once entries on the old way have
+// moved. The last part is never resolved; path itself when the way cannot be followed.
+std::string PathThroughResolvedFolders(const std::string& path);
+// The attributes (set with chattr where the file system has them) that refuse changes to an entry whatever its
+// permissions, root's included: an immutable entry is not renamed, removed or written, nor does it take chosen
+// times; an append-only one is not renamed or removed and takes no chosen times either, and no entry leaves an
+// append-only folder (new ones may come in). A symbolic link is taken as itself; nothing is found when nothing
+// can be asked.
+struct TEntryLocks {
+    bool Immutable = false;
+    bool AppendOnly = false;
+};
+TEntryLocks EntryLocksAt(const std::string& path);
 // Why the folder at folder could not be renamed to target: EINVAL when target would lie inside the folder itself
 // (or be below it), as the kernel refuses; 0 otherwise. Links on the target's way are followed, as the rename
 // follows them.
@@ -95,7 +110,8 @@ class TTimesChangeJudge {
 public:
     TTimesChangeJudge();
     // EACCES when the entry at path cannot be opened for reading, EROFS on a read-only mount, EPERM when it is
-    // another user's and this process may not override that; 0 when its times could be set.
+    // immutable or append-only, or another user's and this process may not override that; 0 when its times
+    // could be set.
     int Refusal(const std::string& path);
 
 private:

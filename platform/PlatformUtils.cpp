@@ -230,6 +230,8 @@ bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
 namespace {
 
 constexpr unsigned kFactsMask = STATX_TYPE | STATX_SIZE | STATX_BTIME | STATX_ATIME | STATX_MTIME;
+// The kernel reports the attributes with every answer, whatever was asked for.
+constexpr std::uint64_t kLockAttributes = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
 
 TFileStat::TTime RawTime(const statx_timestamp& t) {
     return {t.tv_sec, t.tv_nsec};
@@ -242,6 +244,7 @@ bool TPlatformUtils::GetFileFacts(const std::string& path, TFileFacts& facts) {
     if (statx(AT_FDCWD, path.c_str(), 0, kFactsMask, &sx) != 0) return false;
     facts.IsRegular = S_ISREG(sx.stx_mode);
     facts.IsFolder = S_ISDIR(sx.stx_mode);
+    facts.Locked = (sx.stx_attributes & kLockAttributes) != 0;
     facts.Size = static_cast<std::int64_t>(sx.stx_size);
     TimesOf(sx, facts.Times);
     return true;
@@ -253,6 +256,7 @@ bool TPlatformUtils::GetFileStat(TFolderHandle& folder, const std::string& path,
     if (statx(entry.FolderFd, entry.Name, 0, kFactsMask, &sx) != 0) return false;
     stat.IsRegular = S_ISREG(sx.stx_mode);
     stat.IsFolder = S_ISDIR(sx.stx_mode);
+    stat.Locked = (sx.stx_attributes & kLockAttributes) != 0;
     stat.Size = static_cast<std::int64_t>(sx.stx_size);
     stat.Accessed = RawTime(sx.stx_atime);
     stat.Modified = RawTime(sx.stx_mtime);
@@ -264,6 +268,7 @@ bool TPlatformUtils::GetFileStat(TFolderHandle& folder, const std::string& path,
 void TPlatformUtils::StatToFacts(const TFileStat& stat, TUnixToLocalConverter& converter, TFileFacts& facts) {
     facts.IsRegular = stat.IsRegular;
     facts.IsFolder = stat.IsFolder;
+    facts.Locked = stat.Locked;
     facts.Size = stat.Size;
     facts.Times.Accessed = converter.Convert(stat.Accessed.Seconds, stat.Accessed.Nanoseconds);
     facts.Times.Modified = converter.Convert(stat.Modified.Seconds, stat.Modified.Nanoseconds);

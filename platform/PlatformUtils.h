@@ -38,6 +38,8 @@ struct FileTimes {
 struct TFileFacts {
     bool IsRegular = false;
     bool IsFolder = false;
+    // Immutable or append-only (see EntryLocksAt): no rename, removal or new times, whatever the permissions.
+    bool Locked = false;
     std::int64_t Size = 0;
     FileTimes Times;
 };
@@ -52,6 +54,7 @@ struct TFileStat {
     };
     bool IsRegular = false;
     bool IsFolder = false;
+    bool Locked = false;
     std::int64_t Size = 0;
     TTime Accessed, Modified, Created;
     bool HasCreated = false; // the file system reports a birth time

@@ -472,6 +472,32 @@ TEST_F(QorvcRunAsPreviewedTest, TheUndoOfAMoveIntoNewFoldersRemovesTheFoldersTha
     EXPECT_TRUE(olderUndo.GetItem(0).CreatedFolders.empty());
 }
 
+TEST_F(QorvcRunAsPreviewedTest, AFolderMovedThroughALinkInsideItselfIsRecordedWhereItWent) {
+    Write("same.qorv", NewNameList("<Name>"));
+    MakeDir("c/sub/inner");
+    Write("c/sub/f", "F");
+    // c/sub/inner/up leads to c, so the output folder c/sub/inner/up/c/sub is c/c/sub: a way gone after the move.
+    fs::create_directory_symlink("../..", WorkPath("c/sub/inner/up"));
+    const auto before = Tree();
+    const RunResult run = Run({"-e", "same.qorv", "-t", "folders", "-m", "move", "-d", WorkPath("c/sub/inner/up/c/sub"),
+                               "-f", WorkPath("c/sub")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Out;
+    ASSERT_EQ(Read("c/c/sub/sub/f"), "F");
+
+    const auto jobs = UndoJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["files"][0]["newfilename"], WorkPath("c/c/sub/sub"));
+    fs::path jobFile;
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
+        if (entry.path().extension() == ".json") jobFile = entry.path();
+    TUndoList undo;
+    undo.LoadFromFile(jobFile.string());
+    ASSERT_EQ(undo.Count(), 1);
+    std::string reason;
+    EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
+    EXPECT_EQ(Tree(), before) << "the folders made for the move stay";
+}
+
 TEST_F(QorvcRunAsPreviewedTest, AJournalKeepsTheFoldersItsOperationsMadeForTheirUndo) {
     const std::string folder = MakeDir("undo") + "/";
     const std::string a = Write("docs/a.txt", "A"), b = Write("docs/b.txt", "B");

@@ -1,7 +1,8 @@
 // The last corners where a test run could say OK and the real run do something else: an entry of any kind at a
 // target, a folder named among files, a new name that is nothing but an extension, a folder moved into itself, an
-// output folder where a file stands, a copy onto itself, dates that cannot be set, and folders this user may not
-// change. Each case runs the test run first, then the real run, and compares their per-item results.
+// output folder where a file stands or a link that leads nowhere, a copy onto itself, dates that cannot be set,
+// folders this user may not change, entries locked by their attributes, and collision rules that count past names
+// already taken. Each case runs the test run first, then the real run, and compares their per-item results.
 #include "QorvcFixture.h"
 
 #include "../support/OtherFileSystem.h"
@@ -84,6 +85,26 @@ TEST_F(QorvcRunCornersTest, AnEntryOfAnyKindAtTheTargetTakesItInBothRunsAndUnder
     EXPECT_EQ(PreviewThenRun({"-e", "fail.qorv", "-p", "c", "-t", "folders"}, 3),
               Line("File already exists", "c/a", "c/x_a"));
     EXPECT_TRUE(fs::is_directory(WorkPath("c/a")));
+}
+
+TEST_F(QorvcRunCornersTest, CountingCollisionRulesSkipNamesTakenOnDiskInBothRuns) {
+    Write("d/x.txt", "X");
+    Write("d/x_1.txt", "X1");
+    Write("d/x_A.txt", "XA");
+    Write("d/a.txt", "A");
+    const std::vector<std::pair<const char*, const char*>> rules = {{"append_number", "d/x_2.txt"},
+                                                                    {"append_character", "d/x_B.txt"}};
+    for (const auto& [rule, expected] : rules) {
+        SCOPED_TRACE(rule);
+        const std::string startValue = std::string(rule) == "append_number" ? "1" : "A";
+        Write("list.qorv", NewNameList("x", std::string(R"("namecollision.rule": ")") + rule +
+                                                R"(", "namecollision.startvalue": ")" + startValue + R"(", )"));
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-f", WorkPath("d/a.txt")}, 0),
+                  Line("OK, collision rule applied", "d/a.txt", expected));
+        EXPECT_EQ(Read(expected), "A");
+        fs::rename(WorkPath(expected), WorkPath("d/a.txt"));
+    }
+    EXPECT_EQ(Read("d/x_1.txt"), "X1");
 }
 
 TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsAFolderItemInBothRuns) {
@@ -217,6 +238,36 @@ TEST_F(QorvcRunCornersTest, AnOutputFolderWhereAFileStandsIsNotADirectoryInBothR
     }
     EXPECT_EQ(Read("d/f.txt"), "F");
     EXPECT_EQ(Read("plain"), "P");
+}
+
+TEST_F(QorvcRunCornersTest, AnOutputFolderThatIsALinkLeadingNowhereOrInALoopFailsAlikeInBothRuns) {
+    Write("same.qorv", NewNameList("<Name>"));
+    Write("d/f.txt", "F");
+    // Beside the work folder, whose listing would not get past a loop.
+    const fs::path outside = fs::path(Work()).parent_path();
+    fs::create_symlink("nowhere", outside / "dangling");
+    fs::create_symlink("loop", outside / "loop");
+    struct TCase {
+        const char* Destination;
+        const char* Reason;
+    };
+    const std::vector<TCase> cases = {
+        {"dangling", "No such file or directory"},
+        {"dangling/new", "No such file or directory"},
+        {"loop", "Too many levels of symbolic links"},
+        {"loop/new", "Too many levels of symbolic links"},
+    };
+    for (const char* mode : {"copy", "move"}) {
+        for (const TCase& test : cases) {
+            SCOPED_TRACE(std::string(mode) + " to " + test.Destination);
+            const std::string target = (outside / test.Destination / "f.txt").string();
+            EXPECT_EQ(PreviewThenRun(
+                          {"-e", "same.qorv", "-m", mode, "-d", (outside / test.Destination).string(), "-p", "d"}, 3),
+                      "Result: Unknown error: " + std::string(test.Reason) + ", \"" + WorkPath("d/f.txt") + "\" -> \"" +
+                          target + "\"\n");
+        }
+    }
+    EXPECT_EQ(Read("d/f.txt"), "F");
 }
 
 TEST_F(QorvcRunCornersTest, ACopyOntoItselfMeetsItselfInBothRuns) {
@@ -369,6 +420,54 @@ TEST_F(QorvcUnprivilegedCornersTest, DatesOfAnotherUsersFileAreRefusedInBothRuns
                   Line(undated + "Could not open file", "d/secret.txt", "d/secret_x.txt") +
                   Line(undated + "Could not change timestamp", "d/theirs.txt", "d/theirs_x.txt"));
     EXPECT_EQ(Read("d/theirs_x.txt"), "T");
+}
+
+// The attributes only root may set, and only on a file system that has them (ext4 has, tmpfs has not). Whatever a
+// test locked is unlocked again before its tree is removed.
+class QorvcLockedEntriesTest : public QorvcRunCornersTest {
+protected:
+    bool Lock(const char* attribute, const std::string& relative) {
+        const std::string path = WorkPath(relative);
+        locked_.push_back(path);
+        return std::system(("chattr " + std::string(attribute) + " '" + path + "' 2>/dev/null").c_str()) == 0;
+    }
+    void TearDown() override {
+        for (const std::string& path : locked_)
+            [[maybe_unused]] const int ignored = std::system(("chattr -i -a '" + path + "' 2>/dev/null").c_str());
+    }
+
+private:
+    std::vector<std::string> locked_;
+};
+
+TEST_F(QorvcLockedEntriesTest, AnImmutableEntryOrAnAppendOnlyFolderIsRefusedAlikeInBothRuns) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("dates.qorv", CornerDateList(false));
+    Write("d/fixed.txt", "I");
+    Write("d/open.txt", "O");
+    Write("kept/f.txt", "K");
+    Write("in/g.txt", "G");
+    MakeDir("dir/fixed");
+    if (!Lock("+i", "d/fixed.txt") || !Lock("+a", "kept") || !Lock("+i", "dir/fixed"))
+        GTEST_SKIP() << "chattr cannot set attributes here (it takes root and a file system that has them)";
+
+    const std::string refused = "Unknown error: Operation not permitted";
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3),
+              Line(refused, "d/fixed.txt", "d/fixed_x.txt") + Line("OK", "d/open.txt", "d/open_x.txt"));
+    // Nothing leaves an append-only folder, by rename or move; a file may come in.
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "kept"}, 3), Line(refused, "kept/f.txt", "kept/f_x.txt"));
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "kept", "-m", "move", "-d", WorkPath("out")}, 3),
+              Line(refused, "kept/f.txt", "out/f_x.txt"));
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "in", "-m", "move", "-d", WorkPath("kept")}, 0),
+              Line("OK", "in/g.txt", "kept/g_x.txt"));
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "dir", "-t", "folders"}, 3),
+              Line(refused, "dir/fixed", "dir/fixed_x"));
+    // An immutable file takes no chosen dates.
+    EXPECT_EQ(PreviewThenRun({"-e", "dates.qorv", "-p", "d"}, 3),
+              Line("Unknown error: Could not change timestamp", "d/fixed.txt", "d/fixed.txt") +
+                  Line("OK", "d/open_x.txt", "d/open_x.txt"));
+    EXPECT_EQ(Read("d/fixed.txt"), "I");
+    EXPECT_EQ(Read("kept/f.txt"), "K");
 }
 
 } // namespace

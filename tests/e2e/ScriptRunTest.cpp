@@ -41,5 +41,26 @@ TEST_F(QorvcScriptTest, AFailingScriptFailsEveryItem) {
     EXPECT_EQ(Read("docs/a.txt"), "A");
 }
 
+TEST_F(QorvcScriptTest, ARelativeNewPathIsAFolderOfTheItemsOwnFolder) {
+    Write("m.qorv", R"({"methods":[{"methodname":"script","script":"item.newPath = \"rel\"; return null;"}]})");
+    Write("src/a.txt", "A");
+    MakeDir("cwd");
+    const std::string expected =
+        "Result: OK, \"" + WorkPath("src/a.txt") + "\" -> \"" + WorkPath("src/rel/a.txt") + "\"\n";
+
+    // Started from another folder, whose path the run must not take.
+    const RunResult test = Run({"-v", "-e", "../m.qorv", "-f", "../src/a.txt"}, "cwd");
+    EXPECT_EQ(test.ExitCode, 0) << test.Out;
+    EXPECT_EQ(ResultLines(test.Out), expected);
+    const RunResult real = Run({"-e", "../m.qorv", "-f", "../src/a.txt"}, "cwd");
+    EXPECT_EQ(real.ExitCode, 0) << real.Out;
+    EXPECT_EQ(ResultLines(real.Out), expected);
+    EXPECT_EQ(Read("src/rel/a.txt"), "A");
+    EXPECT_FALSE(Exists("cwd/rel"));
+    const auto jobs = UndoJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0]["files"][0]["newfilename"], WorkPath("src/rel/a.txt"));
+}
+
 } // namespace
 } // namespace qorv::e2e

@@ -6,6 +6,7 @@
 #include "core/RunContext.h"
 #include "methods/RunIndexes.h"
 #include "support/MethodItems.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,43 @@ TEST(NameCollision, AppendingRulesChangeTheSameTargetFromTheItemOn) {
     }
 }
 
+// The rules that count give a free name: a number (letters) whose name an entry on disk or another item of the
+// run takes is skipped, and counting goes on from there; the item's own entry is no collision.
+TEST(NameCollision, CountingRulesSkipNamesTakenOnDiskOrByAnotherItem) {
+    const test::TempDir dir;
+    for (const char* taken : {"x.txt", "x_1.txt", "x_A.txt", "x_C.txt"})
+        dir.WriteFile(taken);
+    struct Case {
+        bool Letters;
+        const char* WantedByC; // what another item of the run wants
+        std::vector<std::string> Names;
+    };
+    const Case cases[] = {
+        {false, "x_3.txt", {"x_1.txt", "x_2.txt", "x_4.txt", "x_3.txt", "y_5.txt"}},
+        {true, "x_E.txt", {"x_B.txt", "x_D.txt", "x_F.txt", "x_E.txt", "y_G.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Letters ? "letters" : "numbers");
+        CollisionRun run;
+        run.Add(dir / "x_1.txt", "x.txt"); // its own entry is free for it
+        run.Add(dir / "a.txt", "x.txt");
+        run.Add(dir / "b.txt", "x.txt");
+        run.Add(dir / "c.txt", c.WantedByC);
+        run.Add(dir / "d.txt", "y.txt");
+        std::unique_ptr<TNameCollisionRule> rule;
+        if (c.Letters)
+            rule = MakeRule<TNameCollisionRuleAppendCharacter>("_");
+        else
+            rule = MakeRule<TNameCollisionRuleAppendNumber>("_", "1");
+        run.Start(*rule);
+        run.Resolve(*rule, 0);
+        run.Resolve(*rule, 4); // one counter per run: on from where the last collision stopped
+        EXPECT_EQ(run.NewNames(), c.Names);
+        const int applied = kStatusCollisionRuleApplied;
+        EXPECT_EQ(run.Statuses(), (std::vector<int>{applied, applied, applied, kStatusOk, applied}));
+    }
+}
+
 TEST(NameCollision, AppendCharacterCountsLettersUpToAA) {
     CollisionRun run;
     run.AddWanting(28, "photo.jpg");
@@ -214,23 +252,22 @@ TEST(NameCollision, AppendImageSubSecondOfEachItem) {
 TEST(NameCollision, IndexFollowsTheNamesTheRuleGives) {
     CollisionRun run;
     run.AddWanting(2, "photo.jpg");
-    run.Add("/p/x.jpg", "photo_002.jpg"); // wants the name the second item is about to get
+    run.Add("/p/x.jpg", "photo_002.jpg"); // wants the name the second item would get, which then gets the next
     run.Add("/p/y.jpg", "photo.jpg");
     auto rule = MakeRule<TNameCollisionRuleAppendNumber>("_");
     run.Start(*rule);
     run.Resolve(*rule, 0);
     EXPECT_EQ(run.NewNames(),
-              (std::vector<std::string>{"photo_001.jpg", "photo_002.jpg", "photo_002.jpg", "photo_003.jpg"}));
+              (std::vector<std::string>{"photo_001.jpg", "photo_003.jpg", "photo_002.jpg", "photo_004.jpg"}));
     // The runner hears of every change, with the target the item had before.
     std::vector<std::string> changes;
     rule->OnTargetChanged = [&](TRenInfo& item, const std::string& oldTarget) {
         changes.push_back(oldTarget + " > " + item.GetNewFullPath());
     };
-    run.Resolve(*rule, 1);
+    run.Resolve(*rule, 2);
     EXPECT_EQ(run.NewNames(),
-              (std::vector<std::string>{"photo_001.jpg", "photo_002_004.jpg", "photo_002_005.jpg", "photo_003.jpg"}));
-    EXPECT_EQ(changes, (std::vector<std::string>{"/p/photo_002.jpg > /p/photo_002_004.jpg",
-                                                 "/p/photo_002.jpg > /p/photo_002_005.jpg"}));
+              (std::vector<std::string>{"photo_001.jpg", "photo_003.jpg", "photo_002_005.jpg", "photo_004.jpg"}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"/p/photo_002.jpg > /p/photo_002_005.jpg"}));
 }
 
 // What the rules are specified to do, by scanning the list; the index must give the same result.
@@ -240,12 +277,23 @@ void ScanAppendNumber(std::vector<std::string>& names, std::vector<int>& statuse
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return text;
     };
+    const auto renamed = [&](std::size_t i) {
+        return statuses[i] == kStatusOk || statuses[i] == kStatusCollisionRuleApplied;
+    };
     const std::string target = lower(names[static_cast<std::size_t>(index)]);
     for (std::size_t i = static_cast<std::size_t>(index); i < names.size(); ++i) {
-        if (lower(names[i]) != target || (statuses[i] != kStatusOk && statuses[i] != kStatusCollisionRuleApplied))
-            continue;
+        if (lower(names[i]) != target || !renamed(i)) continue;
         const std::string base = names[i].substr(0, names[i].size() - 4);
-        names[i] = base + "_" + std::to_string(counter++) + ".jpg";
+        // A number whose name another item wants is skipped.
+        const auto wanted = [&](const std::string& name) {
+            for (std::size_t other = 0; other < names.size(); ++other)
+                if (other != i && renamed(other) && lower(names[other]) == lower(name)) return true;
+            return false;
+        };
+        std::string name = base + "_" + std::to_string(counter++) + ".jpg";
+        while (wanted(name))
+            name = base + "_" + std::to_string(counter++) + ".jpg";
+        names[i] = name;
         statuses[i] = kStatusCollisionRuleApplied;
     }
 }
@@ -295,6 +343,7 @@ TEST(NameCollision, PatternRulesChangeOnlyTheCollidingItem) {
         {true, "<Name", "photo.jpg", kStatusOk},
         // A tag that fails while the pattern is expanded leaves the item failing, not "collision rule applied".
         {true, "x<Inc Nr:bad>", "x.jpg", kStatusInvalidTag},
+        {false, "x<Inc Nr:bad>", "photo_x.jpg", kStatusInvalidTag},
     };
     for (const Case& c : cases) {
         CollisionRun run;
