@@ -92,7 +92,9 @@ TEST_F(QorvcExifToolStartTest, ListNamesStartExifToolOnlyForTheirTags) {
               R"({"type": "preset", "methods": [{"methodname": "list", "newnames": )" + lines.dump() + "}]}");
         const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", "one.pdf;two.pdf"});
         // The stand-in answers nothing, so items that need its values fail.
-        if (!c.Starts) EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        if (!c.Starts) {
+            EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
+        }
         EXPECT_EQ(Exists("started.log"), c.Starts) << preview.Out;
     }
 }
