@@ -20,7 +20,6 @@ namespace qorv {
 
 class TRenInfo;
 using TRenInfoList = std::vector<std::unique_ptr<TRenInfo>>;
-class TPreparedTags;
 
 // The per-folder counters of one run, keyed by the folder path exactly as it stands (file systems here tell
 // "/a/Pics" from "/a/pics").
@@ -52,12 +51,11 @@ public:
     // The "inc nrdir" counters of the run; emptied when the run ends.
     TFolderCounters FolderCounters;
 
-    // What the last sort used, kept afterwards for the list's header: a copy of the column of the last
-    // successful column sort (none before the first) and its direction, and the prepared pattern of the last
-    // tag sort.
+    // The list's last sort, which the header's next click turns round: a copy of the column of the last
+    // successful column sort and its direction. None before the first and after a sort by pattern or at
+    // random, so that a header click after those sorts ascending.
     std::optional<TColumn> SortColumn;
     bool SortDescending = false;
-    std::shared_ptr<const TPreparedTags> SortPattern;
 
     // The number of checked items among the first n items of RunItems; raises std::out_of_range when n
     // exceeds the list (or there is no run list and n is above 0).

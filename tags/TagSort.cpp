@@ -13,10 +13,10 @@
 namespace qorv {
 
 void SortItemsByTag(TRenInfoList& items, std::string_view pattern, TRunContext& context) {
-    context.SortPattern = TPreparedTags::GetPrepared(pattern);
-    if (!context.SortPattern) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
-    // Held locally too, so that nothing evaluated below can free the pattern while it is in use.
-    const TPreparedTagsPtr prepared = context.SortPattern;
+    // Held here, so that nothing evaluated below can free the pattern while it is in use.
+    const TPreparedTagsPtr prepared = TPreparedTags::GetPrepared(pattern);
+    if (!prepared) throw std::runtime_error(LangText("lang.err_" + std::to_string(kStatusInvalidTag)));
+    context.SortColumn.reset();
 
     std::vector<std::string> texts(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)

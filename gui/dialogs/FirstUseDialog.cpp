@@ -13,7 +13,30 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// The built-in terms are in a static library: nothing would pull their resource into the program.
+static void LoadBuiltInTerms() {
+    Q_INIT_RESOURCE(terms);
+}
+
 namespace qorv {
+
+namespace {
+
+// The terms beside the program; when that file is missing, unreadable or blank, the copy built into the program
+// from the same file, so that the box never asks to accept nothing.
+QString TermsOfUse() {
+    QFile license(Q(GetDataPath(TDataPathKind::License)));
+    if (license.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString text = QString::fromUtf8(license.readAll());
+        if (!text.trimmed().isEmpty()) return text;
+    }
+    LoadBuiltInTerms();
+    QFile builtIn(QStringLiteral(":/qorv/license.txt"));
+    builtIn.open(QIODevice::ReadOnly | QIODevice::Text);
+    return QString::fromUtf8(builtIn.readAll());
+}
+
+} // namespace
 
 TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     setObjectName("frmFirstUse");
@@ -43,9 +66,7 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     edtLicense_->setObjectName("edtLicense");
     edtLicense_->setReadOnly(true);
     edtLicense_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFile license(Q(GetDataPath(TDataPathKind::License)));
-    if (license.open(QIODevice::ReadOnly | QIODevice::Text))
-        edtLicense_->setPlainText(QString::fromUtf8(license.readAll()));
+    edtLicense_->setPlainText(TermsOfUse());
     layout->addWidget(edtLicense_, 1);
     chkAcceptLicense_ = new QCheckBox(Tr("lang.chkacceptlicense", "Accept license terms"), this);
     chkAcceptLicense_->setObjectName("chkAcceptLicense");

@@ -87,6 +87,9 @@ TItemListPanel::TItemListPanel(TItemListHost& host, QWidget* parent) : QWidget(p
     layout->setSpacing(4);
     grid_ = new TItemGridView(this);
     grid_->setObjectName("lstItems");
+    // One memory of the list's last sort, shared by the header and the popup's sorts: a sort by pattern or at
+    // random must leave the header's next click ascending.
+    grid_->Helper().SetRunContext(host_.ListContext());
     layout->addWidget(grid_, 1);
     layout->addWidget(BuildSearchBar());
     connect(host_.Command("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });

@@ -173,8 +173,14 @@ void TQorvMain::RunStartupChecks() {
     const bool accepted =
         dialogs_.AcceptTerms ? dialogs_.AcceptTerms(this) : TfrmFirstUse(this).exec() == QDialog::Accepted;
     if (!accepted) throw EStartDeclined();
-    // Not written: the dialog simply comes again at the next start.
-    RecordFirstUseAcceptance(updatePath, kProgramVersion);
+    // The program starts all the same; the user learns why the terms come again at the next start.
+    if (!RecordFirstUseAcceptance(updatePath, kProgramVersion))
+        Prompter().Message(TMessageKind::Warning,
+                           Tr("lang.msg_warning_licensenotrecorded",
+                              "The acceptance of the license terms could not be saved in \"%s\".\n\nThe license "
+                              "terms will be shown again at the next start.")
+                               .replace(QLatin1String("%s"), updatePath),
+                           TMessageButtons::Ok);
 }
 
 void TQorvMain::ImportOldSettings() {

@@ -397,21 +397,22 @@ TEST(ColumnsSort, ByTagPattern) {
     items.push_back(MakeItemColumns("/p/c.jpg", true, {{"Model", "x10"}}));
     items.push_back(MakeItemColumns("/p/b.jpg", true, {{"Model", "x9"}}));
     items.push_back(MakeItemColumns("/p/a.jpg", true, {{"Model", "x9"}}));
+    // A sort by pattern ends the last column sort: the list's next header click starts ascending.
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), true, context));
     SortItemsByTag(items, "<Model>", context);
     EXPECT_EQ(Names(items), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_FALSE(context.SortColumn.has_value());
 
-    // The pattern stays usable after the cache has been emptied.
-    PreparedTagsCache().FreeAll();
-    ASSERT_NE(context.SortPattern, nullptr);
-    EXPECT_EQ(context.SortPattern->Evaluate(*items[0], 0, context), "x9");
-
+    // A pattern that cannot be prepared changes neither the order nor that memory.
+    ASSERT_TRUE(SortItemsByColumn(items, TColumn(kColumnFilename, ""), false, context));
     try {
         SortItemsByTag(items, "<Model", context);
         ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Invalid tag");
     }
-    EXPECT_EQ(Names(items), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(Names(items), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(context.SortColumn.has_value());
 }
 
 } // namespace

@@ -200,8 +200,8 @@ private slots:
     }
 
     // "Sort by > Pattern..." orders the items by the pattern's value in natural order ("9" before "10"), equal
-    // values keeping their order, and keeps the pattern in the host's run state; a pattern that cannot be
-    // prepared shows status 116's text and leaves the order as it was.
+    // values keeping their order; a pattern that cannot be prepared shows status 116's text and leaves the
+    // order as it was.
     void sortByPatternOrdersByTheValueNaturally() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
@@ -235,7 +235,6 @@ private slots:
         QCOMPARE(names(), sorted);
         QCOMPARE(fixture.host.refreshed, (QList<int>{-1, -1}));
         QVERIFY(prompter.Shown.isEmpty());
-        QVERIFY(fixture.host.context.SortPattern);
 
         sortBy("<FileSize");
         QCOMPARE(prompter.Shown.size(), 1);

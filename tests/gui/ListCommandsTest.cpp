@@ -6,11 +6,14 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,6 +100,49 @@ private slots:
         QVERIFY(shuffled != names); // 1 in 50! to fail by chance
         std::sort(shuffled.begin(), shuffled.end());
         QCOMPARE(shuffled, names);
+    }
+
+    // The header and the popup's sorts share one memory of the last sort: after a header click sorted
+    // ascending, a sort by "Random" or "Pattern..." leaves the next click ascending, not turned round.
+    void headerSortsAscendingAfterASortFromThePopup_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("Random") << "mniRandomizeSorting";
+        QTest::newRow("Pattern") << "mniSortByPattern";
+    }
+    void headerSortsAscendingAfterASortFromThePopup() {
+        QFETCH(QString, entry);
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        auto window = test::MakeMainWindow();
+        QStringList names;
+        for (int i = 0; i < 20; ++i)
+            names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        QStringList reversed = names;
+        std::reverse(reversed.begin(), reversed.end());
+        window->AddFiles(MakeFilesListCommands(folder.path(), reversed));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QHeaderView* header = window->findChild<TItemGridView*>("lstItems")->horizontalHeader();
+        const auto clickFilename = [header] {
+            // Column 0 holds the check boxes; the file name comes first among the default columns.
+            const QPoint centre(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+        };
+        clickFilename();
+        QCOMPARE(Names(window->CurrentList()), names);
+
+        // "x" is the same for every item: the pattern sorts, the order stays as it is.
+        const auto answer = test::WhenModal<QDialog>([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("edtPattern")->setText("x");
+            dialog.findChild<QPushButton*>("btnOK")->click();
+        });
+        window->ItemList().ListAction(entry)->trigger();
+        QVERIFY(prompter.Shown.isEmpty());
+
+        clickFilename();
+        QCOMPARE(Names(window->CurrentList()), names);
+        clickFilename();
+        QCOMPARE(Names(window->CurrentList()), reversed);
     }
 
     void columnFromTheHeaderPopupIsKept() {

@@ -12,6 +12,7 @@
 #include "gui/main/QorvMain.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
 #include "support/WhenModal.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -337,6 +339,54 @@ private slots:
         QCOMPARE(shown, asked);
         QCOMPARE(window == nullptr, asked);
         if (update == "folder") QDir(files.Update).removeRecursively();
+    }
+
+    // The terms come from the file beside the program; when that cannot be read (or says nothing), the same
+    // terms built into the program stand in, so that nobody is asked to accept an empty box.
+    void firstUseShowsTheBuiltInTermsWhenTheFileCannotBeRead_data() {
+        QTest::addColumn<QByteArray>("beside"); // empty: no file; "folder": a folder in its place
+        QTest::addColumn<bool>("itsOwn");       // the file's text is shown, not the built-in one
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("a folder") << QByteArray("folder") << false;
+        QTest::newRow("blank") << QByteArray(" \n\n") << false;
+        QTest::newRow("terms of its own") << QByteArray("Other terms\n") << true;
+    }
+    void firstUseShowsTheBuiltInTermsWhenTheFileCannotBeRead() {
+        QFETCH(QByteArray, beside);
+        QFETCH(bool, itsOwn);
+        QTemporaryDir program;
+        SetProgramFolderForTesting(S(program.path()));
+        const auto restore = qScopeGuard([] { SetProgramFolderForTesting(""); });
+        const QString license = program.path() + "/license.txt";
+        if (beside == "folder")
+            QVERIFY(QDir().mkpath(license));
+        else if (!beside.isEmpty())
+            WriteSmallDialogs(license, beside);
+
+        const QString shown = TfrmFirstUse(nullptr).LicenseText()->toPlainText();
+        // The repository's terms, as the build puts them beside the program.
+        QFile built(QFileInfo(QORV_GUI_PROGRAM).absolutePath() + "/license.txt");
+        QVERIFY(built.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(shown, itsOwn ? QString::fromUtf8(beside) : QString::fromUtf8(built.readAll()));
+    }
+
+    // An acceptance that cannot be written ("update" is a folder here) is told in a warning, and the program
+    // starts all the same.
+    void acceptanceThatCannotBeRecordedIsTold() {
+        const TFirstStartFiles files;
+        QVERIFY(QDir().mkpath(files.Update));
+        const auto removeFolder = qScopeGuard([&files] { QDir(files.Update).removeRecursively(); });
+        test::TScriptedPrompter prompter;
+        const auto watch = test::WhenModal<TfrmFirstUse>([](TfrmFirstUse& dialog) {
+            dialog.AcceptBox()->click();
+            dialog.OkButton()->click();
+        });
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Warning);
+        QCOMPARE(prompter.Shown[0].Text, "The acceptance of the license terms could not be saved in \"" + files.Update +
+                                             "\".\n\nThe license terms will be shown again at the next start.");
     }
 };
 

@@ -70,6 +70,30 @@ class IncludeGraphTest(unittest.TestCase):
         self.assertIn("core/: no include cycle", output)
 
 
+class IncludeResolutionTest(unittest.TestCase):
+    def test_a_quoted_include_is_looked_for_beside_the_including_file_first(self):
+        # DateTexts.h names base/Numbers.h from the source root: there is no base/base/Numbers.h beside it.
+        numbers_and_dates = {
+            "base/Numbers.h": '#pragma once\n#include "DateTexts.h"\nint Parse();\n',
+            "base/DateTexts.h": '#pragma once\n#include "base/Numbers.h"\nint Format();\n',
+        }
+        in_a_subfolder = {
+            "base/Numbers.h": '#pragma once\n#include "detail/Digits.h"\n',
+            "base/detail/Digits.h": '#pragma once\n#include "../Numbers.h"\n',
+        }
+        cases = [
+            ("the same folder", numbers_and_dates, 1,
+             "base/: include cycle of 2 modules: base/DateTexts base/Numbers"),
+            ("a subfolder and back up", in_a_subfolder, 1,
+             "base/: include cycle of 2 modules: base/Numbers base/detail/Digits"),
+        ]
+        for label, files, expected_code, expected_text in cases:
+            with self.subTest(label):
+                code, output = run_on(files, ("base",))
+                self.assertEqual(code, expected_code, output)
+                self.assertIn(expected_text, output)
+
+
 # Two modules of the tag language that include each other, as the script's list of allowed cycles names them.
 PATTERN_AND_REGISTRY = {
     "tags/PreparedTags.h": "#pragma once\nclass TPreparedTags {\n    void Evaluate();\n};\n",
