@@ -23,6 +23,12 @@ std::string_view TrimLeadingBlanks(std::string_view text) {
     return text;
 }
 
+std::string_view TrimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string_view SkipPlusSign(std::string_view text) {
     if (!text.empty() && text.front() == '+' && (text.size() < 2 || text[1] != '-')) text.remove_prefix(1);
     return text;
@@ -62,26 +68,32 @@ TGpsCoordinate ParseDegreesForm(std::string text) {
 }
 
 // XMP's two forms, "48,51.402N" (degrees, decimal minutes) and "48,51,24.12N" (degrees, minutes, seconds): the
-// parts before the last character are split at the commas, and the last character is the reference.
+// parts before the last character are split at the commas, and the last character is the direction. Without a
+// direction letter the text is no coordinate: taking its last digit for one would give a wrong position. A
+// lower-case letter names the same direction, and blanks around the parts are no part of the numbers.
 TGpsCoordinate ParseCommaForm(std::string_view text) {
-    TGpsCoordinate result;
-    std::size_t lastStart = text.size() - 1;
-    while (lastStart > 0 && (static_cast<unsigned char>(text[lastStart]) & 0xC0) == 0x80)
-        --lastStart;
-    const std::string_view numbers = text.substr(0, lastStart);
+    text = TrimTrailingBlanks(text);
+    if (text.empty()) return {};
+    const char direction = AsciiUpper(text.back());
+    if (direction != 'N' && direction != 'S' && direction != 'E' && direction != 'W') return {};
+    const std::string_view numbers = text.substr(0, text.size() - 1);
     const std::size_t firstComma = numbers.find(',');
-    if (firstComma == std::string_view::npos) return result;
+    if (firstComma == std::string_view::npos) return {};
     const std::size_t secondComma = numbers.find(',', firstComma + 1);
     if (secondComma != std::string_view::npos && numbers.find(',', secondComma + 1) != std::string_view::npos)
-        return result;
-    result.Degrees = IntegerOrZero(numbers.substr(0, firstComma));
-    result.Ref = std::string(text.substr(lastStart));
+        return {};
+    const auto part = [&](std::size_t from, std::size_t to) {
+        return TrimTrailingBlanks(numbers.substr(from, to == std::string_view::npos ? to : to - from));
+    };
+    TGpsCoordinate result;
+    result.Degrees = IntegerOrZero(part(0, firstComma));
+    result.Ref = std::string(1, direction);
     if (secondComma != std::string_view::npos) {
-        result.Minutes = NumberOrZero(numbers.substr(firstComma + 1, secondComma - firstComma - 1));
-        result.Seconds = NumberOrZero(numbers.substr(secondComma + 1));
+        result.Minutes = NumberOrZero(part(firstComma + 1, secondComma));
+        result.Seconds = NumberOrZero(part(secondComma + 1, std::string_view::npos));
         return result;
     }
-    const double minutes = NumberOrZero(numbers.substr(firstComma + 1));
+    const double minutes = NumberOrZero(part(firstComma + 1, std::string_view::npos));
     result.Minutes = std::trunc(minutes);
     result.Seconds = (minutes - result.Minutes) * 60;
     return result;

@@ -812,6 +812,14 @@ TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
         {"48,51,30S", 48, 51, 30, "S"},
         {"48,51N", 48, 51, 0, "N"},
         {"48,51,30,1N", 0, 0, 0, ""},
+        // Without a direction letter there is no coordinate (its last digit is no direction); a lower-case letter
+        // and blanks around the parts are read as XMP readers read them.
+        {"48,51,30", 0, 0, 0, ""},
+        {"48,51.5", 0, 0, 0, ""},
+        {"33,52,7.68s", 33, 52, 7.68, "S"},
+        {"20,15.25w", 20, 15, 15, "W"},
+        {"10,30.5 N", 10, 30, 30, "N"},
+        {"20, 15.25 E ", 20, 15, 15, "E"},
         {"48.8566", 0, 0, 0, ""},
         {"", 0, 0, 0, ""},
     };
