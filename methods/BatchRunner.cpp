@@ -182,6 +182,12 @@ struct TBatchRunner::TRunState {
     TNameCollisionRule* Rule = nullptr;
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
     std::function<bool(int, const std::string&)> CallerEntryBlocks;
+    std::function<std::span<TRenInfo* const>(const TRenInfo&)> CallerFollowersOf;
+    std::function<TRenInfo*(const TRenInfo&)> CallerLeaderOf;
+    // Pair groups whose members are all checked, validated and named as one: master -> its companions, and by
+    // position the master a companion follows (empty when the run has no such group).
+    std::unordered_map<const TRenInfo*, std::vector<TRenInfo*>> Followers;
+    std::vector<TRenInfo*> LeaderAt;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -418,6 +424,8 @@ void TBatchRunner::CleanNamesAndMarkDuplicates() {
     for (std::size_t position = 0; position < items.size(); ++position) {
         if (position + kAhead < items.size()) run_->Targets.Prefetch(hashes[position + kAhead]);
         TRenInfo& item = *items[position];
+        // Only items that will be renamed take a name: an unchecked or failed one stays where it is.
+        if (!item.Checked || !IsNonErrorStatus(item.Status)) continue;
         NewFullPathInto(item, target);
         TTargetKeys::KeyInto(target, key, folds[position] != 0);
         run_->Targets.File(item, key, hashes[position]);
@@ -426,12 +434,50 @@ void TBatchRunner::CleanNamesAndMarkDuplicates() {
 
 void TBatchRunner::Validate() {
     FindTakenTargets();
+    GatherGroups();
+    const std::vector<TRenInfo*>& leaderAt = run_->LeaderAt;
     for (TRenInfo* item : run_->AllItems) {
+        // A follower is validated with its master, wherever it stands.
+        if (!leaderAt.empty() && leaderAt[static_cast<std::size_t>(item->Index)]) continue;
+        if (!run_->Followers.empty()) {
+            if (const auto group = run_->Followers.find(item); group != run_->Followers.end()) {
+                ValidateGroup(*item, group->second);
+                continue;
+            }
+        }
         if (item->Checked && IsNonErrorStatus(item->Status)) ValidateItem(*item);
+    }
+    // Counted once every item is settled: validating one item can change another's status (a rule, a group).
+    for (TRenInfo* item : run_->AllItems) {
         if (!IsNonErrorStatus(item->Status)) ++ErrorCount;
         const int slot = item->Status - kFirstStatusCode;
         if (slot >= 0 && slot < kStatusCodeCount) ++StatusCounts[static_cast<std::size_t>(slot)];
     }
+}
+
+void TBatchRunner::GatherGroups() {
+    TRunState& run = *run_;
+    for (const TRenInfoPair& pair : run.Pairs) {
+        TRenInfo& companion = *pair.Companion;
+        // A companion the user named himself keeps that name whatever its master is given.
+        if (!pair.Master->Checked || !companion.Checked || companion.Status == kStatusNameOverride) continue;
+        if (run.LeaderAt.empty()) run.LeaderAt.assign(run.AllItems.size(), nullptr);
+        run.LeaderAt[static_cast<std::size_t>(companion.Index)] = pair.Master;
+        run.Followers[pair.Master].push_back(&companion);
+    }
+    if (run.Followers.empty()) return;
+    TNameCollisionRule& rule = *run.Rule;
+    run.CallerFollowersOf = std::move(rule.FollowersOf);
+    run.CallerLeaderOf = std::move(rule.LeaderOf);
+    rule.FollowersOf = [this](const TRenInfo& item) -> std::span<TRenInfo* const> {
+        const auto found = run_->Followers.find(&item);
+        if (found == run_->Followers.end()) return {};
+        return found->second;
+    };
+    rule.LeaderOf = [this](const TRenInfo& item) -> TRenInfo* {
+        const auto position = static_cast<std::size_t>(item.Index);
+        return item.Index >= 0 && position < run_->LeaderAt.size() ? run_->LeaderAt[position] : nullptr;
+    };
 }
 
 // Whether something takes each target is asked of the file system for all items at once, several at a time:
@@ -540,70 +586,140 @@ void TBatchRunner::FindTakenTargets() {
 }
 
 void TBatchRunner::ValidateItem(TRenInfo& item) {
+    if (!PassesOwnChecks(item)) return;
+    TRunTargets& targets = run_->Targets;
+    TTargetFacts facts = targets.Ask(item);
+    // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
+    if (!facts.Stays && TargetBlocked(item, facts)) {
+        run_->CollisionFlag = true;
+        Rule().Resolve(item, item.Index, context_);
+        targets.Claim(item, facts);
+    }
+    if (item.DuplicateInBatch && facts.SharedByDuplicate) {
+        run_->CollisionFlag = true;
+        Rule().Resolve(item, item.Index, context_);
+        targets.Reask(item, facts);
+    }
+    CheckTarget(item, facts);
+}
+
+void TBatchRunner::ValidateGroup(TRenInfo& master, std::span<TRenInfo* const> followers) {
+    std::vector<TRenInfo*> members{&master};
+    members.insert(members.end(), followers.begin(), followers.end());
+    // The first member that failed fails the others with its reason: a pair is renamed whole or not at all. Its
+    // name tells the others' lines which member it was, where its reason does not.
+    const auto failTogether = [&] {
+        const auto failed = std::find_if(members.begin(), members.end(),
+                                         [](const TRenInfo* member) { return !IsNonErrorStatus(member->Status); });
+        if (failed == members.end()) return false;
+        const TRenInfo& cause = **failed;
+        std::string detail = cause.StatusDetail;
+        if (detail.empty()) {
+            const bool aboutTarget = cause.Status == kStatusAlreadyExists || cause.Status == kStatusDuplicate ||
+                                     cause.Status == kStatusForbiddenCharacter || cause.Status == kStatusNameTooLong;
+            detail = aboutTarget ? cause.NewName : cause.Name + cause.Extension;
+        }
+        for (TRenInfo* member : members) {
+            if (!IsNonErrorStatus(member->Status)) continue;
+            member->SetStatus(cause.Status);
+            member->StatusDetail = detail;
+        }
+        return true;
+    };
+    for (TRenInfo* member : members)
+        if (IsNonErrorStatus(member->Status)) PassesOwnChecks(*member);
+    if (failTogether()) return;
+
+    // Any member's target taken, on disk or by another item, sends the master to the rule, which names the
+    // group as one; whatever the members want then counts as a duplicate, as a single item's new target does.
+    TRunTargets& targets = run_->Targets;
+    bool takenOnDisk = false;
+    const auto blocked = [&](bool duplicatesOnly) {
+        for (TRenInfo* member : members) {
+            TTargetFacts facts = targets.Ask(*member);
+            if (!duplicatesOnly && !facts.Stays && TargetBlocked(*member, facts)) {
+                takenOnDisk = true;
+                return true;
+            }
+            if (member->DuplicateInBatch && facts.SharedByDuplicate) return true;
+        }
+        return false;
+    };
+    const auto resolve = [&] {
+        run_->CollisionFlag = true;
+        Rule().Resolve(master, master.Index, context_);
+        for (TRenInfo* member : members) {
+            TTargetFacts facts = targets.Ask(*member);
+            targets.Claim(*member, facts);
+        }
+    };
+    if (blocked(false)) {
+        resolve();
+        if (takenOnDisk && IsNonErrorStatus(master.Status) && blocked(true)) resolve();
+    }
+    for (TRenInfo* member : members) {
+        if (!IsNonErrorStatus(member->Status)) continue;
+        TTargetFacts facts = targets.Ask(*member);
+        CheckTarget(*member, facts);
+    }
+    failTogether();
+}
+
+bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
     // What the real run would find at once, so the test run shows it too: a source that was not there when
     // the item was loaded (a name given in a files list or an items file).
     if (item.SourceFound == TSourceFound::Missing) {
         item.SetStatus(kStatusSourceNotFound);
-        return;
+        return false;
     }
     if (item.SourceFound == TSourceFound::NotFileOrFolder) {
         item.SetStatus(kStatusUnknownError);
         item.StatusDetail = "Not a regular file or folder";
-        return;
+        return false;
     }
     // A copy is of one file's contents; the real run could not copy a folder, so the test run says so too.
     if (!item.IsFile && BatchMode == BatchModeCopy) {
         item.SetStatus(kStatusFolderNotCopied);
-        return;
+        return false;
     }
     // Linux sets no creation time: a run asked for another one would fail the item in SetItemTimes after its new
     // name was shown as fine. A folder's dates are written as a file's are, those before 1900 too.
     if (item.NewCreated != item.Created && !TPlatformUtils::KeepsCreationTime(item.Created, item.NewCreated)) {
         item.SetStatus(kStatusUnknownError);
         item.StatusDetail = kTimestampNotChanged;
-        return;
+        return false;
     }
     // A date the file system would clamp fails the item when it is written, after its rename; where the file
     // system's kind tells its range, both runs say so now and the item is left alone.
     if (!NewTimesStorable(item)) {
         item.SetStatus(kStatusUnknownError);
         item.StatusDetail = kDateNotStorable;
-        return;
+        return false;
     }
     if (item.NewName.empty() || LostItsName(item)) {
         item.SetStatus(kStatusNoName);
-        return;
+        return false;
     }
+    return true;
+}
 
-    const int index = item.Index;
+// Each half is looked up at most once per target.
+bool TBatchRunner::TargetBlocked(const TRenInfo& item, TTargetFacts& facts) {
     TRunTargets& targets = run_->Targets;
-    TTargetFacts facts = targets.Ask(item);
-    // Something takes the target, and it is not an item that leaves its place before this one comes. Each half
-    // is looked up at most once per target.
-    const auto blocked = [&] {
-        if (facts.Taken == TTargetTaken::Unknown)
-            facts.Taken = TakesTarget(EntryKindAt(targets.Path())) ? TTargetTaken::Yes : TTargetTaken::No;
-        if (facts.Taken != TTargetTaken::Yes) return false;
-        if (!facts.HolderKnown) {
-            facts.Holder = FirstHolder(targets.Key(), targets.Folds());
-            facts.HolderKnown = true;
-        }
-        const bool vacated = facts.Holder >= 0 && facts.Holder <= index &&
-                             LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
-        return !vacated;
-    };
+    if (facts.Taken == TTargetTaken::Unknown)
+        facts.Taken = TakesTarget(EntryKindAt(targets.Path())) ? TTargetTaken::Yes : TTargetTaken::No;
+    if (facts.Taken != TTargetTaken::Yes) return false;
+    if (!facts.HolderKnown) {
+        facts.Holder = FirstHolder(targets.Key(), targets.Folds());
+        facts.HolderKnown = true;
+    }
+    const bool vacated = facts.Holder >= 0 && facts.Holder <= item.Index &&
+                         LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
+    return !vacated;
+}
 
-    // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
-    if (!facts.Stays && blocked()) {
-        run_->CollisionFlag = true;
-        Rule().Resolve(item, index, context_);
-        targets.Claim(item, facts);
-    }
-    if (item.DuplicateInBatch && facts.SharedByDuplicate) {
-        run_->CollisionFlag = true;
-        Rule().Resolve(item, index, context_);
-        targets.Reask(item, facts);
-    }
+void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
+    TRunTargets& targets = run_->Targets;
     if (IsNonErrorStatus(item.Status) && run_->CollisionFlag && facts.SharedByDuplicate)
         item.SetStatus(kStatusDuplicate);
 
@@ -628,7 +744,7 @@ void TBatchRunner::ValidateItem(TRenInfo& item) {
         item.SetStatus(kStatusNameTooLong);
     else if (!item.IsFile && !IsSameDrive(item.FullPath, targets.Path()))
         item.SetStatus(kStatusOtherDrive);
-    else if (blocked())
+    else if (TargetBlocked(item, facts))
         item.SetStatus(kStatusAlreadyExists);
     else
         RefuseWithoutPermission(item, targets.Path());
@@ -684,6 +800,9 @@ void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& ta
         if (refusal == 0) refusal = EINVAL;
     } else if (BatchMode == BatchModeCopy) {
         refusal = FileReadRefusal(item.FullPath);
+        // A copy is written under a hidden name and then renamed to its own, which an append-only folder refuses
+        // (and the hidden file could not be removed from it either).
+        if (refusal == 0 && FolderRefusalOf(targetFolder).KeepsEveryEntry) refusal = EPERM;
     } else {
         // The entry leaves its folder, which must let it go, and it must be free to go: neither immutable nor
         // append-only. The load found which entries are; the few it found are asked again, links as themselves.
@@ -696,6 +815,10 @@ void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& ta
             if (locks.Immutable || locks.AppendOnly) refusal = EPERM;
         }
         if (refusal == 0 && !item.IsFile && targetFolder != item.Folder) refusal = FolderMoveRefusal(item.FullPath);
+        // A file moved to another file system is copied there as a copy is.
+        if (refusal == 0 && item.IsFile && targetFolder != item.Folder &&
+            FolderRefusalOf(targetFolder).KeepsEveryEntry && MovesByCopy(item.FullPath, target))
+            refusal = EPERM;
     }
     if (refusal == 0) refusal = FolderRefusalOf(targetFolder).Reason;
     if (refusal == 0) return;
@@ -759,7 +882,8 @@ int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {
 }
 
 bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
-    return BatchMode != BatchModeCopy && IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
+    return BatchMode != BatchModeCopy && item.Checked && IsNonErrorStatus(item.Status) &&
+           item.GetNewFullPath() != item.FullPath;
 }
 
 bool TBatchRunner::Confirmed() {
@@ -905,6 +1029,10 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     if (run_ && run_->Rule) {
         run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
         run_->Rule->EntryBlocks = std::move(run_->CallerEntryBlocks);
+        if (!run_->Followers.empty()) {
+            run_->Rule->FollowersOf = std::move(run_->CallerFollowersOf);
+            run_->Rule->LeaderOf = std::move(run_->CallerLeaderOf);
+        }
         run_->Rule->TargetKeys = nullptr;
     }
     // The state of a large run holds hundreds of thousands of allocations (indexes, folder readings, undo

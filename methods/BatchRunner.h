@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@ class TBatchMethodOutputFolder;
 class TNameCollisionRule;
 class TRenInfo;
 class TUndoList;
+struct TTargetFacts;
 
 class TBatchRunner {
 public:
@@ -136,6 +138,18 @@ private:
     void StartFolderReads();
     void FindTakenTargets();
     void ValidateItem(TRenInfo& item);
+    // A master and its followers, validated as one: a taken target of any member sends the master to the collision
+    // rule, and a member that fails fails them all.
+    void ValidateGroup(TRenInfo& master, std::span<TRenInfo* const> followers);
+    // The checks that ask nothing of the other items; false when the item failed one.
+    bool PassesOwnChecks(TRenInfo& item);
+    // Something takes the target asked about last (facts from the run's targets), and it is not an item that
+    // leaves its place before this one comes.
+    bool TargetBlocked(const TRenInfo& item, TTargetFacts& facts);
+    // The checks of the item's target once the collision rule has had its say.
+    void CheckTarget(TRenInfo& item, TTargetFacts& facts);
+    // The pair groups of the run whose members are all checked: who follows whom, for validation and the rule.
+    void GatherGroups();
     // False when a time the item is to get lies outside what the file system it is written on is known to
     // store (StorableTimesAt).
     bool NewTimesStorable(const TRenInfo& item);
@@ -152,8 +166,8 @@ private:
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from
     // several threads while validation has not begun.
     int FirstHolder(std::string_view key, bool folds) const;
-    // The item's status is no error, its new full path differs from its path, and the run does not copy (a
-    // copy leaves its source in place, so it frees no name).
+    // The item is checked (only checked items are renamed), its status is no error, its new full path differs
+    // from its path, and the run does not copy (a copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;
     bool Confirmed();
     void ProcessItems();

@@ -86,11 +86,37 @@ std::vector<TRenInfo*> TNameCollisionRule::ItemsWithSameTarget(TRenInfo& item, i
     if (!targetIndexBuilt_) BuildTargetIndex();
     std::vector<TRenInfo*> result;
     if (withItem) result.push_back(&item);
+    handedOut_.clear();
+    if (LeaderOf) handedOut_.insert(&item);
+    TakeWanting(item, from, withItem, result);
+    if (!FollowersOf) return result;
+    const std::span<TRenInfo* const> followers = FollowersOf(item);
+    for (TRenInfo* follower : followers)
+        TakeWanting(*follower, from, false, result);
+    // Leaders come in the order of the followers that want a target, and the followers' targets one after another:
+    // the later items are numbered in list order all the same.
+    const auto later = result.begin() + (withItem ? 1 : 0);
+    if (!followers.empty() || handedOut_.size() > 1)
+        std::stable_sort(later, result.end(),
+                         [&](const TRenInfo* a, const TRenInfo* b) { return positions_[a] < positions_[b]; });
+    return result;
+}
+
+TRenInfo* TNameCollisionRule::Renamed(TRenInfo& wanting, int from) {
+    // An item that will not be renamed wants nothing.
+    if (!wanting.Checked || !IsNonErrorStatus(wanting.Status)) return nullptr;
+    TRenInfo* leader = LeaderOf ? LeaderOf(wanting) : nullptr;
+    if (!leader) return &wanting;
+    return positions_[leader] >= from ? leader : nullptr;
+}
+
+void TNameCollisionRule::TakeWanting(TRenInfo& item, int from, bool withItem, std::vector<TRenInfo*>& result) {
     const auto found = targetIndex_.find(TargetKey(item));
-    if (found == targetIndex_.end()) return result;
+    if (found == targetIndex_.end()) return;
 
     // Whatever is handed out leaves the list of this target in one go (a run where thousands of items want
-    // one name must not shift the list once per item); the caller files each item under its new target.
+    // one name must not shift the list once per item); the caller files each item under its new target. A
+    // follower handed out as its leader is filed anew when its leader is named.
     std::vector<TRenInfo*>& wanting = found->second;
     const auto first = std::lower_bound(wanting.begin(), wanting.end(), from, [&](const TRenInfo* entry, int position) {
         return positions_[entry] < position;
@@ -99,10 +125,13 @@ std::vector<TRenInfo*> TNameCollisionRule::ItemsWithSameTarget(TRenInfo& item, i
     for (auto it = first; it != wanting.end(); ++it) {
         TRenInfo* other = *it;
         if (other == &item) continue; // handed out first, or (without withItem) never among the later items
-        if (IsNonErrorStatus(other->Status))
-            result.push_back(other);
-        else
+        TRenInfo* renamed = Renamed(*other, from);
+        // A follower of the item itself is named with it, or (without withItem) not at all.
+        if (!renamed || (renamed == &item && renamed != other)) {
             kept.push_back(other);
+            continue;
+        }
+        if (!LeaderOf || handedOut_.insert(renamed).second) result.push_back(renamed);
     }
     if (!withItem && std::find(first, wanting.end(), &item) != wanting.end()) kept.push_back(&item);
     wanting.erase(first, wanting.end());
@@ -116,20 +145,34 @@ std::vector<TRenInfo*> TNameCollisionRule::ItemsWithSameTarget(TRenInfo& item, i
         const auto own = std::find(wanting.begin(), wanting.end(), &item);
         if (own != wanting.end()) wanting.erase(own);
     }
-    return result;
+}
+
+void TNameCollisionRule::Unfile(const TRenInfo& item) {
+    const auto position = positions_.find(&item);
+    if (position == positions_.end()) return;
+    const auto found = targetIndex_.find(TargetKey(item));
+    if (found == targetIndex_.end()) return;
+    std::vector<TRenInfo*>& wanting = found->second;
+    const auto at = std::lower_bound(wanting.begin(), wanting.end(), position->second,
+                                     [&](const TRenInfo* entry, int at) { return positions_[entry] < at; });
+    if (at != wanting.end() && *at == &item) wanting.erase(at);
 }
 
 void TNameCollisionRule::SetTarget(TRenInfo& item, std::string newName, std::string newFolder) {
+    if (targetIndexBuilt_) Unfile(item);
     const std::string oldTarget = OnTargetChanged ? item.GetNewFullPath() : std::string();
     item.NewName = std::move(newName);
     item.NewFolder = std::move(newFolder);
     if (OnTargetChanged) OnTargetChanged(item, oldTarget);
-    const auto position = positions_.find(&item);
-    if (!targetIndexBuilt_ || position == positions_.end()) return;
-    std::vector<TRenInfo*>& wanting = targetIndex_[TargetKey(item)];
-    wanting.insert(std::upper_bound(wanting.begin(), wanting.end(), position->second,
-                                    [&](int at, const TRenInfo* entry) { return at < positions_[entry]; }),
-                   &item);
+    if (const auto position = positions_.find(&item); targetIndexBuilt_ && position != positions_.end()) {
+        std::vector<TRenInfo*>& wanting = targetIndex_[TargetKey(item)];
+        wanting.insert(std::upper_bound(wanting.begin(), wanting.end(), position->second,
+                                        [&](int at, const TRenInfo* entry) { return at < positions_[entry]; }),
+                       &item);
+    }
+    if (!FollowersOf) return;
+    for (TRenInfo* follower : FollowersOf(item))
+        SetTarget(*follower, item.GetNewBaseName() + follower->Extension, item.NewFolder);
 }
 
 void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
@@ -137,10 +180,22 @@ void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
     SetTarget(item, std::move(newName), std::move(folder));
 }
 
-bool TNameCollisionRule::NameFree(const TRenInfo& item, const std::string& newName) {
-    std::string target = item.NewFolder;
+bool TNameCollisionRule::NameFree(const TRenInfo& item, std::string_view base, std::string_view extension) {
+    std::string name(base);
+    name += extension;
+    if (!NameFreeAt(item, item.NewFolder, name)) return false;
+    if (!FollowersOf) return true;
+    for (const TRenInfo* follower : FollowersOf(item)) {
+        name.assign(base).append(follower->Extension);
+        if (!NameFreeAt(*follower, item.NewFolder, name)) return false;
+    }
+    return true;
+}
+
+bool TNameCollisionRule::NameFreeAt(const TRenInfo& item, const std::string& folder, std::string_view name) {
+    std::string target = folder;
     if (target.empty() || target.back() != '/') target += '/';
-    target += newName;
+    target += name;
     const bool folds = Keys().Folds(target);
     std::string key;
     TTargetKeys::KeyInto(target, key, folds);
@@ -156,10 +211,13 @@ bool TNameCollisionRule::NameFree(const TRenInfo& item, const std::string& newNa
 
 template <class Text>
 std::string TNameCollisionRule::FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor) {
+    const std::string extension = item.GetNewExtension();
+    std::string base;
     for (;;) {
-        std::string name = AppendedName(item, Separator, textFor(counter));
+        base.assign(item.GetNewBaseName()).append(Separator).append(textFor(counter));
         // The counter cannot go past its end; the runner then finds the name taken.
-        if (counter == std::numeric_limits<std::int64_t>::max() || NameFree(item, name)) return name;
+        if (counter == std::numeric_limits<std::int64_t>::max() || NameFree(item, base, extension))
+            return base + extension;
         ++counter;
     }
 }
@@ -169,9 +227,16 @@ std::string TNameCollisionRule::FreeCountedName(const TRenInfo& item, std::int64
 void TNameCollisionRuleFail::Resolve(TRenInfo&, int, TRunContext&) {}
 
 void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int index, TRunContext&) {
+    const auto keepOldName = [this](TRenInfo& later) {
+        SetTarget(later, later.IsFile ? later.Name + later.Extension : later.Name, later.Folder);
+        later.SetStatus(kStatusIgnoredDuplicate);
+    };
     for (TRenInfo* later : ItemsWithSameTarget(item, index + 1, false)) {
-        SetTarget(*later, later->IsFile ? later->Name + later->Extension : later->Name, later->Folder);
-        later->SetStatus(kStatusIgnoredDuplicate);
+        keepOldName(*later);
+        // Its followers keep theirs too, whatever base name their own differs in.
+        if (FollowersOf)
+            for (TRenInfo* follower : FollowersOf(*later))
+                keepOldName(*follower);
     }
 }
 

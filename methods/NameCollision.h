@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qorv {
@@ -63,6 +65,12 @@ public:
     // Whether an entry on disk keeps the item at a position of the run from a target: one is there and no item
     // leaves it before that position. Set by the runner; without it any entry there does.
     std::function<bool(int position, const std::string& target)> EntryBlocks;
+    // The run's pair groups, set by the runner; without them every item stands alone. The followers of an item
+    // take its new base name with their own extensions, in its new folder, whenever a rule names it; a follower's
+    // leader is the item it follows (null for an item that follows none). A rule names a group as one: a name is
+    // free only when it is free for every member, and a follower that wants a taken target stands for its leader.
+    std::function<std::span<TRenInfo* const>(const TRenInfo& item)> FollowersOf;
+    std::function<TRenInfo*(const TRenInfo& item)> LeaderOf;
 
     // Gives the colliding item (at position `index` of Items) and, for some rules, later items that want the
     // same target a new name and a status. Targets are the same when their keys are (TTargetKeys: letter case
@@ -76,15 +84,19 @@ public:
     virtual void Init();
 
 protected:
-    // The items whose target is the same as `item`'s at positions from `from` on, in list order, leaving out
-    // items with an error status. With `withItem`, `item` itself comes first (it sits at position `index`).
-    // Each item handed out must then go through SetTarget or SetNewName, which file it under its new target.
+    // The items whose target is the same as `item`'s, or as one of its followers', at positions from `from` on, in
+    // list order, leaving out items that will not be renamed (unchecked, or with an error status). A follower among
+    // them is handed out as its leader, unless that leader sits before `from` (its group was validated already).
+    // With `withItem`, `item` itself comes first (it sits at position `index`). Each item handed out must then go
+    // through SetTarget or SetNewName, which file it under its new target.
     std::vector<TRenInfo*> ItemsWithSameTarget(TRenInfo& item, int from, bool withItem);
+    // Gives the item its new name and folder, and its followers theirs.
     void SetTarget(TRenInfo& item, std::string newName, std::string newFolder);
     void SetNewName(TRenInfo& item, std::string newName);
-    // Whether newName in the item's new folder is free for it: neither an entry on disk (EntryBlocks) nor another
-    // item of the run that wants it takes it. Its own entry does not. Asked after ItemsWithSameTarget.
-    bool NameFree(const TRenInfo& item, const std::string& newName);
+    // Whether the name made of base and extension, in the item's new folder, is free for it and base with each
+    // follower's extension for that follower: neither an entry on disk (EntryBlocks) nor another item of the run
+    // that will be renamed wants it. An item's own entry does not take it. Asked after ItemsWithSameTarget.
+    bool NameFree(const TRenInfo& item, std::string_view base, std::string_view extension);
     // The name part, Separator, the text for the counter and the extension part, for the first counter from
     // `counter` on whose name is free (NameFree); counter is left at that value.
     template <class Text> std::string FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor);
@@ -93,12 +105,21 @@ private:
     void BuildTargetIndex();
     TTargetKeys& Keys();
     std::string TargetKey(const TRenInfo& item);
+    // ItemsWithSameTarget for one target: the items that want item's target, from `from` on, go to result.
+    void TakeWanting(TRenInfo& item, int from, bool withItem, std::vector<TRenInfo*>& result);
+    // The item that a rule renames for `wanting` (its leader for a follower); null when it is left alone.
+    TRenInfo* Renamed(TRenInfo& wanting, int from);
+    // Takes the item out of the list of the target it wants now, where it still stands there.
+    void Unfile(const TRenInfo& item);
+    bool NameFreeAt(const TRenInfo& item, const std::string& folder, std::string_view name);
 
     std::unique_ptr<TTargetKeys> ownKeys_;
     // Target key -> the items that want it, in list order. Built at the first use in a run.
     std::unordered_map<std::string, std::vector<TRenInfo*>> targetIndex_;
     std::unordered_map<const TRenInfo*, int> positions_;
     bool targetIndexBuilt_ = false;
+    // The leaders handed out by the current ItemsWithSameTarget, where a run has groups.
+    std::unordered_set<const TRenInfo*> handedOut_;
 };
 
 // An item whose target is taken keeps it; the runner gives it an error status.

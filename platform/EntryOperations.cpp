@@ -474,6 +474,11 @@ bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath) {
     }
 }
 
+bool MovesByCopy(const std::string& source, const std::string& target) {
+    struct stat info {};
+    return LstatAt(source, info) && S_ISREG(info.st_mode) && !IsSameDrive(source, target);
+}
+
 bool RenameWithoutExclusiveFlagForTesting(const std::string& from, const std::string& to) {
     struct stat source {};
     if (::lstat(from.c_str(), &source) != 0) return false;

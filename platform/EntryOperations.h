@@ -131,6 +131,9 @@ std::string MakeUniquePath(const std::string& path);
 // folder can be renamed there. The target need not exist yet: its nearest existing ancestor folder decides.
 // True also when sourcePath cannot be read, so that the operation itself reports that failure.
 bool IsSameDrive(const std::string& sourcePath, const std::string& targetPath);
+// A move of the entry at source to target is made as a copy and a removal: the entry is a regular file and target
+// lies on another file system (the copy goes through a hidden name in target's folder).
+bool MovesByCopy(const std::string& source, const std::string& target);
 
 // Tests only: the rename used where a file system has no exclusive rename (a hard link and an unlink for
 // files, a check and a rename for folders), run on any file system.

@@ -208,7 +208,15 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
     // The copy is written under a temporary name and put in place only once complete and synced, so that a
     // killed copy never leaves part of a file under the final name. Its lock tells a later run's sweep that
     // the copy is still being written.
-    SweepOnce(FolderPartOf(target));
+    // An append-only folder takes the hidden copy but neither its rename nor its removal: it would stay there.
+    const std::string targetFolder = FolderPartOf(target);
+    struct statx folderFacts {};
+    if (statx(AT_FDCWD, targetFolder.empty() ? "." : targetFolder.c_str(), 0, 0, &folderFacts) == 0 &&
+        (folderFacts.stx_attributes & STATX_ATTR_APPEND) != 0) {
+        errno = EPERM;
+        return false;
+    }
+    SweepOnce(targetFolder);
     std::string temporary = PartialCopyTemplate(target);
     TFileDescriptor out(mkostemp(temporary.data(), O_CLOEXEC));
     if (!out.Valid()) return false;

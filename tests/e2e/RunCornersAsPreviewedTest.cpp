@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -468,6 +469,36 @@ TEST_F(QorvcLockedEntriesTest, AnImmutableEntryOrAnAppendOnlyFolderIsRefusedAlik
                   Line("OK", "d/open_x.txt", "d/open_x.txt"));
     EXPECT_EQ(Read("d/fixed.txt"), "I");
     EXPECT_EQ(Read("kept/f.txt"), "K");
+}
+
+// A copy, and a move from another file system, write the file under a hidden name in the output folder and then
+// rename it: an append-only folder takes the first step and refuses the second, and the hidden file could not be
+// removed from it. Both runs refuse such an item before anything is written.
+TEST_F(QorvcLockedEntriesTest, ACopyOrAMoveAcrossFileSystemsIntoAnAppendOnlyFolderIsRefusedAlikeInBothRuns) {
+    const test::OtherFileSystemFolder otherFolder("qorv-e2e-locked");
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("d/y.txt", "Y");
+    MakeDir("kept");
+    if (!Lock("+a", "kept"))
+        GTEST_SKIP() << "chattr cannot set attributes here (it takes root and a file system that has them)";
+
+    const std::string refused = "Unknown error: Operation not permitted";
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-m", "copy", "-d", WorkPath("kept"), "-f", WorkPath("d/y.txt")}, 3),
+              Line(refused, "d/y.txt", "kept/y_x.txt"));
+    EXPECT_EQ(Read("d/y.txt"), "Y");
+    if (otherFolder.WhyNotAcross(Work()).empty()) {
+        const std::string other = otherFolder / "z.txt";
+        std::ofstream(other) << "Z";
+        const RunResult preview = Run({"-v", "-e", "list.qorv", "-m", "move", "-d", WorkPath("kept"), "-f", other});
+        const RunResult real = Run({"-e", "list.qorv", "-m", "move", "-d", WorkPath("kept"), "-f", other});
+        const std::string line = "Result: " + refused + ", \"" + other + "\" -> \"" + WorkPath("kept/z_x.txt") + "\"\n";
+        EXPECT_EQ(ResultLines(preview.Out), line);
+        EXPECT_EQ(ResultLines(real.Out), line);
+        EXPECT_EQ(real.ExitCode, 3);
+        EXPECT_TRUE(fs::exists(other));
+    }
+    // Nothing was written into the folder, not even a hidden file.
+    EXPECT_TRUE(fs::is_empty(WorkPath("kept")));
 }
 
 } // namespace

@@ -374,6 +374,79 @@ TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
     }
 }
 
+// The list of the desktop program holds unchecked items too, which its runs leave where they are: such an item
+// frees no name for a checked one and takes none from it, in the test run as in the real run.
+TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
+    struct Case {
+        const char* Label;
+        const char* Rule;
+        std::vector<std::string> OnDisk;    // entries that are no items
+        std::vector<std::string> Unchecked; // unchecked items, before the checked one in the list
+        std::map<std::string, std::string> NewNames;
+        StatusList Statuses;
+        std::string CheckedTarget; // the checked item's new name
+    };
+    const Case cases[] = {
+        {"its place is not freed",
+         "fail",
+         {},
+         {"b.txt"},
+         {{"b.txt", "c.txt"}, {"a.txt", "b.txt"}},
+         {{"b.txt", kStatusOk}, {"a.txt", kStatusAlreadyExists}},
+         "b.txt"},
+        {"its name is not handed out",
+         "append_number",
+         {"x.txt"},
+         {"x_001.txt"},
+         {{"x_001.txt", "y.txt"}, {"a.txt", "x.txt"}},
+         {{"x_001.txt", kStatusOk}, {"a.txt", kStatusCollisionRuleApplied}},
+         "x_002.txt"},
+        {"its wish takes no name",
+         "append_number",
+         {"x.txt"},
+         {"u.txt"},
+         {{"u.txt", "x_001.txt"}, {"a.txt", "x.txt"}},
+         {{"u.txt", kStatusOk}, {"a.txt", kStatusCollisionRuleApplied}},
+         "x_001.txt"},
+        {"its wish is no duplicate",
+         "fail",
+         {},
+         {"u.txt"},
+         {{"u.txt", "x.txt"}, {"a.txt", "x.txt"}},
+         {{"u.txt", kStatusOk}, {"a.txt", kStatusOk}},
+         "x.txt"},
+    };
+    const TNameCollisionRuleManager manager;
+    for (const Case& c : cases) {
+        for (const bool testOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.Label) + (testOnly ? ", test run" : ", real run"));
+            TempDir folder;
+            list_.Clear();
+            for (const std::string& name : c.OnDisk)
+                folder.WriteFile(name, name);
+            for (const std::string& name : c.Unchecked) {
+                TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true));
+                item.LoadInfo(runner_.Context());
+                item.Checked = false;
+            }
+            TRenInfo& checked = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile("a.txt", "a.txt"), true));
+            checked.LoadInfo(runner_.Context());
+            RenameTo(c.NewNames);
+            const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
+            rule->Separator = "_";
+            runner_.CollisionRule = rule.get();
+            runner_.Run(testOnly);
+            EXPECT_EQ(Statuses(), c.Statuses);
+            EXPECT_EQ(checked.NewName, c.CheckedTarget);
+            if (!testOnly && IsNonErrorStatus(checked.Status))
+                EXPECT_EQ(ReadWholeFile(folder.Path() + "/" + c.CheckedTarget), "a.txt");
+            for (const std::string& name : c.Unchecked)
+                EXPECT_EQ(ReadWholeFile(folder.Path() + "/" + name), name);
+        }
+    }
+    runner_.CollisionRule = &fail_;
+}
+
 // The duplicate check, the collision rule and the taken-target check compare targets alike: as the folder
 // compares names, letter case of every script folded or not at all.
 TEST_F(BatchRunnerTest, TargetsCompareAsTheirFolderComparesNames) {
