@@ -438,8 +438,9 @@ TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
             runner_.Run(testOnly);
             EXPECT_EQ(Statuses(), c.Statuses);
             EXPECT_EQ(checked.NewName, c.CheckedTarget);
-            if (!testOnly && IsNonErrorStatus(checked.Status))
+            if (!testOnly && IsNonErrorStatus(checked.Status)) {
                 EXPECT_EQ(ReadWholeFile(folder.Path() + "/" + c.CheckedTarget), "a.txt");
+            }
             for (const std::string& name : c.Unchecked)
                 EXPECT_EQ(ReadWholeFile(folder.Path() + "/" + name), name);
         }
