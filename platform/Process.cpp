@@ -30,13 +30,18 @@ bool StandardOutputIsTerminal() {
     return ::isatty(STDOUT_FILENO) == 1;
 }
 
-bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+std::vector<char*> SpawnArguments(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 2);
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv = SpawnArguments(program, arguments);
     posix_spawn_file_actions_t actions;
     if (::posix_spawn_file_actions_init(&actions) != 0) return false;
     // The child must never wait for, or take, what someone types at this program.

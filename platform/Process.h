@@ -21,4 +21,8 @@ bool StandardOutputIsTerminal();
 // thread reaps it, so that no finished child lingers as a zombie.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// The argument vector a spawned program gets: program as argv[0], then arguments, then the closing null. The
+// pointers lead into the strings given, which must outlive the vector.
+std::vector<char*> SpawnArguments(const std::string& program, const std::vector<std::string>& arguments);
+
 } // namespace qorv

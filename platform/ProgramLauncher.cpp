@@ -1,6 +1,7 @@
 #include "platform/ProgramLauncher.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/Process.h"
 
 #include <algorithm>
 #include <array>
@@ -144,12 +145,7 @@ bool RunCommandWithTimeOut(const std::string& program, const std::vector<std::st
     TFileDescriptor outputWrite, errorWrite;
     if (!MakePipe(streams[0].Fd, outputWrite) || !MakePipe(streams[1].Fd, errorWrite)) return false;
 
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 2);
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = SpawnArguments(program, arguments);
 
     pid_t pid = 0;
     {

@@ -2,6 +2,7 @@
 
 #include "base/ValueTexts.h"
 #include "metadata/audio/VorbisComment.h"
+#include "metadata/toolkit/ChunkWalk.h"
 #include "metadata/toolkit/StreamText.h"
 #include "platform/Unicode.h"
 
@@ -24,9 +25,6 @@ namespace {
 constexpr std::size_t kMaxPacketBytes = 1024 * 1024;
 constexpr std::size_t kMinPacketBytes = 8;
 constexpr std::int64_t kPageHeaderRest = 20; // granule position, serial and sequence numbers, checksum
-// How far the walk steps over bytes that are no page (zeros left after the file, damage) before it gives up:
-// pages follow one another, and no writer leaves such a gap between them.
-constexpr std::int64_t kMaxDamage = 1024 * 1024;
 
 enum class TPacketKind { Other, VorbisHeader, VorbisComments, TheoraHeader, TheoraComments, OpusHead, OpusTags };
 
@@ -68,11 +66,12 @@ TOggPage TOggMeta::ReadPage(TReaderStream& stream) {
 void TOggMeta::LoadFromStream(TReaderStream& stream) {
     std::string packet;
     bool collecting = false;
-    // The end of the last page that held data; pages without data, repeated, are no progress either.
-    std::int64_t lastPageEnd = stream.Position();
-    while (!stream.AtEnd() && stream.Position() - lastPageEnd <= kMaxDamage) {
+    // Bytes that are no page (zeros left after the file, damage) are stepped over as far as filler goes: pages
+    // follow one another. A page without data counts as none; repeated, such pages are no progress either.
+    TChunkWalk walk(stream);
+    while (!stream.AtEnd() && walk.GoesOn()) {
         const TOggPage page = ReadPage(stream);
-        if (!page.Data.empty()) lastPageEnd = stream.Position();
+        walk.Passed(!page.Data.empty());
         if ((page.Flags & TOggPage::kContinued) == 0) {
             if (collecting) ReadPacket(packet);
             packet.clear();

@@ -3,6 +3,7 @@
 #include "base/ValueTexts.h"
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
+#include "metadata/toolkit/ChunkWalk.h"
 #include "metadata/toolkit/StreamText.h"
 #include "metadata/video/MediaFacts.h"
 
@@ -38,9 +39,6 @@ constexpr std::int64_t kFrameControlTail = 2;
 constexpr std::uint64_t kDefaultDelayDenominator = 100;
 constexpr std::uint64_t kMinCountedDelayMs = 2;
 constexpr double kMillisecondsPerSecond = 1000;
-// How far the walk goes on through chunks that cannot be (zeros after a file cut short before IEND, where each
-// empty "chunk" moves it on by 12 bytes) before it gives up: real chunks follow one another.
-constexpr std::int64_t kMaxFiller = 1024 * 1024;
 
 constexpr std::int32_t kPngPriorityXmp = 2;
 constexpr std::int32_t kPngPriorityExif = 4;
@@ -49,12 +47,6 @@ std::string CodeText(std::uint8_t value, std::initializer_list<std::pair<std::ui
     for (const auto& [code, name] : names)
         if (code == value) return std::string(name);
     return std::to_string(value);
-}
-
-// Every writer names its chunks with four ASCII letters: a type of other bytes (zeros above all) is filler or
-// damage. Printable characters are taken, so an odd writer's chunk still counts.
-bool CouldBeChunk(std::string_view type) {
-    return type.size() == 4 && std::all_of(type.begin(), type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
 } // namespace
@@ -69,13 +61,14 @@ bool TPngMeta::IsPng(TReaderStream& stream) {
 void TPngMeta::LoadFromStream(TReaderStream& stream) {
     DurationMs = 0;
     if (!IsPng(stream)) return;
-    std::int64_t lastChunkEnd = stream.Position();
-    while (ReadChunk(stream, lastChunkEnd)) {
+    // Zeros after a file cut short before IEND are empty "chunks" of 12 bytes each, walked as far as filler goes.
+    TChunkWalk walk(stream);
+    while (ReadChunk(stream, walk)) {
     }
     if (DurationMs > 0) AddValue("Duration", FormatGeneral(DurationMs / kMillisecondsPerSecond));
 }
 
-bool TPngMeta::ReadChunk(TReaderStream& stream, std::int64_t& lastChunkEnd) {
+bool TPngMeta::ReadChunk(TReaderStream& stream, TChunkWalk& walk) {
     const std::uint32_t length = stream.ReadU32BE();
     const std::string type = stream.ReadBytes(4);
     if (type == "IHDR") {
@@ -96,9 +89,8 @@ bool TPngMeta::ReadChunk(TReaderStream& stream, std::int64_t& lastChunkEnd) {
     } else if (type != "IEND") {
         SkipBytes(stream, std::int64_t{length} + kCrcSize);
     }
-    if (CouldBeChunk(type)) lastChunkEnd = stream.Position();
-    return type != "IEND" && stream.Position() <= stream.Size() - kChunkHeaderAndCrcSize &&
-           stream.Position() - lastChunkEnd <= kMaxFiller;
+    walk.Passed(CouldBeChunkType(type));
+    return type != "IEND" && stream.Position() <= stream.Size() - kChunkHeaderAndCrcSize && walk.GoesOn();
 }
 
 void TPngMeta::ReadHeader(TReaderStream& stream) {

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace qorv {
+class TChunkWalk;
+}
+
 namespace qorv::image {
 
 class TPngMeta final : public TMetaData {
@@ -21,8 +25,8 @@ public:
     static bool IsPng(TReaderStream& stream);
 
 private:
-    // Reads one chunk, moving lastChunkEnd past it when it could be a real one; true while the walk should go on.
-    bool ReadChunk(TReaderStream& stream, std::int64_t& lastChunkEnd);
+    // Reads one chunk and tells the walk whether it could be a real one; true while the walk should go on.
+    bool ReadChunk(TReaderStream& stream, TChunkWalk& walk);
     void ReadHeader(TReaderStream& stream);
     void ReadTextChunk(TReaderStream& stream, std::uint32_t length);
     void ReadAnimationControl(TReaderStream& stream);

@@ -2,11 +2,11 @@
 #include "metadata/isomedia/BoxShared.h"
 
 #include "metadata/isomedia/QtffMeta.h"
+#include "metadata/toolkit/ChunkWalk.h"
 #include "metadata/toolkit/StreamText.h"
 
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -26,9 +26,6 @@ constexpr std::uint32_t kSignatureContent = 0x0D0A870A;
 constexpr int kMaxBoxDepth = 32;
 constexpr int kMaxXmlDepth = 64;
 constexpr std::int32_t kMovieReaderPriority = 4;
-// How far a walk goes on through boxes that cannot be (zeros a copy left after the file, where each empty "box"
-// moves it on by 8 bytes) before it gives up: real boxes follow one another.
-constexpr std::int64_t kMaxFiller = 1024 * 1024;
 
 struct TBrandName {
     std::string_view Brand;
@@ -43,12 +40,6 @@ constexpr std::array<TBrandName, 6> kBrandNames = {{
     {"jph", "High-throughput JPEG 2000"},
     {"mjp2", "Motion JPEG 2000"},
 }};
-
-// Box types are four printable characters ("jp2c", "xml ", "JXL "): a type of other bytes (zeros above all) is
-// filler or damage.
-bool CouldBeBox(std::string_view type) {
-    return type.size() == 4 && std::all_of(type.begin(), type.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-}
 
 } // namespace
 
@@ -73,16 +64,17 @@ void TJpeg2000Meta::LoadFromStream(TReaderStream& stream) {
 }
 
 void TJpeg2000Meta::ReadBoxes(TReaderStream& stream, int depth) {
-    std::int64_t lastBoxEnd = stream.Position();
-    while (!stream.AtEnd() && stream.Position() - lastBoxEnd <= kMaxFiller)
-        if (ReadBox(stream, depth)) lastBoxEnd = stream.Position();
+    // Zeros a copy left after the file are empty "boxes" of 8 bytes each, walked as far as filler goes.
+    TChunkWalk walk(stream);
+    while (!stream.AtEnd() && walk.GoesOn())
+        walk.Passed(ReadBox(stream, depth));
 }
 
 bool TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
     const std::int64_t start = stream.Position();
     const std::uint32_t length = stream.ReadU32BE();
     const std::string type = stream.ReadBytes(4);
-    if (length <= kJp2BoxHeaderSize) return CouldBeBox(type);
+    if (length <= kJp2BoxHeaderSize) return CouldBeChunkType(type);
     const std::int64_t bodySize = length - kJp2BoxHeaderSize;
     if (type == "ftyp" && bodySize >= 4) {
         const std::string brand = TrimBlanks(stream.ReadBytes(4));
@@ -106,7 +98,7 @@ bool TJpeg2000Meta::ReadBox(TReaderStream& stream, int depth) {
         Children.GetOrAddReader<TQtffMeta>(kMovieReaderPriority).LoadFromStream(*movie);
     }
     stream.Seek(start + length);
-    return CouldBeBox(type);
+    return CouldBeChunkType(type);
 }
 
 void TJpeg2000Meta::ReadXml(const std::string& text) {

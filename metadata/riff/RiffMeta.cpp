@@ -3,6 +3,7 @@
 #include "base/TextEdits.h"
 #include "metadata/blocks/Exif.h"
 #include "metadata/blocks/Xmp.h"
+#include "metadata/toolkit/ChunkWalk.h"
 #include "metadata/toolkit/StreamText.h"
 #include "metadata/video/MediaFacts.h"
 
@@ -35,9 +36,6 @@ constexpr std::int64_t kMaxListCopy = 16 * 1024 * 1024;
 constexpr std::uint32_t kMaxInfoText = 64 * 1024;
 // XMP and EXIF blocks are copied for their child readers up to this size; larger ones are skipped.
 constexpr std::uint32_t kMaxBlock = 16 * 1024 * 1024;
-// How far a walk goes on through chunks that cannot be (zeros a recorder or a copy left after the file, where
-// each empty "chunk" moves it on by 8 bytes) before it gives up: real chunks never sit that far apart.
-constexpr std::int64_t kMaxJunk = 1024 * 1024;
 
 constexpr std::int64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kAviHeaderSize = 40;
@@ -75,11 +73,10 @@ std::string_view InfoFieldName(std::string_view id) {
     return {};
 }
 
-// Every writer names its chunks with printable ASCII and gives the chunks it writes a size: an id of other
-// bytes, or a run of empty chunks, is filler or damage.
+// Every writer gives the chunks it writes a size: a run of empty chunks is filler or damage, as an id of other
+// than printable characters is.
 bool CouldBeChunkRiff(std::string_view id, std::uint32_t size) {
-    return size != 0 && id.size() == 4 &&
-           std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    return size != 0 && CouldBeChunkType(id);
 }
 
 bool IsXmpChunk(std::string_view id) {
@@ -130,9 +127,11 @@ std::string_view AudioFormatName(std::uint16_t formatTag) {
 
 void TRiffMeta::LoadFromStream(TReaderStream& stream) {
     if (!ReadHeader(stream)) return;
-    std::int64_t lastChunkEnd = stream.Position();
-    while (stream.Position() + kChunkHeaderSize <= stream.Size() && stream.Position() - lastChunkEnd <= kMaxJunk)
-        if (ReadChunk(stream, 0)) lastChunkEnd = stream.Position();
+    // Zeros a recorder or a copy left after the file are empty "chunks" of 8 bytes each, walked as far as filler
+    // goes.
+    TChunkWalk walk(stream);
+    while (stream.Position() + kChunkHeaderSize <= stream.Size() && walk.GoesOn())
+        walk.Passed(ReadChunk(stream, 0));
 }
 
 bool TRiffMeta::ReadHeader(TReaderStream& stream) {
@@ -198,11 +197,11 @@ void TRiffMeta::ReadList(TReaderStream& stream, std::uint32_t size, int depth) {
 
 void TRiffMeta::ReadChunks(TReaderStream& stream, std::int64_t end, int depth) {
     // A list larger than the copy is walked in the file, where it may be all zeros as well.
-    std::int64_t lastChunkEnd = stream.Position();
-    while (stream.Position() < end && stream.Position() - lastChunkEnd <= kMaxJunk) {
+    TChunkWalk walk(stream);
+    while (stream.Position() < end && walk.GoesOn()) {
         if (stream.Position() + kChunkHeaderSize > end)
             throw TMetaReadError("Chunk header cut short at offset " + std::to_string(stream.Position()));
-        if (ReadChunk(stream, depth)) lastChunkEnd = stream.Position();
+        walk.Passed(ReadChunk(stream, depth));
     }
 }
 

@@ -106,6 +106,7 @@ TEST_F(QorvcExifToolStartTest, MethodsStartExifToolOnlyForTheirTags) {
         const char* Method;
         const char* ListKeys;
         bool Starts;
+        std::vector<std::string> Arguments{}; // after the list's, as a user adds them
     } cases[] = {
         {R"({"methodname": "add", "add": "x_"})", "", false},
         {R"({"methodname": "newcase", "newcasetype": "upper", "newcaselocation": "all"})", "", false},
@@ -118,13 +119,16 @@ TEST_F(QorvcExifToolStartTest, MethodsStartExifToolOnlyForTheirTags) {
          false},
         {R"({"methodname": "add", "add": "x_"})", R"(, "batchmode": "copy", "outputfolder": "<exiftool:Title>")", true},
         {R"({"methodname": "add", "add": "<exiftool:Title>_"})", "", true},
+        {R"({"methodname": "add", "add": "x_"})", "", true, {"-m", "move", "-d", "w<Width>"}},
     };
     Write("one.pdf", test::PdfWithTitle("One"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.Method) + c.ListKeys);
+        SCOPED_TRACE(std::string(c.Method) + c.ListKeys + testing::PrintToString(c.Arguments));
         std::remove(WorkPath("started.log").c_str());
         Write("list.qorv", std::string(R"({"type": "preset", "methods": [)") + c.Method + "]" + c.ListKeys + "}");
-        const RunResult preview = Run({"-v", "-e", "list.qorv", "-f", "one.pdf"});
+        std::vector<std::string> arguments = {"-v", "-e", "list.qorv", "-f", "one.pdf"};
+        arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+        const RunResult preview = Run(arguments);
         if (!c.Starts) {
             EXPECT_EQ(preview.ExitCode, 0) << preview.Out;
         }

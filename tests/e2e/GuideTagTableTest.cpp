@@ -77,7 +77,7 @@ TEST(GuideTagTable, HasTheSectionsTheHelpOpensAndItsPictures) {
         for (std::size_t at = line.find("](screenshots/"); at != std::string::npos;
              at = line.find("](screenshots/", at + 1)) {
             const std::string file = line.substr(at + 2, line.find(')', at) - at - 2);
-            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(QORV_DOCS_DIR) + "/" + file)) << file;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(QORV_DOCS_DIR) / file)) << file;
             ++pictures;
         }
     }

@@ -1,5 +1,7 @@
 #include "QorvcFixture.h"
 
+#include "methods/Undo.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -217,6 +219,13 @@ std::vector<nlohmann::ordered_json> QorvcTest::UndoJobs() const {
     for (const std::string& file : files)
         jobs.push_back(nlohmann::ordered_json::parse(ReadFile(file)));
     return jobs;
+}
+
+std::string QorvcTest::OnlyUndoJobFile(const std::string& folder) const {
+    TUndoJobList jobs;
+    jobs.Load(folder.empty() ? DataFolder() + "UndoLists/" : folder);
+    EXPECT_EQ(jobs.Count(), 1) << "undo jobs";
+    return jobs.Count() == 1 ? jobs.GetItem(0).FileName : std::string();
 }
 
 std::string NewNameList(std::string_view mask, std::string_view extraKeys) {

@@ -58,6 +58,9 @@ protected:
     std::string DataFolder() const;
     // The undo jobs written so far, in file-name order.
     std::vector<nlohmann::ordered_json> UndoJobs() const;
+    // The file of the one undo job in folder (the data folder's undo folder when empty), as the programs list the
+    // jobs; the test fails, and the file is empty, when there is not exactly one.
+    std::string OnlyUndoJobFile(const std::string& folder = {}) const;
 
     // The program the runs start: the built qorvc, or a build of it with readers only tests have.
     std::string program_ = QORVC_PATH;

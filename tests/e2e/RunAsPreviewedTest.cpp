@@ -61,11 +61,8 @@ TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNow
         const auto jobs = UndoJobs();
         ASSERT_EQ(jobs.size(), 1u);
         ASSERT_EQ(jobs[0]["files"].size(), 3u);
-        fs::path jobFile;
-        for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
-            if (entry.path().extension() == ".json") jobFile = entry.path();
         TUndoList undo;
-        undo.LoadFromFile(jobFile.string());
+        undo.LoadFromFile(OnlyUndoJobFile());
         std::string reason;
         for (int i = undo.Count() - 1; i >= 0; --i)
             EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
@@ -189,11 +186,8 @@ TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFolders
     EXPECT_TRUE(fs::is_directory(WorkPath("tree/top_x/sub_x")));
 
     // Both renames are in the job, which gives the tree back from its last entry to its first.
-    TUndoJobList jobs;
-    jobs.Load(DataFolder() + "UndoLists/");
-    ASSERT_EQ(jobs.Count(), 1);
     TUndoList undo;
-    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    undo.LoadFromFile(OnlyUndoJobFile());
     ASSERT_EQ(undo.Count(), 2);
     std::string reason;
     for (int i = undo.Count() - 1; i >= 0; --i)
@@ -365,11 +359,8 @@ TEST_F(QorvcRunAsPreviewedTest, ARunInATreeDeeperThanPathMaxIsUndoneAndSettledTh
     // What recovery of a killed run would find after the operation.
     EXPECT_TRUE(TUndoList::SettleAnnounced(BatchModeRename, original, renamed));
 
-    TUndoJobList jobs;
-    jobs.Load(DataFolder() + "UndoLists/");
-    ASSERT_EQ(jobs.Count(), 1);
     TUndoList undo;
-    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    undo.LoadFromFile(OnlyUndoJobFile());
     ASSERT_EQ(undo.Count(), 1);
     std::string reason;
     EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
@@ -445,11 +436,9 @@ TEST_F(QorvcRunAsPreviewedTest, TheUndoOfAMoveIntoNewFoldersRemovesTheFoldersTha
     ASSERT_TRUE(Exists("sorted/2020/a.txt") && Exists("sorted/2021/c.txt")) << run.Out;
     Write("sorted/2021/theirs.txt", "theirs");
 
-    fs::path jobFile;
-    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
-        if (entry.path().extension() == ".json") jobFile = entry.path();
+    const std::string jobFile = OnlyUndoJobFile();
     TUndoList undo;
-    undo.LoadFromFile(jobFile.string());
+    undo.LoadFromFile(jobFile);
     ASSERT_EQ(undo.Count(), 3);
     std::string reason;
     for (int i = undo.Count() - 1; i >= 0; --i)
@@ -487,11 +476,8 @@ TEST_F(QorvcRunAsPreviewedTest, AFolderMovedThroughALinkInsideItselfIsRecordedWh
     const auto jobs = UndoJobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0]["files"][0]["newfilename"], WorkPath("c/c/sub/sub"));
-    fs::path jobFile;
-    for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists/"))
-        if (entry.path().extension() == ".json") jobFile = entry.path();
     TUndoList undo;
-    undo.LoadFromFile(jobFile.string());
+    undo.LoadFromFile(OnlyUndoJobFile());
     ASSERT_EQ(undo.Count(), 1);
     std::string reason;
     EXPECT_TRUE(undo.RevertItem(0, reason)) << reason;
@@ -518,11 +504,8 @@ TEST_F(QorvcRunAsPreviewedTest, AJournalKeepsTheFoldersItsOperationsMadeForTheir
         EXPECT_TRUE(created.empty());
         run.Add(b, newB, created);
     }
-    TUndoJobList jobs;
-    jobs.Load(folder);
-    ASSERT_EQ(jobs.Count(), 1);
     TUndoList undo;
-    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    undo.LoadFromFile(OnlyUndoJobFile(folder));
     ASSERT_EQ(undo.Count(), 2);
     std::string reason;
     for (int i = undo.Count() - 1; i >= 0; --i)

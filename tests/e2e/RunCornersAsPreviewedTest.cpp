@@ -88,24 +88,58 @@ TEST_F(QorvcRunCornersTest, AnEntryOfAnyKindAtTheTargetTakesItInBothRunsAndUnder
     EXPECT_TRUE(fs::is_directory(WorkPath("c/a")));
 }
 
+// A counted name that an entry on disk takes is skipped, unless an earlier item of the run moves that entry away
+// first: then the name is free by the time the later item is renamed.
 TEST_F(QorvcRunCornersTest, CountingCollisionRulesSkipNamesTakenOnDiskInBothRuns) {
-    Write("d/x.txt", "X");
-    Write("d/x_1.txt", "X1");
-    Write("d/x_A.txt", "XA");
-    Write("d/a.txt", "A");
-    const std::vector<std::pair<const char*, const char*>> rules = {{"append_number", "d/x_2.txt"},
-                                                                    {"append_character", "d/x_B.txt"}};
-    for (const auto& [rule, expected] : rules) {
-        SCOPED_TRACE(rule);
-        const std::string startValue = std::string(rule) == "append_number" ? "1" : "A";
-        Write("list.qorv", NewNameList("x", std::string(R"("namecollision.rule": ")") + rule +
-                                                R"(", "namecollision.startvalue": ")" + startValue + R"(", )"));
-        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-f", WorkPath("d/a.txt")}, 0),
-                  Line("OK, collision rule applied", "d/a.txt", expected));
-        EXPECT_EQ(Read(expected), "A");
-        fs::rename(WorkPath(expected), WorkPath("d/a.txt"));
+    struct TCase {
+        const char* Rule;
+        const char* StartValue;
+        const char* Method;
+        std::vector<const char*> Items;
+        std::string Results;
+        std::vector<std::pair<const char*, const char*>> Contents; // afterwards
+    };
+    const char* toX = R"({"methodname": "newname", "mask": "x"})";
+    const char* toYThenX = R"({"methodname": "list", "newnames": "y\r\nx\r\n"})";
+    const std::string applied = "OK, collision rule applied";
+    const std::vector<TCase> cases = {
+        {"append_number",
+         "1",
+         toX,
+         {"d/a.txt"},
+         Line(applied, "d/a.txt", "d/x_2.txt"),
+         {{"d/x_2.txt", "A"}, {"d/x_1.txt", "X1"}}},
+        {"append_character",
+         "A",
+         toX,
+         {"d/a.txt"},
+         Line(applied, "d/a.txt", "d/x_B.txt"),
+         {{"d/x_B.txt", "A"}, {"d/x_1.txt", "X1"}}},
+        {"append_number",
+         "1",
+         toYThenX,
+         {"d/x_1.txt", "d/z.txt"},
+         Line("OK", "d/x_1.txt", "d/y.txt") + Line(applied, "d/z.txt", "d/x_1.txt"),
+         {{"d/y.txt", "X1"}, {"d/x_1.txt", "Z"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Rule) + " " + c.Method);
+        fs::remove_all(WorkPath("d"));
+        for (const auto& [file, content] :
+             {std::pair{"d/x.txt", "X"}, std::pair{"d/x_1.txt", "X1"}, std::pair{"d/x_A.txt", "XA"},
+              std::pair{"d/a.txt", "A"}, std::pair{"d/z.txt", "Z"}})
+            Write(file, content);
+        Write("list.qorv", std::string(R"({"type": "preset", "namecollision.rule": ")") + c.Rule +
+                               R"(", "namecollision.startvalue": ")" + c.StartValue + R"(", "methods": [)" + c.Method +
+                               "]}");
+        std::string items;
+        for (const char* item : c.Items)
+            items += (items.empty() ? "" : ";") + WorkPath(item);
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-f", items}, 0), c.Results);
+        for (const auto& [file, content] : c.Contents)
+            EXPECT_EQ(Read(file), content) << file;
+        EXPECT_EQ(Read("d/x.txt"), "X");
     }
-    EXPECT_EQ(Read("d/x_1.txt"), "X1");
 }
 
 TEST_F(QorvcRunCornersTest, AFolderNamedAmongFilesIsAFolderItemInBothRuns) {
@@ -444,17 +478,26 @@ private:
 TEST_F(QorvcLockedEntriesTest, AnImmutableEntryOrAnAppendOnlyFolderIsRefusedAlikeInBothRuns) {
     Write("list.qorv", NewNameList("<Name>_x"));
     Write("dates.qorv", CornerDateList(false));
+    Write("d/appended.txt", "A");
     Write("d/fixed.txt", "I");
     Write("d/open.txt", "O");
     Write("kept/f.txt", "K");
     Write("in/g.txt", "G");
     MakeDir("dir/fixed");
-    if (!Lock("+i", "d/fixed.txt") || !Lock("+a", "kept") || !Lock("+i", "dir/fixed"))
+    // A link is an entry of its own: what locks the file it leads to does not lock the link.
+    MakeDir("links");
+    fs::create_symlink("../d/fixed.txt", WorkPath("links/fixed.txt"));
+    if (!Lock("+a", "d/appended.txt") || !Lock("+i", "d/fixed.txt") || !Lock("+a", "kept") || !Lock("+i", "dir/fixed"))
         GTEST_SKIP() << "chattr cannot set attributes here (it takes root and a file system that has them)";
 
     const std::string refused = "Unknown error: Operation not permitted";
-    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3),
-              Line(refused, "d/fixed.txt", "d/fixed_x.txt") + Line("OK", "d/open.txt", "d/open_x.txt"));
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "links"}, 0),
+              Line("OK", "links/fixed.txt", "links/fixed_x.txt"));
+    EXPECT_TRUE(fs::is_symlink(WorkPath("links/fixed_x.txt")));
+    // An append-only file may grow, but is neither renamed nor given chosen dates, as an immutable one.
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3), Line(refused, "d/appended.txt", "d/appended_x.txt") +
+                                                                     Line(refused, "d/fixed.txt", "d/fixed_x.txt") +
+                                                                     Line("OK", "d/open.txt", "d/open_x.txt"));
     // Nothing leaves an append-only folder, by rename or move; a file may come in.
     EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "kept"}, 3), Line(refused, "kept/f.txt", "kept/f_x.txt"));
     EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "kept", "-m", "move", "-d", WorkPath("out")}, 3),
@@ -463,10 +506,11 @@ TEST_F(QorvcLockedEntriesTest, AnImmutableEntryOrAnAppendOnlyFolderIsRefusedAlik
               Line("OK", "in/g.txt", "kept/g_x.txt"));
     EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "dir", "-t", "folders"}, 3),
               Line(refused, "dir/fixed", "dir/fixed_x"));
-    // An immutable file takes no chosen dates.
     EXPECT_EQ(PreviewThenRun({"-e", "dates.qorv", "-p", "d"}, 3),
-              Line("Unknown error: Could not change timestamp", "d/fixed.txt", "d/fixed.txt") +
+              Line("Unknown error: Could not change timestamp", "d/appended.txt", "d/appended.txt") +
+                  Line("Unknown error: Could not change timestamp", "d/fixed.txt", "d/fixed.txt") +
                   Line("OK", "d/open_x.txt", "d/open_x.txt"));
+    EXPECT_EQ(Read("d/appended.txt"), "A");
     EXPECT_EQ(Read("d/fixed.txt"), "I");
     EXPECT_EQ(Read("kept/f.txt"), "K");
 }

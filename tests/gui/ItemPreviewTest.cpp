@@ -2,12 +2,11 @@
 // thumbnail cache, never written; the embedded thumbnail; the file itself), that the same item is not read
 // twice, and that a picture header asking for too many pixels is refused before decoding.
 #include "gui/main/ItemPreview.h"
-#include "core/RenInfo.h"
-#include "core/RunContext.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/ToolkitImageDecoders.h"
 #include "platform/ThumbnailCache.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/LoadedItem.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -25,15 +24,9 @@
 #include <memory>
 
 using namespace qorv;
+using qorv::test::LoadedItem;
 
 namespace {
-
-std::unique_ptr<TRenInfo> LoadedItem(const QString& path) {
-    auto item = std::make_unique<TRenInfo>(S(path), true);
-    TRunContext context;
-    item->LoadInfo(context);
-    return item;
-}
 
 QString SavePicture(const QString& path, QColor color, QSize size = {300, 200}) {
     QImage image(size, QImage::Format_RGB32);

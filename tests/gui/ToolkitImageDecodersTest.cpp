@@ -2,14 +2,12 @@
 // files made by ImageMagick, a TIFF-based raw photo read through the TIFF reader, and files no reader can
 // decode, which get no picture and no message.
 #include "gui/main/ToolkitImageDecoders.h"
-#include "core/RenInfo.h"
-#include "core/RunContext.h"
 #include "core/ThumbnailManager.h"
-#include "gui/core/GuiText.h"
 #include "gui/main/ItemPreview.h"
 #include "gui/main/QorvMain.h"
 #include "platform/ImageDecoders.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/LoadedItem.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 
@@ -23,13 +21,6 @@
 using namespace qorv;
 
 namespace {
-
-std::unique_ptr<TRenInfo> LoadedPicture(const QString& path) {
-    auto item = std::make_unique<TRenInfo>(S(path), true);
-    TRunContext context;
-    item->LoadInfo(context);
-    return item;
-}
 
 bool IsRed(std::uint32_t argb) {
     return (argb >> 16 & 0xFF) > 200 && (argb >> 8 & 0xFF) < 60 && (argb & 0xFF) < 60;
@@ -62,7 +53,7 @@ private slots:
         const Case cases[] = {{"b.bmp", 50, 40},  {"t.tif", 77, 66}, {"g.gif", 30, 60},
                               {"w.webp", 64, 32}, {"x.nef", 77, 66}, {"Y.DNG", 77, 66}};
         for (const Case& c : cases) {
-            const auto item = LoadedPicture(folder.filePath(c.name));
+            const auto item = test::LoadedItem(folder.filePath(c.name));
             TThumbnailManager manager;
             const TBitmap* thumbnail = manager.GetThumbnail(*item);
             QVERIFY2(thumbnail, c.name);
@@ -98,7 +89,7 @@ private slots:
         window->NoSaveOnClose = true;
         QVERIFY(ImageDecoders().ForExtension(".bmp"));
         for (const char* name : {"cut.bmp", "cut.tif", "text.nef", "text.webp"}) {
-            const auto item = LoadedPicture(folder.filePath(name));
+            const auto item = test::LoadedItem(folder.filePath(name));
             TThumbnailManager manager;
             QVERIFY2(!manager.GetThumbnail(*item), name);
             TfrmItemPreview preview;

@@ -1,5 +1,7 @@
 #include "support/ScriptedPrompter.h"
 
+#include <utility>
+
 namespace qorv::test {
 
 TScriptedPrompter::TScriptedPrompter() {
@@ -23,9 +25,12 @@ TAnswer TScriptedPrompter::Message(TMessageKind kind, const QString& text, TMess
 
 std::optional<QString> TScriptedPrompter::InputText(const QString&, const QString&, const QString& value) {
     if (Inputs.empty()) return value;
-    auto answer = Inputs.front();
+    // Taken out as its text, not copied as an optional: GCC 12 then warns, wrongly, of a string read uninitialised.
+    const bool typed = Inputs.front().has_value();
+    QString text = typed ? std::move(*Inputs.front()) : QString();
     Inputs.pop_front();
-    return answer;
+    if (!typed) return std::nullopt;
+    return text;
 }
 
 QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool, const QString&) {

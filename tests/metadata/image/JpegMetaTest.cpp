@@ -42,7 +42,10 @@ std::string XmpPacket(std::string_view attributes) {
 }
 
 std::string XmpSegment(std::string_view attributes) {
-    return SegmentJpeg(0xE1, std::string(blocks::kXmpIdentifier) + '\0' + XmpPacket(attributes));
+    std::string payload(blocks::kXmpIdentifier);
+    payload += '\0';
+    payload += XmpPacket(attributes);
+    return SegmentJpeg(0xE1, payload);
 }
 
 std::string LongValue(std::uint32_t value) {
