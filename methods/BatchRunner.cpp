@@ -230,6 +230,16 @@ void TBatchRunner::Run(bool testOnly) {
         PairCompanions();
         CleanNamesAndMarkDuplicates();
         Validate();
+        // A stop asked while the methods worked ends the run before the questions and the first operation: nothing
+        // was touched, so no job is recorded, and the caller hears of the end as of a stop before the first item.
+        if (!TestOnly && StopAsked()) {
+            Stopped = true;
+            ErrorCount = 0;
+            DropUndoJournal();
+            BatchFinished();
+            CleanUp(startTick);
+            return;
+        }
         if (!TestOnly && !Confirmed()) {
             DropUndoJournal();
             CleanUp(startTick);
@@ -762,6 +772,10 @@ bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
     return BatchMode != BatchModeCopy && IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
 }
 
+bool TBatchRunner::StopAsked() const {
+    return StopRequested && StopRequested->load(std::memory_order_relaxed);
+}
+
 bool TBatchRunner::Confirmed() {
     if (ErrorCount > 0 && !ConfirmErrors()) return false;
     if (run_->ExtensionFlag && !ConfirmExtensionChange()) return false;
@@ -780,7 +794,7 @@ void TBatchRunner::ProcessItems() {
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        if (!TestOnly && StopRequested && StopRequested->load(std::memory_order_relaxed)) {
+        if (!TestOnly && StopAsked()) {
             Stopped = true;
             break;
         }
