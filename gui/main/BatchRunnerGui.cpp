@@ -14,6 +14,7 @@
 #include "gui/main/BatchResultFrame.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace qorv {
 
@@ -168,6 +169,8 @@ void TBatchRunnerGUI::BatchFinished() {
             if (progress) {
                 runs_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems, progress->Unchanged);
                 if (Stopped) runs_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
+                // A run stopped before its first item wrote no job: "Undo last batch..." would open an earlier one.
+                if (Stopped && processed_ == 0) runs_.ResultFrame()->Link("undo")->hide();
             }
         }
         if (progress) {

@@ -498,6 +498,7 @@ private slots:
         QCOMPARE(window->CurrentList().CheckedCount(), 40);
         const QString stopped("Stopped before the first item: nothing was changed");
         QCOMPARE(window->Runs().ResultFrame()->StoppedText(), stopped);
+        QVERIFY2(window->Runs().ResultFrame()->Link("undo")->isHidden(), "there is no job of this run to undo");
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(progress->Stopped());
         QVERIFY(progress->isVisible());
