@@ -236,6 +236,16 @@ void TBatchRunner::Run(bool testOnly) {
         PairCompanions();
         CleanNamesAndMarkDuplicates();
         Validate();
+        // A stop asked while the methods worked ends the run before the questions and the first operation: nothing
+        // was touched, so no job is recorded, and the caller hears of the end as of a stop before the first item.
+        if (!TestOnly && StopAsked()) {
+            Stopped = true;
+            ErrorCount = 0;
+            DropUndoJournal();
+            BatchFinished();
+            CleanUp(startTick);
+            return;
+        }
         if (!TestOnly && !Confirmed()) {
             DropUndoJournal();
             CleanUp(startTick);
@@ -886,6 +896,10 @@ bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
            item.GetNewFullPath() != item.FullPath;
 }
 
+bool TBatchRunner::StopAsked() const {
+    return StopRequested && StopRequested->load(std::memory_order_relaxed);
+}
+
 bool TBatchRunner::Confirmed() {
     if (ErrorCount > 0 && !ConfirmErrors()) return false;
     if (run_->ExtensionFlag && !ConfirmExtensionChange()) return false;
@@ -904,7 +918,7 @@ void TBatchRunner::ProcessItems() {
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        if (!TestOnly && StopRequested && StopRequested->load(std::memory_order_relaxed)) {
+        if (!TestOnly && StopAsked()) {
             Stopped = true;
             break;
         }

@@ -48,14 +48,16 @@ public:
     std::function<bool(const std::string& folder)> CaseProbe;
     // Read only by the desktop program's hooks: show the result panel after a real run.
     bool ShowResults = true;
-    // Set (from a signal handler or another thread) to stop a real run between two file operations: the one
-    // under way completes, no further one starts, and the run ends as usual with Stopped set. Null: never.
+    // Set (from a signal handler, another thread or a hook) to stop a real run between two file operations: the
+    // one under way completes, no further one starts, and the run ends as usual with Stopped set. Set while the
+    // methods run, it ends the run before the confirmations and the first operation: no file is touched and no
+    // undo job is written. Null: never.
     const std::atomic<bool>* StopRequested = nullptr;
 
     // ---- Results of the last run
     bool TestOnly = false;
-    // Items with an error status: after a finished run the checked items that ended with one; after a run
-    // stopped at a confirmation the validation count, unchecked items included.
+    // Items with an error status: after a finished or stopped run the checked items that ended with one; after a
+    // run stopped at a confirmation the validation count, unchecked items included.
     std::int32_t ErrorCount = 0;
     // Processed checked items that ended with a non-error status.
     std::int32_t DoneCount = 0;
@@ -76,7 +78,7 @@ public:
 
     // Once per run, after the items are prepared and before any method is applied.
     virtual void BatchStarted();
-    // Once at the end of a run that was not stopped.
+    // Once at the end of a run that no confirmation stopped (a run ended through StopRequested included).
     virtual void BatchFinished();
     // Once for every checked item in the last phase, in list order, in test and real runs.
     virtual void ItemProcessed(TRenInfo& item);
@@ -169,6 +171,7 @@ private:
     // The item is checked (only checked items are renamed), its status is no error, its new full path differs
     // from its path, and the run does not copy (a copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;
+    bool StopAsked() const;
     bool Confirmed();
     void ProcessItems();
     void BeginUndoJournal();

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -34,6 +35,7 @@ QStringList RowTexts(const QTreeWidgetItem& row) {
 } // namespace
 
 QString StoppedRunText(int done, int total) {
+    if (done == 0) return Tr("lang.txtstoppedbeforefirst", "Stopped before the first item: nothing was changed");
     return Tr("lang.txtstoppedafter", "Stopped after %1 of %2 items").arg(done).arg(total);
 }
 
@@ -162,6 +164,13 @@ void TProgress::SetStopped(int done, int total) {
 
 QString TProgress::StateText() const {
     return pleaseWait_->text();
+}
+
+void TProgress::CatchUp() {
+    QCoreApplication::processEvents();
+    // The guard lets a key act a moment after its release; the timer that ends that moment wakes the loop.
+    while (keys_->Settling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TProgress::AddErrorRow(const QString& path, int code, const QString& text) {

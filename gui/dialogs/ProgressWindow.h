@@ -17,7 +17,8 @@ namespace qorv {
 
 class THeldKeyGuard;
 
-// The text of a stopped run, for the progress window and the result panel.
+// The text of a stopped run, for the progress window and the result panel; a run stopped before its first item
+// says that nothing was changed.
 QString StoppedRunText(int done, int total);
 
 // The progress window of one real run. It keeps the run's four lists of item paths; once the run ends it
@@ -47,6 +48,10 @@ public:
     bool Stopped() const { return stopped_; }
     // "Please wait while performing batch...", or the stop's text once stopped.
     QString StateText() const;
+    // Handles what the user did while the run could not listen (a click on Stop, an Escape typed), a key let go
+    // included: it is waited for until it is known to be a deliberate press, so that a stop asked then is
+    // heard now.
+    void CatchUp();
     void AddErrorRow(const QString& path, int code, const QString& text);
     // The end-of-batch view; closes at once when nothing failed and the summary is not asked for always.
     void ShowSummary();

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -80,7 +81,7 @@ struct TUndoBatchForm::TJobRead {
 TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     : QDialog(owner), problems_(new QLabel(this)), jobs_(new QTreeWidget(this)), entryPages_(new QStackedWidget(this)),
       selectLabel_(new QLabel(Tr("lang.lblselectundojob", "Select an undo job in the list to the left"), this)),
-      entries_(new QTreeWidget(this)), filling_(new QTimer(this)),
+      entries_(new QTreeWidget(this)), splitter_(new QSplitter(Qt::Horizontal, this)), filling_(new QTimer(this)),
       undoButton_(new QPushButton(Tr("lang.btnundolist", "Undo this list"), this)),
       closeButton_(new QPushButton(Tr("lang.btnclose", "Close"), this)), jobsMenu_(new QMenu(this)),
       deleteJob_(jobsMenu_->addAction(Tr("lang.mnideleteundojob", "Delete..."))), entriesMenu_(new QMenu(this)),
@@ -129,12 +130,11 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     entryPages_->addWidget(selectLabel_);
     entryPages_->addWidget(entries_);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(jobs_);
-    splitter->addWidget(entryPages_);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({180, 680});
-    splitter->setChildrenCollapsible(false);
+    splitter_->addWidget(jobs_);
+    splitter_->addWidget(entryPages_);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({180, 680});
+    splitter_->setChildrenCollapsible(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -143,7 +143,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(description);
     layout->addWidget(problems_);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(splitter_, 1);
     layout->addLayout(buttons);
 
     filling_->setSingleShot(true);
@@ -381,14 +381,25 @@ void TUndoBatchForm::FitToColumns() {
         const int wanted = std::min(widest, std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
         if (wanted > width) entries_->setColumnWidth(column, wanted);
     }
-    const int room = entryPages_->width() - 2 * entries_->frameWidth() -
-                     style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, entries_);
-    const int missing = header->length() - room;
+    // The list's width inside its frame and beside its scroll bar, as the page it stands on will give it.
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, entries_);
+    const int inner = entryPages_->width() - 2 * entries_->frameWidth();
+    const bool barShown = entries_->verticalScrollBar()->isVisible();
+    // The last column stretches to the list's edge: a header no longer than the list is one whose columns are
+    // whole. Measured against the room a scroll bar would leave, such a header came out a scroll bar short at
+    // every fit, and the window grew by that much each time a job was chosen.
+    if (header->length() <= inner - (barShown ? extent : 0)) return;
+    // Room is kept for a scroll bar that more rows will bring.
+    const int missing = header->length() - (inner - extent);
     if (missing <= 0) return;
     const int frameExtra = frameGeometry().width() - width();
     const int newWidth = std::min(width() + missing, screenArea.width() - frameExtra);
     if (newWidth <= width()) return;
+    // The width gained is the entries' alone: the splitter would also give some of it to a job list narrowed
+    // before, and the next fit would find the entries short again.
+    const int jobsWidth = jobs_->width();
     resize(newWidth, height());
+    splitter_->setSizes({jobsWidth, splitter_->width() - splitter_->handleWidth() - jobsWidth});
     // Still whole on the screen after growing.
     QRect frame = frameGeometry();
     frame.setWidth(newWidth + frameExtra);

@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTimer;
 class QTreeWidget;
@@ -105,7 +106,8 @@ private:
     QStackedWidget* entryPages_;
     QLabel* selectLabel_;
     QTreeWidget* entries_;
-    QTimer* filling_; // fires when the event loop is free while rows still wait for their items
+    QSplitter* splitter_; // the job list beside the entries
+    QTimer* filling_;     // fires when the event loop is free while rows still wait for their items
     QPushButton* undoButton_;
     QPushButton* closeButton_;
     QMenu* jobsMenu_;

@@ -14,6 +14,7 @@
 #include "gui/main/BatchResultFrame.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 
 namespace qorv {
 
@@ -146,8 +147,12 @@ void TBatchRunnerGUI::Abandon() {
     window_.SetInputEnabled(true);
 }
 
+// The methods run without a look at the window; a stop asked meanwhile is heard here, so that the runner finds
+// it before the first file is touched rather than some hundred files into the run.
 void TBatchRunnerGUI::MethodApplied() {
     TBatchRunner::MethodApplied();
+    if (TestOnly) return;
+    if (TProgress* progress = ProgressWindow()) progress->CatchUp();
 }
 
 void TBatchRunnerGUI::BatchFinished() {
@@ -162,9 +167,10 @@ void TBatchRunnerGUI::BatchFinished() {
             QTimer::singleShot(0, &window_.RunOwner(), [runs = &runs_] { runs->RefreshRows(true, false, -1, -1); });
             runs_.ShowErrorsPanel(false);
             if (progress) {
-                runs_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems,
-                                      progress->Unchanged);
+                runs_.ShowBatchResult(progress->Successful, progress->Failed, progress->AllItems, progress->Unchanged);
                 if (Stopped) runs_.ResultFrame()->SetStoppedText(StoppedRunText(processed_, planned_));
+                // A run stopped before its first item wrote no job: "Undo last batch..." would open an earlier one.
+                if (Stopped && processed_ == 0) runs_.ResultFrame()->Link("undo")->hide();
             }
         }
         if (progress) {
@@ -177,9 +183,8 @@ void TBatchRunnerGUI::BatchFinished() {
         }
     } else if (ShowResults) {
         window_.AutoSizeResultColumns();
-        const bool existing =
-            StatusCounts.size() > kStatusAlreadyExists - kFirstStatusCode &&
-            StatusCounts[kStatusAlreadyExists - kFirstStatusCode] > 0;
+        const bool existing = StatusCounts.size() > kStatusAlreadyExists - kFirstStatusCode &&
+                              StatusCounts[kStatusAlreadyExists - kFirstStatusCode] > 0;
         runs_.ShowErrorsPanel(window_.RunOnFiles() && existing);
     }
     window_.UpdateStatusCounts();

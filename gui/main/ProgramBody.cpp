@@ -10,6 +10,7 @@
 #include "gui/main/QorvMain.h"
 #include "gui/main/SingleInstance.h"
 #include "gui/main/ToolkitImageDecoders.h"
+#include "gui/main/WheelGuard.h"
 #include "gui/main/WidgetPrompter.h"
 #include "platform/Process.h"
 
@@ -114,6 +115,7 @@ void SetUpDesktopApplication() {
     // No display name: Qt would append it to every title that does not end with it ("Quorvane 4.19 — Quorvane",
     // "Error — Quorvane"), and the windows carry their own captions. Boxes without one show the product name.
     QApplication::setDesktopFileName("qorv");
+    InstallWheelGuard();
 }
 
 int RunDesktopProgram(int argc, char** argv) {

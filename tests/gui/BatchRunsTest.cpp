@@ -470,6 +470,44 @@ private slots:
         QVERIFY(window->InputEnabled());
     }
 
+    // An Escape typed while the methods work reaches the window only when they are done: the run hears it before
+    // its first file, renames nothing, leaves no undo job and says so; every item stays in the list to do.
+    void aStopAskedWhileTheMethodsRunRenamesNothing() {
+        QTemporaryDir folder;
+        QStringList names;
+        for (int i = 0; i < 40; ++i)
+            names << QStringLiteral("file%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(MakeFilesBatchRuns(folder.path(), names));
+        AddReplace(*window, "file", "done");
+        // Runs when the run first lets events through, with its progress window up and before any method; the
+        // key's release still waits to be known as no repeat when the methods begin.
+        QTimer::singleShot(0, [] {
+            TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+            QVERIFY(progress);
+            serverClock += 500;
+            ServerKey(*progress, QEvent::KeyPress, Qt::Key_Escape, serverClock);
+            ServerKey(*progress, QEvent::KeyRelease, Qt::Key_Escape, serverClock + 90);
+        });
+        window->StartBatch();
+
+        QCOMPARE(EntriesBatchRuns(folder.path()), names);
+        QCOMPARE(QDir(QString::fromStdString(GetDataPath(TDataPathKind::UndoFolder))).entryList(QDir::Files),
+                 QStringList());
+        QCOMPARE(window->CurrentList().Count(), 40);
+        QCOMPARE(window->CurrentList().CheckedCount(), 40);
+        const QString stopped("Stopped before the first item: nothing was changed");
+        QCOMPARE(window->Runs().ResultFrame()->StoppedText(), stopped);
+        QVERIFY2(window->Runs().ResultFrame()->Link("undo")->isHidden(), "there is no job of this run to undo");
+        TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+        QVERIFY(progress->Stopped());
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->StateText(), stopped);
+        QCOMPARE(progress->Position(), 0);
+        progress->OkButton()->click();
+        QVERIFY(window->InputEnabled());
+    }
+
     // The summary before a run is accepted only by a key pressed after it appeared and let go again, never by
     // a key held down, however the server sends its repeats. Times are the server's, in milliseconds.
     void summaryTakesOnlyAKeyPressedAfterItAppeared_data() {

@@ -499,6 +499,43 @@ private slots:
         }
     }
 
+    // The window widens once to show a job's columns; choosing jobs again, and after an undo, keeps its size. It
+    // grew at every choice: by a scroll bar's width where the columns fit (the last one stretches to the list's
+    // edge), and by what the job list took back of each widening where the window had been made narrow.
+    void choosingJobsKeepsTheWindowsSize() {
+        test::TScriptedPrompter prompter;
+        // Narrow columns, so that the window has the small test screen's room to grow into.
+        Config().UndoColumnsWidth = "30,30,30,30,30";
+        QTemporaryDir folder(QDir::tempPath() + "/uXXXXXX");
+        for (const int startWidth : {760, 400}) {
+            for (const char* name : {"a", "b", "c"})
+                RunRunner(folder.path(), {QString(name) + ".txt"}, "<Name>-new");
+            TUndoBatchForm form(nullptr);
+            form.resize(startWidth, 300);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QCOMPARE(form.JobsList()->topLevelItemCount(), 3);
+            const auto choose = [&form](int job) {
+                form.SelectJob(job);
+                form.WaitForEntries();
+                QCoreApplication::processEvents();
+            };
+            choose(0);
+            const QSize size = form.size();
+            for (const int job : {1, 2, 0, 1, 2, 0}) {
+                choose(job);
+                QCOMPARE(form.size(), size);
+            }
+            // Every job undone, one after the other.
+            for (int left = 3; left > 0; --left) {
+                form.UndoSelectedJob();
+                QCOMPARE(form.JobsList()->topLevelItemCount(), left - 1);
+                if (left > 1) choose(0);
+                QCOMPARE(form.size(), size);
+            }
+        }
+    }
+
     void aCopyWhoseOriginalIsGoneIsKept() {
         test::TScriptedPrompter prompter;
         RunRunner(folder_.path(), {"a.txt"}, "<Name>-copy", BatchModeCopy);

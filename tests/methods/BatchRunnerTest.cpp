@@ -828,6 +828,36 @@ TEST_F(BatchRunnerTest, AStopRequestEndsTheRunBetweenTwoOperationsWithItsUndoJob
     EXPECT_FALSE(runner_.Stopped) << "every run starts unstopped";
 }
 
+// A stop asked while the methods work (the desktop hears it only once they are done) ends the run before its
+// questions and its first operation: no file is touched and, as nothing was done, no undo job or journal is left.
+TEST_F(BatchRunnerTest, AStopAskedWhileTheMethodsRunTouchesNoFileAndLeavesNoUndoJob) {
+    AddFile("a.jpg");
+    AddFile("b.txt");
+    AddPath("gone.jpg").LoadInfo(runner_.Context());
+    std::atomic<bool> stop{false};
+    runner_.StopRequested = &stop;
+    // The extension changes and one item fails: either would ask a question before the first operation.
+    method_.Edit = [&stop](TRenInfo& item) {
+        item.NewName = item.Name + "-new.png";
+        stop = true;
+    };
+    runner_.Run(false);
+    EXPECT_TRUE(runner_.Stopped);
+    EXPECT_THAT(runner_.Calls, ElementsAre("BatchStarted", "MethodApplied", "BatchFinished"));
+    EXPECT_EQ(runner_.DoneCount, 0);
+    EXPECT_EQ(runner_.ErrorCount, 0) << "no item was processed, so none failed";
+    EXPECT_EQ(CountOf(kStatusSourceNotFound), 1) << "the validation's counts stay";
+    EXPECT_THAT(Entries(), ElementsAre("a.jpg=a.jpg", "b.txt=b.txt"));
+    EXPECT_THAT(UndoFiles(), ElementsAre());
+
+    stop = false;
+    method_.Edit = [](TRenInfo& item) { item.NewName = item.Name + "-new" + item.Extension; };
+    list_.GetItem(2).Checked = false;
+    runner_.Run(false);
+    EXPECT_FALSE(runner_.Stopped);
+    EXPECT_THAT(Entries(), ElementsAre("a-new.jpg=a.jpg", "b-new.txt=b.txt"));
+}
+
 // No record, no rename: the reason a journal cannot be had is the one the system gave for it.
 TEST_F(BatchRunnerTest, ARunWithoutAJournalTouchesNothingAndSaysWhy) {
     AddFile("a.jpg");
