@@ -37,7 +37,8 @@ public:
     // Reads a file of either form. The file's methods are appended to `methods` (which is not emptied first);
     // `collisionRule` receives a new rule; `batchMode`, `outputFolder` and `pairRename` keep their values
     // where the file does not set them. Methods with unknown or missing names are skipped, and for each one a
-    // warning that names the kind, the method's position and the file is appended to `warnings` (when given).
+    // warning that names the kind, the method's position and the file is appended to `warnings` (when given);
+    // a method field of the wrong JSON type is read as its default, with a warning that names it as well.
     // Any failure raises EMethodListFileError and leaves all arguments exactly as they were.
     static void LoadFromFile(const std::string& fileName, TMethods& methods,
                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
