@@ -42,8 +42,7 @@ public:
     // Any failure raises EMethodListFileError and leaves all arguments exactly as they were.
     static void LoadFromFile(const std::string& fileName, TMethods& methods,
                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                             std::string& outputFolder, bool& pairRename,
-                             std::vector<std::string>* warnings = nullptr);
+                             std::string& outputFolder, bool& pairRename, std::vector<std::string>* warnings = nullptr);
     // Writes the JSON form, replacing the file atomically. A null rule is stored as fail. Raises
     // EDataFileError (naming the file) when it cannot be written, and EBatchModeError for a mode beyond 0 to 2.
     static void SaveToFile(const std::string& fileName, const TMethods& methods,
