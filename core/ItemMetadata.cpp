@@ -272,6 +272,12 @@ void TRenInfo::LoadGpsInfo() {
 
     const TGpsCoordinate lat = ParseGpsCoordinate(latitude);
     const TGpsCoordinate lon = ParseGpsCoordinate(longitude);
+    // A coordinate that cannot be read gives no direction; its zeros beside a readable other half would be a
+    // place on the equator or the prime meridian that the file does not hold.
+    if (lat.Ref.empty() || lon.Ref.empty()) {
+        d.HasGps = false;
+        return;
+    }
     d.LatDegrees = lat.Degrees;
     d.LatMinutes = lat.Minutes;
     d.LatSeconds = lat.Seconds;

@@ -17,9 +17,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Base keys of the JSON form.
-constexpr const char* kKeyDescription = "description";
 constexpr const char* kKeyActive = "active";
-constexpr const char* kKeyCondition = "condition";
 
 // Base keys of the key=value form.
 constexpr std::string_view kLegacyDescription = "methoddescription";

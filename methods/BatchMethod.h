@@ -23,6 +23,9 @@ class TRunContext;
 
 // The key a stored method names its kind under, in both stored forms and in a method list's entries.
 inline constexpr const char* kKeyMethodName = "methodname";
+// Base keys of every method's JSON object besides "methodname" and "active".
+inline constexpr const char* kKeyDescription = "description";
+inline constexpr const char* kKeyCondition = "condition";
 
 // The items a method is applied to, in list order; borrowed from the item list.
 using TRenInfoRefs = std::vector<TRenInfo*>;

@@ -287,16 +287,13 @@ std::optional<std::string> IniValue(const std::vector<TIniSection>& sections, st
 
 // A list under construction: it starts from the caller's values and reaches the caller only when the whole
 // file has been read, so a failure half-way leaves the caller's list as it was.
-// The warning for a method object that no kind answers to. The kind comes from the file, so control characters
-// are shown as "?" (a line break must not forge a line of its own) and a long one is cut at a character border.
+// The warning for a method object that no kind answers to. The kind comes from the file and is kept as it is
+// there, control characters included: whoever shows the warning escapes it as every text it prints. A long
+// kind is cut at a character border.
 std::string SkippedMethodWarning(const std::string& fileName, std::size_t position, std::string_view kind) {
     const std::string where = "(method " + std::to_string(position) + " of method list " + Quoted(fileName) + ")";
     if (kind.empty()) return "Method without a \"methodname\" skipped " + where;
-    std::string shown;
-    for (const char c : kind.substr(0, kMaxShownKindBytes)) {
-        const auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
+    std::string shown(kind.substr(0, kMaxShownKindBytes));
     if (kind.size() > kMaxShownKindBytes) {
         while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
             shown.pop_back();
@@ -304,6 +301,51 @@ std::string SkippedMethodWarning(const std::string& fileName, std::size_t positi
         shown += "...";
     }
     return "Unknown method \"" + shown + "\" skipped " + where;
+}
+
+// Every JSON number is read as a number (a fraction is rounded where a whole number belongs).
+bool SameJsonKind(const Json& a, const Json& b) {
+    return (a.is_number() && b.is_number()) || a.type() == b.type();
+}
+
+std::string JsonKindName(const Json& value) {
+    if (value.is_string()) return "a string";
+    if (value.is_boolean()) return "a Boolean";
+    if (value.is_number()) return "a number";
+    if (value.is_array()) return "an array";
+    if (value.is_object()) return "an object";
+    return "null";
+}
+
+// The keys of `given` (and of the objects in it, named "outer.inner") whose value is of another JSON type than
+// the method writes for that key: the method read each of them as its default.
+void CollectWrongJsonTypes(const Json& given, const Json& written, const std::string& prefix,
+                           std::vector<std::pair<std::string, std::string>>& found) {
+    for (const auto& [key, value] : given.items()) {
+        const auto expected = written.find(key);
+        if (expected == written.end()) continue;
+        if (!SameJsonKind(value, *expected))
+            found.emplace_back(prefix + key, JsonKindName(value) + ", not " + JsonKindName(*expected));
+        else if (value.is_object())
+            CollectWrongJsonTypes(value, *expected, prefix + key + ".", found);
+    }
+}
+
+// A value of the wrong JSON type is read as the key's default and the method is kept; the warning says so, as
+// a skipped method is reported, so that a list whose field was dropped is not taken for one that ran as written.
+// The method's own stored form gives the type of each key, as its readers take exactly the types it writes; the
+// two base keys it leaves out when they hold nothing (an empty description, an inactive condition) are added.
+void NoteWrongJsonTypes(const Json& given, const TBatchMethod& method, const std::string& fileName,
+                        std::size_t position, std::vector<std::string>& warnings) {
+    Json written = method.SaveToJSON();
+    written[kKeyDescription] = method.Description;
+    written[kKeyCondition] = method.Condition->SaveToJSON();
+    std::vector<std::pair<std::string, std::string>> found;
+    CollectWrongJsonTypes(given, written, "", found);
+    for (const auto& [key, kinds] : found)
+        warnings.push_back("Field " + Quoted(key) + " holds " + kinds + ": its default is used (method " +
+                           std::to_string(position) + ", " + Quoted(method.GetMethodName()) + ", of method list " +
+                           Quoted(fileName) + ")");
 }
 
 struct TLoadedList {
@@ -387,6 +429,7 @@ void ReadJsonMethods(const Json& root, TLoadedList& list) {
             continue;
         }
         method->LoadFromJSON(element);
+        NoteWrongJsonTypes(element, *method, list.FileName, position, list.Warnings);
         list.Methods.push_back(std::move(method));
     }
 }

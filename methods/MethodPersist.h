@@ -37,12 +37,12 @@ public:
     // Reads a file of either form. The file's methods are appended to `methods` (which is not emptied first);
     // `collisionRule` receives a new rule; `batchMode`, `outputFolder` and `pairRename` keep their values
     // where the file does not set them. Methods with unknown or missing names are skipped, and for each one a
-    // warning that names the kind, the method's position and the file is appended to `warnings` (when given).
+    // warning that names the kind, the method's position and the file is appended to `warnings` (when given);
+    // a method field of the wrong JSON type is read as its default, with a warning that names it as well.
     // Any failure raises EMethodListFileError and leaves all arguments exactly as they were.
     static void LoadFromFile(const std::string& fileName, TMethods& methods,
                              std::unique_ptr<TNameCollisionRule>& collisionRule, TBatchMode& batchMode,
-                             std::string& outputFolder, bool& pairRename,
-                             std::vector<std::string>* warnings = nullptr);
+                             std::string& outputFolder, bool& pairRename, std::vector<std::string>* warnings = nullptr);
     // Writes the JSON form, replacing the file atomically. A null rule is stored as fail. Raises
     // EDataFileError (naming the file) when it cannot be written, and EBatchModeError for a mode beyond 0 to 2.
     static void SaveToFile(const std::string& fileName, const TMethods& methods,

@@ -168,23 +168,17 @@ std::string TBatchMethodNewCase::ChangePattern(std::string_view text, std::strin
         // Every occurrence becomes the pattern as written, with its case changed.
         return ReplaceNthOccurrence(text, expanded, ChangeCase(expanded, CaseType), false, 0);
     }
-    regex_.SetExpression("(" + std::string(expanded) + ")");
+    // Compiled as the user wrote it, as Replace compiles it, and the whole match ($0) changes case: a group put
+    // around the expression would break some that Replace takes ("a\Q+b" quotes the closing parenthesis,
+    // "(?x)a#note" hides it in the comment), renumber the user's groups ("(x)\1") and shift error positions.
+    regex_.SetExpression(expanded);
     regex_.SetModifierI(true);
-    try {
-        return ChangeMatches(text);
-    } catch (const ERegExprError&) {
-        // The reason must point into the expression the user wrote, not into our group around it: compiled
-        // alone, it gives that reason. Only an expression that our group breaks (a trailing "\Q" quotes its ")")
-        // compiles alone, and then the group's reason stands.
-        RegExpr alone(expanded);
-        alone.Compile();
-        throw;
-    }
+    return ChangeMatches(text);
 }
 
 std::string TBatchMethodNewCase::ChangeMatches(std::string_view text) {
-    if (CaseType == TNewCaseType::Lower) return regex_.Replace(text, "\\L$1", true);
-    if (CaseType == TNewCaseType::Upper) return regex_.Replace(text, "\\U$1", true);
+    if (CaseType == TNewCaseType::Lower) return regex_.Replace(text, "\\L$0", true);
+    if (CaseType == TNewCaseType::Upper) return regex_.Replace(text, "\\U$0", true);
     if (!regex_.Exec(text)) return std::string(text);
     std::string result;
     std::size_t copied = 0;

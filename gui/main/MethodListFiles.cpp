@@ -2,6 +2,7 @@
 // methods; the recent lists live in the settings ("methods.recent").
 #include "gui/main/MethodListFiles.h"
 
+#include "base/NameTexts.h"
 #include "core/Config.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
@@ -126,13 +127,14 @@ TMethodListFiles::TMethodListFiles(TMethodFilesHost& host, QWidget* parent) : QW
     PressLoadButton();
 }
 
-// A method of an unknown kind (a typo in a hand-written list) is skipped by the loader; said here, so that names
-// which then stay unchanged are explained.
+// A method of an unknown kind (a typo in a hand-written list) is skipped by the loader, and a field of the wrong
+// type read as its default; said here, so that names which then stay unchanged are explained. A warning quotes
+// the file, control characters included: escaped, each stays on its own line.
 void TMethodListFiles::ShowSkippedMethods(const std::vector<std::string>& warnings) {
     if (warnings.empty()) return;
     QStringList lines;
     for (const std::string& warning : warnings)
-        lines << Q(warning);
+        lines << Q(PrintableText(warning));
     Prompter().Message(TMessageKind::Warning, lines.join('\n'), TMessageButtons::Ok);
 }
 

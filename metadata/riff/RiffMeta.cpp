@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <utility>
 
 // Layout (all numbers little-endian): "RIFF", size (4), form type (4: "AVI ", "WAVE", "WEBP"), then chunks: id (4),
@@ -23,6 +24,7 @@
 //   VP8X: flags (4), canvas width - 1 (3), canvas height - 1 (3)
 //   VP8 : frame tag (3), start code 9D 01 2A, width (2, low 14 bits), height (2, low 14 bits)
 //   VP8L: signature 2F, then 32 bits: width - 1 (14), height - 1 (14), …
+//   EXIF: a TIFF block ("II" or "MM" …), in some files after "Exif" 00 00
 
 namespace qorv::riff {
 
@@ -47,6 +49,8 @@ constexpr std::uint32_t kVp8LHeaderSize = 5;
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint8_t kVp8LSignature = 0x2F;
 constexpr std::uint16_t kVp8DimensionMask = 0x3FFF;
+
+constexpr std::string_view kExifHeader{"Exif\0\0", 6};
 
 constexpr std::int32_t kXmpPriority = 2;
 constexpr std::int32_t kExifPriority = 4;
@@ -297,6 +301,10 @@ void TRiffMeta::ReadVp8L(TReaderStream& stream, std::uint32_t size) {
 template <class TChild> void TRiffMeta::ReadBlock(TReaderStream& stream, std::uint32_t size, std::int32_t priority) {
     if (size > kMaxBlock) return;
     TMemoryReaderStream block(stream.ReadAtMost(size, kMaxBlock));
+    // The EXIF chunk holds the TIFF block alone, but some converters copy a JPEG's APP1 body into it whole, with
+    // its "Exif" and two zero bytes before the byte-order mark: the block starts after them.
+    if constexpr (std::is_same_v<TChild, blocks::TExif>)
+        if (block.Bytes().starts_with(kExifHeader)) block.Seek(kExifHeader.size());
     Children.GetOrAddReader<TChild>(priority).LoadFromStream(block);
 }
 

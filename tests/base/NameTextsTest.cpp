@@ -63,6 +63,7 @@ TEST(NameTexts, PrintableTextTable) {
         {std::string("nul\0x", 5), "nul\\x00x"},
         {"del\x7f", "del\\x7f"},
         {"c1 \xC2\x85 \xC2\x9B \xC2\xA0", "c1 \\u0085 \\u009b \xC2\xA0"}, // NEL and CSI; no-break space stays
+        {"\xC2\x80 \xC2\x9F", "\\u0080 \\u009f"},                         // both ends of the C1 range
         {"bad \xFF \xC3 \xE2\x82", "bad \\xff \\xc3 \\xe2\\x82"},         // lone, truncated
         {"\xC0\xAF \xED\xA0\x80", "\\xc0\\xaf \\xed\\xa0\\x80"},          // overlong, surrogate
         // A backslash is doubled only where the text after it would read as an escape.

@@ -820,6 +820,7 @@ TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
         {"20,15.25w", 20, 15, 15, "W"},
         {"10,30.5 N", 10, 30, 30, "N"},
         {"20, 15.25 E ", 20, 15, 15, "E"},
+        {"48,51,30.5X", 0, 0, 0, ""}, // a letter that names no direction is no direction either
         {"48.8566", 0, 0, 0, ""},
         {"", 0, 0, 0, ""},
     };
@@ -900,6 +901,28 @@ TEST(RenInfoGpsTest, PositionAtZeroOrIncompleteIsNone) {
     EXPECT_FALSE(latitudeOnly.Details().HasGps);
     EXPECT_EQ(latitudeOnly.Details().Altitude, std::nullopt);
     EXPECT_TRUE(latitudeOnly.Details().GpsRead);
+}
+
+// A position needs both halves read: one that cannot be read beside a readable one is no position, never a
+// place at 0 on its axis.
+TEST(RenInfoGpsTest, UnreadableHalfIsNoPosition) {
+    const struct {
+        std::string Latitude, Longitude;
+        bool HasGps;
+    } cases[] = {
+        {"48,51,30.5X", "2,17,40.2E", false},     {"48,51,30.5N", "2,17,40.2", false},
+        {"48.8585", "2 deg 17' 40.2\" E", false}, {"48 deg 51' 30.5\" N", "east", false},
+        {"48,51,30.5N", "2,17,40.2E", true},      {"48,51,30.5n", "2 deg 17' 40.2\" E", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Latitude + " / " + c.Longitude);
+        TRenInfo item("/a/p.jpg", true);
+        item.Reader =
+            FilledReader({{"GPSLatitude", c.Latitude}, {"GPSLongitude", c.Longitude}, {"GPSAltitude", "35 m"}});
+        item.LoadGpsInfo();
+        EXPECT_EQ(item.Details().HasGps, c.HasGps);
+        if (c.HasGps) EXPECT_EQ(item.GetLatitudeText(), "48.8585");
+    }
 }
 
 // XMP positions in degrees, minutes and seconds, and a position without an altitude, which is no altitude of 0.

@@ -278,6 +278,15 @@ TEST_F(QorvcBatchRunTest, ControlCharactersInNamesArePrintedAsEscapes) {
     const RunResult missing = Run({"-e", "gone\n\x1b]0;title\x07.qorv", "-p", folder});
     EXPECT_EQ(missing.ExitCode, 2);
     EXPECT_EQ(missing.Out, "Method list file not found: gone\\n\\x1b]0;title\\x07.qorv\n");
+
+    // A warning quotes the file: a list named with ESC, holding a kind no method has, with C0 controls, DEL and
+    // the last C1 control.
+    Write("l\x1b[2J.qorv", R"({"methods": [{"methodname": "a\nb\u001bc\u007fd\u009f"}]})");
+    const RunResult warned = RunWithOutputTo({"-v", "-e", "l\x1b[2J.qorv", "-p", folder}, WorkPath("out.txt"));
+    EXPECT_EQ(warned.ExitCode, 0) << warned.Err;
+    EXPECT_EQ(
+        warned.Err,
+        "Warning: Unknown method \"a\\nb\\x1bc\\x7fd\\u009f\" skipped (method 1 of method list \"l\\x1b[2J.qorv\")\n");
 }
 
 } // namespace

@@ -1,6 +1,11 @@
 // The help texts and when they are printed instead of a run.
 #include "QorvcFixture.h"
 
+#include "tests/support/MediaTools.h"
+
+#include <filesystem>
+#include <fstream>
+
 namespace qorv::e2e {
 namespace {
 
@@ -85,6 +90,27 @@ TEST_F(QorvcHelpTest, EachWayOfAskingPrintsItsHelpAndTouchesNothing) {
     }
     EXPECT_EQ(Tree(), before);
     EXPECT_TRUE(UndoJobs().empty());
+}
+
+// The manual page sends its reader to the user's guide: installed with qorvc (its install rules alone), the
+// guide lies under the prefix where the installed page says, and the page's example path is that place too.
+TEST_F(QorvcHelpTest, TheInstalledManualPageNamesWhereTheGuideIs) {
+    const std::string prefix = WorkPath("prefix");
+    const test::ToolResult installed =
+        test::RunTool(QORV_CMAKE_COMMAND, {"-DCMAKE_INSTALL_PREFIX=" + prefix, "-P", QORVC_INSTALL_SCRIPT});
+    ASSERT_EQ(installed.ExitCode, 0) << installed.Output;
+    std::ifstream page(prefix + "/share/man/man1/qorvc.1");
+    ASSERT_TRUE(page) << "the manual page is not installed";
+    std::string line;
+    while (std::getline(page, line) && line != ".SH SEE ALSO") {
+    }
+    std::vector<std::string> named; // the paths the section sets in italics
+    while (std::getline(page, line) && !line.starts_with(".SH"))
+        if (line.starts_with(".I ") || line.starts_with(".IR ")) named.push_back(line.substr(line.find(' ') + 1));
+    ASSERT_GE(named.size(), 2u);
+    EXPECT_EQ(named[0], "share/doc/qorv/UserGuide.md");
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefix + "/" + named[0])) << named[0];
+    EXPECT_TRUE(named[1].starts_with("/usr/local/" + named[0])) << named[1];
 }
 
 } // namespace

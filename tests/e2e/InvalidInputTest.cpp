@@ -167,6 +167,18 @@ TEST_F(QorvcInvalidInputTest, AnUnknownMethodKindIsSkippedWithAWarningOnStandard
     EXPECT_TRUE(Exists("A.txt"));
 }
 
+// A field of the wrong JSON type is read as its default and the method kept, as the file format says; the
+// warning names it, so a List whose names are an array (and which renames nothing) is not taken for a good run.
+TEST_F(QorvcInvalidInputTest, AFieldOfTheWrongTypeIsNamedInAWarning) {
+    Write("array.qorv", R"({"methods": [{"methodname": "list", "newnames": ["one", "two"]}]})");
+    Write("a.txt");
+    const RunResult result = RunWithOutputTo({"-e", "array.qorv", "-f", "a.txt"}, WorkPath("out.txt"));
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err, "Warning: Field \"newnames\" holds an array, not a string: its default is used (method 1, "
+                          "\"list\", of method list \"array.qorv\")\n");
+    EXPECT_TRUE(Exists("a.txt"));
+}
+
 // A sort by nothing would leave the items in listing order while a counter numbers them as if sorted. The items
 // are listed by then (a metadata field is known only from them), but nothing is touched and the log says why.
 TEST_F(QorvcInvalidInputTest, AnOrderColumnThatSortsNothingIsAWrongValue) {

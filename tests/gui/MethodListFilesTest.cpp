@@ -199,6 +199,16 @@ private slots:
             QVERIFY2(shown.Text.contains("Unknown method \"replce\" skipped (method 1 of method list"),
                      qPrintable(shown.Text));
         }
+
+        // The kind is quoted from the file: a line break in it is shown escaped, so each warning keeps one line.
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(R"({"methods": [{"methodname": "re\nplce"}]})");
+        out.close();
+        window->LoadMethodListFile(file, true);
+        QCOMPARE(prompter.Shown.size(), 3);
+        QVERIFY2(prompter.Shown[2].Text.startsWith("Unknown method \"re\\nplce\" skipped"),
+                 qPrintable(prompter.Shown[2].Text));
+        QVERIFY(!prompter.Shown[2].Text.contains('\n'));
     }
 
     void aFileThatCannotBeReadLeavesTheFailRule() {

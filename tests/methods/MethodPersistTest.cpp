@@ -346,8 +346,9 @@ TEST(MethodPersistLoad, UnknownMethodNamesAreSkipped) {
     // a comment does not), so a typo in a kind is seen instead of a run that changes nothing.
     const std::string unknown = "Unknown method \"";
     const std::string missing = "Method without a \"methodname\" skipped (method ";
-    const std::vector<std::string> jsonWarnings = {unknown + "NewName\" skipped (method 1", unknown +
-                                                   "nosuchkind\" skipped (method 4", missing + "5", missing + "6"};
+    const std::vector<std::string> jsonWarnings = {unknown + "NewName\" skipped (method 1",
+                                                   unknown + "nosuchkind\" skipped (method 4", missing + "5",
+                                                   missing + "6"};
     const std::vector<std::string> iniWarnings = {unknown + "NewName\" skipped (method 1", missing + "3",
                                                   unknown + "nosuchkind\" skipped (method 4", missing + "6"};
     for (const auto& [label, bytes, warnings] :
@@ -364,7 +365,9 @@ TEST(MethodPersistLoad, UnknownMethodNamesAreSkipped) {
     }
 }
 
-TEST(MethodPersistLoad, ASkippedKindIsShownOnOneLineAndCutAtACharacterBorder) {
+// The kind is quoted as the file holds it (the programs escape every warning they show) and a long one is cut at
+// a character border.
+TEST(MethodPersistLoad, ASkippedKindIsQuotedAsStoredAndCutAtACharacterBorder) {
     test::TempDir dir;
     std::string longKind = "x";
     for (int i = 0; i < 60; ++i)
@@ -373,11 +376,55 @@ TEST(MethodPersistLoad, ASkippedKindIsShownOnOneLineAndCutAtACharacterBorder) {
     Caller caller;
     caller.Load(dir.WriteFile("l.qorv", list.dump()));
     ASSERT_EQ(caller.Warnings.size(), 3u);
-    EXPECT_TRUE(caller.Warnings[1].starts_with("Unknown method \"re?plce?\" skipped")) << caller.Warnings[1];
+    EXPECT_TRUE(caller.Warnings[1].starts_with("Unknown method \"re\nplce\t\" skipped")) << caller.Warnings[1];
     const std::string& cut = caller.Warnings[2];
     EXPECT_TRUE(cut.starts_with("Unknown method \"x\xC3\xA9")) << cut;
     EXPECT_NE(cut.find("\xC3\xA9...\" skipped (method 2"), std::string::npos) << cut;
     EXPECT_LT(cut.size(), 80 + 100 + dir.Path().size());
+}
+
+// ---- Fields of the wrong type
+
+// A value of another JSON type than the method writes is read as the key's default and the method is kept (a
+// List whose names are an array renames nothing); each such field is named in a warning. Numbers of any form
+// are numbers, and keys no method reads are not looked at.
+TEST(MethodPersistLoad, AFieldOfTheWrongTypeIsReadAsItsDefaultWithAWarning) {
+    const std::string json = R"({"methods": [
+        {"methodname": "list", "newnames": ["one", "two"]},
+        {"methodname": "replace", "replace": "a", "casesensitive": "true", "occurrence": 2.0, "extra": [1]},
+        {"methodname": "renumber", "numberlength": "3", "applyto": 1},
+        {"methodname": "newname", "mask": "m", "active": "false",
+         "condition": {"pattern": "x", "active": "true", "notmatching": false}},
+        {"methodname": "newname", "mask": "n", "condition": "x"},
+        {"methodname": "newname", "mask": "o", "description": null}
+    ]})";
+    test::TempDir dir;
+    const std::string file = dir.WriteFile("types.qorv", json);
+    Caller caller;
+    caller.Load(file);
+    ASSERT_EQ(caller.Methods.size(), 7u) << "every method is kept";
+    const auto warning = [&](const std::string& field, const std::string& kinds, int position,
+                             const std::string& kind) {
+        return "Field \"" + field + "\" holds " + kinds + ": its default is used (method " + std::to_string(position) +
+               ", \"" + kind + "\", of method list \"" + file + "\")";
+    };
+    EXPECT_EQ(caller.Warnings, (std::vector<std::string>{
+                                   "caller's own",
+                                   warning("newnames", "an array, not a string", 1, "list"),
+                                   warning("casesensitive", "a string, not a Boolean", 2, "replace"),
+                                   warning("numberlength", "a string, not a number", 3, "renumber"),
+                                   warning("applyto", "a number, not a string", 3, "renumber"),
+                                   warning("active", "a string, not a Boolean", 4, "newname"),
+                                   warning("condition.active", "a string, not a Boolean", 4, "newname"),
+                                   warning("condition", "a string, not an object", 5, "newname"),
+                                   warning("description", "null, not a string", 6, "newname"),
+                               }));
+    // The defaults the Part gives: an empty text, false, an active method and an inactive condition.
+    EXPECT_TRUE(caller.Methods[1]->SaveToJSON()["newnames"].get<std::string>().empty());
+    EXPECT_FALSE(caller.Methods[2]->SaveToJSON()["casesensitive"].get<bool>());
+    EXPECT_EQ(caller.Methods[2]->SaveToJSON()["occurrence"], 2);
+    EXPECT_TRUE(caller.Methods[4]->Active);
+    EXPECT_FALSE(caller.Methods[4]->Condition->Active());
 }
 
 // ---- Failures
@@ -465,7 +512,8 @@ TEST(MethodPersistIni, ReadsEveryEncodingOfOldLists) {
                              "rule=Append_Pattern\r\n"
                              "separator = ~ \r\n"
                              "pattern=<Name>\r\n";
-    const std::string windows1252 = ReplaceAllMethodPersist(ReplaceAllMethodPersist(utf8, "\xC3\xA9", "\xE9"), "\xE2\x82\xAC", "\x80");
+    const std::string windows1252 =
+        ReplaceAllMethodPersist(ReplaceAllMethodPersist(utf8, "\xC3\xA9", "\xE9"), "\xE2\x82\xAC", "\x80");
     const std::vector<std::pair<std::string, std::string>> rows = {
         {"UTF-8", utf8},
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + utf8},

@@ -1,4 +1,5 @@
 #include "methods/NewCase.h"
+#include "methods/Replace.h"
 #include "support/MethodItems.h"
 
 #include "base/TextEdits.h"
@@ -114,6 +115,42 @@ TEST_F(NewCaseTest, Patterns) {
         EXPECT_EQ(Changed(row), row.Expected) << row.Pattern << " on " << row.Name;
 }
 
+// New Case compiles what Replace compiles, and changes the case of the same text that Replace's "\U$0" does:
+// quoting to the end, extended mode with a comment, back references, and a match start reset with \K.
+TEST_F(NewCaseTest, TakesEveryExpressionReplaceTakes) {
+    const struct {
+        const char* Name;
+        const char* Expression;
+        const char* Expected;
+    } rows[] = {
+        {"xa+by.txt", "a\\Q+b", "xA+By.txt"},
+        {"a note.txt", "(?x) n o t e # the word", "a NOTE.txt"},
+        {"axxb xy.txt", "(x)\\1", "aXXb xy.txt"},
+        {"abab.txt", "a\\Kb", "aBaB.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Expression);
+        TBatchMethodReplace replace;
+        replace.ReplaceText = row.Expression;
+        replace.ReplaceWith = "\\U$0";
+        replace.RegularExpressions = true;
+        Items replaced({row.Name});
+        replace.Apply(replaced.Refs, false, replaced.Context);
+        ASSERT_EQ(replaced.Owned[0]->Status, kStatusOk) << replaced.Owned[0]->StatusDetail;
+        EXPECT_EQ(replaced.Owned[0]->NewName, row.Expected);
+
+        TBatchMethodNewCase newCase;
+        newCase.CaseType = T::Upper;
+        newCase.Location = L::Pattern;
+        newCase.Pattern = row.Expression;
+        newCase.RegularExpressions = true;
+        Items changed({row.Name});
+        newCase.Apply(changed.Refs, false, changed.Context);
+        EXPECT_EQ(changed.Owned[0]->Status, kStatusOk) << changed.Owned[0]->StatusDetail;
+        EXPECT_EQ(changed.Owned[0]->NewName, row.Expected);
+    }
+}
+
 TEST_F(NewCaseTest, ApplyToAndEmptyParts) {
     EXPECT_EQ(Changed({"photo.JPG", T::Lower, L::All, "photo.jpg"}, TApplyTo::Extension), "photo.jpg");
     EXPECT_EQ(Changed({"photo.jpg", T::Upper, L::All, "PHOTO.JPG"}, TApplyTo::NameAndExtension), "PHOTO.JPG");
@@ -189,8 +226,7 @@ TEST_F(NewCaseTest, InvalidExpressionFailsEachItem) {
     EXPECT_EQ(items.Owned[1]->Status, kStatusOk);
 }
 
-// The method wraps the expression in a group of its own: the reason must still count in the text the user typed,
-// as Replace and the console's filter report it.
+// The reason counts in the text the user typed, as Replace and the console's filter report it.
 TEST_F(NewCaseTest, InvalidExpressionIsReportedAtItsPlaceInTheUsersText) {
     const auto reason = [](const std::function<void()>& compile) {
         try {

@@ -234,6 +234,16 @@ TEST(RiffMeta, XmpAndExifChunksGoToChildReaders) {
     EXPECT_EQ(webp->GetValue("Rating"), "4");
     EXPECT_EQ(webp->GetValue("Make"), "Canon");
     EXPECT_EQ(webp->GetValue("ImageWidth"), "100");
+
+    // Some converters keep the JPEG segment's "Exif" and two zeros before the TIFF block; offsets still count
+    // from the byte-order mark. A chunk that holds the prefix alone gives nothing.
+    ByteWriter bigEndian;
+    bigEndian.TiffHeader(ByteOrder::Big).Ifd(ByteOrder::Big, {test::IfdAscii(271, "Nikon")});
+    const std::string prefix("Exif\0\0", 6);
+    const auto prefixed = LoadRiff(Riff("WEBP", [&](ByteWriter& w) { w.Chunk("EXIF", prefix + bigEndian.Str()); }));
+    EXPECT_EQ(prefixed->GetValue("Make"), "Nikon");
+    const auto prefixOnly = LoadRiff(Riff("WEBP", [&](ByteWriter& w) { w.Chunk("EXIF", prefix); }));
+    EXPECT_EQ(prefixOnly->GetValue("Make"), "");
 }
 
 TEST(RiffMeta, OtherFilesGiveNoKeys) {
