@@ -921,7 +921,9 @@ TEST(RenInfoGpsTest, UnreadableHalfIsNoPosition) {
             FilledReader({{"GPSLatitude", c.Latitude}, {"GPSLongitude", c.Longitude}, {"GPSAltitude", "35 m"}});
         item.LoadGpsInfo();
         EXPECT_EQ(item.Details().HasGps, c.HasGps);
-        if (c.HasGps) EXPECT_EQ(item.GetLatitudeText(), "48.8585");
+        if (c.HasGps) {
+            EXPECT_EQ(item.GetLatitudeText(), "48.8585");
+        }
     }
 }
 
