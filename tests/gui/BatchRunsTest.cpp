@@ -67,6 +67,14 @@ QStringList MakeFilesBatchRuns(const QString& folder, const QStringList& names) 
     return paths;
 }
 
+// "file00.txt", "file01.txt" ...: count names numbered with `width` digits.
+QStringList NumberedFileNames(int count, int width) {
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("file%1.txt").arg(i, width, 10, QLatin1Char('0'));
+    return names;
+}
+
 void AddReplace(TQorvMain& window, const std::string& find, const std::string& with,
                 TApplyTo applyTo = TApplyTo::Name) {
     TBatchMethodReplace method;
@@ -474,9 +482,7 @@ private slots:
     // its first file, renames nothing, leaves no undo job and says so; every item stays in the list to do.
     void aStopAskedWhileTheMethodsRunRenamesNothing() {
         QTemporaryDir folder;
-        QStringList names;
-        for (int i = 0; i < 40; ++i)
-            names << QStringLiteral("file%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        const QStringList names = NumberedFileNames(40, 2);
         auto window = MakeWindowBatchRuns();
         window->AddFiles(MakeFilesBatchRuns(folder.path(), names));
         AddReplace(*window, "file", "done");
@@ -629,9 +635,7 @@ private slots:
     // one stops renames every item. A typed Escape stops, and the window stays to say after how many items.
     void keysDuringARunStopItOnlyWithEscape() {
         QTemporaryDir folder;
-        QStringList names;
-        for (int i = 0; i < 300; ++i)
-            names << QStringLiteral("file%1.txt").arg(i, 3, 10, QLatin1Char('0'));
+        const QStringList names = NumberedFileNames(300, 3);
         auto window = MakeWindowBatchRuns();
         window->resize(1024, 640);
         window->show();
