@@ -184,10 +184,12 @@ struct TBatchRunner::TRunState {
     std::function<bool(int, const std::string&)> CallerEntryBlocks;
     std::function<std::span<TRenInfo* const>(const TRenInfo&)> CallerFollowersOf;
     std::function<TRenInfo*(const TRenInfo&)> CallerLeaderOf;
-    // Pair groups whose members are all checked, validated and named as one: master -> its companions, and by
-    // position the master a companion follows (empty when the run has no such group).
-    std::unordered_map<const TRenInfo*, std::vector<TRenInfo*>> Followers;
+    // Pair groups whose members are all checked: master -> the master and its companions, and by position the master
+    // a companion follows (empty when the run has no such group).
+    std::unordered_map<const TRenInfo*, std::vector<TRenInfo*>> Groups;
     std::vector<TRenInfo*> LeaderAt;
+    // Positions of items whose target was judged free because its holder leaves its place (SettleVacatedTargets).
+    std::vector<std::int32_t> JudgedVacated;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -449,20 +451,28 @@ void TBatchRunner::Validate() {
     for (TRenInfo* item : run_->AllItems) {
         // A follower is validated with its master, wherever it stands.
         if (!leaderAt.empty() && leaderAt[static_cast<std::size_t>(item->Index)]) continue;
-        if (!run_->Followers.empty()) {
-            if (const auto group = run_->Followers.find(item); group != run_->Followers.end()) {
-                ValidateGroup(*item, group->second);
-                continue;
-            }
-        }
-        if (item->Checked && IsNonErrorStatus(item->Status)) ValidateItem(*item);
+        const std::span<TRenInfo* const> members = MembersOf(*item);
+        if (members.size() > 1 || item->Checked) ValidateGroup(members);
     }
+    SettleVacatedTargets();
     // Counted once every item is settled: validating one item can change another's status (a rule, a group).
     for (TRenInfo* item : run_->AllItems) {
         if (!IsNonErrorStatus(item->Status)) ++ErrorCount;
         const int slot = item->Status - kFirstStatusCode;
         if (slot >= 0 && slot < kStatusCodeCount) ++StatusCounts[static_cast<std::size_t>(slot)];
     }
+}
+
+std::span<TRenInfo* const> TBatchRunner::MembersOf(TRenInfo& item) {
+    TRunState& run = *run_;
+    TRenInfo* master = &item;
+    if (!run.LeaderAt.empty()) {
+        if (TRenInfo* leader = run.LeaderAt[static_cast<std::size_t>(item.Index)]) master = leader;
+    }
+    if (!run.Groups.empty()) {
+        if (const auto group = run.Groups.find(master); group != run.Groups.end()) return group->second;
+    }
+    return {&run.AllItems[static_cast<std::size_t>(master->Index)], 1};
 }
 
 void TBatchRunner::GatherGroups() {
@@ -473,16 +483,18 @@ void TBatchRunner::GatherGroups() {
         if (!pair.Master->Checked || !companion.Checked || companion.Status == kStatusNameOverride) continue;
         if (run.LeaderAt.empty()) run.LeaderAt.assign(run.AllItems.size(), nullptr);
         run.LeaderAt[static_cast<std::size_t>(companion.Index)] = pair.Master;
-        run.Followers[pair.Master].push_back(&companion);
+        std::vector<TRenInfo*>& members = run.Groups[pair.Master];
+        if (members.empty()) members.push_back(pair.Master);
+        members.push_back(&companion);
     }
-    if (run.Followers.empty()) return;
+    if (run.Groups.empty()) return;
     TNameCollisionRule& rule = *run.Rule;
     run.CallerFollowersOf = std::move(rule.FollowersOf);
     run.CallerLeaderOf = std::move(rule.LeaderOf);
     rule.FollowersOf = [this](const TRenInfo& item) -> std::span<TRenInfo* const> {
-        const auto found = run_->Followers.find(&item);
-        if (found == run_->Followers.end()) return {};
-        return found->second;
+        const auto found = run_->Groups.find(&item);
+        if (found == run_->Groups.end()) return {};
+        return std::span<TRenInfo* const>(found->second).subspan(1);
     };
     rule.LeaderOf = [this](const TRenInfo& item) -> TRenInfo* {
         const auto position = static_cast<std::size_t>(item.Index);
@@ -595,84 +607,109 @@ void TBatchRunner::FindTakenTargets() {
     });
 }
 
-void TBatchRunner::ValidateItem(TRenInfo& item) {
-    if (!PassesOwnChecks(item)) return;
-    TRunTargets& targets = run_->Targets;
-    TTargetFacts facts = targets.Ask(item);
-    // A taken target goes to the collision rule; whatever the rule leaves is then treated as a duplicate.
-    if (!facts.Stays && TargetBlocked(item, facts)) {
-        run_->CollisionFlag = true;
-        Rule().Resolve(item, item.Index, context_);
-        targets.Claim(item, facts);
-    }
-    if (item.DuplicateInBatch && facts.SharedByDuplicate) {
-        run_->CollisionFlag = true;
-        Rule().Resolve(item, item.Index, context_);
-        targets.Reask(item, facts);
-    }
-    CheckTarget(item, facts);
+// Every item is validated as a group, most of them a group of one: a master and its followers are renamed whole or
+// not at all, so they pass the checks, meet the collision rule and fail as one.
+void TBatchRunner::ValidateGroup(std::span<TRenInfo* const> members) {
+    if (!PassOwnChecks(members)) return;
+    ResolveCollisions(members);
+    CheckTargets(members);
 }
 
-void TBatchRunner::ValidateGroup(TRenInfo& master, std::span<TRenInfo* const> followers) {
-    std::vector<TRenInfo*> members{&master};
-    members.insert(members.end(), followers.begin(), followers.end());
-    // The first member that failed fails the others with its reason: a pair is renamed whole or not at all. Its
-    // name tells the others' lines which member it was, where its reason does not.
-    const auto failTogether = [&] {
-        const auto failed = std::find_if(members.begin(), members.end(),
-                                         [](const TRenInfo* member) { return !IsNonErrorStatus(member->Status); });
-        if (failed == members.end()) return false;
-        const TRenInfo& cause = **failed;
-        std::string detail = cause.StatusDetail;
-        if (detail.empty()) {
-            const bool aboutTarget = cause.Status == kStatusAlreadyExists || cause.Status == kStatusDuplicate ||
-                                     cause.Status == kStatusForbiddenCharacter || cause.Status == kStatusNameTooLong;
-            detail = aboutTarget ? cause.NewName : cause.Name + cause.Extension;
-        }
-        for (TRenInfo* member : members) {
-            if (!IsNonErrorStatus(member->Status)) continue;
-            member->SetStatus(cause.Status);
-            member->StatusDetail = detail;
-        }
-        return true;
-    };
+bool TBatchRunner::PassOwnChecks(std::span<TRenInfo* const> members) {
     for (TRenInfo* member : members)
         if (IsNonErrorStatus(member->Status)) PassesOwnChecks(*member);
-    if (failTogether()) return;
+    return !FailTogether(members);
+}
 
-    // Any member's target taken, on disk or by another item, sends the master to the rule, which names the
-    // group as one; whatever the members want then counts as a duplicate, as a single item's new target does.
-    TRunTargets& targets = run_->Targets;
-    bool takenOnDisk = false;
-    const auto blocked = [&](bool duplicatesOnly) {
-        for (TRenInfo* member : members) {
-            TTargetFacts facts = targets.Ask(*member);
-            if (!duplicatesOnly && !facts.Stays && TargetBlocked(*member, facts)) {
-                takenOnDisk = true;
-                return true;
-            }
-            if (member->DuplicateInBatch && facts.SharedByDuplicate) return true;
-        }
-        return false;
-    };
-    const auto resolve = [&] {
-        run_->CollisionFlag = true;
-        Rule().Resolve(master, master.Index, context_);
-        for (TRenInfo* member : members) {
-            TTargetFacts facts = targets.Ask(*member);
-            targets.Claim(*member, facts);
-        }
-    };
-    if (blocked(false)) {
-        resolve();
-        if (takenOnDisk && IsNonErrorStatus(master.Status) && blocked(true)) resolve();
+// The first member that failed fails the others with its reason. Its name tells the others' lines which member it
+// was, where its reason does not.
+bool TBatchRunner::FailTogether(std::span<TRenInfo* const> members) {
+    const auto failed = std::find_if(members.begin(), members.end(),
+                                     [](const TRenInfo* member) { return !IsNonErrorStatus(member->Status); });
+    if (failed == members.end()) return false;
+    if (members.size() == 1) return true;
+    const TRenInfo& cause = **failed;
+    std::string detail = cause.StatusDetail;
+    if (detail.empty()) {
+        const bool aboutTarget = cause.Status == kStatusAlreadyExists || cause.Status == kStatusDuplicate ||
+                                 cause.Status == kStatusForbiddenCharacter || cause.Status == kStatusNameTooLong;
+        detail = aboutTarget ? cause.NewName : cause.Name + cause.Extension;
     }
+    for (TRenInfo* member : members) {
+        if (!IsNonErrorStatus(member->Status)) continue;
+        member->SetStatus(cause.Status);
+        member->StatusDetail = detail;
+    }
+    return true;
+}
+
+// A member's target taken, on disk or by another item, sends the group to the collision rule, which names it as one
+// through its master. A name the rule chose to get off an entry on disk may be one another item wants: the rule then
+// has its say once more, as for any duplicate.
+void TBatchRunner::ResolveCollisions(std::span<TRenInfo* const> members) {
+    const TClash clash = FirstClash(members, false);
+    if (clash == TClash::None) return;
+    ApplyRule(members);
+    if (clash == TClash::OnDisk && IsNonErrorStatus(members.front()->Status) &&
+        FirstClash(members, true) != TClash::None)
+        ApplyRule(members);
+}
+
+TBatchRunner::TClash TBatchRunner::FirstClash(std::span<TRenInfo* const> members, bool duplicatesOnly) {
+    TRunTargets& targets = run_->Targets;
+    for (TRenInfo* member : members) {
+        TTargetFacts facts = targets.Ask(*member);
+        if (!duplicatesOnly && !facts.Stays && TargetBlocked(*member, facts)) return TClash::OnDisk;
+        if (member->DuplicateInBatch && facts.SharedByDuplicate) return TClash::Duplicate;
+    }
+    return TClash::None;
+}
+
+// Whatever target the rule leaves a member counts as a duplicate of any other item that wants it.
+void TBatchRunner::ApplyRule(std::span<TRenInfo* const> members) {
+    TRenInfo& master = *members.front();
+    run_->CollisionFlag = true;
+    Rule().Resolve(master, master.Index, context_);
+    TRunTargets& targets = run_->Targets;
+    for (TRenInfo* member : members) {
+        TTargetFacts facts = targets.Ask(*member);
+        targets.Claim(*member, facts);
+    }
+}
+
+void TBatchRunner::CheckTargets(std::span<TRenInfo* const> members) {
+    TRunTargets& targets = run_->Targets;
     for (TRenInfo* member : members) {
         if (!IsNonErrorStatus(member->Status)) continue;
         TTargetFacts facts = targets.Ask(*member);
         CheckTarget(*member, facts);
     }
-    failTogether();
+    FailTogether(members);
+}
+
+// A target was judged free because the item holding it leaves its place first. That item may have been validated
+// only later (a group is validated at its master's place, which may come after a member or an item between its
+// members), and failed there: then it keeps its place in the real run. Such targets are judged again, and the items
+// that want them meet the rule, until nothing changes; a failure only ever adds failures, so this ends.
+void TBatchRunner::SettleVacatedTargets() {
+    std::vector<std::int32_t> judged;
+    for (bool changed = true; changed;) {
+        changed = false;
+        judged.swap(run_->JudgedVacated);
+        run_->JudgedVacated.clear();
+        std::sort(judged.begin(), judged.end());
+        judged.erase(std::unique(judged.begin(), judged.end()), judged.end());
+        for (const std::int32_t position : judged) {
+            TRenInfo& item = *run_->AllItems[static_cast<std::size_t>(position)];
+            if (!item.Checked || !IsNonErrorStatus(item.Status)) continue;
+            TTargetFacts facts = run_->Targets.Ask(item);
+            if (facts.Stays || !TargetBlocked(item, facts)) continue;
+            const std::span<TRenInfo* const> members = MembersOf(item);
+            ResolveCollisions(members);
+            CheckTargets(members);
+            changed = true;
+        }
+    }
 }
 
 bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
@@ -725,6 +762,7 @@ bool TBatchRunner::TargetBlocked(const TRenInfo& item, TTargetFacts& facts) {
     }
     const bool vacated = facts.Holder >= 0 && facts.Holder <= item.Index &&
                          LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
+    if (vacated && facts.Holder != item.Index) run_->JudgedVacated.push_back(item.Index);
     return !vacated;
 }
 
@@ -825,10 +863,15 @@ void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& ta
             if (locks.Immutable || locks.AppendOnly) refusal = EPERM;
         }
         if (refusal == 0 && !item.IsFile && targetFolder != item.Folder) refusal = FolderMoveRefusal(item.FullPath);
-        // A file moved to another file system is copied there as a copy is.
-        if (refusal == 0 && item.IsFile && targetFolder != item.Folder &&
-            FolderRefusalOf(targetFolder).KeepsEveryEntry && MovesByCopy(item.FullPath, target))
-            refusal = EPERM;
+        // A file moved to another file system is copied there as a copy is: it must be readable, and the folder must
+        // let its hidden copy be renamed.
+        // The source is opened first. Most files are readable and most folders take renames, so the file system is
+        // asked where the target lies only when either is not.
+        if (refusal == 0 && item.IsFile && targetFolder != item.Folder) {
+            const int unreadable = FileReadRefusal(item.FullPath);
+            if ((unreadable != 0 || FolderRefusalOf(targetFolder).KeepsEveryEntry) && MovesByCopy(item.FullPath, target))
+                refusal = unreadable != 0 ? unreadable : EPERM;
+        }
     }
     if (refusal == 0) refusal = FolderRefusalOf(targetFolder).Reason;
     if (refusal == 0) return;
@@ -867,7 +910,10 @@ bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
     const bool folds = run_->Keys.Folds(target);
     std::string key;
     TTargetKeys::KeyInto(target, key, folds);
-    return !IsVacated(position, key, folds);
+    if (!IsVacated(position, key, folds)) return true;
+    // The rule counts on the holder leaving, which is judged again once every item is validated.
+    if (position >= 0) run_->JudgedVacated.push_back(position);
+    return false;
 }
 
 bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {
@@ -915,12 +961,26 @@ void TBatchRunner::ProcessItems() {
     const bool foldersMove = BatchMode != BatchModeCopy;
     TMovedFolders& moved = run_->MovedFolders;
     std::string source, target;
+    // A stop is taken between groups only: once a member of a group has been processed, the rest of the group is too
+    // (and the items between its members, which it may wait for), so that a pair is renamed whole or not at all.
+    std::unordered_map<const TRenInfo*, std::size_t> membersLeft;
+    for (const auto& [master, members] : run_->Groups)
+        membersLeft.emplace(master, members.size());
+    std::size_t openGroups = 0;
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        if (!TestOnly && StopAsked()) {
+        if (!TestOnly && openGroups == 0 && StopAsked()) {
             Stopped = true;
             break;
+        }
+        if (!membersLeft.empty()) {
+            const std::span<TRenInfo* const> members = MembersOf(item);
+            if (members.size() > 1) {
+                std::size_t& left = membersLeft[members.front()];
+                if (left == members.size()) ++openGroups;
+                if (--left == 0) --openGroups;
+            }
         }
         // Below a folder the run has already renamed, the item is where that folder is now, and so is a target
         // under it: the test run shows those paths and the real run works on them.
@@ -1043,7 +1103,7 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     if (run_ && run_->Rule) {
         run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
         run_->Rule->EntryBlocks = std::move(run_->CallerEntryBlocks);
-        if (!run_->Followers.empty()) {
+        if (!run_->Groups.empty()) {
             run_->Rule->FollowersOf = std::move(run_->CallerFollowersOf);
             run_->Rule->LeaderOf = std::move(run_->CallerLeaderOf);
         }

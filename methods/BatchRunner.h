@@ -139,10 +139,24 @@ private:
     void Validate();
     void StartFolderReads();
     void FindTakenTargets();
-    void ValidateItem(TRenInfo& item);
-    // A master and its followers, validated as one: a taken target of any member sends the master to the collision
-    // rule, and a member that fails fails them all.
-    void ValidateGroup(TRenInfo& master, std::span<TRenInfo* const> followers);
+    // The item's group as validated: its master with the followers, or the item alone.
+    std::span<TRenInfo* const> MembersOf(TRenInfo& item);
+    // A master and its followers, or an item alone, validated as one: a taken target of any member sends the master
+    // to the collision rule, and a member that fails fails them all.
+    void ValidateGroup(std::span<TRenInfo* const> members);
+    bool PassOwnChecks(std::span<TRenInfo* const> members);
+    // True when a member has failed; the others then fail with it.
+    bool FailTogether(std::span<TRenInfo* const> members);
+    void ResolveCollisions(std::span<TRenInfo* const> members);
+    enum class TClash { None, OnDisk, Duplicate };
+    // Whether a member's target is taken: by an entry no item frees in time, or (also with duplicatesOnly) by another
+    // item that wants it.
+    TClash FirstClash(std::span<TRenInfo* const> members, bool duplicatesOnly);
+    // The rule names the group through its master; each member claims the target it then has.
+    void ApplyRule(std::span<TRenInfo* const> members);
+    // CheckTarget for each member still without error, then FailTogether.
+    void CheckTargets(std::span<TRenInfo* const> members);
+    void SettleVacatedTargets();
     // The checks that ask nothing of the other items; false when the item failed one.
     bool PassesOwnChecks(TRenInfo& item);
     // Something takes the target asked about last (facts from the run's targets), and it is not an item that

@@ -285,10 +285,19 @@ void TRunTargets::Claim(TRenInfo& item, TTargetFacts& facts) {
     facts.SharedByDuplicate = OtherDuplicateWants(item, Key());
 }
 
-void TRunTargets::TargetChanged(const TRenInfo& item) {
+void TRunTargets::TargetChanged(TRenInfo& item) {
     Rekey(item);
     const auto position = static_cast<std::size_t>(item.Index);
     if (item.Index >= 0 && position < taken_.size()) taken_[position] = TTargetTaken::Unknown;
+    // A rule may give several items one name (the sub-second value is empty for most files, a master and a follower
+    // can share an extension): the new target is filed as a possible duplicate, so whichever of them is validated
+    // sees the other. An item sent back to its own place claims nothing; its entry stays where it is.
+    const std::string target = item.GetNewFullPath();
+    if (TTargetKeys::Same(target, item.FullPath, !keys_ || keys_->Folds(target))) return;
+    MarkDuplicate(item);
+    const std::string key = keys_ ? keys_->Key(target) : LowerKey(target);
+    const auto [first, added] = index_.TryEmplace(key, &item);
+    if (!added && first != &item) MarkDuplicate(*first);
 }
 
 void TRunTargets::MarkDuplicate(TRenInfo& item) {

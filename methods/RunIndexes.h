@@ -146,15 +146,15 @@ public:
 
     // The item's target (Path, Key) and what is known about it.
     TTargetFacts Ask(const TRenInfo& item);
-    // After a collision rule ran on the item that was asked about last: its facts now. What was found at the
-    // target stays known when the rule left the target as it was.
-    void Reask(const TRenInfo& item, TTargetFacts& facts);
-    // Reask after a collision rule moved the item off a taken target; whatever it wants now counts as a
-    // duplicate: the item is marked, files its new target, and marks the item that wanted it first.
+    // After a collision rule ran on the item that was asked about last: its facts now (what was found at the
+    // target stays known when the rule left the target as it was), and whatever it wants now counts as a
+    // duplicate of any other item that wants it: the item is marked, files its new target, and marks the item that
+    // wanted it first.
     void Claim(TRenInfo& item, TTargetFacts& facts);
-    // A collision rule gave the item another target (any item, not only the one asked about): a duplicate is
-    // counted under its new target, and what was found at its old one no longer applies.
-    void TargetChanged(const TRenInfo& item);
+    // A collision rule gave the item another target (any item, not only the one asked about): it is counted as a
+    // possible duplicate under its new target, as is an item that wanted that target first, and what was found at
+    // its old one no longer applies.
+    void TargetChanged(TRenInfo& item);
 
     // The new full path of the item asked about last, and its key (made when first wanted).
     const std::string& Path() const { return path_; }
@@ -163,6 +163,8 @@ public:
     bool Folds() const { return folds_; }
 
 private:
+    // The facts of the item asked about last, after a rule may have changed its target.
+    void Reask(const TRenInfo& item, TTargetFacts& facts);
     void MarkDuplicate(TRenInfo& item);
     void Rekey(const TRenInfo& item);
     bool OtherDuplicateWants(const TRenInfo& item, const std::string& key) const;

@@ -240,9 +240,7 @@ protected:
         if (jobs.Count() == 0) return 0;
         TUndoList undo;
         undo.LoadFromFile(jobs.GetItem(0).FileName);
-        std::string reason;
-        for (int i = undo.Count() - 1; i >= 0; --i)
-            EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+        RevertFromLastToFirst(undo);
         return undo.Count();
     }
 

@@ -36,18 +36,6 @@ protected:
                "\"\n";
     }
 
-    // Undoes the newest undo job from its last entry to its first.
-    void UndoLastJob() {
-        TUndoJobList jobs;
-        jobs.Load(DataFolder() + "UndoLists/");
-        ASSERT_GT(jobs.Count(), 0);
-        TUndoList undo;
-        undo.LoadFromFile(jobs.GetItem(jobs.Count() - 1).FileName);
-        std::string reason;
-        for (int i = undo.Count() - 1; i >= 0; --i)
-            EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
-    }
-
     void Check(const TPairCase& test) {
         SCOPED_TRACE(std::string(test.Label) + ", " + test.Rule + ", " + test.Mode);
         fs::remove_all(WorkPath("d"));
@@ -103,7 +91,9 @@ protected:
         for (const char* name : test.OnDisk)
             EXPECT_EQ(Read(diskFolder + name), std::string("disk ") + name);
 
-        UndoLastJob();
+        TUndoList undo;
+        undo.LoadFromFile(OnlyUndoJobFile());
+        RevertFromLastToFirst(undo);
         EXPECT_EQ(Tree(), before) << "the undo job did not give every member back";
     }
 };

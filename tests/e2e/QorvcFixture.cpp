@@ -228,6 +228,12 @@ std::string QorvcTest::OnlyUndoJobFile(const std::string& folder) const {
     return jobs.Count() == 1 ? jobs.GetItem(0).FileName : std::string();
 }
 
+void QorvcTest::RevertFromLastToFirst(const TUndoList& undo) {
+    std::string reason;
+    for (int i = undo.Count() - 1; i >= 0; --i)
+        EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
+}
+
 std::string NewNameList(std::string_view mask, std::string_view extraKeys) {
     const nlohmann::ordered_json maskText = std::string(mask);
     return "{\"type\": \"preset\", " + std::string(extraKeys) +

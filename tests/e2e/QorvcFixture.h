@@ -11,6 +11,10 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace qorv {
+class TUndoList;
+}
+
 namespace qorv::e2e {
 
 struct RunResult {
@@ -61,6 +65,9 @@ protected:
     // The file of the one undo job in folder (the data folder's undo folder when empty), as the programs list the
     // jobs; the test fails, and the file is empty, when there is not exactly one.
     std::string OnlyUndoJobFile(const std::string& folder = {}) const;
+    // Undoes a job as the undo window does, from its last entry to its first (each entry holds the paths of its own
+    // moment); the test fails for an entry that cannot be reverted.
+    static void RevertFromLastToFirst(const TUndoList& undo);
 
     // The program the runs start: the built qorvc, or a build of it with readers only tests have.
     std::string program_ = QORVC_PATH;

@@ -63,9 +63,7 @@ TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNow
         ASSERT_EQ(jobs[0]["files"].size(), 3u);
         TUndoList undo;
         undo.LoadFromFile(OnlyUndoJobFile());
-        std::string reason;
-        for (int i = undo.Count() - 1; i >= 0; --i)
-            EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
+        RevertFromLastToFirst(undo);
         EXPECT_EQ(Tree(), before);
     }
 }
@@ -189,9 +187,7 @@ TEST_F(QorvcRunAsPreviewedTest, AFolderRenamedThoughItsTimeFailedTakesTheFolders
     TUndoList undo;
     undo.LoadFromFile(OnlyUndoJobFile());
     ASSERT_EQ(undo.Count(), 2);
-    std::string reason;
-    for (int i = undo.Count() - 1; i >= 0; --i)
-        EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+    RevertFromLastToFirst(undo);
     EXPECT_EQ(Tree(), before);
 }
 
@@ -440,9 +436,7 @@ TEST_F(QorvcRunAsPreviewedTest, TheUndoOfAMoveIntoNewFoldersRemovesTheFoldersTha
     TUndoList undo;
     undo.LoadFromFile(jobFile);
     ASSERT_EQ(undo.Count(), 3);
-    std::string reason;
-    for (int i = undo.Count() - 1; i >= 0; --i)
-        EXPECT_TRUE(undo.RevertItem(i, reason)) << undo.GetItem(i).NewFileName << ": " << reason;
+    RevertFromLastToFirst(undo);
     for (const auto& [file, year] : years)
         EXPECT_EQ(Read(file), file);
     EXPECT_FALSE(Exists("sorted/2020"));
@@ -507,9 +501,7 @@ TEST_F(QorvcRunAsPreviewedTest, AJournalKeepsTheFoldersItsOperationsMadeForTheir
     TUndoList undo;
     undo.LoadFromFile(OnlyUndoJobFile(folder));
     ASSERT_EQ(undo.Count(), 2);
-    std::string reason;
-    for (int i = undo.Count() - 1; i >= 0; --i)
-        EXPECT_TRUE(undo.RevertItem(i, reason)) << reason;
+    RevertFromLastToFirst(undo);
     EXPECT_EQ(Read("docs/a.txt"), "A");
     EXPECT_EQ(Read("docs/b.txt"), "B");
     EXPECT_FALSE(Exists("new"));

@@ -7,6 +7,8 @@
 
 #include "../support/OtherFileSystem.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -363,6 +365,82 @@ TEST_F(QorvcRunCornersTest, DatesOnAReadOnlyMountAreRefusedInBothRuns) {
 
 // Runs qorvc as an ordinary user: as root, which may change any folder, through setpriv as the user nobody, to
 // whom the test's tree is given; as anyone else, as that user.
+// A pair is validated at its master's place, which other orders than name order put before an item between its
+// members or after a member that another item waits for: what that item does later still decides for the pair.
+TEST_F(QorvcRunCornersTest, APairMeetsWhatItemsBetweenItsMembersDoInEveryListOrder) {
+    const auto scriptList = [](const std::string& script, const std::string& rule) {
+        const nlohmann::ordered_json list = {{"type", "preset"},
+                                             {"namecollision.rule", rule},
+                                             {"methods", {{{"methodname", "script"}, {"script", script}}}}};
+        return list.dump();
+    };
+    // z.jpg, b.xmp, z.xmp by size, largest first: the sidecar's target is b.xmp's place, which b.xmp cannot leave.
+    const auto makeSizes = [this] {
+        fs::remove_all(WorkPath("s"));
+        Write("s/z.jpg", std::string(3000, 'j'));
+        Write("s/z.xmp", std::string(1000, 'x'));
+        Write("s/b.xmp", std::string(2000, 'b'));
+        Write("s/c.xmp", "other");
+    };
+    const std::string toB = R"(return item.name == "z" ? "b" : "c";)";
+    const std::string sizes = WorkPath("s/z.jpg") + ";" + WorkPath("s/z.xmp") + ";" + WorkPath("s/b.xmp");
+    makeSizes();
+    Write("fail.qorv", scriptList(toB, "fail"));
+    EXPECT_EQ(PreviewThenRun({"-e", "fail.qorv", "-f", sizes, "-o", "size", "-od"}, 3),
+              Line("File already exists: b.xmp", "s/z.jpg", "s/b.jpg") +
+                  Line("File already exists", "s/b.xmp", "s/c.xmp") +
+                  Line("File already exists", "s/z.xmp", "s/b.xmp"));
+    EXPECT_EQ(Read("s/z.xmp"), std::string(1000, 'x'));
+    EXPECT_EQ(Read("s/b.xmp"), std::string(2000, 'b'));
+    EXPECT_FALSE(Exists("s/b.jpg"));
+    // Where a rule moves b.xmp on, its place is free by the time the sidecar comes.
+    makeSizes();
+    Write("number.qorv", scriptList(toB, "append_number"));
+    EXPECT_EQ(PreviewThenRun({"-e", "number.qorv", "-f", sizes, "-o", "size", "-od"}, 0),
+              Line("OK", "s/z.jpg", "s/b.jpg") + Line("OK, collision rule applied", "s/b.xmp", "s/c_001.xmp") +
+                  Line("OK, file pair", "s/z.xmp", "s/b.xmp"));
+    EXPECT_EQ(Read("s/b.xmp"), std::string(1000, 'x'));
+    EXPECT_EQ(Read("s/c_001.xmp"), std::string(2000, 'b'));
+
+    // a.cr2, b.cr2, a.jpg by extension: b.cr2 waits for a.cr2, whose pair cannot go where it should.
+    fs::remove_all(WorkPath("s"));
+    for (const char* name : {"a.cr2", "b.cr2", "a.jpg"})
+        Write(std::string("s/") + name, name);
+    Write("s/t.jpg", "taken");
+    Write("swap.qorv", scriptList(R"(return item.name == "a" ? "t" : "a";)", "fail"));
+    const std::string files = WorkPath("s/a.cr2") + ";" + WorkPath("s/b.cr2") + ";" + WorkPath("s/a.jpg");
+    EXPECT_EQ(PreviewThenRun({"-e", "swap.qorv", "-f", files, "-o", "extension"}, 3),
+              Line("File already exists: t.jpg", "s/a.cr2", "s/t.cr2") +
+                  Line("File already exists", "s/b.cr2", "s/a.cr2") + Line("File already exists", "s/a.jpg", "s/t.jpg"));
+    for (const char* name : {"a.cr2", "b.cr2", "a.jpg"})
+        EXPECT_EQ(Read(std::string("s/") + name), name);
+}
+
+// The rules that give the colliding item one name of their own (a pattern) check it against every other item's
+// target, not only against the items that wanted the first one.
+TEST_F(QorvcRunCornersTest, ANameARuleGivesIsCheckedAgainstEveryOtherTarget) {
+    for (const char* rule : {"newname", "append_pattern"}) {
+        SCOPED_TRACE(rule);
+        fs::remove_all(WorkPath("d"));
+        for (const char* name : {"b.txt", "c.txt", "d.txt"})
+            Write(std::string("d/") + name, name);
+        const std::string taken = std::string(rule) == "newname" ? "x" : "a_x";
+        const nlohmann::ordered_json list = {
+            {"type", "preset"},
+            {"namecollision.rule", rule},
+            {"namecollision.pattern", "x"},
+            {"methods", {{{"methodname", "list"}, {"newnames", taken + "\na\na"}}}}};
+        Write("list.qorv", list.dump());
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3),
+                  Line("OK", "d/b.txt", "d/" + taken + ".txt") +
+                      Line("Possibility of multiple files with the same name", "d/c.txt", "d/" + taken + ".txt") +
+                      Line("OK", "d/d.txt", "d/a.txt"));
+        EXPECT_EQ(Read("d/" + taken + ".txt"), "b.txt");
+        EXPECT_EQ(Read("d/c.txt"), "c.txt");
+        EXPECT_EQ(Read("d/a.txt"), "d.txt");
+    }
+}
+
 class QorvcUnprivilegedCornersTest : public QorvcRunCornersTest {
 protected:
     static constexpr uid_t kNobody = 65534;
@@ -412,6 +490,31 @@ TEST_F(QorvcUnprivilegedCornersTest, AFolderTheUserCannotChangeRefusesTheOperati
     EXPECT_TRUE(Exists("locked/f1.txt"));
     EXPECT_TRUE(Exists("open/g.txt"));
     fs::permissions(WorkPath("locked"), fs::perms(0755));
+}
+
+// A move to another file system copies the file, which must be readable: a sidecar only root may read fails its
+// pair in both runs, and the pair stays whole.
+TEST_F(QorvcUnprivilegedCornersTest, AMoveThatCopiesAFileItsUserMayNotReadFailsThePairInBothRuns) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making another user's file takes root";
+    const test::OtherFileSystemFolder tmpfs("qorv-move");
+    if (const std::string why = tmpfs.WhyNotAcross(Work()); !why.empty()) GTEST_SKIP() << why;
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("d/a.jpg", "J");
+    Write("d/a.xmp", "X");
+    if (!BecomeUnprivileged()) GTEST_SKIP() << "no setpriv to run as an ordinary user";
+    ASSERT_EQ(::chown(WorkPath("d/a.xmp").c_str(), 0, 0), 0);
+    fs::permissions(WorkPath("d/a.xmp"), fs::perms(0600));
+    ASSERT_EQ(::chown(tmpfs.Path().c_str(), kNobody, kNobody), 0);
+    const std::string out = tmpfs / "o";
+    const auto line = [&](std::string_view status, std::string_view name, std::string_view target) {
+        return "Result: " + std::string(status) + ", \"" + WorkPath(std::string("d/") + std::string(name)) +
+               "\" -> \"" + out + "/" + std::string(target) + "\"\n";
+    };
+    EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d", "-m", "move", "-d", out}, 3),
+              line("Unknown error: Permission denied", "a.jpg", "a_x.jpg") +
+                  line("Unknown error: Permission denied", "a.xmp", "a_x.xmp"));
+    EXPECT_EQ(Read("d/a.jpg"), "J");
+    EXPECT_FALSE(fs::exists(out + "/a_x.jpg"));
 }
 
 TEST_F(QorvcUnprivilegedCornersTest, AnotherUsersEntryInAStickyFolderIsRefusedInBothRuns) {

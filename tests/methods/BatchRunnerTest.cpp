@@ -40,6 +40,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -385,6 +386,8 @@ TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
         std::map<std::string, std::string> NewNames;
         StatusList Statuses;
         std::string CheckedTarget; // the checked item's new name
+        // Items after the checked one, each checked or not, with the new name each ends with.
+        std::vector<std::tuple<std::string, bool, std::string>> After = {};
     };
     const Case cases[] = {
         {"its place is not freed",
@@ -415,6 +418,14 @@ TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
          {{"u.txt", "x.txt"}, {"a.txt", "x.txt"}},
          {{"u.txt", kStatusOk}, {"a.txt", kStatusOk}},
          "x.txt"},
+        {"after the colliding item, it is not renamed by the rule",
+         "append_number",
+         {"x.txt"},
+         {},
+         {{"a.txt", "x.txt"}, {"u.txt", "x.txt"}, {"v.txt", "x.txt"}},
+         {{"a.txt", kStatusCollisionRuleApplied}, {"u.txt", kStatusOk}, {"v.txt", kStatusCollisionRuleApplied}},
+         "x_001.txt",
+         {{"u.txt", false, "x.txt"}, {"v.txt", true, "x_002.txt"}}},
     };
     const TNameCollisionRuleManager manager;
     for (const Case& c : cases) {
@@ -431,6 +442,13 @@ TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
             }
             TRenInfo& checked = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile("a.txt", "a.txt"), true));
             checked.LoadInfo(runner_.Context());
+            std::vector<const TRenInfo*> after;
+            for (const auto& [name, isChecked, target] : c.After) {
+                TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true));
+                item.LoadInfo(runner_.Context());
+                item.Checked = isChecked;
+                after.push_back(&item);
+            }
             RenameTo(c.NewNames);
             const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
             rule->Separator = "_";
@@ -443,6 +461,8 @@ TEST_F(BatchRunnerTest, AnUncheckedItemNeitherFreesItsPlaceNorTakesAName) {
             }
             for (const std::string& name : c.Unchecked)
                 EXPECT_EQ(ReadWholeFile(folder.Path() + "/" + name), name);
+            for (std::size_t i = 0; i < after.size(); ++i)
+                EXPECT_EQ(after[i]->NewName, std::get<2>(c.After[i])) << std::get<0>(c.After[i]);
         }
     }
     runner_.CollisionRule = &fail_;
@@ -553,6 +573,101 @@ TEST_F(BatchRunnerTest, CompanionFailsWithTheReasonOfItsMaster) {
         }
     }
     EXPECT_THAT(Entries(), ElementsAre("photo.jpg=photo.jpg", "photo.xmp=photo.xmp"));
+}
+
+// Who forms a group with whom, and what one member's failure does to the others, in both runs.
+TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailAsOne) {
+    struct Case {
+        const char* Label;
+        const char* Rule;
+        std::vector<std::string> OnDisk;      // entries that are no items
+        std::vector<std::string> Unchecked;   // items the user unchecked
+        std::vector<std::string> Missing;     // items whose files were gone when they were loaded
+        std::map<std::string, std::string> Overrides;
+        std::vector<std::string> Failing;     // items a method fails
+        std::map<std::string, std::string> NewNames;
+        // Per item: its status, the detail it shows, its new name.
+        std::vector<std::tuple<std::string, int, std::string, std::string>> Expected;
+    };
+    const Case cases[] = {
+        {"a companion with a name of its own stands alone",
+         "fail",
+         {"x.jpg"},
+         {},
+         {},
+         {{"photo.xmp", "mine.xmp"}},
+         {},
+         {{"photo.jpg", "x.jpg"}},
+         {{"photo.jpg", kStatusAlreadyExists, "", "x.jpg"}, {"photo.xmp", kStatusNameOverride, "", "mine.xmp"}}},
+        {"an unchecked master leads no group",
+         "append_number",
+         {"x.xmp"},
+         {"photo.jpg"},
+         {},
+         {},
+         {},
+         {{"photo.jpg", "x.jpg"}},
+         {{"photo.jpg", kStatusOk, "", "x.jpg"}, {"photo.xmp", kStatusCollisionRuleApplied, "", "x_001.xmp"}}},
+        {"a member that fails its own checks fails the group",
+         "append_number",
+         {},
+         {},
+         {"photo.xmp"},
+         {},
+         {},
+         {{"photo.jpg", "x.jpg"}},
+         {{"photo.jpg", kStatusSourceNotFound, "photo.xmp", "x.jpg"},
+          {"photo.xmp", kStatusSourceNotFound, "", "x.xmp"}}},
+        {"a failed item's wish is no duplicate",
+         "fail",
+         {},
+         {},
+         {},
+         {},
+         {"a.txt"},
+         {{"a.txt", "x.txt"}, {"b.txt", "x.txt"}},
+         {{"a.txt", kStatusInvalidTag, "", "x.txt"}, {"b.txt", kStatusOk, "", "x.txt"}}},
+    };
+    const TNameCollisionRuleManager manager;
+    for (const Case& c : cases) {
+        for (const bool testOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.Label) + (testOnly ? ", test run" : ", real run"));
+            TempDir folder;
+            list_.Clear();
+            for (const std::string& name : c.OnDisk)
+                folder.WriteFile(name, name);
+            for (const auto& [name, status, detail, target] : c.Expected) {
+                const bool missing = std::count(c.Missing.begin(), c.Missing.end(), name) > 0;
+                const std::string path = missing ? folder / name : folder.WriteFile(name, name);
+                TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(path, true));
+                item.LoadInfo(runner_.Context());
+                item.Checked = std::count(c.Unchecked.begin(), c.Unchecked.end(), name) == 0;
+                if (const auto found = c.Overrides.find(name); found != c.Overrides.end())
+                    item.EditDetails().NameOverride = found->second;
+            }
+            method_.Edit = [&c](TRenInfo& item) {
+                const auto found = c.NewNames.find(item.Name + item.Extension);
+                if (found != c.NewNames.end()) item.NewName = found->second;
+                if (std::count(c.Failing.begin(), c.Failing.end(), item.Name + item.Extension) > 0)
+                    item.SetStatus(kStatusInvalidTag);
+            };
+            const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
+            rule->Separator = "_";
+            runner_.CollisionRule = rule.get();
+            runner_.Run(testOnly);
+            for (std::size_t i = 0; i < c.Expected.size(); ++i) {
+                const auto& [name, status, detail, target] = c.Expected[i];
+                const TRenInfo& item = list_.GetItem(static_cast<int>(i));
+                EXPECT_EQ(item.Status, status) << name;
+                EXPECT_EQ(item.StatusDetail, detail) << name;
+                EXPECT_EQ(item.NewName, target) << name;
+                const bool moved = !testOnly && item.Checked && IsNonErrorStatus(status) && target != name;
+                if (!c.Missing.empty()) continue;
+                EXPECT_EQ(ReadWholeFile(folder / (moved ? target : name)), name) << name;
+            }
+        }
+    }
+    runner_.CollisionRule = &fail_;
 }
 
 TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed) {
