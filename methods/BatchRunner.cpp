@@ -869,7 +869,8 @@ void TBatchRunner::RefuseWithoutPermission(TRenInfo& item, const std::string& ta
         // asked where the target lies only when either is not.
         if (refusal == 0 && item.IsFile && targetFolder != item.Folder) {
             const int unreadable = FileReadRefusal(item.FullPath);
-            if ((unreadable != 0 || FolderRefusalOf(targetFolder).KeepsEveryEntry) && MovesByCopy(item.FullPath, target))
+            if ((unreadable != 0 || FolderRefusalOf(targetFolder).KeepsEveryEntry) &&
+                MovesByCopy(item.FullPath, target))
                 refusal = unreadable != 0 ? unreadable : EPERM;
         }
     }

@@ -411,7 +411,8 @@ TEST_F(QorvcRunCornersTest, APairMeetsWhatItemsBetweenItsMembersDoInEveryListOrd
     const std::string files = WorkPath("s/a.cr2") + ";" + WorkPath("s/b.cr2") + ";" + WorkPath("s/a.jpg");
     EXPECT_EQ(PreviewThenRun({"-e", "swap.qorv", "-f", files, "-o", "extension"}, 3),
               Line("File already exists: t.jpg", "s/a.cr2", "s/t.cr2") +
-                  Line("File already exists", "s/b.cr2", "s/a.cr2") + Line("File already exists", "s/a.jpg", "s/t.jpg"));
+                  Line("File already exists", "s/b.cr2", "s/a.cr2") +
+                  Line("File already exists", "s/a.jpg", "s/t.jpg"));
     for (const char* name : {"a.cr2", "b.cr2", "a.jpg"})
         EXPECT_EQ(Read(std::string("s/") + name), name);
 }
@@ -425,11 +426,10 @@ TEST_F(QorvcRunCornersTest, ANameARuleGivesIsCheckedAgainstEveryOtherTarget) {
         for (const char* name : {"b.txt", "c.txt", "d.txt"})
             Write(std::string("d/") + name, name);
         const std::string taken = std::string(rule) == "newname" ? "x" : "a_x";
-        const nlohmann::ordered_json list = {
-            {"type", "preset"},
-            {"namecollision.rule", rule},
-            {"namecollision.pattern", "x"},
-            {"methods", {{{"methodname", "list"}, {"newnames", taken + "\na\na"}}}}};
+        const nlohmann::ordered_json list = {{"type", "preset"},
+                                             {"namecollision.rule", rule},
+                                             {"namecollision.pattern", "x"},
+                                             {"methods", {{{"methodname", "list"}, {"newnames", taken + "\na\na"}}}}};
         Write("list.qorv", list.dump());
         EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3),
                   Line("OK", "d/b.txt", "d/" + taken + ".txt") +

@@ -580,14 +580,15 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
     struct Case {
         const char* Label;
         const char* Rule;
-        std::vector<std::string> OnDisk;      // entries that are no items
-        std::vector<std::string> Unchecked;   // items the user unchecked
-        std::vector<std::string> Missing;     // items whose files were gone when they were loaded
+        std::vector<std::string> OnDisk;    // entries that are no items
+        std::vector<std::string> Unchecked; // items the user unchecked
+        std::vector<std::string> Missing;   // items whose files were gone when they were loaded
         std::map<std::string, std::string> Overrides;
-        std::vector<std::string> Failing;     // items a method fails
+        std::vector<std::string> Failing; // items a method fails
         std::map<std::string, std::string> NewNames;
         // Per item: its status, the detail it shows, its new name.
         std::vector<std::tuple<std::string, int, std::string, std::string>> Expected;
+        const char* Pattern = "";
     };
     const Case cases[] = {
         {"a companion with a name of its own stands alone",
@@ -608,9 +609,9 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
          {},
          {{"photo.jpg", "x.jpg"}},
          {{"photo.jpg", kStatusOk, "", "x.jpg"}, {"photo.xmp", kStatusCollisionRuleApplied, "", "x_001.xmp"}}},
-        {"a member that fails its own checks fails the group",
+        {"a member that fails its own checks fails the group before the rule numbers it",
          "append_number",
-         {},
+         {"x.jpg"},
          {},
          {"photo.xmp"},
          {},
@@ -627,6 +628,30 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
          {"a.txt"},
          {{"a.txt", "x.txt"}, {"b.txt", "x.txt"}},
          {{"a.txt", kStatusInvalidTag, "", "x.txt"}, {"b.txt", kStatusOk, "", "x.txt"}}},
+        {"items that want a follower's target are numbered with the group, in list order",
+         "append_number",
+         {},
+         {},
+         {},
+         {},
+         {},
+         {{"a.jpg", "x.jpg"}, {"b.xmp", "x.xmp"}, {"c.jpg", "x.jpg"}},
+         {{"a.jpg", kStatusCollisionRuleApplied, "", "x_001.jpg"},
+          {"a.xmp", kStatusFilePair, "", "x_001.xmp"},
+          {"b.xmp", kStatusCollisionRuleApplied, "", "x_002.xmp"},
+          {"c.jpg", kStatusCollisionRuleApplied, "", "x_003.jpg"}}},
+        {"a name the rule gives to get off an entry on disk meets the rule again where another item wants it",
+         "append_pattern",
+         {"x.jpg"},
+         {},
+         {},
+         {},
+         {},
+         {{"photo.jpg", "x.jpg"}, {"other.jpg", "x_p.jpg"}},
+         {{"photo.jpg", kStatusCollisionRuleApplied, "", "x_p_p.jpg"},
+          {"photo.xmp", kStatusFilePair, "", "x_p_p.xmp"},
+          {"other.jpg", kStatusOk, "", "x_p.jpg"}},
+         "p"},
     };
     const TNameCollisionRuleManager manager;
     for (const Case& c : cases) {
@@ -653,6 +678,7 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
             };
             const std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.GetRuleInfoByKeyword(c.Rule));
             rule->Separator = "_";
+            rule->Pattern = c.Pattern;
             runner_.CollisionRule = rule.get();
             runner_.Run(testOnly);
             for (std::size_t i = 0; i < c.Expected.size(); ++i) {
@@ -941,6 +967,23 @@ TEST_F(BatchRunnerTest, AStopRequestEndsTheRunBetweenTwoOperationsWithItsUndoJob
     stop = false;
     runner_.Run(false);
     EXPECT_FALSE(runner_.Stopped) << "every run starts unstopped";
+}
+
+// A stop asked once a pair group has begun is taken after its last member: the items between its members (which
+// it may wait for) are done too, and the next group is not begun.
+TEST_F(BatchRunnerTest, AStopRequestWaitsForTheGroupUnderWay) {
+    // By extension: a.cr2 leads, then b.txt, then the sidecar a.xmp; c.jpg comes after the group.
+    for (const char* name : {"a.cr2", "b.txt", "a.xmp", "c.jpg"})
+        AddFile(name);
+    RenameTo({{"a.cr2", "w.cr2"}, {"b.txt", "x.txt"}, {"c.jpg", "z.jpg"}});
+    std::atomic<bool> stop{false};
+    runner_.StopRequested = &stop;
+    runner_.OnItemProcessed = [&](TRenInfo& item) { stop = stop || item.Name == "a"; };
+    runner_.Run(false);
+    EXPECT_TRUE(runner_.Stopped);
+    EXPECT_EQ(runner_.DoneCount, 3);
+    EXPECT_THAT(Entries(), ElementsAre("c.jpg=c.jpg", "w.cr2=a.cr2", "w.xmp=a.xmp", "x.txt=b.txt"));
+    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("a.cr2 -> w.cr2", "b.txt -> x.txt", "a.xmp -> w.xmp"));
 }
 
 // A stop asked while the methods work (the desktop hears it only once they are done) ends the run before its

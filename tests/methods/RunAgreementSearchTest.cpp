@@ -56,8 +56,8 @@ protected:
 
 constexpr const char* kBases[] = {"a", "b", "c", "t", "x", "x_001"};
 constexpr const char* kExtensions[] = {".jpg", ".xmp", ".cr2", ".txt"};
-constexpr const char* kRules[] = {"fail",        "ignore",           "append_number", "append_character",
-                                  "append_imgsubsec", "append_pattern", "newname"};
+constexpr const char* kRules[] = {"fail",           "ignore", "append_number", "append_character", "append_imgsubsec",
+                                  "append_pattern", "newname"};
 constexpr TBatchMode kModes[] = {BatchModeRename, BatchModeCopy, BatchModeMove};
 
 // What a run left an item with.
@@ -155,8 +155,7 @@ void RunAgreementSearchTest::Search(unsigned seed) {
         method.BaseFor[path] = kBases[pick(std::size(kBases))];
     }
     const TNameCollisionRuleManager manager;
-    const std::unique_ptr<TNameCollisionRule> collisionRule =
-        manager.CreateRule(manager.GetRuleInfoByKeyword(rule));
+    const std::unique_ptr<TNameCollisionRule> collisionRule = manager.CreateRule(manager.GetRuleInfoByKeyword(rule));
     collisionRule->Separator = "_";
     collisionRule->Pattern = rule == "newname" ? "x" : "p";
     TBatchMethodOutputFolder outputFolder;
@@ -180,17 +179,17 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     runner.Run(false);
     const std::vector<TOutcome> done = outcomes();
 
-    const std::string context = "seed " + std::to_string(seed) + ", rule " + rule + ", mode " +
-                                std::to_string(mode) + (toOutput ? ", to out/" : "") + "\ntest run:\n" +
-                                Describe(list, shown) + "real run:\n" + Describe(list, done);
+    const std::string context = "seed " + std::to_string(seed) + ", rule " + rule + ", mode " + std::to_string(mode) +
+                                (toOutput ? ", to out/" : "") + "\ntest run:\n" + Describe(list, shown) +
+                                "real run:\n" + Describe(list, done);
     ASSERT_EQ(shown, done) << context;
 
     // Every file is where its status says; a copy leaves its source.
     std::map<std::string, std::string> expected = before;
     for (const auto& entry : list.Items()) {
         const TRenInfo& item = *entry;
-        const bool operates = item.Checked && IsNonErrorStatus(item.Status) &&
-                              item.Status != kStatusIgnoredDuplicate && item.GetNewFullPath() != item.FullPath;
+        const bool operates = item.Checked && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate &&
+                              item.GetNewFullPath() != item.FullPath;
         if (!operates) continue;
         const std::string from = fs::relative(item.FullPath, root.Path()).string();
         const std::string to = fs::relative(item.GetNewFullPath(), root.Path()).string();
@@ -212,7 +211,8 @@ void RunAgreementSearchTest::Search(unsigned seed) {
             if (!whole || members.size() < 2) continue;
             for (const TRenInfo* member : members) {
                 EXPECT_EQ(IsNonErrorStatus(member->Status), IsNonErrorStatus(members.front()->Status))
-                    << "pair " << base << " split\n" << context;
+                    << "pair " << base << " split\n"
+                    << context;
                 if (IsNonErrorStatus(member->Status) && IsNonErrorStatus(members.front()->Status)) {
                     EXPECT_EQ(member->GetNewBaseName(), members.front()->GetNewBaseName()) << context;
                 }
@@ -244,6 +244,10 @@ TEST_F(RunAgreementSearchTest, RandomListsRunAsTheirTestRunShowed) {
         Search(static_cast<unsigned>(std::strtoul(only, nullptr, 10)));
         return;
     }
+    // Seeds of longer searches that once found a fault come first: a rule that gave a master with a name of its own
+    // and its follower one name.
+    for (const unsigned seed : {1124u})
+        Search(seed);
     for (unsigned seed = 1, last = SearchCount(150); seed <= last && !HasFailure(); ++seed)
         Search(seed);
 }
