@@ -5,7 +5,7 @@
 //   files       paths to create under the work folder, one per line; a trailing "/" makes an empty folder,
 //               and " @ YYYY-MM-DD hh:mm:ss" sets the file's modification time (local time);
 //   list NAME   the content of the method-list file NAME;
-//   command     one command line starting with "qorvc"; words split at blanks, double quotes group;
+//   command     one command line starting with "qorvc"; words split at blanks, double or single quotes group;
 //   output      the exact standard output, with the work folder written as /home/me (the header's date and
 //               time are not compared);
 //   result      every entry under the work folder after the run, sorted, folders ending in "/", the list
@@ -41,16 +41,18 @@ struct TGuideExample {
     bool HasResult = false;
 };
 
+// As the shell splits a command line without expansions: inside double or single quotes a blank is part of the
+// word and the other kind of quote is text.
 std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
     std::string word;
-    bool quoted = false;
+    char quote = 0;
     bool inWord = false;
     for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
+        if ((c == '"' || c == '\'') && (quote == 0 || quote == c)) {
+            quote = quote == 0 ? c : 0;
             inWord = true;
-        } else if ((c == ' ' || c == '\n') && !quoted) {
+        } else if ((c == ' ' || c == '\n') && quote == 0) {
             if (inWord) words.push_back(word);
             word.clear();
             inWord = false;
