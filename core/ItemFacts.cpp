@@ -84,8 +84,9 @@ std::optional<double> CoordinatePart(std::string_view text) {
 // parts before the last character are split at the commas, and the last character is the direction. Without a
 // direction letter the text is no coordinate: taking its last digit for one would give a wrong position. A
 // lower-case letter names the same direction, and blanks around the parts are no part of the numbers. Every
-// part is read whole, a fraction in the degrees too ("48.0,51,30.5N"); a part that is no number makes the text
-// no coordinate.
+// part is read whole ("48.0,51,30.5N" is 48 degrees); a part that is no number, or a fraction of a degree or of
+// a minute before the last part, makes the text no coordinate: the form has none, and degrees, minutes and
+// seconds that do not add up to the position would be shown.
 TGpsCoordinate ParseCommaForm(std::string_view text) {
     text = TrimTrailingBlanks(text);
     if (text.empty()) return {};
@@ -104,7 +105,8 @@ TGpsCoordinate ParseCommaForm(std::string_view text) {
     const std::optional<double> minutes = part(firstComma + 1, secondComma);
     const std::optional<double> seconds =
         secondComma == std::string_view::npos ? 0.0 : part(secondComma + 1, std::string_view::npos);
-    if (!degrees || !minutes || !seconds) return {};
+    if (!degrees || !minutes || !seconds || *degrees != std::trunc(*degrees)) return {};
+    if (secondComma != std::string_view::npos && *minutes != std::trunc(*minutes)) return {};
     TGpsCoordinate result;
     result.Degrees = *degrees;
     result.Ref = std::string(1, direction);

@@ -806,11 +806,13 @@ TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
         {"48 deg 51 N", 0, 0, 0, ""},
         {"48,51.402N", 48, 51, 24.12, "N"},
         {"0,0.0N", 0, 0, 0, "N"},
-        // Every number is read whole, a fraction of degrees too; a part that is no plain number (a fraction
-        // such as 48/1, a sign, an exponent, an empty part) makes no coordinate rather than a made-up 0.
+        // Every number is read whole; a part that is no plain number (a fraction such as 48/1, a sign, an
+        // exponent, an empty part) makes no coordinate rather than a made-up 0, and so does a fraction of a
+        // degree, or of a minute before the seconds, which the form does not have.
         {"48.0,51,30.5N", 48, 51, 30.5, "N"},
-        {"48.5,30W", 48.5, 30, 0, "W"},
-        {"48,51.5,30N", 48, 51.5, 30, "N"},
+        {"48.000,51.0,30.5N", 48, 51, 30.5, "N"},
+        {"48.5,30W", 0, 0, 0, ""},
+        {"48,51.5,30N", 0, 0, 0, ""},
         {"x,51.5W", 0, 0, 0, ""},
         {"48/1,51/1,30/1N", 0, 0, 0, ""},
         {"48,51/2N", 0, 0, 0, ""},

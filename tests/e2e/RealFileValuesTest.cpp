@@ -253,10 +253,10 @@ TEST_F(QorvcRealFileTest, FortyPhotosOfManyMakesAreNamedAsExifToolReadsThem) {
     EXPECT_EQ(normalized, expected) << out_;
 }
 
-// XMP writes a coordinate as text, "DDD,MM,SSk" or "DDD,MM.mmk". Each number is read whole, as exiftool reads it,
-// a fraction of degrees too; a text whose numbers are not plain (fractions such as "48/1", which exiftool takes
-// for 48, 1 and 51, a sign, an empty part) gives no position rather than a made-up one. The packets are put into
-// photos as written, so no tool tidies them first.
+// XMP writes a coordinate as text, "DDD,MM,SSk" or "DDD,MM.mmk". Each number is read whole, as exiftool reads it
+// ("48.0" is 48); a text whose numbers are not plain (fractions such as "48/1", which exiftool takes for 48, 1
+// and 51, a sign, an empty part) or that has a fraction of a degree gives no position rather than a made-up one. The
+// packets are put into photos as written, so no tool tidies them first.
 TEST_F(QorvcRealFileTest, XmpCoordinatesAreReadWholeOrNotAtAll) {
     if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
     const struct {
@@ -264,8 +264,8 @@ TEST_F(QorvcRealFileTest, XmpCoordinatesAreReadWholeOrNotAtAll) {
         bool Read;
     } photos[] = {
         {"a", "48.0,51,30.5N", true}, {"b", "48,51.5N", true},         {"c", "48,51,30.5s", true},
-        {"d", "10.5,30S", true},      {"e", "48/1,51/1,30/1N", false}, {"f", "-48,51,30N", false},
-        {"g", "48,,30N", false},      {"h", "4.8e1,51,30N", false},
+        {"d", "10.0,30.5S", true},    {"e", "48/1,51/1,30/1N", false}, {"f", "-48,51,30N", false},
+        {"g", "48,,30N", false},      {"h", "4.8e1,51,30N", false},    {"i", "48.5,30N", false},
     };
     ASSERT_TRUE(Shell("convert -size 8x8 xc:red plain.jpg"));
     std::string names;
