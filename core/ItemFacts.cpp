@@ -1,6 +1,5 @@
 #include "core/ItemFacts.h"
 
-#include "base/Numbers.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 
@@ -48,11 +47,6 @@ double NumberOrZero(std::string_view text) {
     return DecimalNumber(text).value_or(0);
 }
 
-// A whole text as an integer; 0 when it is not one.
-double IntegerOrZero(std::string_view text) {
-    return static_cast<double>(ParseInteger(text, {.LeadingBlanks = " \t"}).value_or(0));
-}
-
 TGpsCoordinate ParseDegreesForm(std::string text) {
     for (char& c : text)
         if (c == ',') c = '.';
@@ -67,10 +61,32 @@ TGpsCoordinate ParseDegreesForm(std::string text) {
     return result;
 }
 
+// One number of XMP's coordinate form: digits with at most one decimal point, blanks around it allowed. Signs,
+// exponents, fractions such as "48/1" and empty parts are no numbers here: readers disagree on them (one takes
+// "48/1,51/1,30/1N" for 48, 1 and 51), and a part read as 0 would place the file somewhere it never was.
+std::optional<double> CoordinatePart(std::string_view text) {
+    text = TrimTrailingBlanks(TrimLeadingBlanks(text));
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (!digit) return std::nullopt;
+    return DecimalNumber(text);
+}
+
 // XMP's two forms, "48,51.402N" (degrees, decimal minutes) and "48,51,24.12N" (degrees, minutes, seconds): the
 // parts before the last character are split at the commas, and the last character is the direction. Without a
 // direction letter the text is no coordinate: taking its last digit for one would give a wrong position. A
-// lower-case letter names the same direction, and blanks around the parts are no part of the numbers.
+// lower-case letter names the same direction, and blanks around the parts are no part of the numbers. Every
+// part is read whole ("48.0,51,30.5N" is 48 degrees); a part that is no number, or a fraction of a degree or of
+// a minute before the last part, makes the text no coordinate: the form has none, and degrees, minutes and
+// seconds that do not add up to the position would be shown.
 TGpsCoordinate ParseCommaForm(std::string_view text) {
     text = TrimTrailingBlanks(text);
     if (text.empty()) return {};
@@ -83,19 +99,24 @@ TGpsCoordinate ParseCommaForm(std::string_view text) {
     if (secondComma != std::string_view::npos && numbers.find(',', secondComma + 1) != std::string_view::npos)
         return {};
     const auto part = [&](std::size_t from, std::size_t to) {
-        return TrimTrailingBlanks(numbers.substr(from, to == std::string_view::npos ? to : to - from));
+        return CoordinatePart(numbers.substr(from, to == std::string_view::npos ? to : to - from));
     };
+    const std::optional<double> degrees = part(0, firstComma);
+    const std::optional<double> minutes = part(firstComma + 1, secondComma);
+    const std::optional<double> seconds =
+        secondComma == std::string_view::npos ? 0.0 : part(secondComma + 1, std::string_view::npos);
+    if (!degrees || !minutes || !seconds || *degrees != std::trunc(*degrees)) return {};
+    if (secondComma != std::string_view::npos && *minutes != std::trunc(*minutes)) return {};
     TGpsCoordinate result;
-    result.Degrees = IntegerOrZero(part(0, firstComma));
+    result.Degrees = *degrees;
     result.Ref = std::string(1, direction);
     if (secondComma != std::string_view::npos) {
-        result.Minutes = NumberOrZero(part(firstComma + 1, secondComma));
-        result.Seconds = NumberOrZero(part(secondComma + 1, std::string_view::npos));
+        result.Minutes = *minutes;
+        result.Seconds = *seconds;
         return result;
     }
-    const double minutes = NumberOrZero(part(firstComma + 1, std::string_view::npos));
-    result.Minutes = std::trunc(minutes);
-    result.Seconds = (minutes - result.Minutes) * 60;
+    result.Minutes = std::trunc(*minutes);
+    result.Seconds = (*minutes - result.Minutes) * 60;
     return result;
 }
 

@@ -290,17 +290,21 @@ std::optional<std::string> IniValue(const std::vector<TIniSection>& sections, st
 // The warning for a method object that no kind answers to. The kind comes from the file and is kept as it is
 // there, control characters included: whoever shows the warning escapes it as every text it prints. A long
 // kind is cut at a character border.
-std::string SkippedMethodWarning(const std::string& fileName, std::size_t position, std::string_view kind) {
-    const std::string where = "(method " + std::to_string(position) + " of method list " + Quoted(fileName) + ")";
-    if (kind.empty()) return "Method without a \"methodname\" skipped " + where;
-    std::string shown(kind.substr(0, kMaxShownKindBytes));
-    if (kind.size() > kMaxShownKindBytes) {
+std::string ShownWord(std::string_view word) {
+    std::string shown(word.substr(0, kMaxShownKindBytes));
+    if (word.size() > kMaxShownKindBytes) {
         while (!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80)
             shown.pop_back();
         if (!shown.empty() && static_cast<unsigned char>(shown.back()) >= 0xC0) shown.pop_back();
         shown += "...";
     }
-    return "Unknown method \"" + shown + "\" skipped " + where;
+    return shown;
+}
+
+std::string SkippedMethodWarning(const std::string& fileName, std::size_t position, std::string_view kind) {
+    const std::string where = "(method " + std::to_string(position) + " of method list " + Quoted(fileName) + ")";
+    if (kind.empty()) return "Method without a \"methodname\" skipped " + where;
+    return "Unknown method \"" + ShownWord(kind) + "\" skipped " + where;
 }
 
 // Every JSON number is read as a number (a fraction is rounded where a whole number belongs).
@@ -317,10 +321,8 @@ std::string JsonKindName(const Json& value) {
     return "null";
 }
 
-// The keys of `given` (and of the objects in it, named "outer.inner") whose value is of another JSON type than
-// the method writes for that key: the method read each of them as its default.
 void CollectWrongJsonTypes(const Json& given, const Json& written, const std::string& prefix,
-                           std::vector<std::pair<std::string, std::string>>& found) {
+                           TBatchMethodPersist::TWrongTypes& found) {
     for (const auto& [key, value] : given.items()) {
         const auto expected = written.find(key);
         if (expected == written.end()) continue;
@@ -340,9 +342,7 @@ void NoteWrongJsonTypes(const Json& given, const TBatchMethod& method, const std
     Json written = method.SaveToJSON();
     written[kKeyDescription] = method.Description;
     written[kKeyCondition] = method.Condition->SaveToJSON();
-    std::vector<std::pair<std::string, std::string>> found;
-    CollectWrongJsonTypes(given, written, "", found);
-    for (const auto& [key, kinds] : found)
+    for (const auto& [key, kinds] : TBatchMethodPersist::WrongJsonTypes(given, written))
         warnings.push_back("Field " + Quoted(key) + " holds " + kinds + ": its default is used (method " +
                            std::to_string(position) + ", " + Quoted(method.GetMethodName()) + ", of method list " +
                            Quoted(fileName) + ")");
@@ -434,7 +434,33 @@ void ReadJsonMethods(const Json& root, TLoadedList& list) {
     }
 }
 
+// A rule word no rule answers to (a typo such as "apend_number") gives the fail rule, as the format says; the
+// warning says so, or a run would fail the collisions the user meant to number without a word about why.
+void NoteUnknownRule(std::string_view keyword, TLoadedList& list) {
+    if (keyword.empty()) return; // read as the default, which is what it gets
+    const TNameCollisionRuleManager manager;
+    const std::string lowered = AsciiLowerCase(keyword);
+    for (const TNameCollisionRuleInfo& info : manager.Rules)
+        if (info.Keyword == lowered) return;
+    list.Warnings.push_back("Unknown name collision rule \"" + ShownWord(keyword) + "\": the rule \"" +
+                            std::string(kRuleFail) + "\" is used (method list " + Quoted(list.FileName) + ")");
+}
+
+// The list's own fields of the wrong JSON type are read as if they were missing; the warning names each, as a
+// method's field of the wrong type is named ("pairrename": "false" as a text keeps pairs as they were).
+void NoteWrongHeaderTypes(const Json& root, TLoadedList& list) {
+    const Json written = {{kKeyBatchMode, ""},          {kKeyListOutputFolder, ""},   {kKeyPairRename, false},
+                          {kKeyCollisionRule, ""},      {kKeyCollisionSeparator, ""}, {kKeyCollisionPattern, ""},
+                          {kKeyCollisionStartValue, ""}};
+    for (const auto& [key, kinds] : TBatchMethodPersist::WrongJsonTypes(root, written))
+        list.Warnings.push_back("Field " + Quoted(key) + " holds " + kinds + ": its default is used (method list " +
+                                Quoted(list.FileName) + ")");
+}
+
 void ReadJsonList(const Json& root, TLoadedList& list) {
+    NoteWrongHeaderTypes(root, list);
+    if (const auto rule = root.find(kKeyCollisionRule); rule != root.end() && rule->is_string())
+        NoteUnknownRule(rule->get<std::string>(), list);
     ReadJsonMethods(root, list);
     list.CollisionRule =
         MakeRule(JsonStringValue(root, kKeyCollisionRule, kRuleFail),
@@ -463,6 +489,7 @@ void ReadIniList(const std::vector<TIniSection>& sections, TLoadedList& list) {
             list.Methods.push_back(std::move(method));
         }
     }
+    if (const auto rule = IniValue(sections, kSectionCollision, kIniRule)) NoteUnknownRule(*rule, list);
     // The INI form has no start value: the rule keeps the empty one of a new manager.
     list.CollisionRule =
         MakeRule(IniValue(sections, kSectionCollision, kIniRule).value_or(std::string(kRuleFail)),
@@ -513,6 +540,12 @@ bool RuleStores(std::string_view keyword, std::initializer_list<std::string_view
 }
 
 } // namespace
+
+TBatchMethodPersist::TWrongTypes TBatchMethodPersist::WrongJsonTypes(const Json& given, const Json& written) {
+    TWrongTypes found;
+    CollectWrongJsonTypes(given, written, "", found);
+    return found;
+}
 
 std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(std::string_view name) {
     return TBatchMethodFactory::CreateMethod(name);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qorv {
@@ -48,6 +49,11 @@ public:
     static void SaveToFile(const std::string& fileName, const TMethods& methods,
                            const TNameCollisionRule* collisionRule, TBatchMode batchMode,
                            const std::string& outputFolder, bool pairRename);
+    // The keys of `given` whose value is of another JSON type than `written` holds for that key, each with the two
+    // kinds ("a string, not a Boolean"); every number counts as one kind. Objects of the right type are looked
+    // into, their keys named from the top ("condition.active", "a.b.c"). Keys `written` lacks are not looked at.
+    using TWrongTypes = std::vector<std::pair<std::string, std::string>>;
+    static TWrongTypes WrongJsonTypes(const nlohmann::ordered_json& given, const nlohmann::ordered_json& written);
     // A new method for a stored name (an id, a legacy class name or a display name in the current language,
     // compared exactly in that order), or null.
     static std::unique_ptr<TBatchMethod> CreateMethod(std::string_view name);

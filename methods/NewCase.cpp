@@ -163,8 +163,10 @@ void TBatchMethodNewCase::SaveToStrings(TNameValueList& list) const {
 // ---- Changing case
 
 std::string TBatchMethodNewCase::ChangePattern(std::string_view text, std::string_view expanded) {
+    // An empty pattern (or a tag that comes out empty for this item) marks nothing, as in Replace; the regex
+    // adapter refuses an empty expression, so it never reaches it.
+    if (expanded.empty()) return std::string(text);
     if (!RegularExpressions) {
-        if (expanded.empty()) return std::string(text);
         // Every occurrence becomes the pattern as written, with its case changed.
         return ReplaceNthOccurrence(text, expanded, ChangeCase(expanded, CaseType), false, 0);
     }

@@ -67,7 +67,10 @@ void TBatchMethodOutputFolder::ApplyItem(TRenInfo& item, int index, TRunContext&
         return;
     }
     const std::string folder = prepared_->Evaluate(item, index, context);
-    item.NewFolder = HasDrivePart(folder) ? folder : ResolveRelativeFolder(item.Folder, folder);
+    // Whether the folder is absolute is the user's choice, made by the pattern as written: a value never makes it
+    // so, neither an empty one in front of the user's "/" ("<Artist>/x" for a song without an artist) nor one
+    // that holds a "/" where the replacement is switched off.
+    item.NewFolder = HasDrivePart(OutputFolder) ? folder : ResolveRelativeFolder(item.Folder, folder);
     // Left in place, a backslash would only make a folder with an odd name, and the C calls would cut the path
     // short at a NUL byte: the item fails instead.
     if (folder.find_first_of(std::string_view("\\\0", 2)) != std::string::npos && item.Status < kStatusFirstError)

@@ -1,6 +1,7 @@
 #include "tags/PreparedTags.h"
 #include "core/Lang.h"
 
+#include "core/Config.h"
 #include "core/RenInfo.h"
 #include "platform/Unicode.h"
 #include "tags/TagParser.h"
@@ -8,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace qorv {
 
@@ -249,6 +253,58 @@ std::string DumpTag(const TTagSegment& tag) {
     return out + ">";
 }
 
+// ---- Path parts made of values
+
+struct TByteRange {
+    std::size_t Begin;
+    std::size_t End;
+};
+using TDotRanges = std::vector<TByteRange>;
+
+bool FromValue(const TDotRanges& ranges, std::size_t position) {
+    for (const TByteRange& range : ranges)
+        if (position >= range.Begin && position < range.End) return true;
+    return false;
+}
+
+// A pattern's text may be a folder or a new name that reaches into subfolders, and a part "." or ".." there
+// would let a value read from a file (an album tag of "..") choose a folder above the one the user wrote. Such a
+// part has the dots that came from values replaced, as a "/" in a value is; dots the user wrote stay, so a
+// pattern's own "../" keeps its meaning. Where the replacement is switched off or empty "_" stands in: a value
+// never leads out of the chosen folder, nor leaves an empty part that would make a folder absolute.
+void ReplaceDotPartsOfValues(std::string& text, const TDotRanges& ranges) {
+    std::optional<std::string> result; // made at the first part that changes: most texts have none
+    std::size_t partStart = 0;
+    for (std::size_t end = 0; end <= text.size(); ++end) {
+        if (end < text.size() && text[end] != '/') continue;
+        const std::string_view part = std::string_view(text).substr(partStart, end - partStart);
+        bool valueDots = false;
+        if (part == "." || part == "..")
+            for (std::size_t i = partStart; i < end && !valueDots; ++i)
+                valueDots = FromValue(ranges, i);
+        if (valueDots && !result) result = text.substr(0, partStart);
+        if (result) {
+            if (!valueDots) {
+                result->append(part);
+            } else {
+                const TConfig& config = Config();
+                const std::string_view replacement = config.ReplaceCharDisabled || config.ReplaceChar.empty()
+                                                         ? std::string_view("_")
+                                                         : std::string_view(config.ReplaceChar);
+                for (std::size_t i = partStart; i < end; ++i) {
+                    if (!FromValue(ranges, i))
+                        *result += text[i];
+                    else
+                        *result += replacement;
+                }
+            }
+            if (end < text.size()) *result += '/';
+        }
+        partStart = end + 1;
+    }
+    if (result) text = std::move(*result);
+}
+
 } // namespace
 
 // ---- TPreparedTags
@@ -276,6 +332,8 @@ void TPreparedTags::EvaluateInto(std::string& result, TRenInfo& item, int index,
     result.clear();
     std::string_view pendingDelimiter;
     std::string tagValue;
+    // Where the values that hold a "." landed in the result: only those can make a path part "." or "..".
+    TDotRanges dotted;
     for (const auto& segment : Segments) {
         std::string_view value;
         switch (segment->Kind) {
@@ -301,8 +359,11 @@ void TPreparedTags::EvaluateInto(std::string& result, TRenInfo& item, int index,
             result += pendingDelimiter;
             pendingDelimiter = {};
         }
+        if (segment->Kind == TSegmentKind::Tag && value.find('.') != std::string_view::npos)
+            dotted.push_back({result.size(), result.size() + value.size()});
         result += value;
     }
+    if (!dotted.empty()) ReplaceDotPartsOfValues(result, dotted);
 }
 
 TPreparedTagsPtr TPreparedTags::GetPrepared(std::string_view pattern) {

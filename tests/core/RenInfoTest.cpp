@@ -806,7 +806,23 @@ TEST(RenInfoGpsTest, ParsesCoordinateTexts) {
         {"48 deg 51 N", 0, 0, 0, ""},
         {"48,51.402N", 48, 51, 24.12, "N"},
         {"0,0.0N", 0, 0, 0, "N"},
-        {"x,51.5W", 0, 51, 30, "W"},
+        // Every number is read whole; a part that is no plain number (a fraction such as 48/1, a sign, an
+        // exponent, an empty part) makes no coordinate rather than a made-up 0, and so does a fraction of a
+        // degree, or of a minute before the seconds, which the form does not have.
+        {"48.0,51,30.5N", 48, 51, 30.5, "N"},
+        {"48.000,51.0,30.5N", 48, 51, 30.5, "N"},
+        {"48.5,30W", 0, 0, 0, ""},
+        {"48,51.5,30N", 0, 0, 0, ""},
+        {"x,51.5W", 0, 0, 0, ""},
+        {"48/1,51/1,30/1N", 0, 0, 0, ""},
+        {"48,51/2N", 0, 0, 0, ""},
+        {"-48,51,30N", 0, 0, 0, ""},
+        {"+48,51,30N", 0, 0, 0, ""},
+        {"4.8e1,51,30N", 0, 0, 0, ""},
+        {"48,,30N", 0, 0, 0, ""},
+        {"48,51,N", 0, 0, 0, ""},
+        {"48,51,30.5.5N", 0, 0, 0, ""},
+        {"48,51,.N", 0, 0, 0, ""},
         // XMP's other form: degrees, minutes and seconds.
         {"48,51,30.5S", 48, 51, 30.5, "S"},
         {"48,51,30S", 48, 51, 30, "S"},
@@ -913,6 +929,7 @@ TEST(RenInfoGpsTest, UnreadableHalfIsNoPosition) {
         {"48,51,30.5X", "2,17,40.2E", false},     {"48,51,30.5N", "2,17,40.2", false},
         {"48.8585", "2 deg 17' 40.2\" E", false}, {"48 deg 51' 30.5\" N", "east", false},
         {"48,51,30.5N", "2,17,40.2E", true},      {"48,51,30.5n", "2 deg 17' 40.2\" E", true},
+        {"48.0,51,30.5N", "2,17,40.2E", true},    {"48/1,51/1,30/1N", "2,17,40.2E", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Latitude + " / " + c.Longitude);

@@ -4,6 +4,8 @@
 #include "tests/metadata/audio/AudioTestFiles.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace qorv::e2e {
 namespace {
@@ -32,6 +34,36 @@ TEST_F(QorvcAudioTest, Mp3MadeByAnEncoderIsRenamedByArtistAndTitle) {
     const RunResult result = Run({"-e", "list.qorv", "-f", "take.mp3"});
     EXPECT_EQ(result.ExitCode, 0) << result.Out;
     EXPECT_TRUE(Exists("Other Band - Other Song.mp3")) << result.Out;
+}
+
+// Tags of "." and ".." on songs an encoder made must not choose a folder above the one the list names: each song
+// lands below "out/" (a tag's "/" and its dots replaced alike), the test run shows what the real run then does,
+// and nothing lands anywhere else.
+TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutOfTheOutputFolder) {
+    if (std::system("command -v sox >/dev/null 2>&1 && command -v lame >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox or lame missing";
+    MakeDir("in");
+    const std::string make = "cd '" + Work() +
+                             "' && sox -q -n -r 44100 -c 1 tone.wav synth 0.3 sine 440 && "
+                             "lame --quiet --id3v2-only --ta .. --tl .. tone.wav in/up.mp3 && "
+                             "lame --quiet --id3v2-only --ta . tone.wav in/here.mp3 && "
+                             "lame --quiet --id3v2-only --ta ../.. --tl a/.. tone.wav in/slash.mp3 && rm tone.wav";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Write("move.qorv",
+          NewNameList("<Name>", R"("batchmode": "move", "outputfolder": "out/<Artist|Unknown>/<Album|Unknown>", )"));
+    const std::vector<std::string> arguments = {"-e", "move.qorv", "-f", "in/up.mp3;in/here.mp3;in/slash.mp3"};
+    std::vector<std::string> preview = arguments;
+    preview.insert(preview.begin(), "-v");
+    const RunResult test = Run(preview);
+    const RunResult real = Run(arguments);
+    EXPECT_EQ(real.ExitCode, 0) << real.Out;
+    EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
+    std::vector<std::string> files;
+    for (const auto& [path, content] : Tree())
+        if (path.ends_with(".mp3")) files.push_back(path);
+    EXPECT_EQ(files, (std::vector<std::string>{"in/out/--/--/up.mp3", "in/out/-/Unknown/here.mp3",
+                                               "in/out/..-../a-../slash.mp3"}))
+        << real.Out;
 }
 
 } // namespace

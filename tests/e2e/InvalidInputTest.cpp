@@ -179,6 +179,22 @@ TEST_F(QorvcInvalidInputTest, AFieldOfTheWrongTypeIsNamedInAWarning) {
     EXPECT_TRUE(Exists("a.txt"));
 }
 
+// The list's own fields too: a rule word with a typo runs as "fail" and a Boolean written as a text keeps the
+// caller's value, each with a warning; the run goes on as the list says.
+TEST_F(QorvcInvalidInputTest, AHeaderMistakeIsNamedInAWarning) {
+    Write("typo.qorv", R"({"namecollision.rule": "apend_number", "pairrename": "false",)"
+                       R"( "methods": [{"methodname": "newname", "mask": "same"}]})");
+    Write("a.txt", "A");
+    Write("b.txt", "B");
+    const RunResult result = RunWithOutputTo({"-e", "typo.qorv", "-f", "a.txt;b.txt"}, WorkPath("out.txt"));
+    EXPECT_EQ(result.ExitCode, 3) << Read("out.txt");
+    EXPECT_EQ(result.Err, "Warning: Field \"pairrename\" holds a string, not a Boolean: its default is used (method "
+                          "list \"typo.qorv\")\nWarning: Unknown name collision rule \"apend_number\": the rule "
+                          "\"fail\" is used (method list \"typo.qorv\")\n");
+    EXPECT_TRUE(Exists("a.txt"));
+    EXPECT_TRUE(Exists("b.txt"));
+}
+
 // A sort by nothing would leave the items in listing order while a counter numbers them as if sorted. The items
 // are listed by then (a metadata field is known only from them), but nothing is touched and the log says why.
 TEST_F(QorvcInvalidInputTest, AnOrderColumnThatSortsNothingIsAWrongValue) {

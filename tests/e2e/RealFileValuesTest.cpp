@@ -253,6 +253,49 @@ TEST_F(QorvcRealFileTest, FortyPhotosOfManyMakesAreNamedAsExifToolReadsThem) {
     EXPECT_EQ(normalized, expected) << out_;
 }
 
+// XMP writes a coordinate as text, "DDD,MM,SSk" or "DDD,MM.mmk". Each number is read whole, as exiftool reads it
+// ("48.0" is 48); a text whose numbers are not plain (fractions such as "48/1", which exiftool takes for 48, 1
+// and 51, a sign, an empty part) or that has a fraction of a degree gives no position rather than a made-up one. The
+// packets are put into photos as written, so no tool tidies them first.
+TEST_F(QorvcRealFileTest, XmpCoordinatesAreReadWholeOrNotAtAll) {
+    if (!HaveTools({"convert", "exiftool"})) GTEST_SKIP() << "convert or exiftool missing";
+    const struct {
+        std::string Name, Latitude;
+        bool Read;
+    } photos[] = {
+        {"a", "48.0,51,30.5N", true}, {"b", "48,51.5N", true},         {"c", "48,51,30.5s", true},
+        {"d", "10.0,30.5S", true},    {"e", "48/1,51/1,30/1N", false}, {"f", "-48,51,30N", false},
+        {"g", "48,,30N", false},      {"h", "4.8e1,51,30N", false},    {"i", "48.5,30N", false},
+    };
+    ASSERT_TRUE(Shell("convert -size 8x8 xc:red plain.jpg"));
+    std::string names;
+    std::set<std::string> expected;
+    for (const auto& photo : photos) {
+        Write(photo.Name + ".xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                   "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                                   "rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" exif:GPSLatitude=\"" +
+                                       photo.Latitude + "\" exif:GPSLongitude=\"2,17,40E\"/></rdf:RDF></x:xmpmeta>\n");
+        ASSERT_TRUE(Shell("cp plain.jpg " + photo.Name + ".jpg && exiftool -q -overwrite_original '-xmp<=" +
+                          photo.Name + ".xmp' " + photo.Name + ".jpg"));
+        std::string position = "nogps";
+        if (photo.Read) {
+            const nlohmann::json theirs = test::ExifToolNumbers(WorkPath(photo.Name + ".jpg"));
+            ASSERT_TRUE(theirs.contains("GPSLatitude")) << photo.Latitude;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.4f", theirs["GPSLatitude"].get<double>());
+            position = text;
+        }
+        expected.insert(photo.Name + " " + position + ".jpg");
+        names += (names.empty() ? "" : ";") + photo.Name + ".jpg";
+    }
+    Rename("<Name> <GPS Lat|nogps>", names);
+    std::set<std::string> actual;
+    for (const auto& entry : std::filesystem::directory_iterator(Work()))
+        if (entry.path().extension() == ".jpg" && entry.path().stem() != "plain")
+            actual.insert(entry.path().filename().string());
+    EXPECT_EQ(actual, expected) << out_;
+}
+
 // Each tag kind keeps the disc number under its own name: ID3v2.3 and v2.4 TPOS, the Vorbis comment DISCNUMBER,
 // MP4 "disk". Every one names the file, as exiftool reads it.
 TEST_F(QorvcRealFileTest, DiscNumberOfEveryTagKind) {

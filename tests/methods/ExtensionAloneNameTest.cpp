@@ -3,6 +3,7 @@
 
 #include "core/BatchList.h"
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/NewName.h"
 

@@ -231,6 +231,7 @@ TEST(MethodPersistRoundTrip, ListSettingsForEveryRuleAndBatchMode) {
         EXPECT_EQ(caller.OutputFolder, row.Mode == BatchModeRename ? "caller/<Name>" : "out/<Name>");
         EXPECT_EQ(caller.PairRename, row.PairRename);
         EXPECT_EQ(caller.Methods.size(), 2u);
+        EXPECT_EQ(caller.Warnings, std::vector<std::string>{"caller's own"}) << "a saved list holds no mistake";
     }
 }
 
@@ -425,6 +426,75 @@ TEST(MethodPersistLoad, AFieldOfTheWrongTypeIsReadAsItsDefaultWithAWarning) {
     EXPECT_EQ(caller.Methods[2]->SaveToJSON()["occurrence"], 2);
     EXPECT_TRUE(caller.Methods[4]->Active);
     EXPECT_FALSE(caller.Methods[4]->Condition->Active());
+}
+
+// The list's own fields: one of the wrong JSON type is read as missing (the caller's value stays), and a rule
+// word no rule answers to gives the fail rule; each is named in a warning, in the shape of a method field's.
+TEST(MethodPersistLoad, HeaderMistakesAreReadAsTheFormatSaysWithAWarning) {
+    test::TempDir dir;
+    const std::string file = dir.WriteFile("header.qorv", R"({"batchmode": 2, "outputfolder": ["x"],
+        "pairrename": "false", "namecollision.rule": "apend_number", "namecollision.separator": 1,
+        "namecollision.pattern": null, "namecollision.startvalue": 5,
+        "methods": [{"methodname": "newname", "mask": "m", "active": "yes"}]})");
+    Caller caller;
+    caller.Load(file);
+    const auto warning = [&](const std::string& field, const std::string& kinds) {
+        return "Field \"" + field + "\" holds " + kinds + ": its default is used (method list \"" + file + "\")";
+    };
+    EXPECT_EQ(
+        caller.Warnings,
+        (std::vector<std::string>{
+            "caller's own",
+            warning("batchmode", "a number, not a string"),
+            warning("outputfolder", "an array, not a string"),
+            warning("pairrename", "a string, not a Boolean"),
+            warning("namecollision.separator", "a number, not a string"),
+            warning("namecollision.pattern", "null, not a string"),
+            warning("namecollision.startvalue", "a number, not a string"),
+            "Unknown name collision rule \"apend_number\": the rule \"fail\" is used (method list \"" + file + "\")",
+            "Field \"active\" holds a string, not a Boolean: its default is used (method 1, \"newname\", of "
+            "method list \"" +
+                file + "\")",
+        }));
+    EXPECT_EQ(caller.BatchMode, BatchModeMove);
+    EXPECT_EQ(caller.OutputFolder, "caller/<Name>");
+    EXPECT_TRUE(caller.PairRename);
+    ASSERT_TRUE(dynamic_cast<TNameCollisionRuleFail*>(caller.Rule.get()));
+    EXPECT_EQ(caller.Rule->Separator, "_");
+    EXPECT_EQ(caller.Methods.size(), 2u);
+
+    // A rule word in other letter case is the rule; a rule word of the wrong type is named once, as a field; the
+    // old form's rule word is checked too. An empty word is the default it is read as.
+    const struct {
+        std::string Name, Text;
+        std::vector<std::string> Warnings;
+    } rules[] = {
+        {"case.qorv", R"({"namecollision.rule": "Append_Number"})", {}},
+        {"empty.qorv", R"({"namecollision.rule": ""})", {}},
+        {"number.qorv", R"({"namecollision.rule": 2})", {"Field \"namecollision.rule\" holds a number, not a string"}},
+        {"old.qorv",
+         "[methods]\n0=methodname:\"newname\";\n[namecollision]\nrule=apend_number\n",
+         {"Unknown name collision rule \"apend_number\""}},
+    };
+    for (const auto& row : rules) {
+        SCOPED_TRACE(row.Name);
+        Caller other;
+        other.Load(dir.WriteFile(row.Name, row.Text));
+        ASSERT_EQ(other.Warnings.size(), 1 + row.Warnings.size());
+        for (std::size_t i = 0; i < row.Warnings.size(); ++i)
+            EXPECT_TRUE(other.Warnings[i + 1].starts_with(row.Warnings[i])) << other.Warnings[i + 1];
+    }
+}
+
+// Objects are looked into at every depth, each key named from the top.
+TEST(MethodPersistLoad, WrongTypesAreNamedFromTheTopAtEveryDepth) {
+    const Json written = {{"a", {{"b", {{"c", ""}, {"d", {{"e", 1}}}}}, {"f", true}}}, {"g", ""}};
+    const Json given = {{"a", {{"b", {{"c", 1}, {"d", {{"e", "x"}}}}}, {"f", "yes"}}}, {"g", {{"h", 1}}}, {"i", 1}};
+    EXPECT_EQ(TBatchMethodPersist::WrongJsonTypes(given, written),
+              (TBatchMethodPersist::TWrongTypes{{"a.b.c", "a number, not a string"},
+                                                {"a.b.d.e", "a string, not a number"},
+                                                {"a.f", "a string, not a Boolean"},
+                                                {"g", "an object, not a string"}}));
 }
 
 // ---- Failures

@@ -102,6 +102,9 @@ TEST_F(NewCaseTest, Patterns) {
         {"ab AB Ab aB.txt", T::Inverse, L::Pattern, "Ab Ab Ab Ab.txt", "aB"},
         {"Été ÉTÉ.txt", T::Lower, L::Pattern, "été été.txt", "été"},
         {"abc.txt", T::Upper, L::Pattern, "abc.txt", ""},
+        // An empty expression, written or from a tag that is empty for this item, changes nothing and fails nothing.
+        {"abc.txt", T::Upper, L::Pattern, "abc.txt", "", true},
+        {"readme", T::Upper, L::Pattern, "readme", "<Ext>", true},
         {"banana.txt", T::Upper, L::Pattern, "bAnAnA.txt", "[aeiou]", true},
         {"BANANA.txt", T::Lower, L::Pattern, "BaNaNa.txt", "[aeiou]", true},
         {"CAFÉ É.txt", T::Lower, L::Pattern, "café é.txt", "[a-zé]+", true},

@@ -2,6 +2,7 @@
 
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "metadata/MetaData.h"
 
 #include "support/MethodItems.h"
 
@@ -44,6 +45,30 @@ TEST(OutputFolder, RelativeFoldersLieBesideTheItemAbsoluteOnesStayAsGiven) {
         EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
         EXPECT_EQ(item.Status, kStatusOk) << "'" << pattern << "'";
         EXPECT_EQ(item.NewName, "beach.jpg");
+    }
+}
+
+// Values read from the file never choose a folder beyond the one the pattern names: not by a value of "..", and
+// not by an empty value in front of the user's "/", which would make the folder absolute.
+TEST(OutputFolder, ValuesNeverLeadOutOfTheFolderThePatternNames) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"out/<artist>/<album>", "/photos/2024/out/--/--"},
+        {"out/<artist|Unknown>/<none|Unknown>", "/photos/2024/out/--/Unknown"},
+        {"<none>/out", "/photos/2024/out"},
+        {"<none>/../out", "/photos/out"},
+        {"/archive/<artist>", "/archive/--"},
+        {"../<artist>", "/photos/--"},
+    };
+    for (const auto& [pattern, expected] : cases) {
+        Items items;
+        TRenInfo& item = items.AddPath("/photos/2024/song.mp3");
+        item.Reader = std::make_unique<TMetaData>();
+        item.Reader->Values.AddValue("artist", "..");
+        item.Reader->Values.AddValue("album", "..");
+        TBatchMethodOutputFolder method;
+        method.OutputFolder = pattern;
+        method.Apply(items.Refs, false, items.Context);
+        EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
     }
 }
 

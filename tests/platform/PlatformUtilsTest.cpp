@@ -73,6 +73,23 @@ TEST(PlatformUtils, CopyRefusesAPipeAndLeavesTheFolderAsItWas) {
     EXPECT_EQ(names, (std::set<std::string>{"a.txt", "b.txt", "pipe.txt", "taken.txt"}));
 }
 
+// A folder made append-only after a run was checked (by root, on a file system with the attribute) takes the
+// hidden partial copy but neither its renaming nor its removal: the copy is refused before anything is written.
+TEST(PlatformUtils, CopyIntoAnAppendOnlyFolderIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    const std::string source = dir.WriteFile("a.txt", "A");
+    const std::string folder = dir.MakeDir("kept");
+    if (std::system(("chattr +a '" + folder + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr cannot set attributes here (it takes root and a file system that has them)";
+    const bool copied = TPlatformUtils::CopyFileNoOverwrite(source, folder + "/b.txt");
+    const int error = errno;
+    const bool empty = fs::is_empty(folder);
+    [[maybe_unused]] const int unlocked = std::system(("chattr -a '" + folder + "' 2>/dev/null").c_str());
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(error, EPERM);
+    EXPECT_TRUE(empty) << "not even a hidden file";
+}
+
 TEST(PlatformUtils, PartialCopyNames) {
     const struct {
         const char* Name;

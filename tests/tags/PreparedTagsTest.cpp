@@ -215,6 +215,46 @@ TEST_F(PreparedTagsEvaluate, PatternsGiveTheirText) {
     EXPECT_EQ(TPreparedTags::ReplaceTags("a\x01:b", item_, 0, context_), "a\x01:b");
 }
 
+// A value that makes a whole path part "." or ".." would choose a folder above the one the pattern names: the
+// dots that came from values are replaced, as a "/" in a value is. Dots the user wrote stay, and a value's dots
+// beside other characters are no path part of their own.
+TEST_F(PreparedTagsEvaluate, ValuesNeverMakeAPathPartOfDots) {
+    item_.Reader->Values.AddValue("d", ".");
+    item_.Reader->Values.AddValue("dd", "..");
+    item_.Reader->Values.AddValue("up", "../..");
+    const std::vector<PatternCase> cases = {
+        {"out/<dd>/<dd>", "out/--/--"},
+        {"<dd>", "--"},
+        {"<d>", "-"},
+        {"<up>/x", "..-../x"}, // the "/" is replaced first: no part of dots is left
+        {"out/<d>/x", "out/-/x"},
+        {"<d><d>/x", "--/x"},
+        {".<d>/x", ".-/x"}, // the user's dot and the value's make ".."
+        {"<dd|x>/<b|x>", "--/x"},
+        {"<dd:upper>", "--"},
+        {"../<dd>/./x", "../--/./x"},
+        {"..<b>/x", "../x"}, // an empty value leaves the user's dots alone
+        {"<dd>.mp3", "...mp3"},
+        {"<dd>x/<d> ", "..x/. "},
+        {"<a>/<dd>/<a>", "a/--/a"},
+        {"<a><-:/><dd>", "a/--"},
+        {"<Name>", "photo"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        EXPECT_EQ(Evaluate(c.Pattern), c.Expected);
+    }
+    // The replacement as set; where it is off or empty, "_": no value leads out, nor leaves an empty part.
+    Config().ReplaceChar = "+";
+    EXPECT_EQ(Evaluate("x/<dd>"), "x/++");
+    Config().ReplaceChar = "";
+    EXPECT_EQ(Evaluate("<dd>/x"), "__/x");
+    Config().ReplaceCharDisabled = true;
+    EXPECT_EQ(Evaluate("x/<up>"), "x/__/__");
+    Config().SetDefaults();
+    EXPECT_EQ(item_.Status, 0);
+}
+
 TEST_F(PreparedTagsEvaluate, ARaisingTagGivesStatus116AndTheRestStays) {
     EXPECT_EQ(Evaluate("A<Inc Nr:x>B<Name>"), "ABphoto");
     EXPECT_EQ(item_.Status, kStatusInvalidTag);
