@@ -15,6 +15,7 @@
 #include "methods/OutputFolder.h"
 #include "methods/Undo.h"
 
+#include "support/PrivateFolders.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,25 +89,15 @@ std::map<std::string, std::string> Files(const std::string& root) {
 
 class RunAgreementSearchTest : public testing::Test {
 protected:
-    void SetUp() override {
-        Config().SetDefaults();
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        oldXdg_ = old ? old : "";
-        setenv("XDG_CONFIG_HOME", xdg_.Path().c_str(), 1);
-        ResetDataFolder();
-    }
-    void TearDown() override {
-        Config().SetDefaults();
-        setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-        ResetDataFolder();
-    }
+    void SetUp() override { Config().SetDefaults(); }
+    void TearDown() override { Config().SetDefaults(); }
 
-    std::string UndoFolder() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
+    std::string UndoFolder() const { return folders_.User.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
     // One random list, run twice; a failure names the seed, which repeats it alone (QORV_SEARCH_SEED).
     void Search(unsigned seed);
 
-    TempDir xdg_;
-    std::string oldXdg_;
+    // The undo jobs go to a data folder of the test's own.
+    qorv::test::TPrivateFolders folders_;
 };
 
 void RunAgreementSearchTest::Search(unsigned seed) {
@@ -223,7 +214,8 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     // Undone from the last operation to the first, the tree is as it was.
     TUndoJobList jobs;
     jobs.Load(UndoFolder());
-    if (runner.DoneCount > 0 && jobs.Count() == 1) {
+    if (runner.DoneCount > 0) {
+        ASSERT_EQ(jobs.Count(), 1) << context;
         TUndoList undo;
         undo.LoadFromFile(jobs.GetItem(0).FileName);
         std::string reason;
