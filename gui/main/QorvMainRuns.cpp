@@ -97,6 +97,12 @@ void TQorvMain::AutoTestToggled(bool on) {
 
 void TQorvMain::SetFileMode(bool files) {
     if (files == fileMode_ && toolStrip_->BatchModeCombo()->count() > 0) return;
+    // The run goes on with the list it started with, and a real run removes what it processed from the list shown.
+    if (!ListGuard().Admit([this, files] { SetFileMode(files); })) {
+        Action("file_mode")->setChecked(fileMode_);
+        Action("folder_mode")->setChecked(!fileMode_);
+        return;
+    }
     if (!files && batchMode_ == BatchModeCopy && isVisible()) {
         ShowInformation(Tr("lang.msg_info_batchmodenotsupportedforfolders",
                            "The selected batch mode is not supported for use with folders."));
@@ -218,6 +224,7 @@ bool TQorvMain::InputEnabled() const {
 }
 
 void TQorvMain::RemoveCheckedItems() {
+    const TListGuard::TRunsOwnChange own(ListGuard());
     grid_->Helper().DeleteCheckedItems();
 }
 
