@@ -95,6 +95,14 @@ struct TListFixture {
     }
 
     QStringList Entries() const { return QDir(folder.path() + "/in").entryList(QDir::Files, QDir::Name); }
+
+    // What a run reads of the list: which list, its items in order and their check marks.
+    QStringList Snapshot() const {
+        QStringList shown{window->FileMode() ? "files" : "folders"};
+        for (int i = 0; i < window->CurrentList().Count(); ++i)
+            shown << Name(i) + (window->CurrentList().GetItem(i).Checked ? "+" : "-");
+        return shown;
+    }
 };
 
 // What a user does while a run goes on, and how the list looks once a test run or a real run is over. After a
@@ -213,8 +221,8 @@ private slots:
             QTest::newRow(Actions()[static_cast<std::size_t>(i)].Name) << i;
     }
 
-    // The action is made once the test run is over, which went on with the list it started with and renamed
-    // nothing; no item it read was freed.
+    // Nothing of the list changes while the test run reads it; the action is made once the run is over, which
+    // renamed nothing.
     void actions() {
         QFETCH(int, action);
         const TListAction& row = Actions()[static_cast<std::size_t>(action)];
@@ -223,12 +231,16 @@ private slots:
         const int runs = f.window->Runs().RunCount();
         // Made when the run first lets events through, as a click that came meanwhile.
         bool madeInRun = false;
+        QStringList before, inRun;
         QTimer::singleShot(0, [&] {
             madeInRun = f.window->Runs().Running();
+            before = f.Snapshot();
             row.Act(f);
+            inRun = f.Snapshot();
         });
         f.window->RunBatch(true);
         QVERIFY(madeInRun);
+        QCOMPARE(inRun, before);
         QVERIFY(f.window->Runs().RunCount() > runs);
         QVERIFY(!f.window->Runs().Running());
         // A hand-over is looked at again a moment later.
@@ -248,17 +260,21 @@ private slots:
         TListFixture f;
         // After the first file, with the run's progress window up.
         bool madeInRun = false;
+        QStringList before, inRun;
         QTimer::singleShot(0, [&] {
             TProgress* progress = TBatchRunnerGUI::ProgressWindow();
             QVERIFY(progress);
             QObject::connect(progress, &TProgress::stepped, [&](int position) {
                 if (position != 1) return;
                 madeInRun = f.window->Runs().Running();
+                before = f.Snapshot();
                 row.Act(f);
+                inRun = f.Snapshot();
             });
         });
         f.window->StartBatch();
         QVERIFY(madeInRun);
+        QCOMPARE(inRun, before);
         QStringList expected;
         for (int i = 1; i < kFiles; ++i)
             expected << QStringLiteral("done%1.txt").arg(i, 2, 10, QLatin1Char('0'));
