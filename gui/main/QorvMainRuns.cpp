@@ -161,6 +161,8 @@ void TQorvMain::UpdateBatchModeControls() {
 
 void TQorvMain::CollisionRuleSelected(int index) {
     if (index < 0) return;
+    // The run validates with the rule it was given, which a new one would free: the choice is taken once it is over.
+    if (!ListGuard().Admit([this, index] { CollisionRuleSelected(index); }, TListGuard::TDuringRealRun::Waits)) return;
     const TNameCollisionRuleInfo info = ruleManager_->GetRuleInfo(index);
     collisionRule_ = ruleManager_->CreateRule(info);
     const TCollisionRuleFields fields = CollisionRuleFields(info.Keyword);

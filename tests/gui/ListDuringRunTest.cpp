@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -50,6 +51,7 @@ struct TListFixture {
     QString listFile;
     std::unique_ptr<TQorvMain> window;
     test::TScriptedPrompter prompter;
+    const TNameCollisionRule* rule = nullptr;
 
     TListFixture() {
         QDir().mkpath(folder.path() + "/in");
@@ -114,6 +116,8 @@ struct TListAction {
     std::function<bool(TListFixture&)> AfterTest;
     // After the real run: refused (the unchecked file alone), or an add that waited (the extra file too).
     bool WaitsForRealRun = false;
+    // What else is to be true after the real run.
+    std::function<bool(TListFixture&)> AfterRealRun;
 };
 
 void Trigger(TListFixture& f, const char* id) {
@@ -198,6 +202,17 @@ const std::vector<TListAction>& Actions() {
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == 0; }},
         {"switching to folders", [](TListFixture& f) { Trigger(f, "folder_mode"); },
          [](TListFixture& f) { return !f.window->FileMode() && f.window->Action("folder_mode")->isChecked(); }},
+        // What else the run holds: its methods and its collision rule.
+        {"removing the method", [](TListFixture& f) { f.window->MethodPanel().RemoveMethodAt(0); },
+         [](TListFixture& f) { return f.window->MethodPanel().Count() == 0; }},
+        {"choosing another collision rule",
+         [](TListFixture& f) {
+             f.rule = &f.window->CollisionRule();
+             f.window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(1);
+         },
+         [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }, false,
+         // The choice in the tool strip is the rule once the run is over.
+         [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }},
     };
     return actions;
 }
@@ -282,6 +297,7 @@ private slots:
         QCOMPARE(f.Entries(), expected);
         QVERIFY(f.window->FileMode());
         QTRY_COMPARE(f.window->CurrentList().Count(), row.WaitsForRealRun ? 2 : 1);
+        if (row.AfterRealRun) QVERIFY2(row.AfterRealRun(f), row.Name);
         QCOMPARE(f.Name(0), QString("file00"));
         QVERIFY(!f.window->CurrentList().GetItem(0).Checked);
         QVERIFY(f.window->InputEnabled());
