@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 using namespace qorv;
 
@@ -110,6 +111,11 @@ struct TListFixture {
 // What a user does while a run goes on, and how the list looks once a test run or a real run is over. After a
 // real run the items it renamed have left the list; the unchecked first file stays.
 struct TListAction {
+    TListAction(const char* name, std::function<void(TListFixture&)> act, std::function<bool(TListFixture&)> afterTest,
+                bool waitsForRealRun = false, std::function<bool(TListFixture&)> afterRealRun = {})
+        : Name(name), Act(std::move(act)), AfterTest(std::move(afterTest)), WaitsForRealRun(waitsForRealRun),
+          AfterRealRun(std::move(afterRealRun)) {}
+
     const char* Name;
     std::function<void(TListFixture&)> Act;
     // After the test run: the action was made, checked by `test`.
