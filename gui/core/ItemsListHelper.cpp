@@ -10,6 +10,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/ListGuard.h"
 #include "methods/BatchFileStore.h"
 #include "tags/PreparedTags.h"
 
@@ -37,6 +38,15 @@ TItemsListHelper::TItemsListHelper(TItemsTableModel& model, QItemSelectionModel&
 }
 
 TItemsListHelper::~TItemsListHelper() = default;
+
+void TItemsListHelper::SetGuard(TListGuard* guard) {
+    guard_ = guard;
+    model_.SetGuard(guard);
+}
+
+bool TItemsListHelper::Admitted(std::function<void()> again) {
+    return !guard_ || guard_->Admit(std::move(again));
+}
 
 void TItemsListHelper::SetColumns(TColumnList* columns) {
     model_.SetColumns(columns);
@@ -137,6 +147,7 @@ void TItemsListHelper::SelectRowBlock(int current, int first, int last) {
 // Each selected row trades places with the row at its target, so the rows passed over fill the gaps the
 // block leaves behind, in their old order.
 void TItemsListHelper::MoveSelectionUp(int n) {
+    if (!Admitted([this, n] { MoveSelectionUp(n); })) return;
     TBatchList* items = Items();
     std::vector<int> rows = SelectedRows();
     std::erase_if(rows, [](int row) { return row < 1; });
@@ -153,6 +164,7 @@ void TItemsListHelper::MoveSelectionUp(int n) {
 }
 
 void TItemsListHelper::MoveSelectionDown(int n) {
+    if (!Admitted([this, n] { MoveSelectionDown(n); })) return;
     TBatchList* items = Items();
     std::vector<int> rows = SelectedRows();
     const int rowCount = model_.rowCount();
@@ -192,6 +204,8 @@ void TItemsListHelper::DropOnRow(int row) {
 // ---- Sorting
 
 bool TItemsListHelper::SortByColumn(const TColumn& column) {
+    // The column is copied: the popup that named it is gone by the time a change that waited is made.
+    if (!Admitted([this, copy = column] { SortByColumn(copy); })) return false;
     TBatchList* items = Items();
     if (!items) return false;
     const auto& last = context_->SortColumn;
@@ -203,6 +217,7 @@ bool TItemsListHelper::SortByColumn(const TColumn& column) {
 }
 
 void TItemsListHelper::HeaderClicked(int column) {
+    if (!Admitted([this, column] { HeaderClicked(column); })) return;
     if (const TColumn* sorted = model_.ColumnAt(column)) SortByColumn(*sorted);
     UpdateRowCount();
 }
@@ -221,6 +236,7 @@ template <typename Pick> void TItemsListHelper::DeleteWholeListItems(Pick pick) 
 }
 
 void TItemsListHelper::DeleteSelectedItems() {
+    if (!Admitted([this] { DeleteSelectedItems(); })) return;
     std::vector<char> selected(static_cast<std::size_t>(model_.rowCount()), 0);
     for (const int row : SelectedRows())
         selected[static_cast<std::size_t>(row)] = 1;
@@ -230,22 +246,27 @@ void TItemsListHelper::DeleteSelectedItems() {
 }
 
 void TItemsListHelper::DeleteCheckedItems() {
+    if (!Admitted([this] { DeleteCheckedItems(); })) return;
     DeleteWholeListItems([](const TRenInfo& item) { return item.Checked; });
 }
 
 void TItemsListHelper::DeleteUncheckedItems() {
+    if (!Admitted([this] { DeleteUncheckedItems(); })) return;
     DeleteWholeListItems([](const TRenInfo& item) { return !item.Checked; });
 }
 
 void TItemsListHelper::DeleteUnchangedItems() {
+    if (!Admitted([this] { DeleteUnchangedItems(); })) return;
     DeleteWholeListItems([](const TRenInfo& item) { return !item.HasChanged(); });
 }
 
 void TItemsListHelper::DeleteErrorItems() {
+    if (!Admitted([this] { DeleteErrorItems(); })) return;
     DeleteWholeListItems(HasErrorStatus);
 }
 
 void TItemsListHelper::ClearItems() {
+    if (!Admitted([this] { ClearItems(); })) return;
     if (TBatchList* items = Items()) items->Clear();
     context_->FolderCounts.clear();
     TBatchFileStore::ClearCache();
@@ -260,6 +281,7 @@ void TItemsListHelper::OnCheckToggled(int) {
 }
 
 void TItemsListHelper::SetChecked(bool value, bool selectedOnly) {
+    if (!Admitted([this, value, selectedOnly] { SetChecked(value, selectedOnly); })) return;
     if (selectedOnly) {
         for (const int row : SelectedRows())
             if (TRenInfo* item = model_.ItemAt(row)) item->Checked = value;
@@ -271,6 +293,7 @@ void TItemsListHelper::SetChecked(bool value, bool selectedOnly) {
 }
 
 void TItemsListHelper::SetCheckedOfErrorItems(bool value) {
+    if (!Admitted([this, value] { SetCheckedOfErrorItems(value); })) return;
     if (TBatchList* items = Items())
         for (auto& item : items->Items())
             if (HasErrorStatus(*item)) item->Checked = value;
@@ -278,6 +301,7 @@ void TItemsListHelper::SetCheckedOfErrorItems(bool value) {
 }
 
 void TItemsListHelper::ToggleCurrentCheck() {
+    if (!Admitted([this] { ToggleCurrentCheck(); })) return;
     const int row = CurrentRow();
     if (TRenInfo* item = model_.ItemAt(row)) {
         item->Checked = !item->Checked;

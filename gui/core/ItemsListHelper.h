@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ namespace qorv {
 
 class TBatchList;
 class TColumn;
+class TListGuard;
 class TColumnList;
 class TRenInfo;
 class TRunContext;
@@ -47,6 +49,10 @@ public:
     TRunContext& RunContext() const { return *context_; }
 
     TItemsTableModel& Model() const { return model_; }
+
+    // The guard every change of the list asks first (borrowed, for the helper's life; the model's check boxes
+    // ask it too). Without one every change is made at once.
+    void SetGuard(TListGuard* guard);
 
     // Set-up: both borrowed, null shows nothing. SetColumns rebuilds the columns, SetItems refreshes the rows.
     void SetColumns(TColumnList* columns);
@@ -147,6 +153,8 @@ signals:
     void largeRowsChanged(bool large);
 
 private:
+    // True when the list may change now; else `again` waits for the run or is dropped (TListGuard::Admit).
+    bool Admitted(std::function<void()> again);
     void OnCheckToggled(int row);
     // Deletes the items the predicate picks, last to first, then refreshes.
     template <typename Pick> void DeleteItems(Pick pick);
@@ -163,6 +171,7 @@ private:
     QStringList searchEntries_;
     int searchIndex_ = 0;
     bool largeRows_ = false;
+    TListGuard* guard_ = nullptr;
 };
 
 } // namespace qorv

@@ -5,6 +5,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/ListGuard.h"
 
 namespace qorv {
 
@@ -151,6 +152,13 @@ bool TItemsTableModel::setData(const QModelIndex& index, const QVariant& value, 
     if (!item || index.column() != kCheckColumn || role != Qt::CheckStateRole) return false;
     const bool checked = value.toInt() == Qt::Checked;
     if (checked == item->Checked) return true;
+    // A mark set while a run reads the list waits for it: by then the item is found again by its id.
+    if (guard_ && !guard_->Admit([this, id = item->Id, checked] {
+            for (int row = 0; row < rowCount(); ++row)
+                if (const TRenInfo* at = ItemAt(row); at && at->Id == id)
+                    setData(this->index(row, kCheckColumn), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        }))
+        return false;
     item->Checked = checked;
     RepaintRow(index.row());
     emit checkToggled(index.row());

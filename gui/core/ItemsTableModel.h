@@ -13,6 +13,7 @@ namespace qorv {
 class TBatchList;
 class TColumn;
 class TColumnList;
+class TListGuard;
 class TRenInfo;
 
 // The colour class of a cell; the widget layer maps it to the theme's colours.
@@ -41,6 +42,8 @@ public:
     void SetColumns(TColumnList* columns);
     TBatchList* Items() const { return items_; }
     TColumnList* Columns() const { return columns_; }
+    // The guard a check mark set through the check-box column asks first (borrowed); none: set at once.
+    void SetGuard(TListGuard* guard) { guard_ = guard; }
 
     // Null outside the rows the view knows, and for rows the list no longer has (stale indexes while painting).
     TRenInfo* ItemAt(int row) const;
@@ -70,6 +73,7 @@ signals:
 
 private:
     TBatchList* items_ = nullptr;
+    TListGuard* guard_ = nullptr;
     TColumnList* columns_ = nullptr;
     // The counts the views were last told of; the list may change between refreshes.
     int rows_ = 0;

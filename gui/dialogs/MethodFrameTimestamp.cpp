@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -97,10 +99,20 @@ TMethodFrameTimestamp::TMethodFrameTimestamp(TBatchMethod& method, QWidget* pare
     cbSetTo_->setMaxVisibleItems(12);
     AddLabelled(pnlSetTo, "lblSet", Tr("frame.timestamp.lblset", "Set to:"), cbSetTo_);
 
-    pnlDateTimeParts_ = AddPanel(layout, this, "pnlDateTimeParts");
+    // The date in one row and the time in another: the six parts side by side are wider than the method panel.
+    pnlDateTimeParts_ = new QWidget(this);
+    pnlDateTimeParts_->setObjectName("pnlDateTimeParts");
+    auto* partRows = new QGridLayout(pnlDateTimeParts_);
+    partRows->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pnlDateTimeParts_);
+    constexpr int kPartsPerRow = 3;
     for (std::size_t i = 0; i < kDateParts.size(); ++i) {
         const TDatePart& part = kDateParts[i];
-        QWidget* panel = AddPanel(static_cast<QBoxLayout*>(pnlDateTimeParts_->layout()), pnlDateTimeParts_, part.Panel);
+        auto* panel = new QWidget(pnlDateTimeParts_);
+        panel->setObjectName(part.Panel);
+        (new QHBoxLayout(panel))->setContentsMargins(0, 0, 0, 0);
+        const int at = static_cast<int>(i);
+        partRows->addWidget(panel, at / kPartsPerRow, at % kPartsPerRow);
         dateParts_[i] = MakeEdit(panel, part.Edit);
         dateParts_[i]->setMaximumWidth(60);
         AddLabelled(panel, part.Label, Tr(part.TextKey, part.Caption), dateParts_[i]);

@@ -188,7 +188,8 @@ void TProgress::ShowSummary() {
     ok_->setFocus();
     pleaseWait_->setVisible(stopped_);
     stop_->hide();
-    seeErrors_->show();
+    // A run stopped before its first item, or one without a failure, has no error to list.
+    seeErrors_->setVisible(errorList_->topLevelItemCount() > 0);
     const int counts[] = {static_cast<int>(AllItems.size()), static_cast<int>(Successful.size()),
                           static_cast<int>(Failed.size())};
     for (int i = 0; i < 3; ++i)

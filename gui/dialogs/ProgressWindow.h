@@ -65,6 +65,8 @@ public:
     QComboBox* AddFilesCombo() const { return addFiles_; }
     QCheckBox* NeverAskAgain() const { return neverAsk_; }
     QPushButton* StopButton() const { return stop_; }
+    // "See Errors": in the summary, when there are errors to list.
+    QPushButton* SeeErrorsButton() const { return seeErrors_; }
     QPushButton* OkButton() const { return ok_; }
     // The texts of the error rows, one list per row (path, code, text), and of the status line.
     QList<QStringList> ErrorRows() const;

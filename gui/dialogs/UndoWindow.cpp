@@ -159,7 +159,7 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner)
     connect(undoButton_, &QPushButton::clicked, this, &TUndoBatchForm::UndoSelectedJob);
     connect(closeButton_, &QPushButton::clicked, this, &TUndoBatchForm::reject);
 
-    TAppGuiHelper::RestoreFormGeometry(this, kUndoWindowFormName);
+    keepsWidth_ = TAppGuiHelper::RestoreFormGeometry(this, kUndoWindowFormName);
     RefreshJobs();
 }
 
@@ -373,7 +373,7 @@ void TUndoBatchForm::FitToColumns() {
     const QRect screenArea = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     QHeaderView* header = entries_->header();
     // A column grows to its texts but never past a third of the screen (a deep folder would take it all), and
-    // never shrinks below what the user gave it.
+    // never shrinks below what the user gave it while there is room for it.
     const int widest = screenArea.width() / 3;
     const QAbstractItemView* view = entries_;
     for (int column = 0; column < EntryColumnCount; ++column) {
@@ -390,22 +390,37 @@ void TUndoBatchForm::FitToColumns() {
     // every fit, and the window grew by that much each time a job was chosen.
     if (header->length() <= inner - (barShown ? extent : 0)) return;
     // Room is kept for a scroll bar that more rows will bring.
-    const int missing = header->length() - (inner - extent);
-    if (missing <= 0) return;
-    const int frameExtra = frameGeometry().width() - width();
-    const int newWidth = std::min(width() + missing, screenArea.width() - frameExtra);
-    if (newWidth <= width()) return;
-    // The width gained is the entries' alone: the splitter would also give some of it to a job list narrowed
-    // before, and the next fit would find the entries short again.
-    const int jobsWidth = jobs_->width();
-    resize(newWidth, height());
-    splitter_->setSizes({jobsWidth, splitter_->width() - splitter_->handleWidth() - jobsWidth});
-    // Still whole on the screen after growing.
-    QRect frame = frameGeometry();
-    frame.setWidth(newWidth + frameExtra);
-    if (frame.right() > screenArea.right()) frame.moveRight(screenArea.right());
-    if (frame.left() < screenArea.left()) frame.moveLeft(screenArea.left());
-    move(frame.topLeft());
+    int room = inner - extent;
+    // A window of the design's size widens once. One the user sized (a size saved at the last close) or that
+    // widened already keeps its width: the saved column widths of a job with long paths took it back to the
+    // screen's width at every job chosen, in every later session too.
+    if (!keepsWidth_) {
+        keepsWidth_ = true;
+        const int frameExtra = frameGeometry().width() - width();
+        const int newWidth = std::min(width() + header->length() - room, screenArea.width() - frameExtra);
+        if (newWidth > width()) {
+            // The width gained is the entries' alone: the splitter would also give some of it to a job list
+            // narrowed before, and the next fit would find the entries short again.
+            const int jobsWidth = jobs_->width();
+            room += newWidth - width();
+            resize(newWidth, height());
+            splitter_->setSizes({jobsWidth, splitter_->width() - splitter_->handleWidth() - jobsWidth});
+            // Still whole on the screen after growing.
+            QRect frame = frameGeometry();
+            frame.setWidth(newWidth + frameExtra);
+            if (frame.right() > screenArea.right()) frame.moveRight(screenArea.right());
+            if (frame.left() < screenArea.left()) frame.moveLeft(screenArea.left());
+            move(frame.topLeft());
+        }
+    }
+    // Columns still wider than the list give up room in proportion to their widths.
+    const int length = header->length();
+    if (length <= room || room <= 0) return;
+    for (int column = 0; column < EntryColumnCount; ++column) {
+        const int width = entries_->columnWidth(column);
+        entries_->setColumnWidth(column, std::max(header->minimumSectionSize(),
+                                                  static_cast<int>(static_cast<qint64>(width) * room / length)));
+    }
 }
 
 void TUndoBatchForm::ReadChecks() {

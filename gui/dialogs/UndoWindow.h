@@ -89,13 +89,16 @@ private:
     static void ShowRow(QTreeWidgetItem* item, const TUndoRow& row, bool good);
     void ShowJobsMenu(const QPoint& at);
     void ShowEntriesMenu(const QPoint& at);
-    // Widens the columns to their texts and the window to its columns, as far as the screen allows.
+    // Widens the columns to their texts, the window once to its columns as far as the screen allows unless its
+    // size is the user's, and narrows the columns to fit the list where they are still wider.
     void FitToColumns();
 
     TUndoJobList jobList_;
     TUndoJobRows rows_;
     bool columnsLoaded_ = false;
     bool fitPending_ = false;
+    // The window keeps its width: it was given a size the user left at the last close, or it has widened once.
+    bool keepsWidth_ = false;
     // The read whose rows the window waits for, by its number; a read of a job chosen before is dropped when it ends.
     int readGeneration_ = 0;
     std::map<int, TBackgroundTask> readers_;

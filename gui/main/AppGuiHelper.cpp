@@ -419,7 +419,7 @@ void TAppGuiHelper::SaveFormGeometry(QWidget* form, const QString& name) {
     StoreGeometry(entry, {form->pos(), form->size(), form->isMaximized()}, FactsOf(form));
 }
 
-void TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
+bool TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
     const TWindowSize& entry = Config().GetWindowSize(S(GeometryKey(form, name)));
     const TGeometryRestore plan = PlanRestore(entry, FactsOf(form));
     if (plan.Size) form->resize(*plan.Size);
@@ -430,6 +430,7 @@ void TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
         new TPlaceOnShow(form, centre);
     }
     if (plan.Maximize) form->setWindowState(form->windowState() | Qt::WindowMaximized);
+    return plan.Size.has_value() || plan.Maximize;
 }
 
 void TAppGuiHelper::PlaceWhenShown(QWidget* form) {

@@ -77,9 +77,10 @@ public:
     static void FillEncodingCombo(QComboBox* combo, const QString& name);
 
     // Window geometry in the settings under `name` (the form's object name when empty): saved when a window
-    // closes, restored when it is created, before it is shown.
+    // closes, restored when it is created, before it is shown. Restoring answers whether a saved size was given
+    // to the window.
     static void SaveFormGeometry(QWidget* form, const QString& name = {});
-    static void RestoreFormGeometry(QWidget* form, const QString& name = {});
+    static bool RestoreFormGeometry(QWidget* form, const QString& name = {});
     // For a window that keeps no geometry: placed as RestoreFormGeometry places one with nothing saved (centred
     // on its owner once its layout has sized it) and kept on the screen while its layout grows.
     static void PlaceWhenShown(QWidget* form);

@@ -9,6 +9,7 @@
 #include "core/RunContext.h"
 #include "gui/core/CsvImport.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/ListGuard.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
 #include "gui/dialogs/AddDirDialog.h"
@@ -90,6 +91,7 @@ TItemListPanel::TItemListPanel(TItemListHost& host, QWidget* parent) : QWidget(p
     // One memory of the list's last sort, shared by the header and the popup's sorts: a sort by pattern or at
     // random must leave the header's next click ascending.
     grid_->Helper().SetRunContext(host_.ListContext());
+    grid_->Helper().SetGuard(&host_.ListGuard());
     layout->addWidget(grid_, 1);
     layout->addWidget(BuildSearchBar());
     connect(host_.Command("list_top"), &QAction::triggered, this, [this] { grid_->Helper().MoveSelectionToTop(); });
@@ -126,6 +128,8 @@ bool TItemListPanel::PumpEvents() {
 }
 
 void TItemListPanel::AddFiles(const QStringList& names) {
+    // Items handed in (a drop, the progress window's list) wait for a real run too.
+    if (!host_.ListGuard().Admit([this, names] { AddFiles(names); }, TListGuard::TDuringRealRun::Waits)) return;
     emit addStarted();
     addCancel_ = false;
     int duplicates = 0;
@@ -198,6 +202,7 @@ void TItemListPanel::AddFiles(const QStringList& names) {
 }
 
 void TItemListPanel::AnalyzeItems(int first, int last) {
+    if (!host_.ListGuard().Admit([this, first, last] { AnalyzeItems(first, last); })) return;
     addCancel_ = false;
     const int count = host_.ListItems().Count();
     if (first < 0 || last >= count || count == 0 || last < first) return;
@@ -271,6 +276,8 @@ void TItemListPanel::ClearItems() {
 }
 
 void TItemListPanel::AddFilesCommand() {
+    // The dialog opens once a run is over, so that its answer is not held up.
+    if (!host_.ListGuard().Admit([this] { AddFilesCommand(); })) return;
     if (host_.ListHoldsFiles()) {
         QStringList names = Prompter().OpenFiles(Tr("lang.txtaddfiles", "Add files"),
                                                  Tr("lang.txtallfiles", "All files") + " (*)", true);
@@ -288,6 +295,7 @@ void TItemListPanel::AddFilesCommand() {
 }
 
 void TItemListPanel::AddFoldersCommand() {
+    if (!host_.ListGuard().Admit([this] { AddFoldersCommand(); })) return;
     // One add-folder dialog at a time: a second command while it is open (from the palette) does nothing.
     if (addDirOpen_) return;
     addDirOpen_ = true;
@@ -320,6 +328,7 @@ void TItemListPanel::ExportListCommand() {
 }
 
 void TItemListPanel::LoadListCommand() {
+    if (!host_.ListGuard().Admit([this] { LoadListCommand(); })) return;
     const QStringList chosen = Prompter().OpenFiles(Tr("lang.txtloadlist", "Load list"),
                                                     Tr("lang.txttextlist", "Text list") + " (*.txt);;All (*)", false);
     if (chosen.isEmpty()) return;
@@ -592,6 +601,7 @@ void TItemListPanel::SelectionChanged() {
 }
 
 void TItemListPanel::InverseMarks() {
+    if (!host_.ListGuard().Admit([this] { InverseMarks(); })) return;
     auto& items = host_.ListItems().Items();
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         (*it)->Checked = !(*it)->Checked;
@@ -599,6 +609,7 @@ void TItemListPanel::InverseMarks() {
 }
 
 void TItemListPanel::MarkByPattern(bool unmark, bool notMatching, const QString& caption) {
+    if (!host_.ListGuard().Admit([=, this] { MarkByPattern(unmark, notMatching, caption); })) return;
     bool regex = false;
     const auto pattern = AskPattern(caption, QString(), &regex);
     if (!pattern) return;
@@ -611,6 +622,7 @@ void TItemListPanel::MarkByPattern(bool unmark, bool notMatching, const QString&
 }
 
 void TItemListPanel::RemoveByPatternCommand() {
+    if (!host_.ListGuard().Admit([this] { RemoveByPatternCommand(); })) return;
     if (host_.ListItems().Count() == 0) return;
     bool regex = false;
     const auto pattern = AskPattern(WithoutAmpersands(listActions_["mniRemoveByPattern"]->text()), QString(), &regex);
@@ -626,6 +638,7 @@ void TItemListPanel::RemoveByPatternCommand() {
 }
 
 void TItemListPanel::SortByPatternCommand() {
+    if (!host_.ListGuard().Admit([this] { SortByPatternCommand(); })) return;
     const auto pattern = AskPattern(WithoutAmpersands(listActions_["mniSortByPattern"]->text()), QString(), nullptr);
     if (!pattern || pattern->isEmpty()) return;
     try {
@@ -638,6 +651,7 @@ void TItemListPanel::SortByPatternCommand() {
 }
 
 void TItemListPanel::RandomizeSorting() {
+    if (!host_.ListGuard().Admit([this] { RandomizeSorting(); })) return;
     grid_->selectionModel()->clearSelection();
     host_.ListContext().SortColumn.reset();
     // A shuffle: a comparison that answers at random would break the sort's own rules.
@@ -695,6 +709,7 @@ void TItemListPanel::OpenContainingFolder() {
 }
 
 void TItemListPanel::OverrideNewNameCommand() {
+    if (!host_.ListGuard().Admit([this] { OverrideNewNameCommand(); })) return;
     const TRenInfo* item = grid_->Helper().CurrentItem();
     if (!item) return;
     const QString current = item->HasDetails() ? Q(item->Details().NameOverride) : QString();

@@ -26,6 +26,7 @@ class TBatchList;
 class TColumn;
 struct TCsvNamePairs;
 class TItemGridView;
+class TListGuard;
 class TProgressAdd;
 class TRenInfo;
 class TRunContext;
@@ -46,6 +47,8 @@ public:
     // Repaints the rows and tests the names again (see TRunController::RefreshRows).
     virtual void RefreshRows(bool force, bool debounce, int firstRow, int lastRow) = 0;
     virtual void UpdateStatusCounts() = 0;
+    // What every change of the list asks first while a run may read it.
+    virtual TListGuard& ListGuard() = 0;
 };
 
 class TItemListPanel final : public QWidget {

@@ -414,6 +414,9 @@ void TMethodPanel::ScrollToMethod(int index) {
     list_.At(index).Panel()->show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     methodScroll_->ensureWidgetVisible(list_.At(index).HeaderFrame(), 0, 0);
+    // Never sideways: the panel has no horizontal bar to bring it back, and a title bar wider than the panel (an
+    // editor too wide for it) would be scrolled to its right end, its number out of sight.
+    methodScroll_->horizontalScrollBar()->setValue(0);
 }
 
 TBatchMethodPersist::TMethods TMethodPanel::CopyMethods() const {

@@ -275,6 +275,7 @@ private:
     bool ListHoldsFiles() const override { return fileMode_; }
     TRunContext& ListContext() override { return context_; }
     QAction* Command(const QString& id) const override { return Action(id); }
+    TListGuard& ListGuard() override { return runs_->ListGuard(); }
     TItemListPanel* itemList_ = nullptr;
 
     std::unique_ptr<TBatchList> fileList_ = std::make_unique<TBatchList>();

@@ -51,6 +51,7 @@ void TQorvMain::ConnectImportCommands() {
 }
 
 void TQorvMain::ImportFilesCsvCommand() {
+    if (!ListGuard().Admit([this] { ImportFilesCsvCommand(); })) return;
     TCsvNamePairs pairs;
     {
         TfrmCSVImport dialog(this, !fileMode_);
@@ -69,6 +70,7 @@ void TQorvMain::ImportFilesCsvCommand() {
 }
 
 void TQorvMain::ImportCsvDataCommand() {
+    if (!ListGuard().Admit([this] { ImportCsvDataCommand(); })) return;
     TfrmCSVImportData dialog(this, currentList_->Items());
     if (dialog.exec() == QDialog::Accepted) Action("list_refresh")->trigger();
 }

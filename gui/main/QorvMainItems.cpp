@@ -40,6 +40,10 @@ void SortNames(QStringList& names, bool (*less)(const QString&, const QString&))
 } // namespace
 
 void TQorvMain::AddDroppedPaths(const QStringList& files, const QStringList& folders) {
+    // The folder panel's paths and a drop's: asked how to add the folders once a run is over.
+    if (!ListGuard().Admit([this, files, folders] { AddDroppedPaths(files, folders); },
+                           TListGuard::TDuringRealRun::Waits))
+        return;
     if (!files.isEmpty()) {
         SetFileMode(true);
         AddFiles(files);

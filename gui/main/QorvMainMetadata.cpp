@@ -13,11 +13,14 @@ void TQorvMain::ConnectMetadataCommands() {
     connect(Action("gps_values"), &QAction::triggered, this, &TQorvMain::OpenGpsValues);
 }
 
+// Both change what the items hold (their files' metadata, their place names), which a run may be reading.
 void TQorvMain::OpenMetadataWriter() {
+    if (!ListGuard().Admit([this] { OpenMetadataWriter(); })) return;
     TMetaDataBatchForm::Show(this, *currentList_, context_);
 }
 
 void TQorvMain::OpenGpsValues() {
+    if (!ListGuard().Admit([this] { OpenGpsValues(); })) return;
     const bool accepted = TGPSValuesForm::Show(this, *currentList_);
     // The look-up may have marked items whatever the answer: the grid and the counts show it.
     grid_->ItemsModel().RepaintAll();

@@ -97,6 +97,12 @@ void TQorvMain::AutoTestToggled(bool on) {
 
 void TQorvMain::SetFileMode(bool files) {
     if (files == fileMode_ && toolStrip_->BatchModeCombo()->count() > 0) return;
+    // The run goes on with the list it started with, and a real run removes what it processed from the list shown.
+    if (!ListGuard().Admit([this, files] { SetFileMode(files); })) {
+        Action("file_mode")->setChecked(fileMode_);
+        Action("folder_mode")->setChecked(!fileMode_);
+        return;
+    }
     if (!files && batchMode_ == BatchModeCopy && isVisible()) {
         ShowInformation(Tr("lang.msg_info_batchmodenotsupportedforfolders",
                            "The selected batch mode is not supported for use with folders."));
@@ -155,6 +161,8 @@ void TQorvMain::UpdateBatchModeControls() {
 
 void TQorvMain::CollisionRuleSelected(int index) {
     if (index < 0) return;
+    // The run validates with the rule it was given, which a new one would free: the choice is taken once it is over.
+    if (!ListGuard().Admit([this, index] { CollisionRuleSelected(index); }, TListGuard::TDuringRealRun::Waits)) return;
     const TNameCollisionRuleInfo info = ruleManager_->GetRuleInfo(index);
     collisionRule_ = ruleManager_->CreateRule(info);
     const TCollisionRuleFields fields = CollisionRuleFields(info.Keyword);
@@ -218,6 +226,7 @@ bool TQorvMain::InputEnabled() const {
 }
 
 void TQorvMain::RemoveCheckedItems() {
+    const TListGuard::TRunsOwnChange own(ListGuard());
     grid_->Helper().DeleteCheckedItems();
 }
 

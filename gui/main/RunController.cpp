@@ -55,12 +55,15 @@ void TRunController::RunBatch(bool testOnly) {
     if (running_) return;
     {
         TFlagGuard running(running_);
+        const TListGuard::TRun listInUse(listGuard_, testOnly);
         TBatchRunnerGUI runner(*this, host_);
         host_.PrepareRun(runner);
         ++runCount_;
         runner.Run(testOnly);
     }
     host_.RunEnded();
+    // What was asked while the run read the list: a click on Clear list, a drop, the summary's add.
+    listGuard_.MakeWaitingChanges();
 }
 
 std::vector<std::pair<QString, QString>> TRunController::PreRenamingRows() const {

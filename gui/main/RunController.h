@@ -3,6 +3,7 @@
 // real run's result, the actions on existing target files). It knows the window only through TRunHost.
 #pragma once
 
+#include "gui/core/ListGuard.h"
 #include "gui/main/RunHost.h"
 
 #include <QObject>
@@ -44,6 +45,8 @@ public:
     // The debounced test run, as a change would start it.
     void ScheduleTestRun() { startBatchTimer_.start(); }
     bool Running() const { return running_; }
+    // What every change of the item list asks first: it waits for a run, or is refused during a real one.
+    TListGuard& ListGuard() { return listGuard_; }
     // How many test and real runs ran since the controller was made.
     int RunCount() const { return runCount_; }
     // The last finished run's count per status code (index = code minus 100); empty before the first.
@@ -71,6 +74,7 @@ private:
 
     TRunHost& host_;
     bool running_ = false;
+    TListGuard listGuard_;
     int runCount_ = 0;
     std::vector<std::int32_t> lastStatusCounts_;
     QTimer startBatchTimer_;

@@ -13,6 +13,7 @@
 #include "gui/main/BatchResultFrame.h"
 #include "gui/main/BatchRunnerGui.h"
 #include "gui/main/ErrorsFrame.h"
+#include "gui/main/ItemGridView.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/WidgetPrompter.h"
 #include "methods/NewName.h"
@@ -423,6 +424,32 @@ private slots:
         window->RunBatch(true);
         QVERIFY(!window->ErrorsPanelShown());
         QVERIFY(!window->Runs().ErrorsFrame());
+
+        // An emptied list has no target left to act on: the bar goes with its items, by any road that empties it.
+        const std::pair<const char*, std::function<void()>> roads[] = {
+            {"Clear list", [&] { window->Action("list_clear")->trigger(); }},
+            {"Remove unmarked items",
+             [&] {
+                 window->CurrentList().GetItem(0).Checked = false;
+                 window->ItemList().ListAction("mniRemoveUnmarked")->trigger();
+             }},
+            {"Delete key",
+             [&] {
+                 window->Grid().selectAll();
+                 QTest::keyClick(&window->Grid(), Qt::Key_Delete);
+             }},
+        };
+        window->Action("list_clear")->trigger();
+        for (const auto& [road, empty] : roads) {
+            AddReplace(*window, "a", "b");
+            window->AddFiles({files[0]});
+            window->RunBatch(true);
+            QVERIFY2(window->ErrorsPanelShown(), road);
+            empty();
+            QCOMPARE(window->CurrentList().Count(), 0);
+            QVERIFY2(!window->ErrorsPanelShown(), road);
+            window->MethodPanel().ClearMethods();
+        }
     }
 
     void itemsLeftAfterARealRunAreTestedAgain() {
@@ -510,6 +537,8 @@ private slots:
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->StateText(), stopped);
         QCOMPARE(progress->Position(), 0);
+        // Nothing failed: there is no list of errors to see.
+        QVERIFY(progress->SeeErrorsButton()->isHidden());
         progress->OkButton()->click();
         QVERIFY(window->InputEnabled());
     }
@@ -804,6 +833,7 @@ private slots:
         QCOMPARE(progress->ErrorRows().size(), 1);
         QCOMPARE(progress->ErrorRows()[0].mid(0, 2), (QStringList{files[0], QString::number(kStatusAlreadyExists)}));
         QVERIFY(window->Runs().ResultFrame()->ErrorsLinkShown());
+        QVERIFY(!progress->SeeErrorsButton()->isHidden());
 
         // OK with "Items with errors" and "Never ask again": the failed item comes back, the choice is kept.
         progress->AddFilesCombo()->setCurrentIndex(TProgress::AddFailed);

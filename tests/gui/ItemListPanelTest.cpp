@@ -6,6 +6,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "gui/core/CsvImport.h"
+#include "gui/core/ListGuard.h"
 #include "gui/main/ItemGridView.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
@@ -53,8 +54,10 @@ public:
     void MarkChanged() override { ++changes; }
     void RefreshRows(bool, bool, int firstRow, int lastRow) override { refreshed << firstRow << lastRow; }
     void UpdateStatusCounts() override { ++statusCounts; }
+    TListGuard& ListGuard() override { return guard; }
 
     std::map<QString, std::unique_ptr<QAction>> commands;
+    TListGuard guard;
     TBatchList list;
     TRunContext context;
     int changes = 0;

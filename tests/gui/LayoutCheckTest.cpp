@@ -8,6 +8,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "gui/core/GuiText.h"
+#include "gui/core/MethodCatalogue.h"
 #include "gui/dialogs/AboutDialog.h"
 #include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
@@ -24,6 +25,7 @@
 #include "gui/dialogs/LoadScriptWindow.h"
 #include "gui/dialogs/MetadataWriter.h"
 #include "gui/dialogs/MethodConditionDialog.h"
+#include "gui/dialogs/MethodFrame.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/dialogs/ProgressErrorWindow.h"
@@ -35,6 +37,7 @@
 #include "gui/dialogs/UndoWindow.h"
 #include "gui/main/BatchResultFrame.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodList.h"
 #include "gui/main/QorvMain.h"
 #include "methods/MethodCondition.h"
 #include "support/GuiTestEnvironment.h"
@@ -53,6 +56,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -517,6 +521,90 @@ private slots:
         TSelectLanguage language(window_.get());
         Settle(language);
         QVERIFY(language.width() > language.fontMetrics().horizontalAdvance(language.windowTitle()));
+    }
+
+    // Every method editor, in every mode its lists offer, fits the method panel of the window's default size
+    // (1024 x 640, the panel 360 px wide): nothing stands beyond the panel's right edge, so the panel never moves
+    // sideways, and a new method's title bar comes into view whole. With QORV_PANEL_SHOTS naming a folder, the
+    // window is shot there with each editor open.
+    void everyMethodEditorFitsTheMethodPanel() {
+        window_->showNormal();
+        window_->resize(1024, 640);
+        window_->LeftPages().ShowPage(0);
+        // The left panel as a first start gives it (a check above narrowed it).
+        window_->findChild<QSplitter*>()->setSizes({TConfig().LeftPanelWidth, 1024});
+        Settle(*window_);
+        QCOMPARE(window_->findChild<QWidget*>("pnlLeft")->width(), TConfig().LeftPanelWidth);
+        TMethodPanel& methods = window_->MethodPanel();
+        auto* scroll = window_->findChild<QScrollArea*>("pnlMethods");
+        QVERIFY(scroll);
+        const QString shots = qEnvironmentVariable("QORV_PANEL_SHOTS");
+        QStringList faults;
+        const auto measure = [&](const QString& title) {
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            QWidget* page = scroll->widget();
+            const int room = scroll->viewport()->width();
+            if (page->minimumSizeHint().width() > room || page->width() > room)
+                faults << QStringLiteral("%1: the methods need %2 px, the panel has %3")
+                              .arg(title)
+                              .arg(std::max(page->minimumSizeHint().width(), page->width()))
+                              .arg(room);
+            if (scroll->horizontalScrollBar()->value() != 0) faults << title + ": the panel moved sideways";
+            for (int i = 0; i < methods.List().Count(); ++i)
+                for (QWidget* part : {static_cast<QWidget*>(methods.List().At(i).HeaderFrame()),
+                                      static_cast<QWidget*>(methods.List().At(i).EditorFrame())})
+                    for (QWidget* widget : part->findChildren<QWidget*>()) {
+                        if (!widget->isVisible()) continue;
+                        const QRect at(widget->mapTo(scroll->viewport(), QPoint(0, 0)), widget->size());
+                        if (at.left() < 0 || at.right() >= room)
+                            faults << QStringLiteral("%1: %2 at %3..%4, the panel is %5 wide")
+                                          .arg(title, Name(widget))
+                                          .arg(at.left())
+                                          .arg(at.right())
+                                          .arg(room);
+                    }
+            if (!shots.isEmpty()) {
+                // The last editor's foot in sight.
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QApplication::processEvents();
+                QDir().mkpath(shots);
+                window_->grab().save(shots + "/" + QString(title).replace(QRegularExpression("[^A-Za-z0-9]+"), "-") +
+                                     ".png");
+            }
+        };
+        for (const TMethodIndexEntry& entry : GetMethodIndex()) {
+            if (entry.IsSeparator()) continue;
+            methods.ClearMethods();
+            methods.AddMethodCommand(entry.MethodId);
+            TMethodFrame* frame = methods.List().At(0).EditorFrame();
+            QVERIFY(frame->isVisible());
+            const QString kind = Q(entry.MethodId);
+            measure(kind);
+            // Each choice of each list of the editor: the rows shown change with them.
+            for (QComboBox* list : frame->findChildren<QComboBox*>()) {
+                if (list->isEditable() || !list->isVisible()) continue;
+                const int chosen = list->currentIndex();
+                for (int i = 0; i < list->count(); ++i) {
+                    if (i == chosen) continue;
+                    list->setCurrentIndex(i);
+                    measure(QStringLiteral("%1, %2 %3").arg(kind, list->objectName(), list->itemText(i)));
+                }
+                list->setCurrentIndex(chosen);
+            }
+        }
+        // A second Timestamp, with its date and time, added as its quick-add button adds it.
+        methods.ClearMethods();
+        for (int i = 0; i < 2; ++i) {
+            methods.AddMethodCommand("timestamp");
+            auto* setTo = methods.List().At(i).EditorFrame()->findChild<QComboBox*>("cbSetTo");
+            setTo->setCurrentIndex(setTo->findText("Absolute date and time", Qt::MatchContains));
+        }
+        measure("two timestamps");
+        methods.ClearMethods();
+        for (const QString& fault : faults)
+            qInfo("%s", qPrintable(fault));
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 faults").arg(faults.size())));
     }
 
 private:

@@ -470,11 +470,12 @@ private slots:
         QVERIFY2(notOk > compared / 10 && notOk < compared * 9 / 10, qPrintable(QString::number(notOk)));
     }
 
-    // The window grows to show its columns whole (a column to a third of the screen at most), but never past
-    // the screen, and stays on it.
+    // A window of the design's size grows to show its columns whole (a column to a third of the screen at most),
+    // but never past the screen, and stays on it; columns that the screen cannot hold are narrowed to fit.
     void theWindowFitsItsColumnsWithinTheScreen() {
         const QString dir = folder_.path() + "/";
         for (const int length : {8, 300}) {
+            Config().WindowSizes.clear();
             QDir(UndoFolder()).removeRecursively();
             QDir().mkpath(UndoFolder());
             TUndoList job;
@@ -489,13 +490,69 @@ private slots:
             QTreeWidget* entries = form.EntriesList();
             const QRect screen = form.screen()->availableGeometry();
             QVERIFY2(screen.contains(form.frameGeometry()), qPrintable(QString::number(length)));
-            for (int column = 0; column < entries->columnCount(); ++column)
-                QVERIFY(
-                    entries->columnWidth(column) >=
-                    std::min(screen.width() / 3, static_cast<QAbstractItemView*>(entries)->sizeHintForColumn(column)));
-            const bool whole = entries->header()->length() <= entries->viewport()->width();
-            QVERIFY2(whole || form.frameGeometry().width() == screen.width(), qPrintable(QString::number(length)));
+            // Where the screen had room, every column shows its texts.
+            if (form.frameGeometry().width() < screen.width())
+                for (int column = 0; column < entries->columnCount(); ++column)
+                    QVERIFY(entries->columnWidth(column) >=
+                            std::min(screen.width() / 3,
+                                     static_cast<QAbstractItemView*>(entries)->sizeHintForColumn(column)));
+            QVERIFY2(entries->header()->length() <= entries->viewport()->width(),
+                     qPrintable(QStringLiteral("%1: %2 > %3, window %4, screen %5")
+                                    .arg(length)
+                                    .arg(entries->header()->length())
+                                    .arg(entries->viewport()->width())
+                                    .arg(form.width())
+                                    .arg(screen.width())));
             QVERIFY(form.width() > 500);
+        }
+    }
+
+    // A window the user sized keeps its size, in the session it widened in and in the next (its size and the
+    // column widths saved at close): the columns of a job with long paths are narrowed to fit inside it, and the
+    // job list keeps its width. The saved widths widened it back to the screen's width at every job chosen.
+    void aWindowTheUserSizedKeepsItsSizeAndItsColumnsFitInside() {
+        Config().WindowSizes.clear();
+        const QString dir = folder_.path() + "/";
+        for (const char* name : {"job1.json", "job2.json"}) {
+            TUndoList job;
+            job.Add(S(dir + QString(200, 'o') + ".txt"), S(dir + QString(200, 'n') + ".txt"));
+            job.SaveToFile(S(UndoFolder() + '/' + name));
+        }
+        const auto choose = [](TUndoBatchForm& form, int job) {
+            form.SelectJob(job);
+            form.WaitForEntries();
+            QCoreApplication::processEvents();
+        };
+        const auto fits = [](TUndoBatchForm& form) {
+            return form.EntriesList()->header()->length() <= form.EntriesList()->viewport()->width();
+        };
+        int jobsWidth = 0;
+        {
+            TUndoBatchForm form(nullptr);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            choose(form, 0);
+            // The user narrows it.
+            form.resize(600, form.height());
+            QCoreApplication::processEvents();
+            jobsWidth = form.JobsList()->width();
+            for (const int job : {1, 0, 1}) {
+                choose(form, job);
+                QCOMPARE(form.width(), 600);
+                QVERIFY(fits(form));
+                QCOMPARE(form.JobsList()->width(), jobsWidth);
+            }
+        }
+        // The next session.
+        TUndoBatchForm form(nullptr);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.width(), 600);
+        for (const int job : {0, 1, 0}) {
+            choose(form, job);
+            QCOMPARE(form.width(), 600);
+            QVERIFY(fits(form));
+            QCOMPARE(form.JobsList()->width(), jobsWidth);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "gui/dialogs/MethodFrame.h"
 #include "gui/main/MethodList.h"
 #include "gui/main/MethodPanel.h"
+#include "gui/main/ProgramBody.h"
 #include "gui/main/QorvMain.h"
 #include "methods/BatchMethod.h"
 #include "support/GuiTestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -103,7 +105,8 @@ class WheelGuardTest : public QObject {
 
 private slots:
     void initTestCase() {
-        InstallWheelGuard();
+        // The program's own start-up installs the guard: every case below fails if it does not.
+        SetUpDesktopApplication();
         test::ResetMainWindowSettings();
     }
 
@@ -148,6 +151,28 @@ private slots:
         TurnWheel(*control.Widget);
         QVERIFY(control.Value() != value);
         QCOMPARE(bar->value(), scrolled);
+    }
+
+    // A list scrolls as a panel does: a control shown in one of its rows lets the list scroll while unfocused.
+    void anUnfocusedControlInAListLetsTheListScroll() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* elsewhere = new QLineEdit(&window);
+        layout->addWidget(elsewhere);
+        auto* list = new QListWidget(&window);
+        list->setFixedSize(300, 200);
+        for (int i = 0; i < 100; ++i)
+            list->addItem(QString("row %1").arg(i));
+        const TControl control = MakeList(nullptr);
+        list->setItemWidget(list->item(2), control.Widget);
+        layout->addWidget(list);
+        ShowFocused(*elsewhere);
+        const QString value = control.Value();
+
+        TurnWheel(*control.Widget);
+        QCOMPARE(control.Value(), value);
+        QVERIFY(elsewhere->hasFocus());
+        QVERIFY(list->verticalScrollBar()->value() > 0);
     }
 
     // Outside a scrolling panel there is nothing the wheel could move instead: the control takes it, as the

@@ -1,0 +1,314 @@
+// The item list while a run reads it. The desktop runner lets events through once a run has started (a test run
+// to show "Testing names...", a real run after every item for its progress window), and whatever a click, a key,
+// a hand-over or a drop does then happens inside the run: each action that changes the list waits for a test run
+// and is made once it is over, and during a real run is refused (the window takes no input), except items handed
+// in from outside, which wait. A list changed under a run crashed the program (the run read freed items); the
+// suite runs under AddressSanitizer, which finds any such read.
+#include "core/Config.h"
+#include "core/RenInfo.h"
+#include "gui/dialogs/ProgressWindow.h"
+#include "gui/main/BatchRunnerGui.h"
+#include "gui/main/FolderPanel.h"
+#include "gui/main/ItemGridView.h"
+#include "gui/main/QorvMain.h"
+#include "methods/Replace.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+using namespace qorv;
+
+namespace {
+
+constexpr int kFiles = 40;
+
+// A window with files "file00.txt" to "file39.txt" (the first unchecked, the second and third selected), a Replace
+// of "file" by "done", and a file and a list file outside the list that the adds bring in.
+struct TListFixture {
+    QTemporaryDir folder;
+    QString extra;
+    QString listFile;
+    std::unique_ptr<TQorvMain> window;
+    test::TScriptedPrompter prompter;
+    const TNameCollisionRule* rule = nullptr;
+
+    TListFixture() {
+        QDir().mkpath(folder.path() + "/in");
+        QDir().mkpath(folder.path() + "/more");
+        QStringList files;
+        for (int i = 0; i < kFiles; ++i) {
+            QFile file(folder.path() + QStringLiteral("/in/file%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            file.open(QIODevice::WriteOnly);
+            files << file.fileName();
+        }
+        QFile extraFile(folder.path() + "/more/extra.txt");
+        extraFile.open(QIODevice::WriteOnly);
+        extra = extraFile.fileName();
+        QFile list(folder.path() + "/list.txt");
+        list.open(QIODevice::WriteOnly);
+        list.write(extra.toUtf8() + '\n');
+        listFile = list.fileName();
+
+        TQorvMain::TStartupDialogs dialogs;
+        dialogs.ChooseFolderAdd = [](QWidget*) { return TFolderAddChoice{}; };
+        window = test::MakeMainWindow({}, std::move(dialogs));
+        window->NoSaveOnClose = true;
+        window->AddFiles(files);
+        TBatchMethodReplace method;
+        method.ReplaceText = "file";
+        method.ReplaceWith = "done";
+        method.ApplyTo = TApplyTo::Name;
+        const nlohmann::ordered_json settings = method.SaveToJSON();
+        window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
+        window->CurrentList().GetItem(0).Checked = false;
+        SelectRows(1, 2);
+    }
+
+    void SelectRows(int first, int last) {
+        TItemGridView& grid = window->Grid();
+        grid.setCurrentIndex(grid.model()->index(first, 1));
+        grid.selectionModel()->select(QItemSelection(grid.model()->index(first, 1), grid.model()->index(last, 1)),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    QString Name(int index) const {
+        return QFileInfo(QString::fromStdString(window->CurrentList().GetItem(index).FullPath)).completeBaseName();
+    }
+
+    QStringList Entries() const { return QDir(folder.path() + "/in").entryList(QDir::Files, QDir::Name); }
+
+    // What a run reads of the list: which list, its items in order and their check marks.
+    QStringList Snapshot() const {
+        QStringList shown{window->FileMode() ? "files" : "folders"};
+        for (int i = 0; i < window->CurrentList().Count(); ++i)
+            shown << Name(i) + (window->CurrentList().GetItem(i).Checked ? "+" : "-");
+        return shown;
+    }
+};
+
+// What a user does while a run goes on, and how the list looks once a test run or a real run is over. After a
+// real run the items it renamed have left the list; the unchecked first file stays.
+struct TListAction {
+    TListAction(const char* name, std::function<void(TListFixture&)> act, std::function<bool(TListFixture&)> afterTest,
+                bool waitsForRealRun = false, std::function<bool(TListFixture&)> afterRealRun = {})
+        : Name(name), Act(std::move(act)), AfterTest(std::move(afterTest)), WaitsForRealRun(waitsForRealRun),
+          AfterRealRun(std::move(afterRealRun)) {}
+
+    const char* Name;
+    std::function<void(TListFixture&)> Act;
+    // After the test run: the action was made, checked by `test`.
+    std::function<bool(TListFixture&)> AfterTest;
+    // After the real run: refused (the unchecked file alone), or an add that waited (the extra file too).
+    bool WaitsForRealRun = false;
+    // What else is to be true after the real run.
+    std::function<bool(TListFixture&)> AfterRealRun;
+};
+
+void Trigger(TListFixture& f, const char* id) {
+    f.window->Action(id)->trigger();
+}
+
+void TriggerListCommand(TListFixture& f, const char* name) {
+    f.window->ItemList().ListAction(name)->trigger();
+}
+
+const std::vector<TListAction>& Actions() {
+    static const std::vector<TListAction> actions = {
+        {"Clear list", [](TListFixture& f) { Trigger(f, "list_clear"); },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == 0; }},
+        {"Remove", [](TListFixture& f) { TriggerListCommand(f, "Remove1"); },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2 && f.Name(1) == "file03"; }},
+        {"Delete key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Delete); },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2; }},
+        {"Remove unmarked items", [](TListFixture& f) { TriggerListCommand(f, "mniRemoveUnmarked"); },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 1; }},
+        {"Add files",
+         [](TListFixture& f) {
+             f.prompter.Files.push_back({f.extra});
+             Trigger(f, "add_files");
+         },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
+        {"Add folders (the dialog answered)",
+         [](TListFixture& f) {
+             f.window->ItemList().AddFolderFiles({QFileInfo(f.extra).path()}, false, "*.*", QString(), false);
+         },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+        {"Load list",
+         [](TListFixture& f) {
+             f.prompter.Files.push_back({f.listFile});
+             Trigger(f, "list_load");
+         },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
+        {"hand-over from a second start", [](TListFixture& f) { f.window->TakeHandOver({f.extra}); },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+        {"drop",
+         [](TListFixture& f) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(f.extra)});
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             // Straight to the window: the application hands a drop only to the target of a drag under way.
+             static_cast<QObject&>(*f.window).event(&drop);
+         },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+        {"folder panel",
+         [](TListFixture& f) {
+             TFolderPanel& panel = f.window->FolderPanel();
+             panel.SetShowFiles(true);
+             const QModelIndex index = panel.Model()->index(f.extra);
+             panel.Tree()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+             panel.AddSelected();
+         },
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+        {"column sort (two clicks: descending)",
+         [](TListFixture& f) {
+             QHeaderView* header = f.window->Grid().horizontalHeader();
+             emit header->sectionClicked(1);
+             emit header->sectionClicked(1);
+         },
+         [](TListFixture& f) { return f.Name(0) == "file39"; }},
+        {"Move Up", [](TListFixture& f) { Trigger(f, "list_up"); },
+         [](TListFixture& f) { return f.Name(0) == "file01" && f.Name(2) == "file00"; }},
+        {"Move Down", [](TListFixture& f) { Trigger(f, "list_down"); },
+         [](TListFixture& f) { return f.Name(1) == "file03" && f.Name(2) == "file01"; }},
+        {"Move Top", [](TListFixture& f) { Trigger(f, "list_top"); },
+         [](TListFixture& f) { return f.Name(0) == "file01" && f.Name(1) == "file02"; }},
+        {"Move Bottom", [](TListFixture& f) { Trigger(f, "list_bottom"); },
+         [](TListFixture& f) { return f.Name(kFiles - 1) == "file02" && f.Name(kFiles - 2) == "file01"; }},
+        {"checking an item's box",
+         [](TListFixture& f) {
+             QAbstractItemModel* model = f.window->Grid().model();
+             model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+         },
+         [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles; }},
+        {"unchecking with the space key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Space); },
+         [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles - 2; }},
+        {"Mark none", [](TListFixture& f) { TriggerListCommand(f, "mniMarkNone"); },
+         [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == 0; }},
+        {"switching to folders", [](TListFixture& f) { Trigger(f, "folder_mode"); },
+         [](TListFixture& f) { return !f.window->FileMode() && f.window->Action("folder_mode")->isChecked(); }},
+        // What else the run holds: its methods and its collision rule.
+        {"removing the method", [](TListFixture& f) { f.window->MethodPanel().RemoveMethodAt(0); },
+         [](TListFixture& f) { return f.window->MethodPanel().Count() == 0; }},
+        {"choosing another collision rule",
+         [](TListFixture& f) {
+             f.rule = &f.window->CollisionRule();
+             f.window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(1);
+         },
+         [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }, false,
+         // The choice in the tool strip is the rule once the run is over.
+         [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }},
+    };
+    return actions;
+}
+
+} // namespace
+
+class ListDuringRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        Config().SetDefaults();
+        Config().Language = "en";
+        Config().SkipPreRenaming = true;
+        Config().Save();
+    }
+
+    void actions_data() {
+        QTest::addColumn<int>("action");
+        for (int i = 0; i < static_cast<int>(Actions().size()); ++i)
+            QTest::newRow(Actions()[static_cast<std::size_t>(i)].Name) << i;
+    }
+
+    // Nothing of the list changes while the test run reads it; the action is made once the run is over, which
+    // renamed nothing.
+    void actions() {
+        QFETCH(int, action);
+        const TListAction& row = Actions()[static_cast<std::size_t>(action)];
+        TListFixture f;
+        QVERIFY(f.window->CurrentList().Count() == kFiles);
+        const int runs = f.window->Runs().RunCount();
+        // Made when the run first lets events through, as a click that came meanwhile.
+        bool madeInRun = false;
+        QStringList before, inRun;
+        QTimer::singleShot(0, [&] {
+            madeInRun = f.window->Runs().Running();
+            before = f.Snapshot();
+            row.Act(f);
+            inRun = f.Snapshot();
+        });
+        f.window->RunBatch(true);
+        QVERIFY(madeInRun);
+        QCOMPARE(inRun, before);
+        QVERIFY(f.window->Runs().RunCount() > runs);
+        QVERIFY(!f.window->Runs().Running());
+        // A hand-over is looked at again a moment later.
+        QTRY_VERIFY2(row.AfterTest(f),
+                     qPrintable(QStringLiteral("%1: %2 items").arg(row.Name).arg(f.window->CurrentList().Count())));
+        QCOMPARE(f.Entries().size(), kFiles);
+        QVERIFY(f.Entries().contains("file01.txt"));
+    }
+
+    void actionsDuringARealRun_data() { actions_data(); }
+
+    // The real run renames exactly what it set out to (every checked file, not the unchecked first one) and
+    // removes them from the list; an action of the window made meanwhile was refused, an add waited for the end.
+    void actionsDuringARealRun() {
+        QFETCH(int, action);
+        const TListAction& row = Actions()[static_cast<std::size_t>(action)];
+        TListFixture f;
+        // After the first file, with the run's progress window up.
+        bool madeInRun = false;
+        QStringList before, inRun;
+        QTimer::singleShot(0, [&] {
+            TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+            QVERIFY(progress);
+            QObject::connect(progress, &TProgress::stepped, [&](int position) {
+                if (position != 1) return;
+                madeInRun = f.window->Runs().Running();
+                before = f.Snapshot();
+                row.Act(f);
+                inRun = f.Snapshot();
+            });
+        });
+        f.window->StartBatch();
+        QVERIFY(madeInRun);
+        QCOMPARE(inRun, before);
+        QStringList expected;
+        for (int i = 1; i < kFiles; ++i)
+            expected << QStringLiteral("done%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        expected << "file00.txt";
+        QCOMPARE(f.Entries(), expected);
+        QVERIFY(f.window->FileMode());
+        QTRY_COMPARE(f.window->CurrentList().Count(), row.WaitsForRealRun ? 2 : 1);
+        if (row.AfterRealRun) QVERIFY2(row.AfterRealRun(f), row.Name);
+        QCOMPARE(f.Name(0), QString("file00"));
+        QVERIFY(!f.window->CurrentList().GetItem(0).Checked);
+        QVERIFY(f.window->InputEnabled());
+    }
+};
+
+QORV_GUI_TEST_MAIN(ListDuringRunTest)
+#include "ListDuringRunTest.moc"
