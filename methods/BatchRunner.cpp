@@ -188,8 +188,13 @@ struct TBatchRunner::TRunState {
     // a companion follows (empty when the run has no such group).
     std::unordered_map<const TRenInfo*, std::vector<TRenInfo*>> Groups;
     std::vector<TRenInfo*> LeaderAt;
-    // Positions of items whose target was judged free because its holder leaves its place (SettleVacatedTargets).
-    std::vector<std::int32_t> JudgedVacated;
+    // What FirstClash found out about the target it asked about last.
+    TTargetFacts LastFacts;
+    // Positions of items whose target was judged free because its holder leaves its place (SettleVacatedTargets), and
+    // among them those judged before their holder was validated.
+    std::vector<std::int32_t> JudgedVacated, SuspectVacated;
+    // By position: the item has been validated (or needs no validation).
+    std::vector<std::uint8_t> Validated;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -448,11 +453,15 @@ void TBatchRunner::Validate() {
     FindTakenTargets();
     GatherGroups();
     const std::vector<TRenInfo*>& leaderAt = run_->LeaderAt;
+    std::vector<std::uint8_t>& validated = run_->Validated;
+    validated.assign(run_->AllItems.size(), 0);
     for (TRenInfo* item : run_->AllItems) {
         // A follower is validated with its master, wherever it stands.
         if (!leaderAt.empty() && leaderAt[static_cast<std::size_t>(item->Index)]) continue;
         const std::span<TRenInfo* const> members = MembersOf(*item);
         if (members.size() > 1 || item->Checked) ValidateGroup(members);
+        for (const TRenInfo* member : members)
+            validated[static_cast<std::size_t>(member->Index)] = 1;
     }
     SettleVacatedTargets();
     // Counted once every item is settled: validating one item can change another's status (a rule, a group).
@@ -611,7 +620,11 @@ void TBatchRunner::FindTakenTargets() {
 // not at all, so they pass the checks, meet the collision rule and fail as one.
 void TBatchRunner::ValidateGroup(std::span<TRenInfo* const> members) {
     if (!PassOwnChecks(members)) return;
-    ResolveCollisions(members);
+    if (!ResolveCollisions(members) && members.size() == 1) {
+        // Most items stand alone and collide with nothing: the answers about the target asked last still hold.
+        CheckTarget(*members.front(), run_->LastFacts);
+        return;
+    }
     CheckTargets(members);
 }
 
@@ -646,19 +659,21 @@ bool TBatchRunner::FailTogether(std::span<TRenInfo* const> members) {
 // A member's target taken, on disk or by another item, sends the group to the collision rule, which names it as one
 // through its master. A name the rule chose to get off an entry on disk may be one another item wants: the rule then
 // has its say once more, as for any duplicate.
-void TBatchRunner::ResolveCollisions(std::span<TRenInfo* const> members) {
+bool TBatchRunner::ResolveCollisions(std::span<TRenInfo* const> members) {
     const TClash clash = FirstClash(members, false);
-    if (clash == TClash::None) return;
+    if (clash == TClash::None) return false;
     ApplyRule(members);
     if (clash == TClash::OnDisk && IsNonErrorStatus(members.front()->Status) &&
         FirstClash(members, true) != TClash::None)
         ApplyRule(members);
+    return true;
 }
 
 TBatchRunner::TClash TBatchRunner::FirstClash(std::span<TRenInfo* const> members, bool duplicatesOnly) {
     TRunTargets& targets = run_->Targets;
+    TTargetFacts& facts = run_->LastFacts;
     for (TRenInfo* member : members) {
-        TTargetFacts facts = targets.Ask(*member);
+        facts = targets.Ask(*member);
         if (!duplicatesOnly && !facts.Stays && TargetBlocked(*member, facts)) return TClash::OnDisk;
         if (member->DuplicateInBatch && facts.SharedByDuplicate) return TClash::Duplicate;
     }
@@ -689,27 +704,41 @@ void TBatchRunner::CheckTargets(std::span<TRenInfo* const> members) {
 
 // A target was judged free because the item holding it leaves its place first. That item may have been validated
 // only later (a group is validated at its master's place, which may come after a member or an item between its
-// members), and failed there: then it keeps its place in the real run. Such targets are judged again, and the items
-// that want them meet the rule, until nothing changes; a failure only ever adds failures, so this ends.
+// members), and failed there: then it keeps its place in the real run. The judgements made before their holder was
+// validated are made again once every item is; an item whose holder now stays meets the rule, its group with it. Once
+// that changes anything, every judgement may rest on it, and all are made again until nothing changes. A failure
+// only ever adds failures, so this ends; in name order there is mostly nothing to judge again.
 void TBatchRunner::SettleVacatedTargets() {
+    TRunState& run = *run_;
     std::vector<std::int32_t> judged;
-    for (bool changed = true; changed;) {
-        changed = false;
-        judged.swap(run_->JudgedVacated);
-        run_->JudgedVacated.clear();
-        std::sort(judged.begin(), judged.end());
-        judged.erase(std::unique(judged.begin(), judged.end()), judged.end());
-        for (const std::int32_t position : judged) {
-            TRenInfo& item = *run_->AllItems[static_cast<std::size_t>(position)];
-            if (!item.Checked || !IsNonErrorStatus(item.Status)) continue;
-            TTargetFacts facts = run_->Targets.Ask(item);
-            if (facts.Stays || !TargetBlocked(item, facts)) continue;
-            const std::span<TRenInfo* const> members = MembersOf(item);
-            ResolveCollisions(members);
-            CheckTargets(members);
-            changed = true;
-        }
+    judged.swap(run.SuspectVacated);
+    for (bool changed = JudgeVacatedAgain(judged); changed; changed = JudgeVacatedAgain(judged)) {
+        judged.swap(run.JudgedVacated);
+        run.JudgedVacated.clear();
     }
+}
+
+bool TBatchRunner::JudgeVacatedAgain(std::vector<std::int32_t>& positions) {
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    bool changed = false;
+    for (const std::int32_t position : positions) {
+        TRenInfo& item = *run_->AllItems[static_cast<std::size_t>(position)];
+        if (!item.Checked || !IsNonErrorStatus(item.Status)) continue;
+        TTargetFacts facts = run_->Targets.Ask(item);
+        if (facts.Stays || !TargetBlocked(item, facts)) continue;
+        const std::span<TRenInfo* const> members = MembersOf(item);
+        ResolveCollisions(members);
+        CheckTargets(members);
+        changed = true;
+    }
+    return changed;
+}
+
+void TBatchRunner::NoteVacated(std::int32_t position, std::int32_t holder) {
+    TRunState& run = *run_;
+    run.JudgedVacated.push_back(position);
+    if (!run.Validated[static_cast<std::size_t>(holder)]) run.SuspectVacated.push_back(position);
 }
 
 bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
@@ -762,7 +791,7 @@ bool TBatchRunner::TargetBlocked(const TRenInfo& item, TTargetFacts& facts) {
     }
     const bool vacated = facts.Holder >= 0 && facts.Holder <= item.Index &&
                          LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
-    if (vacated && facts.Holder != item.Index) run_->JudgedVacated.push_back(item.Index);
+    if (vacated && facts.Holder != item.Index) NoteVacated(item.Index, facts.Holder);
     return !vacated;
 }
 
@@ -911,10 +940,12 @@ bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
     const bool folds = run_->Keys.Folds(target);
     std::string key;
     TTargetKeys::KeyInto(target, key, folds);
-    if (!IsVacated(position, key, folds)) return true;
-    // The rule counts on the holder leaving, which is judged again once every item is validated.
-    if (position >= 0) run_->JudgedVacated.push_back(position);
-    return false;
+    const int holder = FirstHolder(key, folds);
+    const bool vacated =
+        holder >= 0 && holder <= position && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+    // The rule counts on the holder leaving, which may be judged again once every item is validated.
+    if (vacated && holder != position) NoteVacated(position, holder);
+    return !vacated;
 }
 
 bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {

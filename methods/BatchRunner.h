@@ -147,7 +147,8 @@ private:
     bool PassOwnChecks(std::span<TRenInfo* const> members);
     // True when a member has failed; the others then fail with it.
     bool FailTogether(std::span<TRenInfo* const> members);
-    void ResolveCollisions(std::span<TRenInfo* const> members);
+    // True when the collision rule was applied.
+    bool ResolveCollisions(std::span<TRenInfo* const> members);
     enum class TClash { None, OnDisk, Duplicate };
     // Whether a member's target is taken: by an entry no item frees in time, or (also with duplicatesOnly) by another
     // item that wants it.
@@ -157,6 +158,10 @@ private:
     // CheckTarget for each member still without error, then FailTogether.
     void CheckTargets(std::span<TRenInfo* const> members);
     void SettleVacatedTargets();
+    // Judges the targets of the items at these positions again; true when any item changed.
+    bool JudgeVacatedAgain(std::vector<std::int32_t>& positions);
+    // The item at position counts on the holder leaving its place.
+    void NoteVacated(std::int32_t position, std::int32_t holder);
     // The checks that ask nothing of the other items; false when the item failed one.
     bool PassesOwnChecks(TRenInfo& item);
     // Something takes the target asked about last (facts from the run's targets), and it is not an item that

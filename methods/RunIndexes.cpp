@@ -286,18 +286,21 @@ void TRunTargets::Claim(TRenInfo& item, TTargetFacts& facts) {
 }
 
 void TRunTargets::TargetChanged(TRenInfo& item) {
-    Rekey(item);
     const auto position = static_cast<std::size_t>(item.Index);
     if (item.Index >= 0 && position < taken_.size()) taken_[position] = TTargetTaken::Unknown;
+    // The item asked about last keeps its path in path_ and scratch_, so the new target has rooms of its own.
+    NewFullPathInto(item, changedPath_);
+    const bool folds = !keys_ || keys_->Folds(changedPath_);
+    TTargetKeys::KeyInto(changedPath_, changedKey_, folds);
     // A rule may give several items one name (the sub-second value is empty for most files, a master and a follower
     // can share an extension): the new target is filed as a possible duplicate, so whichever of them is validated
     // sees the other. An item sent back to its own place claims nothing; its entry stays where it is.
-    const std::string target = item.GetNewFullPath();
-    if (TTargetKeys::Same(target, item.FullPath, !keys_ || keys_->Folds(target))) return;
-    MarkDuplicate(item);
-    const std::string key = keys_ ? keys_->Key(target) : LowerKey(target);
-    const auto [first, added] = index_.TryEmplace(key, &item);
-    if (!added && first != &item) MarkDuplicate(*first);
+    if (!TTargetKeys::Same(changedPath_, item.FullPath, folds)) {
+        item.DuplicateInBatch = true;
+        const auto [first, added] = index_.TryEmplace(changedKey_, &item);
+        if (!added && first != &item) MarkDuplicate(*first);
+    }
+    RekeyTo(item, changedKey_);
 }
 
 void TRunTargets::MarkDuplicate(TRenInfo& item) {
@@ -309,7 +312,12 @@ void TRunTargets::Rekey(const TRenInfo& item) {
     if (!item.DuplicateInBatch) return;
     if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= taken_.size()) return;
     const std::string target = item.GetNewFullPath();
-    std::string key = keys_ ? keys_->Key(target) : LowerKey(target);
+    RekeyTo(item, keys_ ? keys_->Key(target) : LowerKey(target));
+}
+
+void TRunTargets::RekeyTo(const TRenInfo& item, const std::string& key) {
+    if (!item.DuplicateInBatch) return;
+    if (item.Index < 0 || static_cast<std::size_t>(item.Index) >= taken_.size()) return;
     const auto [counted, added] = duplicateKeys_.try_emplace(item.Index);
     if (!added) {
         if (counted->second == key) return;
@@ -317,7 +325,7 @@ void TRunTargets::Rekey(const TRenInfo& item) {
         if (old != duplicateCounts_.end() && --old->second == 0) duplicateCounts_.erase(old);
     }
     ++duplicateCounts_[key];
-    counted->second = std::move(key);
+    counted->second = key;
 }
 
 bool TRunTargets::OtherDuplicateWants(const TRenInfo& item, const std::string& key) const {

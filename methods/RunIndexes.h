@@ -167,6 +167,8 @@ private:
     void Reask(const TRenInfo& item, TTargetFacts& facts);
     void MarkDuplicate(TRenInfo& item);
     void Rekey(const TRenInfo& item);
+    // Counts a duplicate under key, the key of its current target.
+    void RekeyTo(const TRenInfo& item, const std::string& key);
     bool OtherDuplicateWants(const TRenInfo& item, const std::string& key) const;
     void Describe(const TRenInfo& item, TTargetFacts& facts);
 
@@ -182,6 +184,8 @@ private:
     std::vector<std::int32_t> holders_;
     // The target of the item asked about last; room reused from item to item.
     std::string path_, key_, scratch_;
+    // The target a rule gave an item last, and its key.
+    std::string changedPath_, changedKey_;
     bool keyMade_ = false;
     bool folds_ = true;
     TTargetKeys* keys_ = nullptr;
