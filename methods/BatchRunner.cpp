@@ -789,8 +789,7 @@ bool TBatchRunner::TargetBlocked(const TRenInfo& item, TTargetFacts& facts) {
         facts.Holder = FirstHolder(targets.Key(), targets.Folds());
         facts.HolderKnown = true;
     }
-    const bool vacated = facts.Holder >= 0 && facts.Holder <= item.Index &&
-                         LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(facts.Holder)]);
+    const bool vacated = HolderLeavesBefore(facts.Holder, item.Index);
     if (vacated && facts.Holder != item.Index) NoteVacated(item.Index, facts.Holder);
     return !vacated;
 }
@@ -941,8 +940,7 @@ bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
     std::string key;
     TTargetKeys::KeyInto(target, key, folds);
     const int holder = FirstHolder(key, folds);
-    const bool vacated =
-        holder >= 0 && holder <= position && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+    const bool vacated = HolderLeavesBefore(holder, position);
     // The rule counts on the holder leaving, which may be judged again once every item is validated.
     if (vacated && holder != position) NoteVacated(position, holder);
     return !vacated;
@@ -950,7 +948,11 @@ bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
 
 bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {
     const int holder = FirstHolder(key, folds);
-    return holder >= 0 && holder <= currentIndex && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+    return HolderLeavesBefore(holder, currentIndex);
+}
+
+bool TBatchRunner::HolderLeavesBefore(int holder, int position) const {
+    return holder >= 0 && holder <= position && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
 }
 
 int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {

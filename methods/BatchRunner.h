@@ -187,6 +187,8 @@ private:
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from
     // several threads while validation has not begun.
     int FirstHolder(std::string_view key, bool folds) const;
+    // The item at position holder (-1: none) comes no later than position and leaves its place.
+    bool HolderLeavesBefore(int holder, int position) const;
     // The item is checked (only checked items are renamed), its status is no error, its new full path differs
     // from its path, and the run does not copy (a copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;
