@@ -31,6 +31,7 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <queue>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -90,6 +91,16 @@ TRenInfo* MasterOf(TPairGroup group, std::size_t member) {
             return candidate;
     }
     return nullptr;
+}
+
+// item.GetNewFullPath() == path, without making the path: asked of every holder a judgement counted on.
+bool NewFullPathIs(const TRenInfo& item, std::string_view path) {
+    const std::string_view folder = item.NewFolder;
+    const bool slash = folder.empty() || folder.back() != '/';
+    if (path.size() != folder.size() + (slash ? 1 : 0) + item.NewName.size()) return false;
+    if (path.substr(0, folder.size()) != folder) return false;
+    if (slash && path[folder.size()] != '/') return false;
+    return path.substr(path.size() - item.NewName.size()) == item.NewName;
 }
 
 // Seconds from 1970-01-01 00:00 to the local time now, the local time read as if it were universal time.
@@ -190,11 +201,19 @@ struct TBatchRunner::TRunState {
     std::vector<TRenInfo*> LeaderAt;
     // What FirstClash found out about the target it asked about last.
     TTargetFacts LastFacts;
-    // Positions of items whose target was judged free because its holder leaves its place (SettleVacatedTargets), and
-    // among them those judged before their holder was validated.
-    std::vector<std::int32_t> JudgedVacated, SuspectVacated;
-    // By position: the item has been validated (or needs no validation).
-    std::vector<std::uint8_t> Validated;
+    // The judgements that a target is free because its holder leaves its place first, filed under the holder so
+    // that they are made again only if the holder stays after all (SettleVacatedTargets): by holder position the
+    // last judgement that counts on it (-1: none), and each judgement's position and the one filed before it.
+    std::vector<std::int32_t> LastVacatedJudgement;
+    struct TVacatedJudgement {
+        std::int32_t Position;
+        std::int32_t Holder;
+        std::int32_t Earlier;
+    };
+    std::vector<TVacatedJudgement> VacatedJudgements;
+    // While the settle pass judges an item again: the items whose target a rule changed meanwhile.
+    std::vector<TRenInfo*> Retargeted;
+    bool Settling = false;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -338,6 +357,7 @@ void TBatchRunner::StartRun() {
     run.CallerOnTargetChanged = rule.OnTargetChanged;
     rule.OnTargetChanged = [this, caller = rule.OnTargetChanged](TRenInfo& item, const std::string& oldTarget) {
         run_->Targets.TargetChanged(item);
+        if (run_->Settling) run_->Retargeted.push_back(&item);
         if (caller) caller(item, oldTarget);
     };
     run.CallerEntryBlocks = std::move(rule.EntryBlocks);
@@ -453,15 +473,12 @@ void TBatchRunner::Validate() {
     FindTakenTargets();
     GatherGroups();
     const std::vector<TRenInfo*>& leaderAt = run_->LeaderAt;
-    std::vector<std::uint8_t>& validated = run_->Validated;
-    validated.assign(run_->AllItems.size(), 0);
+    run_->LastVacatedJudgement.assign(run_->AllItems.size(), -1);
     for (TRenInfo* item : run_->AllItems) {
         // A follower is validated with its master, wherever it stands.
         if (!leaderAt.empty() && leaderAt[static_cast<std::size_t>(item->Index)]) continue;
         const std::span<TRenInfo* const> members = MembersOf(*item);
         if (members.size() > 1 || item->Checked) ValidateGroup(members);
-        for (const TRenInfo* member : members)
-            validated[static_cast<std::size_t>(member->Index)] = 1;
     }
     SettleVacatedTargets();
     // Counted once every item is settled: validating one item can change another's status (a rule, a group).
@@ -680,16 +697,12 @@ TBatchRunner::TClash TBatchRunner::FirstClash(std::span<TRenInfo* const> members
     return TClash::None;
 }
 
-// Whatever target the rule leaves a member counts as a duplicate of any other item that wants it.
+// The rule names the group through its master. Every target a rule gives is filed as it is given
+// (TRunTargets::TargetChanged), as a possible duplicate of any other item that wants it.
 void TBatchRunner::ApplyRule(std::span<TRenInfo* const> members) {
     TRenInfo& master = *members.front();
     run_->CollisionFlag = true;
     Rule().Resolve(master, master.Index, context_);
-    TRunTargets& targets = run_->Targets;
-    for (TRenInfo* member : members) {
-        TTargetFacts facts = targets.Ask(*member);
-        targets.Claim(*member, facts);
-    }
 }
 
 void TBatchRunner::CheckTargets(std::span<TRenInfo* const> members) {
@@ -704,41 +717,55 @@ void TBatchRunner::CheckTargets(std::span<TRenInfo* const> members) {
 
 // A target was judged free because the item holding it leaves its place first. That item may have been validated
 // only later (a group is validated at its master's place, which may come after a member or an item between its
-// members), and failed there: then it keeps its place in the real run. The judgements made before their holder was
-// validated are made again once every item is; an item whose holder now stays meets the rule, its group with it. Once
-// that changes anything, every judgement may rest on it, and all are made again until nothing changes. A failure
-// only ever adds failures, so this ends; in name order there is mostly nothing to judge again.
+// members), and failed there, or been sent back to its place by a rule: then it keeps its place in the real run.
+// Once every item is validated, the judgements whose holder now stays are made again, in list order; an item whose
+// holder stays meets the rule, its group with it. Each item that then stays in turn has the judgements that counted
+// on it made again, and no other: a chain of n such links costs n judgements, not n rounds over every judgement. A
+// holder's judgements are made again once, as an item that stays never leaves again; so this ends.
 void TBatchRunner::SettleVacatedTargets() {
     TRunState& run = *run_;
-    std::vector<std::int32_t> judged;
-    judged.swap(run.SuspectVacated);
-    for (bool changed = JudgeVacatedAgain(judged); changed; changed = JudgeVacatedAgain(judged)) {
-        judged.swap(run.JudgedVacated);
-        run.JudgedVacated.clear();
-    }
-}
-
-bool TBatchRunner::JudgeVacatedAgain(std::vector<std::int32_t>& positions) {
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    bool changed = false;
-    for (const std::int32_t position : positions) {
-        TRenInfo& item = *run_->AllItems[static_cast<std::size_t>(position)];
+    if (run.VacatedJudgements.empty()) return;
+    std::priority_queue<std::int32_t, std::vector<std::int32_t>, std::greater<>> pending;
+    std::vector<std::uint8_t> queued(run.AllItems.size(), 0);
+    const auto holderStays = [&](std::int32_t holder) {
+        if (LeavesItsPlace(*run.AllItems[static_cast<std::size_t>(holder)])) return;
+        std::int32_t& last = run.LastVacatedJudgement[static_cast<std::size_t>(holder)];
+        for (std::int32_t at = last; at >= 0; at = run.VacatedJudgements[static_cast<std::size_t>(at)].Earlier) {
+            const std::int32_t position = run.VacatedJudgements[static_cast<std::size_t>(at)].Position;
+            if (!queued[static_cast<std::size_t>(position)]) pending.push(position);
+            queued[static_cast<std::size_t>(position)] = 1;
+        }
+        last = -1;
+    };
+    for (std::size_t at = 0; at < run.VacatedJudgements.size(); ++at)
+        holderStays(run.VacatedJudgements[at].Holder);
+    run.Settling = true;
+    while (!pending.empty()) {
+        const std::int32_t position = pending.top();
+        pending.pop();
+        queued[static_cast<std::size_t>(position)] = 0;
+        TRenInfo& item = *run.AllItems[static_cast<std::size_t>(position)];
         if (!item.Checked || !IsNonErrorStatus(item.Status)) continue;
-        TTargetFacts facts = run_->Targets.Ask(item);
+        TTargetFacts facts = run.Targets.Ask(item);
         if (facts.Stays || !TargetBlocked(item, facts)) continue;
         const std::span<TRenInfo* const> members = MembersOf(item);
+        run.Retargeted.clear();
         ResolveCollisions(members);
         CheckTargets(members);
-        changed = true;
+        // The group, and any item a rule gave another target meanwhile, may stay now.
+        for (const TRenInfo* member : members)
+            holderStays(member->Index);
+        for (std::size_t changed = 0; changed < run.Retargeted.size(); ++changed)
+            holderStays(run.Retargeted[changed]->Index);
     }
-    return changed;
+    run.Settling = false;
 }
 
 void TBatchRunner::NoteVacated(std::int32_t position, std::int32_t holder) {
     TRunState& run = *run_;
-    run.JudgedVacated.push_back(position);
-    if (!run.Validated[static_cast<std::size_t>(holder)]) run.SuspectVacated.push_back(position);
+    std::int32_t& last = run.LastVacatedJudgement[static_cast<std::size_t>(holder)];
+    run.VacatedJudgements.push_back({position, holder, last});
+    last = static_cast<std::int32_t>(run.VacatedJudgements.size() - 1);
 }
 
 bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
@@ -779,18 +806,28 @@ bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
     return true;
 }
 
-// Each half is looked up at most once per target.
 bool TBatchRunner::TargetBlocked(const TRenInfo& item, TTargetFacts& facts) {
-    TRunTargets& targets = run_->Targets;
+    return EntryKeepsFrom(item.Index, run_->Targets.Path(), facts);
+}
+
+// The one judgement of a target that an entry may hold, for validation and the rules alike. Each half is looked up
+// at most once per target: what validation found out is in facts.
+bool TBatchRunner::EntryKeepsFrom(std::int32_t position, std::string_view target, TTargetFacts& facts) {
+    TRunState& run = *run_;
     if (facts.Taken == TTargetTaken::Unknown)
-        facts.Taken = TakesTarget(EntryKindAt(targets.Path())) ? TTargetTaken::Yes : TTargetTaken::No;
+        facts.Taken = TakesTarget(EntryKindAt(std::string(target))) ? TTargetTaken::Yes : TTargetTaken::No;
     if (facts.Taken != TTargetTaken::Yes) return false;
     if (!facts.HolderKnown) {
-        facts.Holder = FirstHolder(targets.Key(), targets.Folds());
+        const bool folds = run.Keys.Folds(target);
+        TTargetKeys::KeyInto(target, run.Key, folds);
+        facts.Holder = FirstHolder(run.Key, folds);
         facts.HolderKnown = true;
     }
-    const bool vacated = HolderLeavesBefore(facts.Holder, item.Index);
-    if (vacated && facts.Holder != item.Index) NoteVacated(item.Index, facts.Holder);
+    const std::int32_t holder = facts.Holder;
+    const bool vacated =
+        holder >= 0 && holder <= position && LeavesItsPlace(*run.AllItems[static_cast<std::size_t>(holder)]);
+    // Counting on the holder leaving, which is judged again should it stay after all.
+    if (vacated && holder != position) NoteVacated(position, holder);
     return !vacated;
 }
 
@@ -800,9 +837,9 @@ void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
         item.SetStatus(kStatusDuplicate);
 
     // A change of letter case only is not checked further, but it is a rename all the same. A copy onto the
-    // entry itself meets the entry: a copy never overwrites.
+    // entry itself meets the entry: a copy never overwrites. An item the rule left where it is is no copy at all.
     if (facts.Stays) {
-        if (!IsNonErrorStatus(item.Status)) return;
+        if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return;
         if (BatchMode == BatchModeCopy) {
             item.SetStatus(kStatusUnknownError);
             item.StatusDetail = std::strerror(EEXIST);
@@ -920,39 +957,9 @@ const TBatchRunner::TFolderRefusal& TBatchRunner::FolderRefusalOf(std::string_vi
     return found->second;
 }
 
-bool TBatchRunner::IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const {
-    TTargetKeys ownKeys;
-    TTargetKeys& keys = run_ ? run_->Keys : ownKeys;
-    const bool folds = keys.Folds(target);
-    std::string key;
-    TTargetKeys::KeyInto(target, key, folds);
-    if (run_ && Items == &list) return IsVacated(currentIndex, key, folds);
-    for (int position = 0; position <= currentIndex && position < list.Count(); ++position) {
-        const TRenInfo& item = list.GetItem(position);
-        if (TTargetKeys::Same(target, item.FullPath, folds)) return LeavesItsPlace(item);
-    }
-    return false;
-}
-
 bool TBatchRunner::EntryBlocks(int position, const std::string& target) {
-    if (!TakesTarget(EntryKindAt(target))) return false;
-    const bool folds = run_->Keys.Folds(target);
-    std::string key;
-    TTargetKeys::KeyInto(target, key, folds);
-    const int holder = FirstHolder(key, folds);
-    const bool vacated = HolderLeavesBefore(holder, position);
-    // The rule counts on the holder leaving, which may be judged again once every item is validated.
-    if (vacated && holder != position) NoteVacated(position, holder);
-    return !vacated;
-}
-
-bool TBatchRunner::IsVacated(int currentIndex, std::string_view key, bool folds) const {
-    const int holder = FirstHolder(key, folds);
-    return HolderLeavesBefore(holder, currentIndex);
-}
-
-bool TBatchRunner::HolderLeavesBefore(int holder, int position) const {
-    return holder >= 0 && holder <= position && LeavesItsPlace(*run_->AllItems[static_cast<std::size_t>(holder)]);
+    TTargetFacts facts;
+    return EntryKeepsFrom(position, target, facts);
 }
 
 int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {
@@ -973,7 +980,7 @@ int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {
 
 bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
     return BatchMode != BatchModeCopy && item.Checked && IsNonErrorStatus(item.Status) &&
-           item.GetNewFullPath() != item.FullPath;
+           !NewFullPathIs(item, item.FullPath);
 }
 
 bool TBatchRunner::StopAsked() const {

@@ -100,10 +100,6 @@ public:
     // Resets every item for a run: status 100, new name, folder and dates equal to the old ones, the
     // per-item lookups bound to this runner. Always true.
     bool PrepareItems();
-    // True when the entry at target is an item at a position up to currentIndex (the first whose path
-    // matches, letter case ignored where the target's folder folds case) that leaves its place without error before the
-    // current item is renamed.
-    bool IsTargetVacated(const TBatchList& list, int currentIndex, const std::string& target) const;
 
 protected:
     // Writes the changed time stamps of a non-error item to path. A failure gives status 101 with the
@@ -158,15 +154,16 @@ private:
     // CheckTarget for each member still without error, then FailTogether.
     void CheckTargets(std::span<TRenInfo* const> members);
     void SettleVacatedTargets();
-    // Judges the targets of the items at these positions again; true when any item changed.
-    bool JudgeVacatedAgain(std::vector<std::int32_t>& positions);
     // The item at position counts on the holder leaving its place.
     void NoteVacated(std::int32_t position, std::int32_t holder);
     // The checks that ask nothing of the other items; false when the item failed one.
     bool PassesOwnChecks(TRenInfo& item);
-    // Something takes the target asked about last (facts from the run's targets), and it is not an item that
-    // leaves its place before this one comes.
+    // EntryKeepsFrom for the target asked about last (facts from the run's targets).
     bool TargetBlocked(const TRenInfo& item, TTargetFacts& facts);
+    // An entry at target keeps the item at position from it: something is there, and it is not the first item whose
+    // path it is (letter case ignored where the target's folder folds case) coming no later and leaving its place.
+    // facts carry what is known of the target already and take what is looked up.
+    bool EntryKeepsFrom(std::int32_t position, std::string_view target, TTargetFacts& facts);
     // The checks of the item's target once the collision rule has had its say.
     void CheckTarget(TRenInfo& item, TTargetFacts& facts);
     // The pair groups of the run whose members are all checked: who follows whom, for validation and the rule.
@@ -179,16 +176,11 @@ private:
     // the operation would give it. Asked without changing anything, so the test run shows it too.
     void RefuseWithoutPermission(TRenInfo& item, const std::string& target);
     const TFolderRefusal& FolderRefusalOf(std::string_view folder);
-    // For the collision rule: an entry at target keeps the item at position from it (it is there, and no item
-    // leaves it before that position).
+    // For the collision rule: EntryKeepsFrom with nothing known of the target yet.
     bool EntryBlocks(int position, const std::string& target);
-    // IsTargetVacated within this run's list, for a target's key (folds: the key is lower-cased).
-    bool IsVacated(int currentIndex, std::string_view key, bool folds) const;
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from
     // several threads while validation has not begun.
     int FirstHolder(std::string_view key, bool folds) const;
-    // The item at position holder (-1: none) comes no later than position and leaves its place.
-    bool HolderLeavesBefore(int holder, int position) const;
     // The item is checked (only checked items are renamed), its status is no error, its new full path differs
     // from its path, and the run does not copy (a copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;

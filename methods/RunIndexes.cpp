@@ -264,31 +264,10 @@ TTargetFacts TRunTargets::Ask(const TRenInfo& item) {
     return facts;
 }
 
-void TRunTargets::Reask(const TRenInfo& item, TTargetFacts& facts) {
-    NewFullPathInto(item, scratch_);
-    if (scratch_ != path_) {
-        path_.swap(scratch_);
-        facts.Taken = TTargetTaken::Unknown;
-        facts.HolderKnown = false;
-        facts.Holder = -1;
-        Describe(item, facts);
-        return;
-    }
-    facts.SharedByDuplicate = !duplicateCounts_.empty() && OtherDuplicateWants(item, Key());
-}
-
-void TRunTargets::Claim(TRenInfo& item, TTargetFacts& facts) {
-    Reask(item, facts);
-    MarkDuplicate(item);
-    const auto [first, added] = index_.TryEmplace(Key(), &item);
-    if (!added) MarkDuplicate(*first);
-    facts.SharedByDuplicate = OtherDuplicateWants(item, Key());
-}
-
 void TRunTargets::TargetChanged(TRenInfo& item) {
     const auto position = static_cast<std::size_t>(item.Index);
     if (item.Index >= 0 && position < taken_.size()) taken_[position] = TTargetTaken::Unknown;
-    // The item asked about last keeps its path in path_ and scratch_, so the new target has rooms of its own.
+    // The item asked about last keeps its path in path_, so the new target has rooms of its own.
     NewFullPathInto(item, changedPath_);
     const bool folds = !keys_ || keys_->Folds(changedPath_);
     TTargetKeys::KeyInto(changedPath_, changedKey_, folds);

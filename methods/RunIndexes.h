@@ -146,11 +146,6 @@ public:
 
     // The item's target (Path, Key) and what is known about it.
     TTargetFacts Ask(const TRenInfo& item);
-    // After a collision rule ran on the item that was asked about last: its facts now (what was found at the
-    // target stays known when the rule left the target as it was), and whatever it wants now counts as a
-    // duplicate of any other item that wants it: the item is marked, files its new target, and marks the item that
-    // wanted it first.
-    void Claim(TRenInfo& item, TTargetFacts& facts);
     // A collision rule gave the item another target (any item, not only the one asked about): it is counted as a
     // possible duplicate under its new target, as is an item that wanted that target first, and what was found at
     // its old one no longer applies.
@@ -163,8 +158,6 @@ public:
     bool Folds() const { return folds_; }
 
 private:
-    // The facts of the item asked about last, after a rule may have changed its target.
-    void Reask(const TRenInfo& item, TTargetFacts& facts);
     void MarkDuplicate(TRenInfo& item);
     void Rekey(const TRenInfo& item);
     // Counts a duplicate under key, the key of its current target.
@@ -183,7 +176,7 @@ private:
     std::vector<TTargetTaken> taken_;
     std::vector<std::int32_t> holders_;
     // The target of the item asked about last; room reused from item to item.
-    std::string path_, key_, scratch_;
+    std::string path_, key_;
     // The target a rule gave an item last, and its key.
     std::string changedPath_, changedKey_;
     bool keyMade_ = false;

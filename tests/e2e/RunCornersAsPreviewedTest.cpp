@@ -319,6 +319,32 @@ TEST_F(QorvcRunCornersTest, ACopyOntoItselfMeetsItselfInBothRuns) {
     EXPECT_EQ(Tree().size(), 4u) << "no copy was made";
 }
 
+// An item the "ignore" rule leaves where it is is not processed in any mode: in copy mode too it is no copy onto
+// itself, and no failure.
+TEST_F(QorvcRunCornersTest, AnItemTheIgnoreRuleLeavesWhereItIsIsNoFailureInAnyMode) {
+    const nlohmann::ordered_json list = {{"type", "preset"},
+                                         {"namecollision.rule", "ignore"},
+                                         {"methods", {{{"methodname", "script"}, {"script", "return \"b\";"}}}}};
+    Write("ignore.qorv", list.dump());
+    for (const char* mode : {"rename", "copy", "move"}) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(WorkPath("s"));
+        fs::remove_all(WorkPath("d"));
+        Write("s/A.txt", "A");
+        Write("s/e.txt", "e");
+        fs::create_directories(WorkPath("d"));
+        const bool renames = std::string(mode) == "rename";
+        std::vector<std::string> arguments = {"-e", "ignore.qorv", "-p", "s", "-m", mode};
+        if (!renames) arguments.insert(arguments.end(), {"-d", WorkPath("d")});
+        const std::string b = renames ? "s/b.txt" : "d/b.txt";
+        EXPECT_EQ(PreviewThenRun(arguments, 0),
+                  Line("OK", "s/A.txt", b) + Line("Ignore on duplication", "s/e.txt", "s/e.txt"));
+        EXPECT_EQ(Read(b), "A");
+        EXPECT_EQ(Read("s/e.txt"), "e");
+        EXPECT_EQ(Exists("s/A.txt"), std::string(mode) == "copy");
+    }
+}
+
 // A method list that sets the modification time, and renames the items too when asked.
 std::string CornerDateList(bool rename) {
     return std::string(R"({"type": "preset", "methods": [)") +

@@ -1,7 +1,7 @@
 // The runner's indexes at scale: a test run over 100 000 real files in a shift chain (each item takes the name
 // its predecessor gives up) must give the answers of a literal reading of the rules, in the normal test time.
-// A smaller list with letter-case and non-ASCII variants checks the vacated-target lookup against such a
-// reading item by item.
+// A smaller list with letter-case and non-ASCII variants checks the judgement of a target an entry holds, as the
+// collision rules ask it, against such a reading item by item.
 #include "methods/BatchRunner.h"
 
 #include "core/BatchList.h"
@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,9 +45,10 @@ protected:
     void ApplyItem(TRenInfo& item, int index, TRunContext&) override { item.NewName = NameFor(index); }
 };
 
-// Answers IsTargetVacated for every item as it is reported, and the same question by a literal reading: the
-// first item up to the current position whose path is the target's (both lower-cased where the folder folds
-// case), if that item leaves its place without an error.
+// Asks, for every item as it is reported, whether an entry at each target keeps the item from it, the way the
+// collision rule asks the runner while the run is under way, and the same question by a literal reading: an entry
+// is there, and it is not the first item up to the current position whose path is the target's (both lower-cased
+// where the folder folds case) leaving its place without an error.
 class TCheckingRunner final : public TBatchRunner {
 public:
     std::function<std::vector<std::string>(const TRenInfo&)> TargetsToAsk;
@@ -58,7 +60,7 @@ public:
         if (!TargetsToAsk) return;
         for (const std::string& target : TargetsToAsk(item)) {
             ++Asked;
-            if (IsTargetVacated(*Items, item.Index, target) != LiteralAnswer(item.Index, target)) {
+            if (CollisionRule->EntryBlocks(item.Index, target) != LiteralAnswer(item.Index, target)) {
                 ++Mismatches;
                 ADD_FAILURE() << "item " << item.FullPath << ", target " << target;
             }
@@ -67,13 +69,15 @@ public:
 
 private:
     bool LiteralAnswer(int currentIndex, const std::string& target) const {
+        struct stat entry {};
+        if (::lstat(target.c_str(), &entry) != 0) return false;
         const std::string key = Folds ? Utf8LowerCase(target) : target;
         for (int position = 0; position <= currentIndex && position < Items->Count(); ++position) {
             const TRenInfo& item = Items->GetItem(position);
             if ((Folds ? Utf8LowerCase(item.FullPath) : item.FullPath) != key) continue;
-            return IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath;
+            return !(IsNonErrorStatus(item.Status) && item.GetNewFullPath() != item.FullPath);
         }
-        return false;
+        return true;
     }
 };
 

@@ -652,6 +652,26 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
           {"photo.xmp", kStatusFilePair, "", "x_p_p.xmp"},
           {"other.jpg", kStatusOk, "", "x_p.jpg"}},
          "p"},
+        {"a group that counted on a holder which fails later meets the rule, not a failure",
+         "append_number",
+         {},
+         {},
+         {},
+         {},
+         {},
+         {{"z.jpg", "b.jpg"}, {"b.xmp", "b:x.xmp"}},
+         {{"z.jpg", kStatusCollisionRuleApplied, "", "b_001.jpg"},
+          {"b.xmp", kStatusForbiddenCharacter, "", "b:x.xmp"},
+          {"z.xmp", kStatusFilePair, "", "b_001.xmp"}}},
+        {"a single item that fails its own checks meets no rule",
+         "append_number",
+         {"x.txt"},
+         {},
+         {"a.txt"},
+         {},
+         {},
+         {{"a.txt", "x.txt"}},
+         {{"a.txt", kStatusSourceNotFound, "", "x.txt"}}},
     };
     const TNameCollisionRuleManager manager;
     for (const Case& c : cases) {
@@ -694,6 +714,52 @@ TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailA
         }
     }
     runner_.CollisionRule = &fail_;
+}
+
+// Pair groups in a chain: each takes the names of the group before it, and the first "blk". The list holds one member
+// of each group (ascending), then the members that want those places (descending), then the leaders (descending), so
+// each group counts on a group validated after it. With blk.txt on disk no group can go, which only the last group
+// validated shows at first; the others learn it link by link.
+TEST_F(BatchRunnerTest, AChainOfGroupsThatCountOnLaterGroupsGoesWholeOrNotAtAll) {
+    constexpr int kGroups = 7;
+    const char* const sidecars[] = {".cr2", ".xmp", ".txt"};
+    const auto group = [](int i) { return "g" + std::to_string(i); };
+    for (const bool blocked : {true, false}) {
+        for (const bool testOnly : {true, false}) {
+            SCOPED_TRACE(std::string(blocked ? "blk.txt on disk" : "blk.txt free") +
+                         (testOnly ? ", test run" : ", real run"));
+            TempDir folder;
+            list_.Clear();
+            std::vector<std::string> holders, dependents, leaders;
+            for (int i = 0; i < kGroups; ++i) {
+                holders.push_back(group(i) + sidecars[i % 3]);
+                dependents.push_back(group(i) + sidecars[(i + 2) % 3]);
+                leaders.push_back(group(i) + (i % 2 == 0 ? ".jpg" : ".nef"));
+            }
+            std::vector<std::string> names = holders;
+            names.insert(names.end(), dependents.rbegin(), dependents.rend());
+            names.insert(names.end(), leaders.rbegin(), leaders.rend());
+            for (const std::string& name : names)
+                list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo(runner_.Context());
+            if (blocked) folder.WriteFile("blk.txt", "blk.txt");
+            method_.Edit = [&group](TRenInfo& item) {
+                const int i = std::stoi(item.Name.substr(1));
+                item.NewName = (i == 0 ? std::string("blk") : group(i - 1)) + item.Extension;
+            };
+            runner_.Run(testOnly);
+            for (const auto& item : list_.Items()) {
+                SCOPED_TRACE(item->Name + item->Extension);
+                EXPECT_EQ(item->Status == kStatusAlreadyExists, blocked);
+                EXPECT_TRUE(blocked || IsNonErrorStatus(item->Status));
+            }
+            EXPECT_EQ(runner_.ErrorCount, blocked ? kGroups * 3 : 0);
+            if (testOnly) continue;
+            for (const auto& item : list_.Items()) {
+                const std::string name = item->Name + item->Extension;
+                EXPECT_EQ(ReadWholeFile(folder / (blocked ? name : item->NewName)), name);
+            }
+        }
+    }
 }
 
 TEST_F(BatchRunnerTest, UncheckedItemsAreNeverTouchedButTheirErrorsAreConfirmed) {
