@@ -60,6 +60,10 @@ public:
     // asking the guard anew) is kept to be made once the run is over, or dropped as `duringRealRun` says. A
     // change also waits behind changes that still wait, so that they are made in the order they came.
     bool Admit(std::function<void()> change, TDuringRealRun duringRealRun = TDuringRealRun::Refused);
+    // What starting a real run asks (Start batch, whichever way it is given): it waits for a test run as a change
+    // does and is refused during a real run. Once the test run is over it is made from the event loop, not inside
+    // the call that ran the test run: that call goes on afterwards and may still use items the real run frees.
+    bool AdmitStart(std::function<void()> start);
     // Makes the changes that waited, unless a run is going on (or they are being made already).
     void MakeWaitingChanges();
     // A run is going on.
@@ -72,13 +76,20 @@ private:
     static constexpr int kTestRun = 1;
     static constexpr int kRealRun = 2;
 
+    struct TWaiting {
+        std::function<void()> Change;
+        bool FromEventLoop = false;
+    };
+
+    bool Wait(std::function<void()> change, TDuringRealRun duringRealRun, bool fromEventLoop);
     void ScheduleWaiting();
+    void MakeWaiting(bool fromEventLoop);
 
     int run_ = kNoRun;
     int ownChanges_ = 0;
     bool making_ = false;
     bool scheduled_ = false;
-    std::deque<std::function<void()>> waiting_;
+    std::deque<TWaiting> waiting_;
 };
 
 } // namespace qorv

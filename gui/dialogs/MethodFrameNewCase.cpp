@@ -25,8 +25,10 @@ TMethodFrameNewCase::TMethodFrameNewCase(TBatchMethod& method, QWidget* parent) 
     QWidget* pnlClient = AddPanel(layout, this, "pnlClient");
     cbNewCase_ = MakeCombo(pnlClient, "cbNewCase");
     AddLabelled(pnlClient, "lblNewCase", Tr("frame.newcase.lblnewcase", "New case:"), cbNewCase_);
-    cbLocation_ = MakeCombo(pnlClient, "cbLocation");
-    AddLabelled(pnlClient, "lblLocation", Tr("frame.newcase.lbllocation", "Location:"), cbLocation_);
+    // A row of its own: beside the case the list had no room to show its longer choices whole.
+    QWidget* pnlLocation = AddPanel(layout, this, "pnlLocation");
+    cbLocation_ = MakeCombo(pnlLocation, "cbLocation");
+    AddLabelled(pnlLocation, "lblLocation", Tr("frame.newcase.lbllocation", "Location:"), cbLocation_);
 
     pnlPattern_ = AddPanel(layout, this, "pnlPattern");
     edtPattern_ = MakeEdit(pnlPattern_, "edtPattern");

@@ -25,8 +25,10 @@ TMethodFrameRenumber::TMethodFrameRenumber(TBatchMethod& method, QWidget* parent
     edtNumberPosition_ = MakeEdit(pnlNumber, "edtNumberPosition");
     AddLabelled(pnlNumber, "lblNumberPosition", Tr("frame.renumber.lblnumberposition", "Number position:"),
                 edtNumberPosition_);
-    cbChangeTo_ = MakeCombo(pnlNumber, "cbChangeTo");
-    AddLabelled(pnlNumber, "lblChangeTo", Tr("frame.renumber.lblchangeto", "Change to:"), cbChangeTo_, 2);
+    // A row of its own: beside the position the list had no room to show its choice whole.
+    QWidget* pnlChangeTo = AddPanel(layout, this, "pnlChangeTo");
+    cbChangeTo_ = MakeCombo(pnlChangeTo, "cbChangeTo");
+    AddLabelled(pnlChangeTo, "lblChangeTo", Tr("frame.renumber.lblchangeto", "Change to:"), cbChangeTo_);
 
     pnlAbsoluteNumber_ = AddPanel(layout, this, "pnlAbsoluteNumber");
     edtNewNumber_ = MakeEdit(pnlAbsoluteNumber_, "edtNewNumber");

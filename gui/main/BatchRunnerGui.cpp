@@ -55,7 +55,7 @@ void TBatchRunnerGUI::BatchStarted() {
         QPointer<TProgress>& progress = ProgressReference();
         delete progress.data();
         progress = new TProgress(&window_.RunOwner());
-        progress->SetTotal(Items ? Items->Count() : 0);
+        progress->SetTotal(planned_);
         TRunHost* window = &window_;
         connect(progress, &TProgress::stopRequested, this, [this] { stop_ = true; });
         connect(progress, &TProgress::windowClosed, &window_.RunOwner(), [window] { window->SetInputEnabled(true); });

@@ -74,26 +74,49 @@ std::vector<std::pair<QString, QString>> TRunController::PreRenamingRows() const
     for (auto& row : host_.RunSettingRows())
         rows.push_back(std::move(row));
     rows.emplace_back(QString(), QString());
-    for (std::size_t i = 0; i < lastStatusCounts_.size(); ++i) {
-        const int code = static_cast<int>(i) + kFirstStatusCode;
-        if (code != kStatusOk && lastStatusCounts_[i] <= 0) continue;
+    if (lastStatusCounts_.empty()) return rows;
+    // The statuses the last run left on the items the real run takes: the checked ones, as they are checked now.
+    // The run's own counts take in the unchecked items too (as OK), which the real run leaves alone.
+    std::vector<int> counts(kStatusCodeCount, 0);
+    for (const auto& item : host_.RunItems().Items()) {
+        const int slot = item->Status - kFirstStatusCode;
+        if (item->Checked && slot >= 0 && slot < kStatusCodeCount) ++counts[static_cast<std::size_t>(slot)];
+    }
+    for (int slot = 0; slot < kStatusCodeCount; ++slot) {
+        const int code = slot + kFirstStatusCode;
+        const int count = counts[static_cast<std::size_t>(slot)];
+        if (code != kStatusOk && count <= 0) continue;
         rows.emplace_back(QString::fromStdString(StatusText(code)),
-                          QStringLiteral("%1 %2").arg(lastStatusCounts_[i]).arg(items.toLower()));
+                          QStringLiteral("%1 %2").arg(count).arg(items.toLower()));
     }
     return rows;
 }
 
 void TRunController::StartBatch() {
-    if (!Config().SkipPreRenaming) {
-        TPreRenaming::TFacts facts;
-        facts.ItemCount = host_.RunItems().Count();
-        facts.RenameWithoutMethods = host_.RenamesWithoutMethods();
-        facts.CheckedErrors = host_.CheckedErrorCount();
-        TPreRenaming summary(&host_.RunOwner(), PreRenamingRows(), facts);
-        if (summary.exec() != QDialog::Accepted) return;
-    }
+    // Asked during a test run (its events come through while it works), the start waits for that run, whose
+    // counts the summary then shows: shown at once, the summary would show the counts of the run before, and its
+    // Start would find a run under way. During a real run the window takes no input.
+    if (!listGuard_.AdmitStart([this] { StartBatch(); })) return;
+    if (!Config().SkipPreRenaming && !Confirmed()) return;
     RunBatch(false);
     RefreshRows(false, false, -1, -1);
+}
+
+bool TRunController::Confirmed() {
+    // A change the automatic test has not tested yet is tested now, so that the counts are the list's.
+    if (startBatchTimer_.isActive()) {
+        startBatchTimer_.stop();
+        RunBatch(true);
+    }
+    // The list stays as the summary shows it: items handed over meanwhile wait for the run's end.
+    const TListGuard::TRun confirming(listGuard_, false);
+    const TFlagGuard summaryShown(confirming_);
+    TPreRenaming::TFacts facts;
+    facts.ItemCount = host_.RunItems().Count();
+    facts.RenameWithoutMethods = host_.RenamesWithoutMethods();
+    facts.CheckedErrors = host_.CheckedErrorCount();
+    TPreRenaming summary(&host_.RunOwner(), PreRenamingRows(), facts);
+    return summary.exec() == QDialog::Accepted;
 }
 
 void TRunController::MarkChanged() {
@@ -101,8 +124,9 @@ void TRunController::MarkChanged() {
 }
 
 void TRunController::StartBatchTimerTimer() {
-    // While the window is not showing the timer keeps trying every 400 ms.
-    if (!host_.RunOwner().isVisible()) return;
+    // While the window is not showing, or the summary before a real run is, the timer keeps trying every 400 ms:
+    // the summary's counts stay those of the list it will rename.
+    if (!host_.RunOwner().isVisible() || confirming_) return;
     startBatchTimer_.stop();
     RunBatch(true);
 }

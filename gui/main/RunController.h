@@ -69,11 +69,15 @@ signals:
     void collisionRuleRequested();
 
 private:
+    // Shows the summary before a real run; true when its Start was chosen.
+    bool Confirmed();
     void StartBatchTimerTimer();
     void EnsureRunPanels();
 
     TRunHost& host_;
     bool running_ = false;
+    // The summary before a real run is open.
+    bool confirming_ = false;
     TListGuard listGuard_;
     int runCount_ = 0;
     std::vector<std::int32_t> lastStatusCounts_;

@@ -354,10 +354,11 @@ private slots:
         QTemporaryDir folder;
         auto window = MakeWindowBatchRuns();
         window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt"}));
-        window->CurrentList().GetItem(1).Checked = false;
         AddReplace(*window, "file", "done");
         window->RunBatch(true);
-        const int runs = window->Runs().RunCount();
+        // Unchecked once the names were tested: the summary counts the file as it is now.
+        window->CurrentList().GetItem(1).Checked = false;
+        const QPointer<TProgress> lastProgress = TBatchRunnerGUI::ProgressWindow();
         bool asked = false;
         TPreRenaming::TRows rows;
         const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
@@ -368,15 +369,19 @@ private slots:
         window->StartBatch();
 
         QCOMPARE(asked, !skip);
-        QCOMPARE(window->Runs().RunCount() > runs, renamed);
+        // A real run has a progress window of its own.
+        QCOMPARE(TBatchRunnerGUI::ProgressWindow() != lastProgress, renamed);
         QCOMPARE(EntriesBatchRuns(folder.path()).contains("done1.txt"), renamed);
         QVERIFY(EntriesBatchRuns(folder.path()).contains("file2.txt"));
+        // The progress window counts what the run renames: the checked file.
+        if (renamed) QCOMPARE(TBatchRunnerGUI::ProgressWindow()->Maximum(), 1);
         if (!asked) return;
-        // Methods, checked items, batch mode, a gap, then the OK status with the last test's count.
+        // Methods, checked items, batch mode, a gap, then the OK status with the last test's count of the checked
+        // items: the unchecked one is neither OK nor an error of the run.
         QCOMPARE(rows.size(), std::size_t{5});
         QCOMPARE(rows[0], std::make_pair(QString("Methods:"), QString("1")));
         QCOMPARE(rows[1], std::make_pair(QString("Items:"), QString("1")));
-        QCOMPARE(rows[4].second, QString("2 items"));
+        QCOMPARE(rows[4].second, QString("1 items"));
     }
 
     void startRefusesAnEmptyListOrNoMethods() {

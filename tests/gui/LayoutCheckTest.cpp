@@ -57,6 +57,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -98,6 +99,20 @@ int TextWidth(const QWidget* widget, const QString& text) {
     for (const QString& line : text.split('\n'))
         widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
     return widest;
+}
+
+// The room a closed drop-down list has for the text of its choice: its edit field (the box less its frame and
+// arrow), less the choice's icon.
+int ChosenTextRoom(const QComboBox* combo) {
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    int room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+    if (!combo->itemIcon(combo->currentIndex()).isNull()) room -= combo->iconSize().width() + 4;
+    return room;
 }
 
 // A widget inside a scroll area may be scrolled out of sight; everything else must show whole.
@@ -525,8 +540,9 @@ private slots:
 
     // Every method editor, in every mode its lists offer, fits the method panel of the window's default size
     // (1024 x 640, the panel 360 px wide): nothing stands beyond the panel's right edge, so the panel never moves
-    // sideways, and a new method's title bar comes into view whole. With QORV_PANEL_SHOTS naming a folder, the
-    // window is shot there with each editor open.
+    // sideways, and a new method's title bar comes into view whole. Each closed list shows its choice whole, for
+    // every choice: the editors' lists shorten a choice they have no room for with "…", and the user could not
+    // tell which is set. With QORV_PANEL_SHOTS naming a folder, the window is shot there with each editor open.
     void everyMethodEditorFitsTheMethodPanel() {
         window_->showNormal();
         window_->resize(1024, 640);
@@ -540,6 +556,7 @@ private slots:
         QVERIFY(scroll);
         const QString shots = qEnvironmentVariable("QORV_PANEL_SHOTS");
         QStringList faults;
+        QSet<QString> cutChoices;
         const auto measure = [&](const QString& title) {
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             QApplication::processEvents();
@@ -563,6 +580,19 @@ private slots:
                                           .arg(at.left())
                                           .arg(at.right())
                                           .arg(room);
+                        auto* list = qobject_cast<QComboBox*>(widget);
+                        if (!list || list->isEditable()) continue;
+                        const QString chosen = list->currentText();
+                        const int need = TextWidth(list, chosen);
+                        // Named once, in the first state that cuts it.
+                        const QString cut = title.section(',', 0, 0) + Name(list) + chosen;
+                        if (need > ChosenTextRoom(list) && !cutChoices.contains(cut)) {
+                            cutChoices.insert(cut);
+                            faults << QStringLiteral("%1: %2 shows \"%3\" cut, it needs %4 px, has %5")
+                                          .arg(title, Name(list), chosen)
+                                          .arg(need)
+                                          .arg(ChosenTextRoom(list));
+                        }
                     }
             if (!shots.isEmpty()) {
                 // The last editor's foot in sight.
@@ -581,16 +611,30 @@ private slots:
             QVERIFY(frame->isVisible());
             const QString kind = Q(entry.MethodId);
             measure(kind);
-            // Each choice of each list of the editor: the rows shown change with them.
-            for (QComboBox* list : frame->findChildren<QComboBox*>()) {
-                if (list->isEditable() || !list->isVisible()) continue;
+            // Each choice of each list of the editor, and with each of them every choice of the other lists then
+            // shown (a list may show only for some choices of another): the rows shown change with them.
+            QList<QComboBox*> lists;
+            for (QComboBox* list : frame->findChildren<QComboBox*>())
+                if (!list->isEditable()) lists << list;
+            const auto eachChoice = [&](QComboBox* list, const QString& title, const std::function<void()>& then) {
                 const int chosen = list->currentIndex();
                 for (int i = 0; i < list->count(); ++i) {
-                    if (i == chosen) continue;
                     list->setCurrentIndex(i);
-                    measure(QStringLiteral("%1, %2 %3").arg(kind, list->objectName(), list->itemText(i)));
+                    const QString at = QStringLiteral("%1, %2 %3").arg(title, list->objectName(), list->itemText(i));
+                    measure(at);
+                    if (then) then();
                 }
                 list->setCurrentIndex(chosen);
+            };
+            for (QComboBox* list : lists) {
+                if (!list->isVisible()) continue;
+                eachChoice(list, kind, [&] {
+                    for (QComboBox* other : lists)
+                        if (other != list && other->isVisible())
+                            eachChoice(other,
+                                       QStringLiteral("%1, %2 %3").arg(kind, list->objectName(), list->currentText()),
+                                       {});
+                });
             }
         }
         // A second Timestamp, with its date and time, added as its quick-add button adds it.

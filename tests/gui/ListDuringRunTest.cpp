@@ -5,16 +5,23 @@
 // in from outside, which wait. A list changed under a run crashed the program (the run read freed items); the
 // suite runs under AddressSanitizer, which finds any such read.
 #include "core/Config.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "gui/dialogs/MethodFrame.h"
+#include "gui/dialogs/PreRenamingWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchRunnerGui.h"
+#include "gui/main/CommandPaletteBar.h"
 #include "gui/main/FolderPanel.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/MethodList.h"
+#include "gui/main/MethodPanel.h"
 #include "gui/main/QorvMain.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,13 +34,16 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -223,6 +233,20 @@ const std::vector<TListAction>& Actions() {
     return actions;
 }
 
+// The ways a user starts a real run.
+void StartBatchBy(TListFixture& f, const QString& entry) {
+    if (entry == "button") {
+        QTest::mouseClick(f.window->findChild<QToolButton*>("btnStartBatch"), Qt::LeftButton);
+    } else if (entry == "F9") {
+        QTest::keyClick(f.window.get(), Qt::Key_F9);
+    } else {
+        TCommandPaletteBar& palette = f.window->CommandPalette();
+        palette.Open();
+        palette.Edit()->setText("start batch");
+        QTest::keyClick(palette.Edit(), Qt::Key_Return);
+    }
+}
+
 } // namespace
 
 class ListDuringRunTest : public QObject {
@@ -307,6 +331,98 @@ private slots:
         QCOMPARE(f.Name(0), QString("file00"));
         QVERIFY(!f.window->CurrentList().GetItem(0).Checked);
         QVERIFY(f.window->InputEnabled());
+    }
+
+    void startDuringATestRun_data() {
+        QTest::addColumn<QString>("entry");
+        for (const char* entry : {"button", "F9", "command palette"})
+            QTest::newRow(entry) << QString(entry);
+    }
+
+    // Start batch asked while a test run works waits for it: the summary shows that run's counts once it is
+    // over, and its Start renames what the summary showed. Shown during the run, the summary had the counts of
+    // the run before, and its Start renamed nothing, as a run was under way.
+    void startDuringATestRun() {
+        QFETCH(QString, entry);
+        TListFixture f;
+        Config().SkipPreRenaming = false;
+        f.window->show();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const int runs = f.window->Runs().RunCount();
+        bool askedInRun = false;
+        bool summaryInRun = true;
+        int runsAtSummary = 0;
+        TPreRenaming::TRows rows;
+        const auto answer = test::WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
+            summaryInRun = f.window->Runs().Running();
+            runsAtSummary = f.window->Runs().RunCount();
+            rows = summary.Rows();
+            summary.StartButton()->click();
+        });
+        QTimer::singleShot(0, [&] {
+            askedInRun = f.window->Runs().Running();
+            StartBatchBy(f, entry);
+        });
+        f.window->RunBatch(true);
+        QVERIFY(askedInRun);
+        // Not inside the call that ran the test run either: that call goes on once it returns.
+        QVERIFY(rows.empty());
+
+        QStringList expected;
+        for (int i = 1; i < kFiles; ++i)
+            expected << QStringLiteral("done%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        expected << "file00.txt";
+        QTRY_COMPARE(f.Entries(), expected);
+        QVERIFY(!summaryInRun);
+        QVERIFY(runsAtSummary > runs);
+        // The checked items, all OK.
+        QCOMPARE(rows.at(1), std::make_pair(QString("Items:"), QString::number(kFiles - 1)));
+        QCOMPARE(rows.back(), std::make_pair(QString::fromStdString(StatusText(kStatusOk)),
+                                             QStringLiteral("%1 items").arg(kFiles - 1)));
+        QTRY_COMPARE(f.window->CurrentList().Count(), 1);
+    }
+
+    // A change the automatic test has not got to yet (it waits a moment after the last) is tested before the
+    // summary shows its counts: the method now renames "file01.txt" onto a file that exists.
+    void theSummaryCountsAChangeNotTestedYet() {
+        TListFixture f;
+        Config().SkipPreRenaming = false;
+        QFile(f.folder.path() + "/in/x01.txt").open(QIODevice::WriteOnly);
+        f.window->RunBatch(true);
+        f.window->MethodPanel().List().At(0).EditorFrame()->findChild<QLineEdit*>("edtReplaceWith")->setText("x");
+        TPreRenaming::TRows rows;
+        const auto answer = test::WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
+            rows = summary.Rows();
+            summary.CancelButton()->click();
+        });
+        f.window->StartBatch();
+        const QString items = QStringLiteral(" items");
+        QVERIFY(std::find(rows.begin(), rows.end(),
+                          std::make_pair(QString::fromStdString(StatusText(kStatusAlreadyExists)),
+                                         QString::number(1) + items)) != rows.end());
+        QCOMPARE(rows.at(4),
+                 std::make_pair(QString::fromStdString(StatusText(kStatusOk)), QString::number(kFiles - 2) + items));
+    }
+
+    // Items handed over while the summary is open wait for the end of the run: its Start renames what it showed.
+    void aHandOverDuringTheSummaryWaitsForTheRun() {
+        TListFixture f;
+        Config().SkipPreRenaming = false;
+        f.window->RunBatch(true);
+        QStringList before, shown;
+        const auto answer = test::WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
+            before = f.Snapshot();
+            f.window->TakeHandOver({f.extra});
+            shown = f.Snapshot();
+            summary.StartButton()->click();
+        });
+        f.window->StartBatch();
+        QCOMPARE(shown, before);
+        QCOMPARE(f.Entries().size(), kFiles);
+        QVERIFY(f.Entries().contains("done39.txt"));
+        // The unchecked file, and the file handed over, added once the run was over.
+        QTRY_COMPARE(f.window->CurrentList().Count(), 2);
+        QCOMPARE(QString::fromStdString(f.window->CurrentList().GetItem(1).FullPath), f.extra);
     }
 };
 
