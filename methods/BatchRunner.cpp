@@ -993,6 +993,38 @@ bool TBatchRunner::Confirmed() {
     return true;
 }
 
+namespace {
+
+bool TimesChange(const TRenInfo& item) {
+    return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
+}
+
+// The verb of a mode for an item's status: "Renamed", "Moved", "Copied".
+std::string_view DoneWord(TBatchMode mode) {
+    return mode == BatchModeCopy ? "Copied" : mode == BatchModeMove ? "Moved" : "Renamed";
+}
+
+} // namespace
+
+// A member of a group whose operation (or only its new times) the real run has done, with what putting it back
+// needs.
+struct TBatchRunner::TDoneMember {
+    TRenInfo* Item = nullptr;
+    // The paths the operation went from and to, as they were when it was made, and how many folder moves the run
+    // had made by then: a folder item between the members may have taken both elsewhere since.
+    std::string Source, Target;
+    std::size_t MovesBefore = 0;
+    bool Operated = false; // renamed, moved or copied, with an undo entry; else only its times were set (in place)
+    std::vector<std::string> CreatedFolders;
+    // The entry's times before the run set new ones where it was (rename and move mode).
+    std::optional<TExactTimes> OldTimes;
+};
+
+struct TBatchRunner::TGroupProgress {
+    std::size_t Left = 0; // members not reached yet
+    std::vector<TDoneMember> Done;
+};
+
 void TBatchRunner::ProcessItems() {
     ErrorCount = 0;
     if (!TestOnly) FinishUndoJournal();
@@ -1003,11 +1035,14 @@ void TBatchRunner::ProcessItems() {
     TMovedFolders& moved = run_->MovedFolders;
     std::string source, target;
     // A stop is taken between groups only: once a member of a group has been processed, the rest of the group is too
-    // (and the items between its members, which it may wait for), so that a pair is renamed whole or not at all.
-    std::unordered_map<const TRenInfo*, std::size_t> membersLeft;
+    // (and the items between its members, which it may wait for), so that a pair is renamed whole or not at all. A
+    // member that fails in the real run takes back the members done before it (TakeBackGroup), so while a group is
+    // open its items are neither counted nor reported: their statuses may still change.
+    std::unordered_map<const TRenInfo*, TGroupProgress> groups;
     for (const auto& [master, members] : run_->Groups)
-        membersLeft.emplace(master, members.size());
+        groups[master].Left = members.size();
     std::size_t openGroups = 0;
+    std::vector<TRenInfo*> unreported;
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
@@ -1015,12 +1050,14 @@ void TBatchRunner::ProcessItems() {
             Stopped = true;
             break;
         }
-        if (!membersLeft.empty()) {
-            const std::span<TRenInfo* const> members = MembersOf(item);
+        std::span<TRenInfo* const> members;
+        TGroupProgress* group = nullptr;
+        if (!groups.empty()) {
+            members = MembersOf(item);
             if (members.size() > 1) {
-                std::size_t& left = membersLeft[members.front()];
-                if (left == members.size()) ++openGroups;
-                if (--left == 0) --openGroups;
+                group = &groups[members.front()];
+                if (group->Left == members.size()) ++openGroups;
+                if (--group->Left == 0) --openGroups;
             }
         }
         // Below a folder the run has already renamed, the item is where that folder is now, and so is a target
@@ -1028,6 +1065,7 @@ void TBatchRunner::ProcessItems() {
         const bool below = !moved.Empty() && moved.Translate(item.FullPath, source);
         if (!below) source = item.FullPath;
         if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
+        // A member of a group that failed has its failure already, and is not processed.
         const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
         if (operates) NewFullPathInto(item, target);
         // A folder's target written through the folder itself can only go on through a link inside it (the folder
@@ -1043,20 +1081,36 @@ void TBatchRunner::ProcessItems() {
         // the entry is still renamed or moved.
         if (TestOnly && operates && BatchMode != BatchModeCopy) {
             const bool dated = TimesSettable(item);
-            if (!dated && relocated) NoteDoneUndated(item, BatchMode == BatchModeMove ? "Moved" : "Renamed");
+            if (!dated && relocated) NoteDoneUndated(item, DoneWord(BatchMode));
         }
         if (!TestOnly && operates) {
+            const std::size_t movesBefore = moved.Count();
+            bool operated = false;
+            std::optional<TExactTimes> oldTimes;
             // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
             // removes the copy. A date that could not be set fails the item, which was still renamed, moved or
             // copied: the status says both.
             if (BatchMode == BatchModeCopy) {
-                if (DoFileOperation(undoList, source, target, item) && !SetItemTimes(item, target))
-                    NoteDoneUndated(item, "Copied");
+                operated = DoFileOperation(undoList, source, target, item);
+                if (operated && !SetItemTimes(item, target)) NoteDoneUndated(item, DoneWord(BatchMode));
             } else {
+                // The times are set where the entry is, before it goes: an entry that then does not go gets its
+                // own back, as does one that a failed member of its group puts back.
+                if (TimesChange(item)) oldTimes = ExactTimesAt(source);
                 const bool dated = SetItemTimes(item, source);
                 // An entry that keeps its path has nothing to undo (its times are not part of a job).
-                if (source != target) relocated = DoFileOperation(undoList, source, target, item);
-                if (!dated && relocated) NoteDoneUndated(item, BatchMode == BatchModeMove ? "Moved" : "Renamed");
+                operated = source == target || DoFileOperation(undoList, source, target, item);
+                relocated = operated && source != target;
+                if (!operated && oldTimes) SetExactTimes(source, *oldTimes);
+                if (!dated && relocated) NoteDoneUndated(item, DoneWord(BatchMode));
+            }
+            if (group && !operated) {
+                TakeBackGroup(members, *group, item);
+            } else if (group) {
+                const bool entered = BatchMode == BatchModeCopy || relocated;
+                group->Done.push_back({&item, source, target, movesBefore, entered,
+                                       entered ? undoList.Items().back()->CreatedFolders : std::vector<std::string>{},
+                                       std::move(oldTimes)});
             }
         }
         if (foldersMove && !item.IsFile && relocated) {
@@ -1067,12 +1121,77 @@ void TBatchRunner::ProcessItems() {
             };
             moved.Add(withoutSlash(item.FullPath), withoutSlash(source), withoutSlash(target));
         }
-        if (IsNonErrorStatus(item.Status))
+        unreported.push_back(&item);
+        if (openGroups == 0) ReportItems(unreported);
+    }
+    ReportItems(unreported);
+}
+
+void TBatchRunner::ReportItems(std::vector<TRenInfo*>& items) {
+    for (TRenInfo* item : items) {
+        if (IsNonErrorStatus(item->Status))
             ++DoneCount;
         else
             ++ErrorCount;
-        ItemProcessed(item);
+        ItemProcessed(*item);
     }
+    items.clear();
+}
+
+// The cause's failure reaches every member: those not reached yet are not processed, and those done are put back as
+// they were, their undo entries withdrawn. A member that cannot be put back (another item has taken the name it
+// left) stays done, its entry with it, and says so.
+void TBatchRunner::TakeBackGroup(std::span<TRenInfo* const> members, TGroupProgress& group, const TRenInfo& cause) {
+    std::vector<const TRenInfo*> kept;
+    std::vector<std::pair<std::string, std::string>> withdrawn;
+    // The last done first, as an undo goes.
+    for (auto done = group.Done.rbegin(); done != group.Done.rend(); ++done) {
+        TRenInfo& member = *done->Item;
+        const int refusal = TakeBack(*done);
+        if (refusal == 0) {
+            if (done->Operated) withdrawn.emplace_back(std::move(done->Source), std::move(done->Target));
+            continue;
+        }
+        kept.push_back(&member);
+        member.SetStatus(kStatusUnknownError);
+        member.StatusDetail =
+            std::string(DoneWord(BatchMode)) + ", but " + cause.Name + cause.Extension + " of its pair failed and " +
+            (BatchMode == BatchModeCopy ? "the copy could not be removed: " : "it could not be put back: ") +
+            std::strerror(refusal);
+    }
+    group.Done.clear();
+    for (TRenInfo* member : members) {
+        if (member == &cause || std::find(kept.begin(), kept.end(), member) != kept.end()) continue;
+        member->SetStatus(cause.Status);
+        member->StatusDetail = cause.StatusDetail;
+    }
+    // Recorded once every member is back: a journal that cannot take the lines ends the run with the members back
+    // and their entries still in it, for which an undo then finds nothing to do.
+    for (const auto& [from, to] : withdrawn)
+        run_->UndoList->Withdraw(from, to);
+}
+
+int TBatchRunner::TakeBack(const TDoneMember& done) {
+    const TMovedFolders& moved = run_->MovedFolders;
+    std::string source = done.Source, target = done.Target;
+    moved.TranslateSince(done.Source, done.MovesBefore, source);
+    moved.TranslateSince(done.Target, done.MovesBefore, target);
+    if (done.Operated) {
+        int refusal = OperationFault ? OperationFault(target, source) : 0;
+        if (refusal == 0) {
+            errno = 0;
+            // A copy goes only while its original is still there: then it is not the only one left.
+            if (!RevertFileOperation(BatchMode, target, source)) refusal = errno != 0 ? errno : EIO;
+        }
+        if (refusal != 0) return refusal;
+        std::vector<std::string> folders = done.CreatedFolders;
+        for (std::string& folder : folders)
+            moved.TranslateSince(folder, done.MovesBefore, folder);
+        RemoveCreatedFolders(folders);
+    }
+    // Setting them worked a moment ago, on the same entry; should it not now, the entry is still back in its place.
+    if (done.OldTimes) SetExactTimes(source, *done.OldTimes);
+    return 0;
 }
 
 // The journal keeps every operation on disk while the run goes on, so that a run that dies part-way still
@@ -1169,14 +1288,6 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
 
 // ---- Items
 
-namespace {
-
-bool TimesChange(const TRenInfo& item) {
-    return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
-}
-
-} // namespace
-
 bool TBatchRunner::TimesSettable(TRenInfo& item) {
     if (!IsNonErrorStatus(item.Status) || !TimesChange(item)) return true;
     const int refusal = run_->TimesJudge.Refusal(item.FullPath);
@@ -1229,9 +1340,11 @@ bool TBatchRunner::DoFileOperation(TUndoList& undoList, const std::string& sourc
     undoList.RecordIntent(source, target);
     errno = 0;
     std::vector<std::string> createdFolders;
-    const bool done = ApplyFileOperation(BatchMode, source, target, run_->Folder, &createdFolders,
+    const int fault = OperationFault ? OperationFault(source, target) : 0;
+    const bool done =
+        fault == 0 && ApplyFileOperation(BatchMode, source, target, run_->Folder, &createdFolders,
                                          [&undoList](const auto& folders) { undoList.RecordFoldersMade(folders); });
-    const int error = errno;
+    const int error = fault != 0 ? fault : errno;
     // A folder renamed or moved may lie on the path of the folder kept open.
     if (!item.IsFile) run_->Folder.Close();
     if (done) {

@@ -46,6 +46,11 @@ public:
     // Answers whether a folder tells apart names that differ only in letter case; empty: the file system is asked.
     // Lets a test stand in for a folder that folds case, which not every machine can make.
     std::function<bool(const std::string& folder)> CaseProbe;
+    // Tests only: asked before each file operation of a real run, and before each one that puts a member of a
+    // failed group back (from where the entry is, to where it goes), to stand in for what the file system may meet
+    // that no test run foresees (a full disk, an I/O error). An answer other than 0 fails that operation with it as
+    // the reason, and nothing is done. Empty: never.
+    std::function<int(const std::string& from, const std::string& to)> OperationFault;
     // Read only by the desktop program's hooks: show the result panel after a real run.
     bool ShowResults = true;
     // Set (from a signal handler, another thread or a hook) to stop a real run between two file operations: the
@@ -80,7 +85,9 @@ public:
     virtual void BatchStarted();
     // Once at the end of a run that no confirmation stopped (a run ended through StopRequested included).
     virtual void BatchFinished();
-    // Once for every checked item in the last phase, in list order, in test and real runs.
+    // Once for every checked item in the last phase, in list order, in test and real runs, with its final status:
+    // the items from a pair group's first member on are handed over once its last member is processed, since a
+    // member that fails in the real run takes back the members done before it.
     virtual void ItemProcessed(TRenInfo& item);
     // Asked in a real run when some file's extension changes; false stops the run before any file is touched.
     virtual bool ConfirmExtensionChange();
@@ -187,6 +194,15 @@ private:
     bool StopAsked() const;
     bool Confirmed();
     void ProcessItems();
+    struct TDoneMember;
+    struct TGroupProgress;
+    // Counts the items and hands them to ItemProcessed, in list order.
+    void ReportItems(std::vector<TRenInfo*>& items);
+    // A member of a group failed its operation in the real run: the members done are put back and the rest are not
+    // processed, each with cause's failure.
+    void TakeBackGroup(std::span<TRenInfo* const> members, TGroupProgress& group, const TRenInfo& cause);
+    // Puts one member back where it was (a copy removed), its times with it: 0, or why it could not be put back.
+    int TakeBack(const TDoneMember& done);
     void BeginUndoJournal();
     void StartUndoJournal();
     void FinishUndoJournal();

@@ -399,4 +399,26 @@ bool TMovedFolders::Translate(std::string_view path, std::string& out) const {
     return true;
 }
 
+bool TMovedFolders::TranslateSince(std::string_view path, std::size_t since, std::string& out) const {
+    if (moves_.size() <= since) return false;
+    std::vector<const TMove*> later;
+    for (const auto& [original, move] : moves_)
+        if (move.Order >= since) later.push_back(&move);
+    std::sort(later.begin(), later.end(), [](const TMove* a, const TMove* b) { return a->Order < b->Order; });
+    // The path is where the entry was after the earlier moves, so each later move is matched by where its folder
+    // was when it moved, not by the folder's path at the start.
+    std::string current(path);
+    bool changed = false;
+    for (const TMove* move : later) {
+        if (current.size() > move->From.size() && current.compare(0, move->From.size(), move->From) == 0 &&
+            current[move->From.size()] == '/') {
+            current.replace(0, move->From.size(), move->To);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    out = std::move(current);
+    return true;
+}
+
 } // namespace qorv

@@ -224,6 +224,11 @@ public:
     // Where the entry at path (as it was when the run began) is now, into out. False, and out untouched, when no
     // folder above it has moved.
     bool Translate(std::string_view path, std::string& out) const;
+    // How many folder moves have been added.
+    std::size_t Count() const { return moves_.size(); }
+    // Where an entry that was at path once the first `since` moves had been made is now: path taken through the
+    // moves made after those, into out. False, and out untouched, when none of them took it along.
+    bool TranslateSince(std::string_view path, std::size_t since, std::string& out) const;
 
 private:
     struct TMove {

@@ -6,6 +6,7 @@
 #include "core/DataPaths.h"
 #include "core/FileOperations.h"
 
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -115,6 +116,29 @@ void TUndoList::Add(std::string oldFileName, std::string newFileName, std::vecto
         undo::FoldersLine(journalLine_, undo::kKeyCreatedFolders, items_.back()->CreatedFolders);
         AppendJournal(journalLine_);
     }
+}
+
+bool TUndoList::Withdraw(const std::string& oldFileName, const std::string& newFileName) {
+    // The entry is one of the run's last few: it is looked for from the end.
+    auto entry = items_.end();
+    while (entry != items_.begin()) {
+        --entry;
+        if ((*entry)->OldFileName != oldFileName || (*entry)->NewFileName != newFileName) continue;
+        // Entries after it may have gone into the folders its operation made, which are then still there. They go
+        // with the entry after it, the last of those to be undone.
+        if (std::vector<std::string>& folders = (*entry)->CreatedFolders;
+            !folders.empty() && entry + 1 != items_.end()) {
+            std::vector<std::string>& next = (*(entry + 1))->CreatedFolders;
+            next.insert(next.begin(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+        }
+        items_.erase(entry);
+        if (journal_.IsOpen()) {
+            undo::WithdrawalLine(journalLine_, oldFileName, newFileName);
+            AppendJournal(journalLine_);
+        }
+        return true;
+    }
+    return false;
 }
 
 void TUndoList::Clear() {

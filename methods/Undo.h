@@ -69,6 +69,13 @@ public:
     // createdFolders are the folders the operation made (TUndoItem::CreatedFolders); a journal gets them in a
     // line of their own after the entry's, only for the few operations that made any.
     void Add(std::string oldFileName, std::string newFileName, std::vector<std::string> createdFolders = {});
+    // Takes out the last entry with these names: the run has put its operation back itself (the rest of a pair
+    // failed). The folders its operation made pass to the entry after it, which is undone after every later entry
+    // that may have gone into them. While a journal is open the withdrawal reaches it before Withdraw returns, as a
+    // line of its own that leaves an operation announced and not yet finished as it is. False when no entry has
+    // these names. Raises like RecordIntent when the journal cannot take the line; the entry is then out of the
+    // list but still in the journal, whose undo then finds nothing to do for it.
+    bool Withdraw(const std::string& oldFileName, const std::string& newFileName);
     // Empties FileName and the entries.
     void Clear();
     // Undoes entry index with RevertFileOperation on its exact names. False when it is not undone, with why in

@@ -106,6 +106,9 @@ void KeepExactFolders(std::vector<std::string>& folders);
 // U+FFFD, and "done":true for an operation already finished), written once per renamed item without building a
 // JSON object for it.
 void JournalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, bool done);
+// One journal line, {"oldfilename":...,"newfilename":...,"withdrawn":true}: the entry of a finished operation with
+// these names was put back by the run and is no entry any more.
+void WithdrawalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName);
 // One journal line that gives the folders the operation announced last made: under kKeyCreatedFolders once it
 // was done, under the key of folders made before it starts.
 void FoldersLine(std::string& line, const char* key, const std::vector<std::string>& folders);

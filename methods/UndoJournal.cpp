@@ -19,6 +19,8 @@ namespace {
 // operation announced just before.
 constexpr const char* kKeyDone = "done";
 constexpr const char* kKeyFailed = "failed";
+// A journal line only: the run put back an operation it had finished (the rest of its pair failed).
+constexpr const char* kKeyWithdrawn = "withdrawn";
 // A journal line of its own between an entry's announcement and its outcome: the folders the operation made for its
 // target before it started, so that a run killed during a long copy still tells which folders were its own.
 constexpr const char* kKeyFoldersMade = "preparedfolders";
@@ -61,6 +63,8 @@ public:
             ReadFoldersMade(entry);
         else if (entry.contains(kKeyCreatedFolders) && !entry.contains(kKeyOldFileName))
             ReadCreatedFolders(entry);
+        else if (entry.contains(kKeyWithdrawn))
+            ReadWithdrawn(entry);
         else
             ReadOperation(entry);
     }
@@ -119,6 +123,16 @@ private:
         }
     }
 
+    // Written after a finished operation was put back, between two operations: an operation announced before it
+    // is not settled by it.
+    void ReadWithdrawn(const Json& entry) {
+        bool exact = true;
+        const std::string oldFileName = EntryName(entry, kKeyOldFileName, kKeyOldFileNameBytes, exact);
+        const std::string newFileName = EntryName(entry, kKeyNewFileName, kKeyNewFileNameBytes, exact);
+        // No entry has these names only when the line that held it was damaged, which is counted already.
+        list_.Withdraw(oldFileName, newFileName);
+    }
+
     // An operation announced, or one already done: the one announced before it went ahead.
     void ReadOperation(const Json& entry) {
         bool exact = true;
@@ -143,17 +157,31 @@ private:
 
 } // namespace
 
-void JournalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, bool done) {
+namespace {
+
+// An entry's names, and the flag (a key whose value is true) that says what the line is, when it says more than
+// that the operation is announced.
+void EntryLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, const char* flag) {
     line.assign("{");
     AppendNameMember(line, kJournalEntryLayout, kKeyOldFileName, kKeyOldFileNameBytes, oldFileName);
     line += kJournalEntryLayout.Comma;
     AppendNameMember(line, kJournalEntryLayout, kKeyNewFileName, kKeyNewFileNameBytes, newFileName);
-    if (done) {
+    if (flag) {
         line += ",\"";
-        line += kKeyDone;
+        line += flag;
         line += "\":true";
     }
     line += "}\n";
+}
+
+} // namespace
+
+void JournalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName, bool done) {
+    EntryLine(line, oldFileName, newFileName, done ? kKeyDone : nullptr);
+}
+
+void WithdrawalLine(std::string& line, std::string_view oldFileName, std::string_view newFileName) {
+    EntryLine(line, oldFileName, newFileName, kKeyWithdrawn);
 }
 
 void FoldersLine(std::string& line, const char* key, const std::vector<std::string>& folders) {

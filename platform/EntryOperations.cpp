@@ -395,6 +395,18 @@ bool EntryExists(const std::string& path) {
     return LstatAt(path, info);
 }
 
+std::optional<TExactTimes> ExactTimesAt(const std::string& path) {
+    struct stat info {};
+    if (!StatAt(path, info)) return std::nullopt;
+    return TExactTimes{info.st_atim, info.st_mtim};
+}
+
+bool SetExactTimes(const std::string& path, const TExactTimes& times) {
+    const TEntryAt entry(path);
+    const timespec both[2] = {times.Accessed, times.Modified};
+    return ::utimensat(entry.Fd(), entry.Name(), both, 0) == 0;
+}
+
 namespace {
 
 TEntryKind KindOf(int folderFd, const char* name) {

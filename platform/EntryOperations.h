@@ -5,6 +5,8 @@
 
 #include "platform/PlatformUtils.h"
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,17 @@ private:
     bool readOnly_ = false;
     int mayOverrideOwner_ = -1; // not asked yet
 };
+
+// An entry's access and modification times as its file system keeps them, to the nanosecond, so that a change of
+// them can be taken back exactly (the model's dates hold milliseconds). A symbolic link counts by what it points
+// to, as the times a run sets do.
+struct TExactTimes {
+    timespec Accessed{};
+    timespec Modified{};
+};
+std::optional<TExactTimes> ExactTimesAt(const std::string& path);
+// Puts such times back; false, errno set, when they could not be.
+bool SetExactTimes(const std::string& path, const TExactTimes& times);
 
 // path itself when nothing exists there, else the first of folder + name + "2" + extension, "3", ... at which
 // no entry of any kind (file, folder, symbolic link, even a dangling one) exists.

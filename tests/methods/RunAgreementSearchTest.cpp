@@ -2,7 +2,8 @@
 // disk, every collision rule and batch mode, any list order. Each list is run as the desktop runs it, a test run
 // and then the real run on the same list, and the real run must do exactly what the test run showed: the same
 // statuses and targets, every file where its status says, no pair split, nothing lost, and the undo job brings
-// the tree back.
+// the tree back. Lists whose real run meets a failing file operation (a full disk) must still keep every pair whole
+// and lose nothing.
 #include "methods/BatchRunner.h"
 
 #include "core/BatchList.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -93,14 +95,16 @@ protected:
     void TearDown() override { Config().SetDefaults(); }
 
     std::string UndoFolder() const { return folders_.User.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
-    // One random list, run twice; a failure names the seed, which repeats it alone (QORV_SEARCH_SEED).
-    void Search(unsigned seed);
+    // One random list, run twice; a failure names the seed, which repeats it alone (QORV_SEARCH_SEED). withFault fails
+    // one of the real run's first file operations, as a full disk would: the real run then does less than its test
+    // run showed, but still keeps every pair whole, loses nothing, and its undo job gives the tree back.
+    void Search(unsigned seed, bool withFault = false);
 
     // The undo jobs go to a data folder of the test's own.
     qorv::test::TPrivateFolders folders_;
 };
 
-void RunAgreementSearchTest::Search(unsigned seed) {
+void RunAgreementSearchTest::Search(unsigned seed, bool withFault) {
     std::mt19937 random(seed);
     const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
     const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
@@ -157,6 +161,12 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     runner.OutputFolderMethod = toOutput ? &outputFolder : nullptr;
     runner.CollisionRule = collisionRule.get();
 
+    // Drawn last, so that the lists of the other searches stay what they were. Putting a member back is an operation
+    // too, which may fail as well.
+    const int faultAt = withFault ? static_cast<int>(pick(8)) : -1;
+    int operations = 0;
+    bool faulted = false;
+
     const std::map<std::string, std::string> before = Files(root.Path());
     const auto outcomes = [&] {
         std::vector<TOutcome> result;
@@ -167,19 +177,31 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     runner.Run(true);
     const std::vector<TOutcome> shown = outcomes();
     ASSERT_EQ(Files(root.Path()), before) << "the test run changed the tree";
+    runner.OperationFault = [&](const std::string&, const std::string&) {
+        if (operations++ != faultAt) return 0;
+        faulted = true;
+        return ENOSPC;
+    };
     runner.Run(false);
     const std::vector<TOutcome> done = outcomes();
 
     const std::string context = "seed " + std::to_string(seed) + ", rule " + rule + ", mode " + std::to_string(mode) +
-                                (toOutput ? ", to out/" : "") + "\ntest run:\n" + Describe(list, shown) +
-                                "real run:\n" + Describe(list, done);
-    ASSERT_EQ(shown, done) << context;
+                                (toOutput ? ", to out/" : "") +
+                                (faulted ? ", operation " + std::to_string(faultAt) + " fails" : "") + "\ntest run:\n" +
+                                Describe(list, shown) + "real run:\n" + Describe(list, done);
+    if (!faulted) {
+        ASSERT_EQ(shown, done) << context;
+    }
 
     // Every file is where its status says; a copy leaves its source.
     std::map<std::string, std::string> expected = before;
     for (const auto& entry : list.Items()) {
         const TRenInfo& item = *entry;
-        const bool operates = item.Checked && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate &&
+        // A member that could not be put back after its pair failed stays done, and says so.
+        const bool keptDone = item.Status == kStatusUnknownError &&
+                              item.StatusDetail.find(" of its pair failed and ") != std::string::npos;
+        const bool operates = item.Checked &&
+                              (keptDone || (IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate)) &&
                               item.GetNewFullPath() != item.FullPath;
         if (!operates) continue;
         const std::string from = fs::relative(item.FullPath, root.Path()).string();
@@ -214,7 +236,7 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     // Undone from the last operation to the first, the tree is as it was.
     TUndoJobList jobs;
     jobs.Load(UndoFolder());
-    if (runner.DoneCount > 0) {
+    if (runner.DoneCount > 0 || faulted) {
         ASSERT_EQ(jobs.Count(), 1) << context;
         TUndoList undo;
         undo.LoadFromFile(jobs.GetItem(0).FileName);
@@ -225,6 +247,9 @@ void RunAgreementSearchTest::Search(unsigned seed) {
     }
 }
 
+// The seeds of the searches with a failing operation.
+constexpr unsigned kFirstFaultSeed = 2000001;
+
 // QORV_SEARCH_SEED repeats one list; QORV_SEARCH_COUNT searches further than the suite does.
 unsigned SearchCount(unsigned usual) {
     const char* count = std::getenv("QORV_SEARCH_COUNT");
@@ -233,7 +258,8 @@ unsigned SearchCount(unsigned usual) {
 
 TEST_F(RunAgreementSearchTest, RandomListsRunAsTheirTestRunShowed) {
     if (const char* only = std::getenv("QORV_SEARCH_SEED")) {
-        Search(static_cast<unsigned>(std::strtoul(only, nullptr, 10)));
+        const auto seed = static_cast<unsigned>(std::strtoul(only, nullptr, 10));
+        Search(seed, seed >= kFirstFaultSeed && seed < kFirstFaultSeed + 1000000);
         return;
     }
     // Seeds of longer searches that once found a fault come first: a rule that gave a master with a name of its own
@@ -242,6 +268,12 @@ TEST_F(RunAgreementSearchTest, RandomListsRunAsTheirTestRunShowed) {
         Search(seed);
     for (unsigned seed = 1, last = SearchCount(150); seed <= last && !HasFailure(); ++seed)
         Search(seed);
+}
+
+TEST_F(RunAgreementSearchTest, RandomListsWithAFailingOperationKeepPairsWhole) {
+    for (unsigned seed = kFirstFaultSeed, last = kFirstFaultSeed - 1 + SearchCount(150); seed <= last && !HasFailure();
+         ++seed)
+        Search(seed, true);
 }
 
 TEST_F(RunAgreementSearchTest, RandomListsWithoutPairRenamingRunAsTheirTestRunShowed) {

@@ -5,6 +5,7 @@
 #include "core/RenInfo.h"
 #include "core/RunContext.h"
 #include "support/ScopedTimeZone.h"
+#include "tags/PreparedTags.h"
 #include "tags/TagValues.h"
 
 #include <gtest/gtest.h>
