@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <string>
@@ -255,19 +256,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_TRUE(WaitsToOpenAPipe(child)) << "the program never waited to open its log";
         ::kill(child, signal);
-        // Not blocking: a program the signal ended has no writer left to meet. Then blocking, to read to the end.
-        const int pipe = ::open(logPipe_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Both ends open here: the program's opening meets a reader even when the signal makes it start over (it
+        // lets go of the pipe meanwhile), and a program the signal ended leaves nothing to wait for. The log is
+        // read until the program has ended; the check comes before each read, so the last read takes it all.
+        const int pipe = ::open(logPipe_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         EXPECT_GE(pipe, 0);
-        if (pipe >= 0) {
-            ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) & ~O_NONBLOCK);
+        for (bool ended = false; pipe >= 0 && !ended;) {
+            ended = HasEnded(child);
+            pollfd ready{pipe, POLLIN, 0};
+            ::poll(&ready, 1, 20);
             char chunk[4096];
-            for (ssize_t got; (got = ::read(pipe, chunk, sizeof chunk)) != 0;) {
-                if (got < 0 && errno == EINTR) continue;
-                if (got < 0) break;
+            for (ssize_t got; (got = ::read(pipe, chunk, sizeof chunk)) > 0;)
                 log.append(chunk, static_cast<std::size_t>(got));
-            }
-            ::close(pipe);
         }
+        if (pipe >= 0) ::close(pipe);
         return Wait(child);
     }
 
