@@ -282,7 +282,8 @@ void TConsoleController::Run() {
     SortItemsByColumn(items_->Items(), orderColumn, OrderDescending, runner.Context());
 
     // A real run stops between two file operations on a signal and still writes its undo job; a test run
-    // touches nothing and may die at once.
+    // touches nothing and may die at once. The program installed the handlers before it started the run: a
+    // signal that came since (while the items were listed) has set the flag already.
     if (!VerifyOnly) runner.StopRequested = &InstallStopSignals();
     try {
         runner.Run(VerifyOnly);

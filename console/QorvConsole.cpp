@@ -6,6 +6,7 @@
 #include "core/DataPaths.h"
 #include "core/Lang.h"
 #include "platform/Regex.h"
+#include "platform/StopSignals.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -78,6 +79,10 @@ TQorvConsole::~TQorvConsole() = default;
 int TQorvConsole::ParseAndRun() {
     // Kept by this object once the run is over: the program may end without freeing the items.
     std::unique_ptr<TConsoleController>& controller = controller_;
+    // Whatever ends the reading of the command line, the stop signals held since the start go through.
+    struct TStopSignalsRelease {
+        ~TStopSignalsRelease() { ReleaseStopSignals(); }
+    } release;
     try {
         controller = std::make_unique<TConsoleController>();
         // Only "-" marks an option: on Linux an argument beginning with "/" is an absolute path, a value.
@@ -103,6 +108,11 @@ int TQorvConsole::ParseAndRun() {
         WriteOutputLine(std::string("Error: ") + error.what());
         return kExitUnexpectedError;
     }
+    // A real run takes the stop signals from before its first step, the log's opening and the listing
+    // included, so that one at any moment ends it before the first item with nothing touched; one that came
+    // while the command line was read is taken now. A test run touches nothing and ends at once on one.
+    if (!controller->VerifyOnly) InstallStopSignals();
+    ReleaseStopSignals();
     controller->Execute();
     return controller->ExitCode;
 }

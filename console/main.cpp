@@ -3,12 +3,13 @@
 #include "console/ConsoleOutput.h"
 #include "console/QorvConsole.h"
 #include "platform/Process.h"
+#include "platform/StopSignals.h"
 
 #include <csignal>
 #include <cstdio>
-#include <malloc.h>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ void TuneAllocatorForRun() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a stop signal that comes while the command line is read waits until the program
+    // knows whether a real run takes it.
+    qorv::HoldStopSignals();
     TuneAllocatorForRun();
     // A reader of our output that goes away must not kill a real run between two file operations.
     std::signal(SIGPIPE, SIG_IGN);

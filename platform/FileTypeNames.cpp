@@ -21,7 +21,13 @@ const TContentTypeFunctions* ContentTypeFunctions() {
     static const TContentTypeFunctions functions{QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_guess),
                                                  QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_get_description),
                                                  QORV_LIBRARY_FUNCTION(GioLibrary(), g_free)};
-    static const bool complete = functions.Guess && functions.Describe && functions.Free;
+    static const bool complete = [] {
+        // GIO sets its MIME folders on the first description asked for, and drops the tables the first guess
+        // built to build them anew, without freeing them (104 bytes, once). Set first, they are built once.
+        if (const auto setMimeFolders = QORV_LIBRARY_FUNCTION(GioLibrary(), g_content_type_get_mime_dirs))
+            setMimeFolders();
+        return functions.Guess && functions.Describe && functions.Free;
+    }();
     return complete ? &functions : nullptr;
 }
 

@@ -267,11 +267,23 @@ bool FromValue(const TDotRanges& ranges, std::size_t position) {
     return false;
 }
 
+// The text that stands in for a value's dots. The replacement as set, but "_" where it is switched off or empty
+// (it would leave an empty part that makes a folder absolute) and where it holds a "." or a "/" itself: a
+// replacement "." would leave ".." as it was, ".." would turn "." into "..", and "/" would make new parts.
+std::string_view DotStandIn() {
+    const TConfig& config = Config();
+    if (config.ReplaceCharDisabled || config.ReplaceChar.empty() ||
+        config.ReplaceChar.find_first_of("./") != std::string::npos)
+        return "_";
+    return config.ReplaceChar;
+}
+
 // A pattern's text may be a folder or a new name that reaches into subfolders, and a part "." or ".." there
 // would let a value read from a file (an album tag of "..") choose a folder above the one the user wrote. Such a
 // part has the dots that came from values replaced, as a "/" in a value is; dots the user wrote stay, so a
-// pattern's own "../" keeps its meaning. Where the replacement is switched off or empty "_" stands in: a value
-// never leads out of the chosen folder, nor leaves an empty part that would make a folder absolute.
+// pattern's own "../" keeps its meaning. The parts are judged as the values are written into the text, after
+// the forbidden characters' replacement: with "." as the replacement a value "//" or ":." makes ".." too. A value
+// never leads out of the chosen folder.
 void ReplaceDotPartsOfValues(std::string& text, const TDotRanges& ranges) {
     std::optional<std::string> result; // made at the first part that changes: most texts have none
     std::size_t partStart = 0;
@@ -287,10 +299,7 @@ void ReplaceDotPartsOfValues(std::string& text, const TDotRanges& ranges) {
             if (!valueDots) {
                 result->append(part);
             } else {
-                const TConfig& config = Config();
-                const std::string_view replacement = config.ReplaceCharDisabled || config.ReplaceChar.empty()
-                                                         ? std::string_view("_")
-                                                         : std::string_view(config.ReplaceChar);
+                const std::string_view replacement = DotStandIn();
                 for (std::size_t i = partStart; i < end; ++i) {
                     if (!FromValue(ranges, i))
                         *result += text[i];

@@ -4,6 +4,8 @@
 #include "tests/metadata/audio/AudioTestFiles.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,39 @@ TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutOfTheOutputFolder) {
         if (path.ends_with(".mp3")) files.push_back(path);
     EXPECT_EQ(files, (std::vector<std::string>{"in/out/--/--/up.mp3", "in/out/-/Unknown/here.mp3",
                                                "in/out/..-../a-../slash.mp3"}))
+        << real.Out;
+}
+
+// With "." as the replacement of the characters names may not hold (10:30 written 10.30), a tag's "/" and ":"
+// become dots as well: tags of dots, of slashes or of both must still keep every song below "out/", in the test
+// run as in the real run.
+TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutWithADotAsTheReplacement) {
+    if (std::system("command -v sox >/dev/null 2>&1 && command -v lame >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox or lame missing";
+    std::filesystem::create_directories(DataFolder());
+    std::ofstream(DataFolder() + "config.json") << R"({"rename.replacechar": "."})";
+    MakeDir("in");
+    const std::string make = "cd '" + Work() +
+                             "' && sox -q -n -r 44100 -c 1 tone.wav synth 0.3 sine 440 && "
+                             "lame --quiet --id3v2-only --ta .. --tl .. tone.wav in/up.mp3 && "
+                             "lame --quiet --id3v2-only --ta // --tl /. tone.wav in/slashes.mp3 && "
+                             "lame --quiet --id3v2-only --ta ./ --tl :. tone.wav in/mixed.mp3 && "
+                             "lame --quiet --id3v2-only --ta 10:30 --tl . tone.wav in/time.mp3 && rm tone.wav";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    Write("move.qorv", NewNameList("<Name>", R"("batchmode": "move", "outputfolder": "out/<Artist>/<Album>", )"));
+    const std::vector<std::string> arguments = {"-e", "move.qorv", "-f",
+                                                "in/up.mp3;in/slashes.mp3;in/mixed.mp3;in/time.mp3"};
+    std::vector<std::string> preview = arguments;
+    preview.insert(preview.begin(), "-v");
+    const RunResult test = Run(preview);
+    const RunResult real = Run(arguments);
+    EXPECT_EQ(real.ExitCode, 0) << real.Out;
+    EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
+    std::vector<std::string> files;
+    for (const auto& [path, content] : Tree())
+        if (path.ends_with(".mp3")) files.push_back(path);
+    EXPECT_EQ(files, (std::vector<std::string>{"in/out/10.30/_/time.mp3", "in/out/__/__/mixed.mp3",
+                                               "in/out/__/__/slashes.mp3", "in/out/__/__/up.mp3"}))
         << real.Out;
 }
 

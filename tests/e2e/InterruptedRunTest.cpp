@@ -10,19 +10,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace qorv::e2e {
@@ -197,6 +202,122 @@ TEST_F(QorvcInterruptedRunTest, AKilledPrefixRenameIsUndoneCompletely) {
 // last operation finds the first name it needs taken, and would give back nothing.
 TEST_F(QorvcInterruptedRunTest, AKilledShiftChainIsUndoneCompletely) {
     CheckScenario("f_<Inc Nr:000000>", [](int i) { return Numbered("f_", i + 2) + ".txt"; });
+}
+
+// A stop signal before the first item, however early, ends a real run as one between two items does: "Batch
+// stopped by signal", exit code 1, nothing touched. The log is a named pipe that nobody reads yet, so the program
+// waits in opening it, before it lists a single item, until the signal has been sent: no timing decides where
+// the signal lands.
+class QorvcSignalBeforeTheFirstItemTest : public QorvcTest {
+protected:
+    static constexpr int kSignalledFileCount = 300;
+
+    void SetUp() override {
+        Write("list.qorv", NewNameList("new_<Name>"));
+        for (int i = 0; i < kSignalledFileCount; ++i)
+            Write("d/" + Numbered("p", i) + ".txt", "x");
+        // Outside the tree, which Tree() reads file by file: opening the pipe to read it would wait for a writer.
+        std::string folder = (fs::temp_directory_path() / "qorv-e2e-pipe-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+        pipeFolder_ = folder;
+        logPipe_ = folder + "/log.fifo";
+        ASSERT_EQ(::mkfifo(logPipe_.c_str(), 0600), 0);
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        if (!pipeFolder_.empty()) fs::remove_all(pipeFolder_, ignored);
+    }
+
+    // The program waits for a reader of the named pipe it opens for writing.
+    static bool WaitsToOpenAPipe(pid_t child) {
+        std::ifstream wchan("/proc/" + std::to_string(child) + "/wchan");
+        std::string where;
+        return std::getline(wchan, where) && where == "wait_for_partner";
+    }
+
+    static bool HasEnded(pid_t child) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t state = text.rfind(") ");
+        return state == std::string::npos || state + 2 >= text.size() || text[state + 2] == 'Z';
+    }
+
+    // Starts the program with the named pipe as its log, sends the signal while it waits to open it, then reads
+    // the log to its end and waits for the program.
+    RunResult SignalBeforeTheListing(const std::vector<std::string>& options, int signal, std::string& log) const {
+        std::vector<std::string> arguments = options;
+        for (const char* argument : {"-e", "list.qorv", "-p", "d", "-l"})
+            arguments.emplace_back(argument);
+        arguments.push_back(logPipe_);
+        const pid_t child = Start(arguments);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+        while (!WaitsToOpenAPipe(child) && !HasEnded(child) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_TRUE(WaitsToOpenAPipe(child)) << "the program never waited to open its log";
+        ::kill(child, signal);
+        // Both ends open here: the program's opening meets a reader even when the signal makes it start over (it
+        // lets go of the pipe meanwhile), and a program the signal ended leaves nothing to wait for. The log is
+        // read until the program has ended; the check comes before each read, so the last read takes it all.
+        const int pipe = ::open(logPipe_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(pipe, 0);
+        for (bool ended = false; pipe >= 0 && !ended;) {
+            ended = HasEnded(child);
+            pollfd ready{pipe, POLLIN, 0};
+            ::poll(&ready, 1, 20);
+            char chunk[4096];
+            for (ssize_t got; (got = ::read(pipe, chunk, sizeof chunk)) > 0;)
+                log.append(chunk, static_cast<std::size_t>(got));
+        }
+        if (pipe >= 0) ::close(pipe);
+        return Wait(child);
+    }
+
+    bool HasUndoJob() const {
+        std::error_code ignored;
+        return fs::exists(DataFolder() + "UndoLists", ignored) && !fs::is_empty(DataFolder() + "UndoLists", ignored);
+    }
+
+    std::string pipeFolder_;
+    std::string logPipe_;
+};
+
+TEST_F(QorvcSignalBeforeTheFirstItemTest, AnyStopSignalEndsARealRunWithNothingTouched) {
+    const auto before = Tree();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::string log;
+        const RunResult result = SignalBeforeTheListing({}, signal, log);
+        EXPECT_EQ(result.ExitCode, 1) << result.Out;
+        const std::string end = "\nBatch stopped by signal\nBatch ended\nOK: 0\nFailed: 0\n";
+        EXPECT_NE(result.Out.find(end), std::string::npos) << result.Out;
+        EXPECT_NE(log.find("Items: " + std::to_string(kSignalledFileCount) + " files"), std::string::npos) << log;
+        EXPECT_NE(log.find("Batch stopped by signal"), std::string::npos) << log;
+        EXPECT_TRUE(Tree() == before) << "a file was touched";
+        EXPECT_FALSE(HasUndoJob());
+    }
+}
+
+// A test run touches nothing and ends at once on a signal, also on one that came before its first step.
+TEST_F(QorvcSignalBeforeTheFirstItemTest, ATestRunEndsAtOnce) {
+    const auto before = Tree();
+    std::string log;
+    const RunResult result = SignalBeforeTheListing({"-v"}, SIGTERM, log);
+    EXPECT_EQ(result.ExitCode, 128 + SIGTERM) << result.Out;
+    EXPECT_TRUE(log.empty()) << log.size() << " bytes of log";
+    EXPECT_TRUE(Tree() == before);
+}
+
+// Started to outlive a hang-up (nohup), a real run goes on to its end when one comes.
+TEST_F(QorvcSignalBeforeTheFirstItemTest, AnIgnoredHangUpLeavesTheRunGoing) {
+    if (::access("/usr/bin/nohup", X_OK) != 0) GTEST_SKIP() << "nohup missing";
+    program_ = "/usr/bin/nohup";
+    std::string log;
+    const RunResult result = SignalBeforeTheListing({QORVC_PATH}, SIGHUP, log);
+    EXPECT_EQ(result.ExitCode, 0) << result.Out;
+    EXPECT_EQ(result.Out.find("Batch stopped by signal"), std::string::npos) << result.Out;
+    EXPECT_TRUE(Exists("d/new_" + Numbered("p", 0) + ".txt"));
+    EXPECT_TRUE(Exists("d/new_" + Numbered("p", kSignalledFileCount - 1) + ".txt"));
 }
 
 // A move from a tmpfs to the test's file system killed while it copies a large file: the hidden partial copy and

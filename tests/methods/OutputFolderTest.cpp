@@ -1,5 +1,6 @@
 #include "methods/OutputFolder.h"
 
+#include "core/Config.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "metadata/MetaData.h"
@@ -70,6 +71,29 @@ TEST(OutputFolder, ValuesNeverLeadOutOfTheFolderThePatternNames) {
         method.Apply(items.Refs, false, items.Context);
         EXPECT_EQ(item.NewFolder, expected) << "'" << pattern << "'";
     }
+}
+
+// With "." as the replacement of the characters names may not hold, a value's "/" and ":" become dots too: no
+// value, of dots or of those, leads out of the folder the pattern names.
+TEST(OutputFolder, ValuesNeverLeadOutWithADotAsTheReplacement) {
+    Config().ReplaceChar = ".";
+    const std::pair<const char*, const char*> cases[] = {
+        {"..", "/photos/2024/out/__/__"},          {"//", "/photos/2024/out/__/__"}, {"/.", "/photos/2024/out/__/__"},
+        {"./", "/photos/2024/out/__/__"},          {":.", "/photos/2024/out/__/__"}, {"/", "/photos/2024/out/_/_"},
+        {"../..", "/photos/2024/out/...../....."},
+    };
+    for (const auto& [value, expected] : cases) {
+        Items items;
+        TRenInfo& item = items.AddPath("/photos/2024/song.mp3");
+        item.Reader = std::make_unique<TMetaData>();
+        item.Reader->Values.AddValue("artist", value);
+        item.Reader->Values.AddValue("album", value);
+        TBatchMethodOutputFolder method;
+        method.OutputFolder = "out/<artist>/<album>";
+        method.Apply(items.Refs, false, items.Context);
+        EXPECT_EQ(item.NewFolder, expected) << "'" << value << "'";
+    }
+    Config().SetDefaults();
 }
 
 TEST(OutputFolder, ItemWithARelativePathGetsTheFullForm) {

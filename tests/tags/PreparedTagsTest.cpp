@@ -255,6 +255,56 @@ TEST_F(PreparedTagsEvaluate, ValuesNeverMakeAPathPartOfDots) {
     EXPECT_EQ(item_.Status, 0);
 }
 
+// A replacement that holds a dot ("." writes 10:30 as 10.30) makes dots of a value's "/" and ":" too, and must
+// neither leave a part of dots as it is nor make one: the part is judged as written, and "_" stands in for the
+// value's dots, as where the replacement is off.
+TEST_F(PreparedTagsEvaluate, AReplacementWithADotMakesNoPathPartOfDots) {
+    struct TDotReplacementCase {
+        const char* Replacement;
+        const char* Value;
+        const char* Expected; // of "out/<v>/x"
+    };
+    // clang-format off
+    const TDotReplacementCase cases[] = {
+        {".", "..", "out/__/x"},
+        {".", "//", "out/__/x"},
+        {".", "/.", "out/__/x"},
+        {".", "./", "out/__/x"},
+        {".", ":.", "out/__/x"},
+        {".", "\\\\", "out/__/x"},
+        {".", "\\", "out/_/x"},
+        {".", ".", "out/_/x"},
+        {".", "/", "out/_/x"},
+        {".", "10:30", "out/10.30/x"}, // what the replacement is for
+        {".", "a/..", "out/a.../x"},
+        {".", "../..", "out/...../x"},
+        {"..", ".", "out/_/x"},        // not turned into ".."
+        {"..", ":", "out/__/x"},
+        {"..", "..", "out/__/x"},
+        {"..", "a:b", "out/a..b/x"},
+        {"x.", ".", "out/_/x"},
+        {"x.", "/", "out/x./x"},
+        {"-", "/", "out/-/x"},
+        {"-", ":.", "out/-./x"},
+    };
+    // clang-format on
+    int key = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("replacement '") + c.Replacement + "', value '" + c.Value + "'");
+        Config().ReplaceChar = c.Replacement;
+        const std::string name = "v" + std::to_string(key++);
+        item_.Reader->Values.AddValue(name, c.Value);
+        EXPECT_EQ(Evaluate("out/<" + name + ">/x"), c.Expected);
+    }
+    // The user's own dot beside a value's.
+    Config().ReplaceChar = ".";
+    item_.Reader->Values.AddValue("colon", ":");
+    EXPECT_EQ(Evaluate("out/.<colon>/x"), "out/._/x");
+    EXPECT_EQ(Evaluate("../<colon>"), "../_");
+    Config().SetDefaults();
+    EXPECT_EQ(item_.Status, 0);
+}
+
 TEST_F(PreparedTagsEvaluate, ARaisingTagGivesStatus116AndTheRestStays) {
     EXPECT_EQ(Evaluate("A<Inc Nr:x>B<Name>"), "ABphoto");
     EXPECT_EQ(item_.Status, kStatusInvalidTag);
