@@ -12,7 +12,24 @@
 namespace qorv::e2e {
 namespace {
 
-using QorvcAudioTest = QorvcTest;
+class QorvcAudioTest : public QorvcTest {
+protected:
+    // The test run, then the real run, which must end well and report each item as the test run did: the songs'
+    // paths afterwards, and the real run's output.
+    std::vector<std::string> SongsAfterBothRuns(const std::vector<std::string>& arguments, std::string& output) {
+        std::vector<std::string> preview = arguments;
+        preview.insert(preview.begin(), "-v");
+        const RunResult test = Run(preview);
+        const RunResult real = Run(arguments);
+        EXPECT_EQ(real.ExitCode, 0) << real.Out;
+        EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
+        output = real.Out;
+        std::vector<std::string> songs;
+        for (const auto& [path, content] : Tree())
+            if (path.ends_with(".mp3")) songs.push_back(path);
+        return songs;
+    }
+};
 
 TEST_F(QorvcAudioTest, Mp3IsRenamedByArtistAndTitle) {
     // An ID3v2.3 tag, then the first MPEG-1 layer III frame header.
@@ -54,18 +71,11 @@ TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutOfTheOutputFolder) {
     Write("move.qorv",
           NewNameList("<Name>", R"("batchmode": "move", "outputfolder": "out/<Artist|Unknown>/<Album|Unknown>", )"));
     const std::vector<std::string> arguments = {"-e", "move.qorv", "-f", "in/up.mp3;in/here.mp3;in/slash.mp3"};
-    std::vector<std::string> preview = arguments;
-    preview.insert(preview.begin(), "-v");
-    const RunResult test = Run(preview);
-    const RunResult real = Run(arguments);
-    EXPECT_EQ(real.ExitCode, 0) << real.Out;
-    EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
-    std::vector<std::string> files;
-    for (const auto& [path, content] : Tree())
-        if (path.ends_with(".mp3")) files.push_back(path);
-    EXPECT_EQ(files, (std::vector<std::string>{"in/out/--/--/up.mp3", "in/out/-/Unknown/here.mp3",
-                                               "in/out/..-../a-../slash.mp3"}))
-        << real.Out;
+    std::string output;
+    EXPECT_EQ(
+        SongsAfterBothRuns(arguments, output),
+        (std::vector<std::string>{"in/out/--/--/up.mp3", "in/out/-/Unknown/here.mp3", "in/out/..-../a-../slash.mp3"}))
+        << output;
 }
 
 // With "." as the replacement of the characters names may not hold (10:30 written 10.30), a tag's "/" and ":"
@@ -87,18 +97,11 @@ TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutWithADotAsTheReplacement) {
     Write("move.qorv", NewNameList("<Name>", R"("batchmode": "move", "outputfolder": "out/<Artist>/<Album>", )"));
     const std::vector<std::string> arguments = {"-e", "move.qorv", "-f",
                                                 "in/up.mp3;in/slashes.mp3;in/mixed.mp3;in/time.mp3"};
-    std::vector<std::string> preview = arguments;
-    preview.insert(preview.begin(), "-v");
-    const RunResult test = Run(preview);
-    const RunResult real = Run(arguments);
-    EXPECT_EQ(real.ExitCode, 0) << real.Out;
-    EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
-    std::vector<std::string> files;
-    for (const auto& [path, content] : Tree())
-        if (path.ends_with(".mp3")) files.push_back(path);
-    EXPECT_EQ(files, (std::vector<std::string>{"in/out/10.30/_/time.mp3", "in/out/__/__/mixed.mp3",
-                                               "in/out/__/__/slashes.mp3", "in/out/__/__/up.mp3"}))
-        << real.Out;
+    std::string output;
+    EXPECT_EQ(SongsAfterBothRuns(arguments, output),
+              (std::vector<std::string>{"in/out/10.30/_/time.mp3", "in/out/__/__/mixed.mp3", "in/out/__/__/slashes.mp3",
+                                        "in/out/__/__/up.mp3"}))
+        << output;
 }
 
 } // namespace
