@@ -381,6 +381,49 @@ private slots:
         Config().GlobalSettings.Reload();
     }
 
+    // Hidden entries stay behind; files that cannot be copied (a folder in the new place stands where each goes)
+    // do not stop the others and are named in one warning, at most twenty of them; the old folder keeps them.
+    void movingTheDataFolderNamesWhatItCouldNotCopy() {
+        QTemporaryDir program;
+        WriteFileSettingsDialog(program.path() + "/globalsettings", "[globalsettings]\r\nlocation=0\r\n");
+        SetProgramFolderForTesting(S(program.path()));
+        Config().GlobalSettings.Reload();
+        const QString personal = Q(GetDataPath(TDataPathKind::DataFolder));
+        const QString portable = program.path() + "/QorvData/";
+        Config().Save();
+        WriteFileSettingsDialog(personal + "UndoLists/kept.json", "{}");
+        WriteFileSettingsDialog(personal + ".git/HEAD", "ref");
+        WriteFileSettingsDialog(personal + ".hiddenfile", "x");
+        QStringList named;
+        for (int n = 0; n < 22; ++n) {
+            const QString name = QStringLiteral("UndoLists/job%1.json").arg(n, 2, 10, QChar('0'));
+            WriteFileSettingsDialog(personal + name, "{}");
+            QVERIFY(QDir().mkpath(portable + name));
+            if (n < 20) named << personal + name;
+        }
+        test::TScriptedPrompter prompter;
+        {
+            TSettingsDialog dialog(nullptr);
+            dialog.ProgramFolderButton()->setChecked(true);
+            dialog.accept();
+        }
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown.back().Kind, TMessageKind::Warning);
+        QCOMPARE(prompter.Shown.back().Text,
+                 "These files could not be copied to the new settings folder. They are still in the old folder:\n\n" +
+                     named.join('\n') + "\n... and 2 more");
+        QCOMPARE(Config().GetLocation(), 1);
+        QCOMPARE(Q(GetDataPath(TDataPathKind::DataFolder)), portable);
+        QVERIFY(QFile::exists(portable + "config.json"));
+        QVERIFY(QFile::exists(portable + "UndoLists/kept.json"));
+        QVERIFY(!QFile::exists(portable + ".git"));
+        QVERIFY(!QFile::exists(portable + ".hiddenfile"));
+        QVERIFY(QFile::exists(personal + ".git/HEAD"));
+        QVERIFY(QFile::exists(personal + "UndoLists/job21.json"));
+        SetProgramFolderForTesting("");
+        Config().GlobalSettings.Reload();
+    }
+
     void withoutPortableUseTheLocationStays() {
         QTemporaryDir program;
         SetProgramFolderForTesting(S(program.path()));
