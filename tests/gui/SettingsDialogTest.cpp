@@ -24,9 +24,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -287,6 +290,59 @@ private slots:
         QVERIFY(replaceWith->isEnabled());
         dialog.SetValue("chkDisableReplaceWith", true);
         QVERIFY(!replaceWith->isEnabled());
+    }
+
+    // What the console reads back as "_" the dialog refuses, typed into the field and confirmed with OK: the
+    // dialog stays open and nothing is stored, also while "Don't replace" has the field disabled.
+    void replacementOfUnsupportedCharactersIsChecked() {
+        const QString refusal =
+            QStringLiteral("Unsupported characters cannot be replaced with <>:\"/\\|*? or a control character");
+        const std::pair<QString, bool> cases[] = {
+            {"/", false},  {"<", false},
+            {">", false},  {":", false},
+            {"\"", false}, {"\\", false},
+            {"|", false},  {"*", false},
+            {"?", false},  {"\t", false},
+            {"+", true},   {QString(), true},
+            {".", true},   {QStringLiteral("é"), true},
+        };
+        for (const auto& [text, accepted] : cases) {
+            init();
+            const QByteArray before = ConfigFileBytes();
+            test::TScriptedPrompter prompter;
+            TSettingsDialog dialog(nullptr);
+            dialog.show();
+            dialog.Pages()->setCurrentWidget(dialog.findChild<QWidget*>("tsRenaming"));
+            auto* edit = dialog.findChild<QLineEdit*>("edtReplaceWith");
+            edit->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+            else if (text.front().isPrint())
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+            else
+                edit->insert(text); // a control character comes only by pasting
+            QCOMPARE(edit->text(), text);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            QVERIFY2(dialog.isVisible() != accepted, qPrintable(text));
+            if (accepted) {
+                QVERIFY(prompter.Shown.isEmpty());
+                QCOMPARE(Q(Config().ReplaceChar), text);
+                continue;
+            }
+            QCOMPARE(ShownTexts(prompter), QStringList{refusal});
+            QCOMPARE(prompter.Shown.front().Kind, TMessageKind::Error);
+            QCOMPARE(Config().ReplaceChar, std::string("-"));
+            QCOMPARE(ConfigFileBytes(), before);
+        }
+
+        test::TScriptedPrompter prompter;
+        TSettingsDialog dialog(nullptr);
+        dialog.SetValue("edtReplaceWith", "/");
+        dialog.SetValue("chkDisableReplaceWith", true);
+        dialog.accept();
+        QCOMPARE(ShownTexts(prompter), QStringList{refusal});
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!Config().ReplaceCharDisabled);
     }
 
     // A changed language and colour mode each say once that they wait for a restart; the same ones say nothing.
