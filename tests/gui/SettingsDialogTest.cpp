@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -443,6 +444,11 @@ private slots:
         QTemporaryDir program;
         WriteFileSettingsDialog(program.path() + "/globalsettings", "[globalsettings]\r\nlocation=0\r\n");
         SetProgramFolderForTesting(S(program.path()));
+        // A failed check must not leave the next test in this program folder.
+        const auto restore = qScopeGuard([] {
+            SetProgramFolderForTesting("");
+            Config().GlobalSettings.Reload();
+        });
         Config().GlobalSettings.Reload();
         const QString personal = Q(GetDataPath(TDataPathKind::DataFolder));
         const QString portable = program.path() + "/QorvData/";
@@ -476,8 +482,6 @@ private slots:
         QVERIFY(!QFile::exists(portable + ".hiddenfile"));
         QVERIFY(QFile::exists(personal + ".git/HEAD"));
         QVERIFY(QFile::exists(personal + "UndoLists/job21.json"));
-        SetProgramFolderForTesting("");
-        Config().GlobalSettings.Reload();
     }
 
     void withoutPortableUseTheLocationStays() {
