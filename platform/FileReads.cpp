@@ -156,7 +156,7 @@ void CopyOneLink(const fs::path& from, const fs::path& to) {
     fs::copy_symlink(from, to);
 }
 
-// One entry of a folder being copied; an entry that cannot be copied is added to notCopied and the others go on.
+// The entries of a folder one by one: one that cannot be copied is added to notCopied and the others go on.
 void CopyFolderEntries(const fs::path& from, const fs::path& to, bool newTimeStamps,
                        std::vector<std::string>& notCopied);
 
