@@ -70,14 +70,6 @@ const char* MethodDescriptionKey(TMethodDescriptionMode mode) {
     return "auto";
 }
 
-bool IsAcceptableReplaceChar(std::string_view value) {
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || ForbiddenNameCharacters.find(c) != std::string_view::npos) return false;
-    }
-    return true;
-}
-
 // The lower-cased words of a ";"-separated text (spaces belong to the words), sorted and without
 // duplicates or empty words.
 std::set<std::string> WordSet(std::string_view text) {
@@ -441,6 +433,14 @@ void LaunchSelf(const char* verb) {
 const TFileAssociation* fileAssociationProvider = nullptr;
 
 } // namespace
+
+bool IsAcceptableReplaceChar(std::string_view value) {
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || ForbiddenNameCharacters.find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
 
 void SetFileAssociationProvider(const TFileAssociation* provider) {
     fileAssociationProvider = provider;

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qorv {
@@ -236,5 +237,9 @@ private:
 
 // The process-wide settings object, created with the defaults on first use.
 TConfig& Config();
+
+// Whether a text may stand in for the characters that names may not hold ("rename.replacechar"): none of those
+// nine characters and no control character. A stored value that is not is read as "_".
+bool IsAcceptableReplaceChar(std::string_view value);
 
 } // namespace qorv

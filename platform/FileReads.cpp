@@ -128,8 +128,73 @@ std::string ReadTextFileLine(const std::string& path, std::int64_t n, int* unrea
     }
 }
 
-void CopyFolderTree(const std::string& source, const std::string& target, bool newTimeStamps) {
-    namespace fs = std::filesystem;
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names beginning with a dot are the hidden entries here ("." and ".." among them): a data folder's copy leaves
+// them behind, as it does folders such as ".git" that a user keeps there.
+bool IsHiddenEntry(const fs::path& path) {
+    const std::string name = path.filename().string();
+    return name.empty() || name.front() == '.';
+}
+
+void CopyOneFile(const fs::path& from, const fs::path& to, bool newTimeStamps) {
+    // Never write through a link that happens to stand where the copy goes.
+    if (fs::is_symlink(fs::symlink_status(to))) fs::remove(to);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    if (newTimeStamps) return;
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0 ||
+        ::utimensat(AT_FDCWD, to.c_str(), std::array<timespec, 2>{st.st_atim, st.st_mtim}.data(), 0) != 0)
+        throw fs::filesystem_error("Cannot set file times", to, std::error_code(errno, std::generic_category()));
+}
+
+void CopyOneLink(const fs::path& from, const fs::path& to) {
+    const fs::file_status existing = fs::symlink_status(to);
+    if (fs::exists(existing) && !fs::is_directory(existing)) fs::remove(to);
+    fs::copy_symlink(from, to);
+}
+
+// The entries of a folder one by one: one that cannot be copied is added to notCopied and the others go on.
+void CopyFolderEntries(const fs::path& from, const fs::path& to, bool newTimeStamps,
+                       std::vector<std::string>& notCopied);
+
+void CopyFolderEntry(const fs::directory_entry& entry, const fs::path& to, bool newTimeStamps,
+                     std::vector<std::string>& notCopied) {
+    if (IsHiddenEntry(entry.path())) return;
+    const fs::path copy = to / entry.path().filename();
+    try {
+        const fs::file_status status = entry.symlink_status();
+        if (fs::is_symlink(status)) {
+            CopyOneLink(entry.path(), copy);
+        } else if (fs::is_directory(status)) {
+            fs::create_directories(copy);
+            CopyFolderEntries(entry.path(), copy, newTimeStamps, notCopied);
+        } else if (fs::is_regular_file(status)) {
+            CopyOneFile(entry.path(), copy, newTimeStamps);
+        }
+        // Pipes, sockets and devices are the system's entries, never data: they stay behind unsaid.
+    } catch (const fs::filesystem_error&) {
+        notCopied.push_back(entry.path().string());
+    }
+}
+
+void CopyFolderEntries(const fs::path& from, const fs::path& to, bool newTimeStamps,
+                       std::vector<std::string>& notCopied) {
+    std::error_code error;
+    fs::directory_iterator it(from, error);
+    while (!error && it != fs::directory_iterator()) {
+        CopyFolderEntry(*it, to, newTimeStamps, notCopied);
+        it.increment(error);
+    }
+    // A folder that cannot be listed (to its end) is named whole: which of its files went along is unknown.
+    if (error) notCopied.push_back(from.string());
+}
+
+} // namespace
+
+std::vector<std::string> CopyFolderTree(const std::string& source, const std::string& target, bool newTimeStamps) {
     const fs::path from(source), to(target);
     if (!fs::is_directory(from))
         throw fs::filesystem_error("Source folder not found", from, std::make_error_code(std::errc::not_a_directory));
@@ -141,29 +206,12 @@ void CopyFolderTree(const std::string& source, const std::string& target, bool n
         throw fs::filesystem_error("Target folder lies inside the source folder", from, to,
                                    std::make_error_code(std::errc::invalid_argument));
 
+    // Opened before anything is made: a source that cannot be read fails whole, as a missing one does.
+    (void)fs::directory_iterator(from);
     fs::create_directories(to);
-    for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path copy = to / it->path().lexically_relative(from);
-        const fs::file_status status = it->symlink_status();
-        const fs::file_status existing = fs::symlink_status(copy);
-        if (fs::is_symlink(status)) {
-            if (fs::exists(existing) && !fs::is_directory(existing)) fs::remove(copy);
-            fs::copy_symlink(it->path(), copy);
-        } else if (fs::is_directory(status)) {
-            fs::create_directories(copy);
-        } else if (fs::is_regular_file(status)) {
-            // Never write through a link that happens to stand where the copy goes.
-            if (fs::is_symlink(existing)) fs::remove(copy);
-            fs::copy_file(it->path(), copy, fs::copy_options::overwrite_existing);
-            if (!newTimeStamps) {
-                struct stat st {};
-                if (::lstat(it->path().c_str(), &st) != 0 ||
-                    ::utimensat(AT_FDCWD, copy.c_str(), std::array<timespec, 2>{st.st_atim, st.st_mtim}.data(), 0) != 0)
-                    throw fs::filesystem_error("Cannot set file times", copy,
-                                               std::error_code(errno, std::generic_category()));
-            }
-        }
-    }
+    std::vector<std::string> notCopied;
+    CopyFolderEntries(from, to, newTimeStamps, notCopied);
+    return notCopied;
 }
 
 // ---- Web forms

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qorv {
 
@@ -35,9 +36,14 @@ enum class TWholeFileRead {
 // The same as ReadWholeFile, telling why it failed; bytes holds the content only on Done.
 TWholeFileRead ReadWholeFileInto(const std::string& path, std::int64_t maxBytes, std::string& bytes);
 
-// Copies every file and subfolder of source into target (created when missing), overwriting files there;
-// symbolic links are copied as links. With newTimeStamps false the copies keep the source files' access and
-// modification times. Raises std::filesystem::filesystem_error on failure, and when target lies inside source.
-void CopyFolderTree(const std::string& source, const std::string& target, bool newTimeStamps);
+// Copies the files and subfolders of source into target (created when missing), overwriting files there; hidden
+// entries (names beginning with a dot, folders such as ".git" with all they hold) stay behind, and so do pipes,
+// sockets and devices. Symbolic links are copied as links. With newTimeStamps false the copies keep the source
+// files' access and modification times. An entry that cannot be copied does not stop the others: the paths in
+// source of those that failed are returned (a subfolder that could not be listed is named whole). Source is
+// never changed. Raises std::filesystem::filesystem_error when source is missing or cannot be listed, when target
+// cannot be made, and when target lies inside source.
+[[nodiscard]] std::vector<std::string> CopyFolderTree(const std::string& source, const std::string& target,
+                                                      bool newTimeStamps);
 
 } // namespace qorv

@@ -1,5 +1,6 @@
 #include "gui/core/SettingsMapping.h"
 
+#include "base/NameTexts.h"
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
@@ -318,6 +319,35 @@ std::vector<TLanguageName> SelectableLanguages() {
     return languages;
 }
 
+namespace {
+
+// Enough names to act on; a box taller than the screen would hide its own OK button.
+constexpr int kNotCopiedNamesShown = 20;
+
+// The program goes on in the new folder: an undo list or a settings file left behind without a word would be
+// lost to it. The old folder still holds them, so the user can copy them by hand.
+void ShowFilesNotCopied(std::vector<std::string> notCopied) {
+    if (notCopied.empty()) return;
+    std::sort(notCopied.begin(), notCopied.end());
+    QStringList lines;
+    for (const std::string& path : notCopied) {
+        if (lines.size() == kNotCopiedNamesShown) {
+            lines << Tr("lang.txtandmore", "... and %d more")
+                         .replace(QLatin1String("%d"), QString::number(notCopied.size() - kNotCopiedNamesShown));
+            break;
+        }
+        lines << Q(PrintableText(path));
+    }
+    Prompter().Message(TMessageKind::Warning,
+                       Tr("lang.txtfilesnotcopied",
+                          "These files could not be copied to the new settings folder. They are still in the old "
+                          "folder:") +
+                           "\n\n" + lines.join('\n'),
+                       TMessageButtons::Ok);
+}
+
+} // namespace
+
 bool ChangeDataFolderLocation(TConfig& config, int location) {
     if (config.GetLocation() == location) return false;
     // Taken before the choice changes: worked out afresh afterwards, it would already be the new folder.
@@ -329,7 +359,7 @@ bool ChangeDataFolderLocation(TConfig& config, int location) {
         return true;
     ResetDataFolder();
     const std::string newFolder = GetDataPath(TDataPathKind::DataFolder);
-    if (newFolder != oldFolder) CopyFolderTree(oldFolder, newFolder, false);
+    if (newFolder != oldFolder) ShowFilesNotCopied(CopyFolderTree(oldFolder, newFolder, false));
     return true;
 }
 

@@ -93,8 +93,9 @@ inline constexpr int kProgramLocation = 1;
 
 // Makes `location` the data folder's location when it differs from the current one. The user is then asked
 // whether the current data folder's files go along; on Yes the running program moves to the new folder at once
-// and the files and subfolders are copied there, overwriting what the new folder holds. Returns true when the
-// location changed. Raises when the choice cannot be written or the copy fails.
+// and the files and subfolders are copied there, overwriting what the new folder holds; hidden entries stay
+// behind. Files that could not be copied are named in a warning, and the old folder keeps them. Returns true when
+// the location changed. Raises when the choice cannot be written or the copy cannot start.
 bool ChangeDataFolderLocation(TConfig& config, int location);
 
 } // namespace qorv

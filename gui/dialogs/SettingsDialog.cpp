@@ -297,6 +297,12 @@ void TSettingsDialog::accept() {
         ShowError(Tr("lang.txtinvalidwordseparators", "Word separator list has invalid characters"));
         return;
     }
+    // Checked even while "Don't replace" is on: the text is stored all the same, and read back it would be "_".
+    if (!IsAcceptableReplaceChar(S(values.at(kReplaceWith).toString()))) {
+        ShowError(Tr("lang.txtinvalidreplacechar",
+                     "Unsupported characters cannot be replaced with <>:\"/\\|*? or a control character"));
+        return;
+    }
     TConfig& config = Config();
     const TSettingsNotices notices = StoreSettingsValues(values, config);
     if (notices.LanguageChanged)

@@ -51,8 +51,8 @@ public:
 
     explicit TSettingsDialog(QWidget* owner);
 
-    // OK: checks the word separators, writes every control back, saves, moves the data folder when another
-    // place was chosen and starts the registration verbs whose switch changed.
+    // OK: checks the word separators and the replacement of unsupported characters, writes every control back, saves,
+    // moves the data folder when another place was chosen and starts the registration verbs whose switch changed.
     void accept() override;
     void done(int result) override;
 

@@ -24,9 +24,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -289,6 +293,59 @@ private slots:
         QVERIFY(!replaceWith->isEnabled());
     }
 
+    // What the console reads back as "_" the dialog refuses, typed into the field and confirmed with OK: the
+    // dialog stays open and nothing is stored, also while "Don't replace" has the field disabled.
+    void replacementOfUnsupportedCharactersIsChecked() {
+        const QString refusal =
+            QStringLiteral("Unsupported characters cannot be replaced with <>:\"/\\|*? or a control character");
+        const std::pair<QString, bool> cases[] = {
+            {"/", false},  {"<", false},
+            {">", false},  {":", false},
+            {"\"", false}, {"\\", false},
+            {"|", false},  {"*", false},
+            {"?", false},  {"\t", false},
+            {"+", true},   {QString(), true},
+            {".", true},   {QStringLiteral("é"), true},
+        };
+        for (const auto& [text, accepted] : cases) {
+            init();
+            const QByteArray before = ConfigFileBytes();
+            test::TScriptedPrompter prompter;
+            TSettingsDialog dialog(nullptr);
+            dialog.show();
+            dialog.Pages()->setCurrentWidget(dialog.findChild<QWidget*>("tsRenaming"));
+            auto* edit = dialog.findChild<QLineEdit*>("edtReplaceWith");
+            edit->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+            else if (text.front().isPrint())
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
+            else
+                edit->insert(text); // a control character comes only by pasting
+            QCOMPARE(edit->text(), text);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            QVERIFY2(dialog.isVisible() != accepted, qPrintable(text));
+            if (accepted) {
+                QVERIFY(prompter.Shown.isEmpty());
+                QCOMPARE(Q(Config().ReplaceChar), text);
+                continue;
+            }
+            QCOMPARE(ShownTexts(prompter), QStringList{refusal});
+            QCOMPARE(prompter.Shown.front().Kind, TMessageKind::Error);
+            QCOMPARE(Config().ReplaceChar, std::string("-"));
+            QCOMPARE(ConfigFileBytes(), before);
+        }
+
+        test::TScriptedPrompter prompter;
+        TSettingsDialog dialog(nullptr);
+        dialog.SetValue("edtReplaceWith", "/");
+        dialog.SetValue("chkDisableReplaceWith", true);
+        dialog.accept();
+        QCOMPARE(ShownTexts(prompter), QStringList{refusal});
+        QVERIFY(dialog.result() != QDialog::Accepted);
+        QVERIFY(!Config().ReplaceCharDisabled);
+    }
+
     // A changed language and colour mode each say once that they wait for a restart; the same ones say nothing.
     void restartNotices() {
         QTemporaryDir program;
@@ -379,6 +436,52 @@ private slots:
         QVERIFY(!QFile::exists(personal + "config.json"));
         SetProgramFolderForTesting("");
         Config().GlobalSettings.Reload();
+    }
+
+    // Hidden entries stay behind; files that cannot be copied (a folder in the new place stands where each goes)
+    // do not stop the others and are named in one warning, at most twenty of them; the old folder keeps them.
+    void movingTheDataFolderNamesWhatItCouldNotCopy() {
+        QTemporaryDir program;
+        WriteFileSettingsDialog(program.path() + "/globalsettings", "[globalsettings]\r\nlocation=0\r\n");
+        SetProgramFolderForTesting(S(program.path()));
+        // A failed check must not leave the next test in this program folder.
+        const auto restore = qScopeGuard([] {
+            SetProgramFolderForTesting("");
+            Config().GlobalSettings.Reload();
+        });
+        Config().GlobalSettings.Reload();
+        const QString personal = Q(GetDataPath(TDataPathKind::DataFolder));
+        const QString portable = program.path() + "/QorvData/";
+        Config().Save();
+        WriteFileSettingsDialog(personal + "UndoLists/kept.json", "{}");
+        WriteFileSettingsDialog(personal + ".git/HEAD", "ref");
+        WriteFileSettingsDialog(personal + ".hiddenfile", "x");
+        QStringList named;
+        for (int n = 0; n < 22; ++n) {
+            const QString name = QStringLiteral("UndoLists/job%1.json").arg(n, 2, 10, QChar('0'));
+            WriteFileSettingsDialog(personal + name, "{}");
+            QVERIFY(QDir().mkpath(portable + name));
+            if (n < 20) named << personal + name;
+        }
+        test::TScriptedPrompter prompter;
+        {
+            TSettingsDialog dialog(nullptr);
+            dialog.ProgramFolderButton()->setChecked(true);
+            dialog.accept();
+        }
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown.back().Kind, TMessageKind::Warning);
+        QCOMPARE(prompter.Shown.back().Text,
+                 "These files could not be copied to the new settings folder. They are still in the old folder:\n\n" +
+                     named.join('\n') + "\n... and 2 more");
+        QCOMPARE(Config().GetLocation(), 1);
+        QCOMPARE(Q(GetDataPath(TDataPathKind::DataFolder)), portable);
+        QVERIFY(QFile::exists(portable + "config.json"));
+        QVERIFY(QFile::exists(portable + "UndoLists/kept.json"));
+        QVERIFY(!QFile::exists(portable + ".git"));
+        QVERIFY(!QFile::exists(portable + ".hiddenfile"));
+        QVERIFY(QFile::exists(personal + ".git/HEAD"));
+        QVERIFY(QFile::exists(personal + "UndoLists/job21.json"));
     }
 
     void withoutPortableUseTheLocationStays() {

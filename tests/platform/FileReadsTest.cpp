@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -117,6 +119,21 @@ TEST(FileReads, ReadTextFileLine) {
     EXPECT_EQ(ReadTextFileLine(dir.WriteFile("near.txt", std::string(1000, 'x') + "\nsecond\n"), 1), "second");
 }
 
+// Every entry below folder as "relative path" (folders end with "/"), with each file's content: a whole tree
+// compares as one value.
+std::map<std::string, std::string> TreeOf(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string relative = entry.path().lexically_relative(folder).string();
+        if (entry.is_directory())
+            tree[relative + "/"];
+        else
+            tree[relative] = test::ReadWholeFile(entry.path().string());
+    }
+    return tree;
+}
+
 std::filesystem::file_time_type OldTime() {
     return std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
 }
@@ -130,23 +147,59 @@ TEST(FileReads, CopyFolderTreeOverwritesAndKeepsTimes) {
     fs::last_write_time(inner, OldTime());
     dir.WriteFile("dst/top.txt", "old content of the target");
 
-    CopyFolderTree(dir / "src", dir / "dst", false);
+    EXPECT_TRUE(CopyFolderTree(dir / "src", dir / "dst", false).empty());
     EXPECT_EQ(test::ReadWholeFile(dir / "dst/top.txt"), "top");
     EXPECT_EQ(test::ReadWholeFile(dir / "dst/sub/deeper/inner.txt"), "inner");
     EXPECT_EQ(fs::last_write_time(dir / "dst/top.txt"), fs::last_write_time(top));
     EXPECT_EQ(fs::last_write_time(dir / "dst/sub/deeper/inner.txt"), fs::last_write_time(inner));
 
-    CopyFolderTree(dir / "src", dir / "fresh/new", true);
+    EXPECT_TRUE(CopyFolderTree(dir / "src", dir / "fresh/new", true).empty());
     EXPECT_EQ(test::ReadWholeFile(dir / "fresh/new/sub/deeper/inner.txt"), "inner");
     EXPECT_GT(fs::last_write_time(dir / "fresh/new/top.txt"), fs::last_write_time(top));
+}
+
+// Hidden entries stay behind wherever they stand, folders that begin with a dot with all they hold; the data
+// folder itself lies below a hidden folder ("~/.config") and is copied all the same.
+TEST(FileReads, CopyFolderTreeLeavesHiddenEntriesBehind) {
+    test::TempDir dir;
+    const std::string source = dir / ".config/Data";
+    for (const char* name : {"config.json", "UndoLists/job.json", ".hiddenfile", ".git/HEAD", ".git/refs/main",
+                             "UndoLists/.lock", "Sub/.inner/deep.txt", "Sub/..twodots"})
+        dir.WriteFile(std::string(".config/Data/") + name, name);
+
+    EXPECT_TRUE(CopyFolderTree(source, dir / "new/Data", false).empty());
+    const std::map<std::string, std::string> expected = {
+        {"config.json", "config.json"}, {"UndoLists/", ""}, {"UndoLists/job.json", "UndoLists/job.json"}, {"Sub/", ""}};
+    EXPECT_EQ(TreeOf(dir / "new/Data"), expected);
+}
+
+// A file that cannot be copied (here: a folder stands in its place in the target) is named, and every other one
+// is copied all the same; a subfolder that cannot be made is named whole. The source is left as it was.
+TEST(FileReads, CopyFolderTreeGoesOnPastWhatItCannotCopy) {
+    test::TempDir dir;
+    for (const char* name : {"a.txt", "config.json", "methods.qorv", "UndoLists/1.json", "UndoLists/2.json",
+                             "UndoLists/3.json", "Sub/x.txt"})
+        dir.WriteFile(std::string("src/") + name, name);
+    dir.MakeDir("dst/config.json/inside");
+    dir.MakeDir("dst/UndoLists/2.json");
+    dir.WriteFile("dst/Sub", "a file where the folder goes");
+    const auto sourceBefore = TreeOf(dir / "src");
+
+    std::vector<std::string> notCopied = CopyFolderTree(dir / "src", dir / "dst", false);
+    std::sort(notCopied.begin(), notCopied.end());
+    EXPECT_EQ(notCopied,
+              (std::vector<std::string>{dir / "src/Sub", dir / "src/UndoLists/2.json", dir / "src/config.json"}));
+    for (const char* name : {"a.txt", "methods.qorv", "UndoLists/1.json", "UndoLists/3.json"})
+        EXPECT_EQ(test::ReadWholeFile(dir / (std::string("dst/") + name)), name);
+    EXPECT_EQ(TreeOf(dir / "src"), sourceBefore);
 }
 
 TEST(FileReads, CopyFolderTreeRefusesATargetInsideTheSource) {
     test::TempDir dir;
     dir.WriteFile("src/a.txt", "a");
-    EXPECT_THROW(CopyFolderTree(dir / "src", dir / "src/copy", false), std::filesystem::filesystem_error);
-    EXPECT_THROW(CopyFolderTree(dir / "src", dir / "src", false), std::filesystem::filesystem_error);
-    EXPECT_THROW(CopyFolderTree(dir / "missing", dir / "dst", false), std::filesystem::filesystem_error);
+    EXPECT_THROW((void)CopyFolderTree(dir / "src", dir / "src/copy", false), std::filesystem::filesystem_error);
+    EXPECT_THROW((void)CopyFolderTree(dir / "src", dir / "src", false), std::filesystem::filesystem_error);
+    EXPECT_THROW((void)CopyFolderTree(dir / "missing", dir / "dst", false), std::filesystem::filesystem_error);
     EXPECT_FALSE(std::filesystem::exists(dir / "src/copy"));
 }
 
