@@ -14,6 +14,7 @@
 #include "methods/OutputFolder.h"
 #include "platform/EntryOperations.h"
 #include "platform/FileReads.h"
+#include "platform/FolderEntries.h"
 #include "platform/HugePages.h"
 #include "platform/OpenedFiles.h"
 #include "platform/Regex.h"
@@ -74,6 +75,15 @@ std::vector<std::string> ExpandFilesList(std::string_view list) {
     for (const std::string& name : SplitAt(list, ';'))
         if (!name.empty()) names.push_back(ExpandItemName(name));
     return names;
+}
+
+// On standard error, as the method list's warnings: what is below such a folder is missing from the items, which
+// the result lines alone would not show.
+void WarnOfUnreadableFolders(const TListingReport& report) {
+    for (const TUnreadableFolder& folder : report.UnreadableFolders)
+        std::fprintf(stderr, "Warning: Folder not readable, nothing in it is listed: %s (%s)\n",
+                     PrintableText(folder.Path).c_str(), std::strerror(folder.Reason));
+    std::fflush(stderr);
 }
 
 std::string SortColumnName(const TColumn& column) {
@@ -310,9 +320,15 @@ void TConsoleController::Validate() const {
         if (FolderExists(ItemsFile)) throw EInvalidInputParam("Items file is a folder: " + ItemsFile);
         throw EInvalidInputParam("Items file not found: " + ItemsFile);
     }
-    if (!FolderPath.empty() && !FolderExists(FolderPath)) {
-        if (FileExists(FolderPath)) throw EInvalidInputParam("Folder path is a file: " + FolderPath);
-        throw EInvalidInputParam("Folder path not found: " + FolderPath);
+    if (!FolderPath.empty()) {
+        // A folder the user may not read would list as empty, and a run over it would pass for one that found
+        // nothing to do.
+        const int refusal = FolderReadRefusal(FolderPath);
+        if (refusal == ENOTDIR && FileExists(FolderPath))
+            throw EInvalidInputParam("Folder path is a file: " + FolderPath);
+        if (refusal == ENOENT || refusal == ENOTDIR) throw EInvalidInputParam("Folder path not found: " + FolderPath);
+        if (refusal != 0)
+            throw EInvalidInputParam("Folder path not readable: " + FolderPath + " (" + std::strerror(refusal) + ")");
     }
     if (ItemsFile.empty() && FolderPath.empty() && FilesList.empty())
         throw EInvalidInputParam("No items file, folder path, or files list supplied");
@@ -322,14 +338,16 @@ void TConsoleController::Validate() const {
 
 void TConsoleController::AddItems(std::vector<std::string>& names) const {
     const std::vector<std::string> masks = Masks.empty() ? std::vector<std::string>{"*.*"} : SplitAt(Masks, ';');
+    TListingReport report;
     if (!ItemsFile.empty())
         names = ReadItemsFile(ItemsFile);
     else if (!FilesList.empty())
         names = ExpandFilesList(FilesList);
     else if (FolderItems)
-        ListSubfolders(FolderPath, names, IncludeSubfolders);
+        ListSubfolders(FolderPath, names, IncludeSubfolders, &report);
     else
-        ListFolderFiles(FolderPath, IncludeSubfolders, names, masks, {}, false, &runner_->Context());
+        ListFolderFiles(FolderPath, IncludeSubfolders, names, masks, {}, false, &runner_->Context(), &report);
+    WarnOfUnreadableFolders(report);
     if (!RegexFilter.empty()) FilterStringsByRegex(names, RegexFilter);
     // The items, their new names and their undo entries take about this much of the heap each.
     constexpr std::size_t kHeapBytesPerItem = 1024;

@@ -9,6 +9,7 @@
 #include "platform/Wildcard.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,6 +32,23 @@ std::string WithTrailingSlash(std::string_view folder) {
     std::string result(folder);
     if (result.back() != '/') result += '/';
     return result;
+}
+
+// A listing's folder as a report names it: without the trailing "/" that the listing works with.
+std::string ReportedPath(const std::string& folder) {
+    return folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
+}
+
+// Reads one folder of a listing; false when it could not be read to its end, which the report (when there is one)
+// is told unless the folder is not there to read.
+bool ReadListedFolder(const std::string& folder, bool followLink, TListingReport* report,
+                      const std::function<void(std::string_view name, EntryKind kind)>& visit) {
+    int reason = report && report->ReadFault ? report->ReadFault(ReportedPath(folder)) : 0;
+    if (reason == 0) reason = ForEachFolderEntry(folder, followLink, visit);
+    if (reason == 0) return true;
+    if (report && reason != ENOENT && reason != ENOTDIR)
+        report->UnreadableFolders.push_back({ReportedPath(folder), reason});
+    return false;
 }
 
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -173,15 +191,13 @@ private:
 };
 
 void ListFiles(const std::string& folder, bool followLink, bool recursive, std::vector<std::string>& output,
-               FileFilter& filter, TFolderCountCache* countCache) {
+               FileFilter& filter, TFolderCountCache* countCache, TListingReport* report) {
     TNameArena files;
     std::vector<std::string> subfolders;
     // The listing sees every entry anyway: its counts spare each item loaded from it a second reading of the
     // folder (counted as CountFolderEntries counts).
     TItemCount counts;
-    bool listed = false;
-    ForEachFolderEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
-        listed = true;
+    const bool read = ReadListedFolder(folder, followLink, report, [&](std::string_view name, EntryKind kind) {
         CountEntry(kind, counts.SubfolderCount, counts.FileCount);
         if (kind == EntryKind::Folder) {
             if (recursive) subfolders.emplace_back(name);
@@ -189,7 +205,7 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
             files.Add(name);
         }
     });
-    if (listed && countCache) countCache->FolderCounts.try_emplace(folder, counts);
+    if (read && countCache) countCache->FolderCounts.try_emplace(folder, counts);
     output.reserve(output.size() + files.Count());
     for (const std::uint32_t index : NaturalOrder(files)) {
         const std::string_view name = files[index];
@@ -199,19 +215,20 @@ void ListFiles(const std::string& folder, bool followLink, bool recursive, std::
     }
     std::sort(subfolders.begin(), subfolders.end(), NaturalLess);
     for (const std::string& name : subfolders)
-        ListFiles(folder + name + '/', false, recursive, output, filter, countCache);
+        ListFiles(folder + name + '/', false, recursive, output, filter, countCache, report);
 }
 
-void ListFolders(const std::string& folder, bool followLink, std::vector<std::string>& output, bool recursive) {
+void ListFolders(const std::string& folder, bool followLink, std::vector<std::string>& output, bool recursive,
+                 TListingReport* report) {
     std::vector<std::pair<std::string, EntryKind>> subfolders;
-    ForEachFolderEntry(folder, followLink, [&](std::string_view name, EntryKind kind) {
+    ReadListedFolder(folder, followLink, report, [&](std::string_view name, EntryKind kind) {
         if (kind == EntryKind::Folder || kind == EntryKind::FolderLink) subfolders.emplace_back(name, kind);
     });
     std::sort(subfolders.begin(), subfolders.end(),
               [](const auto& a, const auto& b) { return NaturalLess(a.first, b.first); });
     for (const auto& [name, kind] : subfolders) {
         output.push_back(folder + name);
-        if (recursive && kind == EntryKind::Folder) ListFolders(folder + name + '/', false, output, recursive);
+        if (recursive && kind == EntryKind::Folder) ListFolders(folder + name + '/', false, output, recursive, report);
     }
 }
 
@@ -219,11 +236,11 @@ void ListFolders(const std::string& folder, bool followLink, std::vector<std::st
 
 void ListFolderFiles(std::string_view folder, bool recursive, std::vector<std::string>& output,
                      const std::vector<std::string>& masks, std::string_view expression, bool invert,
-                     TFolderCountCache* countCache) {
+                     TFolderCountCache* countCache, TListingReport* report) {
     // An empty folder text names no folder; made into "/" it would list the whole file system.
     if (folder.empty()) return;
     FileFilter filter(masks, expression, invert);
-    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter, countCache);
+    ListFiles(WithTrailingSlash(folder), true, recursive, output, filter, countCache, report);
 }
 
 void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vector<std::string>& output,
@@ -231,9 +248,9 @@ void ListFolderFilesWithMask(std::string_view folder, bool recursive, std::vecto
     ListFolderFiles(folder, recursive, output, {std::string(mask)}, expression, invert);
 }
 
-void ListSubfolders(std::string_view folder, std::vector<std::string>& output, bool recursive) {
+void ListSubfolders(std::string_view folder, std::vector<std::string>& output, bool recursive, TListingReport* report) {
     if (folder.empty()) return;
-    ListFolders(WithTrailingSlash(folder), true, output, recursive);
+    ListFolders(WithTrailingSlash(folder), true, output, recursive, report);
 }
 
 std::string FirstFileInFolder(std::string_view folder) {

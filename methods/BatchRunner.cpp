@@ -772,7 +772,15 @@ bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
     // What the real run would find at once, so the test run shows it too: a source that was not there when
     // the item was loaded (a name given in a files list or an items file).
     if (item.SourceFound == TSourceFound::Missing) {
-        item.SetStatus(kStatusSourceNotFound);
+        // A file that is there but out of reach (a folder on its way that may not be searched) is no missing
+        // file: the user is told why.
+        const int reason = PathLookupError(item.FullPath);
+        if (reason == 0 || reason == ENOENT || reason == ENOTDIR) {
+            item.SetStatus(kStatusSourceNotFound);
+        } else {
+            item.SetStatus(kStatusUnknownError);
+            item.StatusDetail = std::strerror(reason);
+        }
         return false;
     }
     if (item.SourceFound == TSourceFound::NotFileOrFolder) {

@@ -153,6 +153,11 @@ bool PathNotFound(const std::string& path) {
     return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
+int PathLookupError(const std::string& path) {
+    struct stat info {};
+    return StatAt(path, info) ? 0 : errno;
+}
+
 bool FolderWritable(const std::string& folder) {
     return ::access(folder.c_str(), W_OK) == 0;
 }

@@ -69,6 +69,10 @@ bool PathExists(const std::string& path);
 // True only when the system says there is no such entry (a dangling symbolic link included); any other failure
 // to look, such as a folder on the way that may not be searched, gives false.
 bool PathNotFound(const std::string& path);
+// Why nothing can be learnt of the entry at path (a symbolic link counts by what it points to): 0 when it can,
+// else the system's reason: ENOENT or ENOTDIR when nothing is there, EACCES when a folder on the way may not be
+// searched.
+int PathLookupError(const std::string& path);
 // True when this process may create entries in folder.
 bool FolderWritable(const std::string& folder);
 

@@ -2,6 +2,7 @@
 
 #include "platform/FileDescriptor.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,20 +38,28 @@ TFolderEntryKind ClassifyEntry(int dirFd, const dirent& entry) {
 
 } // namespace
 
-void ForEachFolderEntry(const std::string& folder, bool followLink,
-                        const std::function<void(std::string_view name, TFolderEntryKind kind)>& visit) {
+int FolderReadRefusal(const std::string& folder) {
+    return OpenLongPath(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC).Valid() ? 0 : errno;
+}
+
+int ForEachFolderEntry(const std::string& folder, bool followLink,
+                       const std::function<void(std::string_view name, TFolderEntryKind kind)>& visit) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
     // Paths past PATH_MAX too: a deep tree is listed completely, not cut off where its paths grow long.
     TFileDescriptor opened = OpenLongPath(folder, flags);
-    if (!opened.Valid()) return;
+    if (!opened.Valid()) return errno;
     DIR* dir = fdopendir(opened.Get());
-    if (!dir) return;
+    if (!dir) return errno;
     const int fd = opened.Release(); // the listing owns it now
     struct Closer {
         DIR* Dir;
         ~Closer() { closedir(Dir); }
     } closer{dir};
-    while (const dirent* entry = readdir(dir)) {
+    for (;;) {
+        // readdir tells its end from its failure only by errno.
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry) return errno;
         if (entry->d_name[0] == '.') continue;
         visit(std::string_view(entry->d_name), ClassifyEntry(fd, *entry));
     }

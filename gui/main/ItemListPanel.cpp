@@ -1,5 +1,6 @@
 #include "gui/main/ItemListPanel.h"
 
+#include "base/NameTexts.h"
 #include "base/NaturalOrder.h"
 #include "core/BatchList.h"
 #include "core/Config.h"
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +68,26 @@ bool NaturalLess(const QString& a, const QString& b) {
 
 void SortNatural(QStringList& names) {
     std::stable_sort(names.begin(), names.end(), NaturalLess);
+}
+
+// The folders an add could not read, in one message after the add: what lies below them is missing from the list,
+// which the list alone would not show. A long list is cut, so that the box still fits the screen.
+void ShowUnreadableFolders(const TListingReport& report) {
+    const std::vector<TUnreadableFolder>& folders = report.UnreadableFolders;
+    if (folders.empty()) return;
+    constexpr std::size_t kFoldersShown = 10;
+    QStringList lines;
+    for (std::size_t i = 0; i < folders.size() && i < kFoldersShown; ++i)
+        lines << Q(PrintableText(folders[i].Path)) + " (" + QString::fromLocal8Bit(std::strerror(folders[i].Reason)) +
+                     ")";
+    if (folders.size() > kFoldersShown)
+        lines << Tr("lang.msg_warning_morefoldersnotread", "and %d more")
+                     .replace(QLatin1String("%d"), QString::number(folders.size() - kFoldersShown));
+    Prompter().Message(TMessageKind::Warning,
+                       Tr("lang.msg_warning_foldersnotread", "These folders could not be read, so nothing in them "
+                                                             "was added:") +
+                           "\n\n" + lines.join('\n'),
+                       TMessageButtons::Ok);
 }
 
 // Shows the file selected in the desktop's file manager; a desktop without the file-manager service opens the
@@ -241,33 +263,41 @@ void TItemListPanel::AddFolderFiles(const QStringList& folders, bool includeSubf
     for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
         maskList.push_back(S(pieces[i]));
     std::vector<std::string> found;
+    TListingReport report;
+    report.ReadFault = FolderReadFault;
     try {
         for (const QString& folder : folders)
-            ListFolderFiles(S(folder), includeSubfolders, found, maskList, S(regex), notMatching, &host_.ListContext());
+            ListFolderFiles(S(folder), includeSubfolders, found, maskList, S(regex), notMatching, &host_.ListContext(),
+                            &report);
     } catch (const std::exception& error) {
         ShowError(Q(error.what()));
         return;
     }
-    if (found.empty()) return;
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(found.size()));
-    for (const std::string& name : found)
-        names << Q(name);
-    AddFiles(names);
+    if (!found.empty()) {
+        QStringList names;
+        names.reserve(static_cast<qsizetype>(found.size()));
+        for (const std::string& name : found)
+            names << Q(name);
+        AddFiles(names);
+    }
+    ShowUnreadableFolders(report);
 }
 
 void TItemListPanel::AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders) {
     QStringList names;
+    TListingReport report;
+    report.ReadFault = FolderReadFault;
     for (const QString& folder : folders) {
         if (addSubfolders) {
             std::vector<std::string> subfolders;
-            ListSubfolders(S(folder), subfolders, true);
+            ListSubfolders(S(folder), subfolders, true, &report);
             for (const std::string& subfolder : subfolders)
                 names << Q(subfolder);
         }
         if (addRootFolders) names << folder;
     }
     if (!names.isEmpty()) AddFiles(names);
+    ShowUnreadableFolders(report);
 }
 
 void TItemListPanel::ClearItems() {

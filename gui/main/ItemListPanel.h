@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 class QAction;
 class QComboBox;
@@ -25,6 +26,7 @@ namespace qorv {
 class TBatchList;
 class TColumn;
 struct TCsvNamePairs;
+struct TListingReport;
 class TItemGridView;
 class TListGuard;
 class TProgressAdd;
@@ -75,6 +77,9 @@ public:
     void AddFolderFiles(const QStringList& folders, bool includeSubfolders, const QString& masks, const QString& regex,
                         bool notMatching);
     void AddFolderItems(const QStringList& folders, bool addRootFolders, bool addSubfolders);
+    // Tests only: stands in, while the two above list folders, for a folder the user may not read (see
+    // TListingReport::ReadFault). Empty: never.
+    std::function<int(const std::string& folder)> FolderReadFault;
     void ClearItems();
     // True while an add or an analysis pumps events.
     bool Adding() const { return adding_; }

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <set>
@@ -243,6 +245,62 @@ TEST_F(FolderListingTest, UnreadableOrMissingFoldersGiveNothing) {
     ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
     ListFolderFiles(dir.Path(), true, out, {"*"});
     EXPECT_THAT(Relative(out), ElementsAre("plain.txt"));
+}
+
+// A folder that cannot be read is told with the system's reason, whether named or met below; the rest is listed.
+// Root reads every folder, so the reading is failed through the report's stand-in; a folder that is not there
+// (gone meanwhile) holds nothing to miss.
+TEST_F(FolderListingTest, FoldersThatCannotBeReadAreReportedWithTheirReason) {
+    dir.WriteFile("plain.txt");
+    dir.WriteFile("open/a.txt");
+    dir.WriteFile("locked/inside.txt");
+    dir.WriteFile("shut/deeper/b.txt");
+    dir.MakeDir("gone");
+    const auto fault = [this](const std::string& folder) {
+        if (folder == dir / "locked") return EACCES;
+        if (folder == dir / "shut") return EIO;
+        return folder == dir / "gone" ? ENOENT : 0;
+    };
+    const auto reported = [](const TListingReport& report) {
+        std::vector<std::string> lines;
+        for (const TUnreadableFolder& folder : report.UnreadableFolders)
+            lines.push_back(folder.Path + ": " + std::strerror(folder.Reason));
+        return lines;
+    };
+    const std::vector<std::string> expected = {dir / "locked" + ": Permission denied",
+                                               dir / "shut" + ": Input/output error"};
+
+    TListingReport files;
+    files.ReadFault = fault;
+    std::vector<std::string> listed;
+    ListFolderFiles(dir.Path() + "/", true, listed, {"*"}, {}, false, nullptr, &files);
+    EXPECT_THAT(Relative(listed), ElementsAre("plain.txt", "open/a.txt"));
+    EXPECT_EQ(reported(files), expected);
+
+    // A folder unread is a subfolder all the same; only what lies below it is missing.
+    TListingReport folders;
+    folders.ReadFault = fault;
+    listed.clear();
+    ListSubfolders(dir.Path(), listed, true, &folders);
+    EXPECT_THAT(Relative(listed), ElementsAre("gone", "locked", "open", "shut"));
+    EXPECT_EQ(reported(folders), expected);
+
+    TListingReport named;
+    named.ReadFault = fault;
+    listed.clear();
+    ListFolderFiles(dir / "locked/", false, listed, {"*"}, {}, false, nullptr, &named);
+    ListFolderFiles(dir / "missing", true, listed, {"*"}, {}, false, nullptr, &named);
+    ListSubfolders(dir / "plain.txt", listed, true, &named);
+    EXPECT_THAT(listed, IsEmpty());
+    EXPECT_THAT(reported(named), ElementsAre(dir / "locked" + ": Permission denied"));
+
+    // Without the stand-in, where the user is one whom the mode keeps out.
+    if (geteuid() == 0) return;
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
+    TListingReport real;
+    ListFolderFiles(dir.Path(), true, listed, {"*"}, {}, false, nullptr, &real);
+    chmod((dir / "locked").c_str(), 0755);
+    EXPECT_THAT(reported(real), ElementsAre(dir / "locked" + ": Permission denied"));
 }
 
 // The kernel refuses whole paths past PATH_MAX; the listing opens each folder from the one above it, so a

@@ -3,9 +3,13 @@
 #include "QorvcFixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace qorv::e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 using QorvcItemSourcesTest = QorvcTest;
 
@@ -64,6 +68,55 @@ TEST_F(QorvcItemSourcesTest, ANamedSourceThatIsNotThereFailsInTheTestRunAsInTheR
     EXPECT_EQ(real.ExitCode, 3);
     EXPECT_NE(real.Out.find(missing), std::string::npos) << real.Out;
     EXPECT_TRUE(Exists("docs/a_x.txt"));
+}
+
+// A folder the user may not read (root reads every folder, so the runs are an ordinary user's) would list as
+// empty: named by "-p" it ends the program as a missing one does, met below it is named on standard error while
+// the rest runs, and a file beyond it fails with the reason rather than as missing.
+TEST_F(QorvcItemSourcesTest, AFolderTheUserCannotReadIsSaidNotPassedOver) {
+    Write("list.qorv", NewNameList("<Name>_x"));
+    Write("top/a.txt");
+    Write("top/open/b.txt");
+    Write("top/locked/in.txt");
+    MakeDir("top/locked/sub");
+    if (::geteuid() == 0 && !RunAsUnprivilegedUser()) GTEST_SKIP() << "running as root without setpriv";
+    fs::permissions(WorkPath("top/locked"), fs::perms::none);
+    if (::access(WorkPath("top/locked").c_str(), R_OK) == 0 && ::geteuid() != 0)
+        GTEST_SKIP() << "this user reads folders of mode 000";
+    const std::string reason = " (Permission denied)";
+
+    for (const char* folder : {"top/locked", "top/locked/sub"}) {
+        const RunResult named = Run({"-v", "-e", "list.qorv", "-p", folder});
+        EXPECT_EQ(named.ExitCode, 2) << folder;
+        EXPECT_EQ(named.Out, "Folder path not readable: " + WorkPath(folder) + reason + "\n");
+    }
+
+    const std::string warning =
+        "Warning: Folder not readable, nothing in it is listed: " + WorkPath("top/locked") + reason + "\n";
+    const RunResult folders =
+        RunWithOutputTo({"-v", "-e", "list.qorv", "-p", "top", "-s", "-t", "folders"}, WorkPath("folders.txt"));
+    EXPECT_EQ(folders.ExitCode, 0);
+    EXPECT_EQ(folders.Err, warning);
+    EXPECT_NE(Read("folders.txt").find("\nItems: 2 folders\n"), std::string::npos) << Read("folders.txt");
+
+    const RunResult real = RunWithOutputTo({"-e", "list.qorv", "-p", "top", "-s"}, WorkPath("real.txt"));
+    EXPECT_EQ(real.ExitCode, 0);
+    EXPECT_EQ(real.Err, warning);
+    const std::string out = Read("real.txt");
+    EXPECT_NE(out.find("\nItems: 2 files\n"), std::string::npos) << out;
+    EXPECT_TRUE(Exists("top/a_x.txt") && Exists("top/open/b_x.txt"));
+
+    const std::string denied = "Result: Unknown error: Permission denied, \"" + WorkPath("top/locked/in.txt") +
+                               "\" -> \"" + WorkPath("top/locked/in_x.txt") + "\"\n";
+    for (const char* testOnly : {"-v", ""}) {
+        std::vector<std::string> arguments = {"-e", "list.qorv", "-f", "top/locked/in.txt"};
+        if (*testOnly) arguments.push_back(testOnly);
+        const RunResult file = Run(arguments);
+        EXPECT_EQ(file.ExitCode, 3) << testOnly;
+        EXPECT_NE(file.Out.find(denied), std::string::npos) << file.Out;
+    }
+    fs::permissions(WorkPath("top/locked"), fs::perms::owner_all);
+    EXPECT_TRUE(Exists("top/locked/in.txt"));
 }
 
 TEST_F(QorvcItemSourcesTest, AnItemsFileNamingOneFileTwiceEndsBeforeTheRun) {

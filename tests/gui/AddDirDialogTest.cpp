@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cerrno>
 #include <functional>
 
 using namespace qorv;
@@ -299,6 +300,48 @@ private slots:
         WhenOpen([](TAddDir& dialog) { dialog.reject(); });
         window->Action("add_folders")->trigger();
         QCOMPARE(window->CurrentList().Count(), 3);
+    }
+
+    // What lies in a folder that cannot be read is missing from the list: one message after the add names every
+    // such folder with the system's reason, for files and for folder items alike. Root reads every folder, so
+    // the list's stand-in fails the readings.
+    void addFoldersNamesTheFoldersItCouldNotRead() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir root;
+        const QString r = root.path() + "/";
+        for (const char* folder : {"one/locked", "two/shut/inner"})
+            QDir(root.path()).mkpath(folder);
+        for (const char* file : {"one/a.txt", "one/locked/x.txt", "two/b.txt", "two/shut/inner/y.txt"})
+            TouchAddDirDialog(r + file);
+        auto window = test::MakeMainWindow();
+        window->ItemList().FolderReadFault = [&r](const std::string& folder) {
+            return Q(folder) == r + "one/locked" || Q(folder) == r + "two/shut" ? EACCES : 0;
+        };
+        const QString message = "These folders could not be read, so nothing in them was added:\n\n" + r +
+                                "one/locked (Permission denied)\n" + r + "two/shut (Permission denied)";
+        const auto addOneAndTwo = [&] {
+            WhenOpen([&](TAddDir& dialog) {
+                dialog.ShowFolder(r + "one");
+                dialog.SelectAlso(r + "two");
+                dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->setChecked(true);
+                dialog.accept();
+            });
+            window->Action("add_folders")->trigger();
+        };
+
+        addOneAndTwo();
+        QStringList names = ItemNames(*window);
+        names.sort();
+        QCOMPARE(names, QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Warning);
+        QCOMPARE(prompter.Shown[0].Text, message);
+
+        window->SetFileMode(false);
+        addOneAndTwo();
+        QCOMPARE(ItemNames(*window), QStringList({"locked", "shut"}));
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown[1].Text, message);
     }
 };
 

@@ -32,6 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -164,6 +165,43 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(window->CurrentList().Count(), 2);
         QVERIFY(window->FileMode());
+    }
+
+    // Folders handed over by another start that cannot be read are named in one message after the add, the
+    // handed folder itself as well as those below; a long list is cut. Root reads every folder, so the list's
+    // stand-in fails the readings.
+    void handOverNamesTheFoldersItCouldNotRead() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        const QString r = folder.path() + "/";
+        for (const char* path : {"open/deep", "locked", "many"})
+            QDir(folder.path()).mkpath(path);
+        for (int i = 1; i <= 12; ++i)
+            QDir(folder.path()).mkpath(QStringLiteral("many/f%1").arg(i));
+        MakeFilesQorvMain(r + "open", 1);
+        MakeFilesQorvMain(r + "open/deep", 1);
+        TQorvMain::TStartupDialogs dialogs;
+        dialogs.ChooseFolderAdd = [](QWidget*) -> std::optional<TFolderAddChoice> { return TFolderAddChoice{}; };
+        auto window = MakeWindowQorvMain({}, dialogs);
+        window->ItemList().FolderReadFault = [&r](const std::string& path) {
+            const QString name = Q(path);
+            return name == r + "open/deep" || name == r + "locked" || name.startsWith(r + "many/") ? EACCES : 0;
+        };
+        const QString heading = "These folders could not be read, so nothing in them was added:\n\n";
+
+        window->TakeHandOver({r + "open", r + "locked"});
+        QCOMPARE(window->CurrentList().Count(), 1);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Warning);
+        QCOMPARE(prompter.Shown[0].Text,
+                 heading + r + "locked (Permission denied)\n" + r + "open/deep (Permission denied)");
+
+        window->TakeHandOver({r + "many"});
+        QStringList lines;
+        for (int i = 1; i <= 10; ++i)
+            lines << r + QStringLiteral("many/f%1 (Permission denied)").arg(i);
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(prompter.Shown[1].Text, heading + lines.join('\n') + "\nand 2 more");
     }
 
     void foldersAddedAsItemsSubfoldersFirst() {

@@ -575,6 +575,27 @@ TEST_F(BatchRunnerTest, CompanionFailsWithTheReasonOfItsMaster) {
     EXPECT_THAT(Entries(), ElementsAre("photo.jpg=photo.jpg", "photo.xmp=photo.xmp"));
 }
 
+// A source that is there but cannot be looked at fails with the system's reason, not as a missing file. A link
+// that leads to itself stands in for it here, since root reaches a file in a folder of mode 000 (the console's
+// tests run that case as an ordinary user).
+TEST_F(BatchRunnerTest, ASourceOutOfReachSaysWhyAndAMissingOneIsNotFound) {
+    AddFile("here.txt");
+    fs::create_symlink("loop.txt", dir_ / "loop.txt");
+    for (const char* name : {"loop.txt", "gone.txt", "here.txt/inner.txt"})
+        AddPath(name).LoadInfo(runner_.Context());
+    RenameTo({{"here.txt", "h.txt"}, {"loop.txt", "l.txt"}, {"gone.txt", "g.txt"}, {"inner.txt", "i.txt"}});
+    const std::string notFound = StatusText(kStatusSourceNotFound);
+    for (const bool testOnly : {true, false}) {
+        SCOPED_TRACE(testOnly ? "test run" : "real run");
+        runner_.Run(testOnly);
+        EXPECT_EQ(list_.GetItem(0).Status, kStatusOk);
+        EXPECT_EQ(list_.GetItem(1).GetStatusText(),
+                  StatusText(kStatusUnknownError) + ": Too many levels of symbolic links");
+        EXPECT_EQ(list_.GetItem(2).GetStatusText(), notFound);
+        EXPECT_EQ(list_.GetItem(3).GetStatusText(), notFound);
+    }
+}
+
 // Who forms a group with whom, and what one member's failure does to the others, in both runs.
 TEST_F(BatchRunnerTest, GroupsFormOfCheckedMembersWithoutNamesOfTheirOwnAndFailAsOne) {
     struct Case {
