@@ -60,6 +60,7 @@ void TListGuard::MakeWaiting(bool fromEventLoop) {
         std::function<void()> change = std::move(waiting_.front().Change);
         waiting_.pop_front();
         change();
+        emit waitingChangeMade();
     }
     making_ = false;
 }

@@ -71,6 +71,11 @@ public:
     // Changes kept for the end of the run.
     int Waiting() const { return static_cast<int>(waiting_.size()); }
 
+signals:
+    // After each change that waited has been made: whoever shows what the list holds (its counts) looks again,
+    // as the commands that asked counted the list before the change.
+    void waitingChangeMade();
+
 private:
     static constexpr int kNoRun = 0;
     static constexpr int kTestRun = 1;

@@ -47,6 +47,19 @@ QString RenamedVerb() {
     return Tr("lang.txtrenamed", "Renamed");
 }
 
+// The files a real run renamed or moved: unchecked rows, rows in error, ignored duplicates and files whose new
+// path is their old one went nowhere and are not reported as done.
+int RelocatedCount(const TBatchList& targets) {
+    int count = 0;
+    for (int i = 0; i < targets.Count(); ++i) {
+        const TRenInfo& item = targets.GetItem(i);
+        if (item.Checked && IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate &&
+            item.GetNewFullPath() != item.FullPath)
+            ++count;
+    }
+    return count;
+}
+
 TTargetActionResult RunBatch(TBatchList& targets, const TTargetActionSettings& settings, bool test, bool* runGuard) {
     const bool move = settings.Action == TTargetAction::MoveToFolder;
     TRunGuard guard(runGuard);
@@ -81,7 +94,7 @@ TTargetActionResult RunBatch(TBatchList& targets, const TTargetActionSettings& s
     }
     runner.Run(false);
     const QString verb = move ? MovedVerb() : RenamedVerb();
-    ShowInformation(TargetActionSummary(targets.Count() - runner.ErrorCount, runner.ErrorCount, verb));
+    ShowInformation(TargetActionSummary(RelocatedCount(targets), runner.ErrorCount, verb));
     return TTargetActionResult::Done;
 }
 

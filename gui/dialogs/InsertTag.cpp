@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -313,15 +314,47 @@ std::vector<TBLabel*> TInsertTag::PageEntries(int page) const {
     return entries;
 }
 
+void TInsertTag::SetTargetEdit(QLineEdit* edit) {
+    if (targetEdit_) targetEdit_->removeEventFilter(this);
+    targetEdit_ = edit;
+    lostSelection_ = {};
+    if (targetEdit_) targetEdit_->installEventFilter(this);
+}
+
+bool TInsertTag::eventFilter(QObject* watched, QEvent* event) {
+    // Seen before the field handles the event, which is where it drops its selection. A field being destroyed
+    // loses the focus too, when it is no longer a line edit.
+    if (event->type() == QEvent::FocusOut) {
+        const auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && edit == targetEdit_)
+            lostSelection_ = {edit->text(), edit->cursorPosition(), edit->selectionStart(), edit->selectionLength()};
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TInsertTag::InsertTagClick(const TBLabel* entry) {
     if (!entry || !targetEdit_ || targetEdit_->isHidden()) return;
-    const int position = targetEdit_->hasSelectedText() ? targetEdit_->selectionStart() : targetEdit_->cursorPosition();
     QString text = targetEdit_->text();
+    int position = targetEdit_->cursorPosition();
+    int selected = 0;
+    if (targetEdit_->hasSelectedText()) {
+        position = targetEdit_->selectionStart();
+        selected = targetEdit_->selectionLength();
+    } else if (lostSelection_.Length > 0 && lostSelection_.Text == text && lostSelection_.Cursor == position) {
+        position = lostSelection_.Start;
+        selected = lostSelection_.Length;
+    }
     text.insert(position, entry->InsertText());
     // setText emits the field's change signal once, so the embedding window reacts as to typing.
     targetEdit_->setText(text);
     targetEdit_->setFocus();
-    targetEdit_->setCursorPosition(position + static_cast<int>(entry->InsertText().size()));
+    const int caret = position + static_cast<int>(entry->InsertText().size());
+    // The selection moves along with the text after the tag; the caret stays right after the tag.
+    if (selected > 0)
+        targetEdit_->setSelection(caret + selected, -selected);
+    else
+        targetEdit_->setCursorPosition(caret);
+    lostSelection_ = {};
 }
 
 void TInsertTag::ToggleMore(QLabel* toggle) {

@@ -5,6 +5,7 @@
 #include "gui/core/TagCatalogue.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -46,7 +47,7 @@ public:
     explicit TInsertTag(QWidget* parent);
 
     // The field that clicks insert into; none (or a hidden one) makes clicks do nothing.
-    void SetTargetEdit(QLineEdit* edit) { targetEdit_ = edit; }
+    void SetTargetEdit(QLineEdit* edit);
 
     QTabWidget* Pages() const { return pages_; }
     int ActivePageIndex() const;
@@ -58,7 +59,8 @@ public:
     // Link and page colours from the current theme, on every page and entry.
     void ApplyColors();
 
-    // Inserts the entry's text at the caret of the target field, as if typed there.
+    // Inserts the entry's text at the caret of the target field, as if typed there; before a selection, which
+    // stays as it was.
     void InsertTagClick(const TBLabel* entry);
     // Opens or closes the "More" list whose toggle is `toggle`.
     void ToggleMore(QLabel* toggle);
@@ -76,6 +78,7 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TPageBox;
@@ -103,7 +106,17 @@ private:
     QMenu* move_ = nullptr;
     TBLabel* popupEntry_ = nullptr;
     QTimer* restoreTimer_ = nullptr;
-    QLineEdit* targetEdit_ = nullptr;
+    QPointer<QLineEdit> targetEdit_;
+    // The target field as it was when it last lost the focus. A click on an entry takes the focus first, and the
+    // field drops its selection on the way; while its text and caret are still as they were then, the selection
+    // counts as the user left it.
+    struct TLostSelection {
+        QString Text;
+        int Cursor = -1;
+        int Start = 0;
+        int Length = 0;
+    };
+    TLostSelection lostSelection_;
     QColor linkColor_;
     bool defaultColors_ = true;
     // Set while the picker itself switches pages, so that only the user's choice is remembered.

@@ -115,6 +115,7 @@ void TQorvMain::BuildWidgets() {
     setCentralWidget(central);
 
     statusItems_ = new QLabel(this);
+    statusItems_->setObjectName("lblStatusItems");
     statusErrors_ = new QLabel(this);
     statusStatus_ = new QLabel(this);
     statusBar()->addWidget(statusItems_);
@@ -210,6 +211,9 @@ void TQorvMain::ConnectActions() {
     connect(grid_, &TItemGridView::itemsChanged, this, [this] { RefreshRows(false, false, -1, -1); });
     // Whatever changed what the grid shows may have changed a status: the counts follow, once per turn.
     connect(&grid_->ItemsModel(), &QAbstractItemModel::dataChanged, this, &TQorvMain::ScheduleStatusCounts);
+    connect(&ListGuard(), &TListGuard::waitingChangeMade, this, [this] {
+        if (!runs_->Running()) UpdateStatusCounts();
+    });
 }
 
 void TQorvMain::LayoutMenus() {

@@ -34,6 +34,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -105,6 +106,14 @@ struct TListFixture {
 
     QString Name(int index) const {
         return QFileInfo(QString::fromStdString(window->CurrentList().GetItem(index).FullPath)).completeBaseName();
+    }
+
+    // The item counts the status bar shows, and those of the list: "checked (all) Items", or "all Items".
+    QString StatusItems() const { return window->findChild<QLabel*>("lblStatusItems")->text().trimmed(); }
+    QString ListCounts() const {
+        const int total = window->CurrentList().Count(), checked = window->CurrentList().CheckedCount();
+        return checked == total ? QStringLiteral("%1 Items").arg(total)
+                                : QStringLiteral("%1 (%2) Items").arg(checked).arg(total);
     }
 
     QStringList Entries() const { return QDir(folder.path() + "/in").entryList(QDir::Files, QDir::Name); }
@@ -291,6 +300,8 @@ private slots:
         // A hand-over is looked at again a moment later.
         QTRY_VERIFY2(row.AfterTest(f),
                      qPrintable(QStringLiteral("%1: %2 items").arg(row.Name).arg(f.window->CurrentList().Count())));
+        // The status bar counts the list as the change left it, not as the run saw it.
+        QCOMPARE(f.StatusItems(), f.ListCounts());
         QCOMPARE(f.Entries().size(), kFiles);
         QVERIFY(f.Entries().contains("file01.txt"));
     }

@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -82,18 +83,44 @@ private slots:
         QCOMPARE(fixture.edit->cursorPosition(), 13);
         QCOMPARE(changes.count(), 1);
 
-        // A selection is not replaced: the tag goes before it.
-        fixture.edit->setText("abcdef");
-        fixture.edit->setSelection(4, 2);
-        fixture.picker->InsertTagClick(EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>"));
-        QCOMPARE(fixture.edit->text(), QString("abcd<Name>ef"));
-        QVERIFY(!fixture.edit->hasSelectedText());
-
         fixture.edit->hide();
         fixture.picker->InsertTagClick(incNr);
-        QCOMPARE(fixture.edit->text(), QString("abcd<Name>ef"));
+        QCOMPARE(fixture.edit->text(), QString("abc<Inc Nr:1>def"));
         fixture.picker->SetTargetEdit(nullptr);
         fixture.picker->InsertTagClick(incNr); // nothing to write into, nothing happens
+    }
+
+    // The click takes the focus from the field, which drops its selection on the way: the tag still goes in at
+    // the start of the selection as the user made it, and the selection stays.
+    void clickAtASelectionInsertsBeforeItAndKeepsIt() {
+        TPickerFixture fixture;
+        QWindow* window = fixture.window.windowHandle();
+        fixture.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+        fixture.edit->setText("abcdef");
+        fixture.edit->setFocus();
+        QTRY_VERIFY(fixture.edit->hasFocus());
+        QTest::keyClick(window, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, Qt::Key_Right);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(fixture.edit->selectedText(), QString("de"));
+
+        const TBLabel* ext = EntryTagPicker(*fixture.picker, kDefaultPage, "<Ext>");
+        QVERIFY(ext);
+        QTest::mouseClick(window, Qt::LeftButton, {}, ext->mapTo(&fixture.window, ext->rect().center()));
+        QCOMPARE(fixture.edit->text(), QString("abc<Ext>def"));
+        QCOMPARE(fixture.edit->selectedText(), QString("de"));
+        QCOMPARE(fixture.edit->cursorPosition(), 8);
+        QVERIFY(fixture.edit->hasFocus());
+
+        // Once the caret has moved, the selection the field lost no longer counts.
+        fixture.edit->clearFocus();
+        fixture.edit->setCursorPosition(0);
+        QTest::mouseClick(window, Qt::LeftButton, {}, ext->mapTo(&fixture.window, ext->rect().center()));
+        QCOMPARE(fixture.edit->text(), QString("<Ext>abc<Ext>def"));
+        QVERIFY(!fixture.edit->hasSelectedText());
     }
 
     void favouritesFollowThePopupMenu() {

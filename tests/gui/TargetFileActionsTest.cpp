@@ -142,10 +142,41 @@ private slots:
 
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(prompter.Shown.last().Text, QString("2 files was successfully moved.\n1 files could not be moved."));
+        QCOMPARE(prompter.Shown.last().Text, QString("1 files was successfully moved.\n1 files could not be moved."));
         QVERIFY(QFileInfo::exists(dir_ + "kept/x.txt"));
         QVERIFY(QFileInfo::exists(dir_ + "y.txt"));
         QVERIFY(QFileInfo::exists(dir_ + "z.txt"));
+    }
+
+    // The summary counts the files that went somewhere: neither an unchecked row nor a file already where the
+    // action would put it.
+    void summaryCountsOnlyTheFilesThatWent() {
+        test::TScriptedPrompter prompter;
+        TBatchList targets;
+        AddTargets(targets, {MakeFileTargetFileActions(dir_ + "a.txt"), MakeFileTargetFileActions(dir_ + "b.txt")});
+        TfrmTargetFilesAction rename(nullptr, targets);
+        rename.SetAction(3);
+        rename.PrefixButton()->setChecked(true);
+        rename.RenameEdit()->setText("old_");
+        rename.show();
+        QTRY_VERIFY(!rename.TestPending());
+        rename.FilesList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        rename.accept();
+        QCOMPARE(rename.result(), int(QDialog::Accepted));
+        QCOMPARE(prompter.Shown.last().Text,
+                 QString("1 files was successfully renamed.\n0 files could not be renamed."));
+        QVERIFY(QFileInfo::exists(dir_ + "old_a.txt"));
+        QVERIFY(QFileInfo::exists(dir_ + "b.txt"));
+
+        TBatchList stay;
+        AddTargets(stay, {dir_ + "b.txt"});
+        TfrmTargetFilesAction move(nullptr, stay);
+        move.SetAction(1);
+        move.FolderEdit()->setText(dir_);
+        move.accept();
+        QCOMPARE(move.result(), int(QDialog::Accepted));
+        QCOMPARE(prompter.Shown.last().Text, QString("0 files was successfully moved.\n0 files could not be moved."));
+        QVERIFY(QFileInfo::exists(dir_ + "b.txt"));
     }
 
     void trashTakesOnlyTheCheckedFiles() {
