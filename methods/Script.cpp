@@ -156,13 +156,12 @@ void TScriptRun::Run() {
     state.HasRun = true;
     state.Error.clear();
     state.LogLines.clear();
-    const auto start = std::chrono::steady_clock::now();
     const bool strict = Config().ScriptStrict;
     try {
         const std::string prelude = PreludeText();
         const std::string itemFunction = ItemFunctionText();
         const std::string loop = LoopText();
-        const std::unique_ptr<TScriptEngine> engine = CreateScriptEngine(start, TimeLimit(Items.size()));
+        const std::unique_ptr<TScriptEngine> engine = CreateScriptEngine(TimeLimit(Items.size()));
         RegisterScriptApi(*engine, *this);
         for (const std::string* text : {&prelude, &std::as_const(PreScript), &itemFunction, &loop}) {
             if (engine->Evaluate(*text, strict)) continue;

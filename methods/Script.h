@@ -62,7 +62,7 @@ public:
     std::string ItemFunctionText() const;
     std::string LoopText() const;
 
-    // 3000 ms and 10 ms per item.
+    // 3000 ms and 10 ms per item, counted from the engine's first evaluation.
     static std::chrono::milliseconds TimeLimit(std::size_t itemCount);
     // The completion entries for a word typed in the script editor (letter case counts); none for other words.
     static std::vector<std::string> GetCompletionItems(std::string_view word);

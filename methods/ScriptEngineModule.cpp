@@ -8,7 +8,9 @@
 #include "platform/SharedLibrary.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qorv {
@@ -38,17 +40,26 @@ TSharedLibrary& ScriptModule() {
     return module;
 }
 
+std::function<void()>& StartHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
 
-std::unique_ptr<TScriptEngine> CreateScriptEngine(std::chrono::steady_clock::time_point start,
-                                                  std::chrono::milliseconds timeLimit) {
+std::unique_ptr<TScriptEngine> CreateScriptEngine(std::chrono::milliseconds timeLimit) {
     auto* create = ScriptModule().Get<TNewScriptEngineFunction>(kNewScriptEngineSymbol);
     if (!create)
         throw EScriptEngineError("The JavaScript engine module cannot be loaded (" + std::string(kModuleName) + ")");
     std::string error;
-    std::unique_ptr<TScriptEngine> engine(create(start, timeLimit, error));
+    std::unique_ptr<TScriptEngine> engine(create(timeLimit, error));
     if (!engine) throw EScriptEngineError(error);
+    if (StartHook()) StartHook()();
     return engine;
+}
+
+void SetScriptEngineStartHookForTests(std::function<void()> hook) {
+    StartHook() = std::move(hook);
 }
 
 } // namespace qorv

@@ -153,8 +153,7 @@ std::string TimeoutText(std::int64_t elapsedMs) {
 class TSpiderMonkeyEngine final : public TScriptEngine {
 public:
     // Raises EScriptEngineError when a step of the set-up fails.
-    TSpiderMonkeyEngine(std::chrono::steady_clock::time_point start, std::chrono::milliseconds timeLimit)
-        : start_(start), timeLimit_(timeLimit) {
+    explicit TSpiderMonkeyEngine(std::chrono::milliseconds timeLimit) : timeLimit_(timeLimit) {
         InitEngineOnce();
         if (engineOnThisThread) throw EScriptEngineError("A script is already running on this thread");
         cx_ = JS_NewContext(kHeapLimitBytes);
@@ -184,6 +183,7 @@ public:
     }
 
     bool Evaluate(std::string_view text, bool strict) override {
+        if (!clockStarted_) StartClock();
         JSAutoRealm realm(cx_, *global_);
         JS::CompileOptions options(cx_);
         options.setFileAndLine("main", 1).setNoScriptRval(true);
@@ -239,10 +239,22 @@ private:
         --liveEngines;
     }
 
+    // The limit counts from here: all that came before was the engine's own start.
+    void StartClock() {
+        {
+            std::lock_guard lock(watchdogMutex_);
+            start_ = std::chrono::steady_clock::now();
+            clockStarted_ = true;
+        }
+        watchdogWake_.notify_one();
+    }
+
     // The engine calls this on the script's thread after an interrupt was requested (by the watchdog, or by
     // the engine itself for its own reasons); false stops the script with an uncatchable interruption.
     static bool OnInterrupt(JSContext* cx) {
         auto* engine = static_cast<TSpiderMonkeyEngine*>(JS_GetContextPrivate(cx));
+        // Written on this thread only, so read here without the lock.
+        if (!engine->clockStarted_) return true;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - engine->start_);
         if (elapsed < engine->timeLimit_) return true;
@@ -267,10 +279,11 @@ private:
         }
     }
 
-    // The watchdog sleeps until the limit and then keeps asking the engine to call OnInterrupt until the
-    // engine goes.
+    // The watchdog waits for the clock to start, sleeps until the limit and then keeps asking the engine to call
+    // OnInterrupt until the engine goes.
     void WatchTime() {
         std::unique_lock lock(watchdogMutex_);
+        watchdogWake_.wait(lock, [this] { return watchdogStop_ || clockStarted_; });
         auto wakeAt = start_ + timeLimit_;
         while (!watchdogWake_.wait_until(lock, wakeAt, [this] { return watchdogStop_; })) {
             JS_RequestInterruptCallback(cx_);
@@ -299,8 +312,10 @@ private:
         return result.empty() ? kUnreadableException : result;
     }
 
-    const std::chrono::steady_clock::time_point start_;
     const std::chrono::milliseconds timeLimit_;
+    // Set by the first evaluation, under watchdogMutex_.
+    std::chrono::steady_clock::time_point start_;
+    bool clockStarted_ = false;
     JSContext* cx_ = nullptr;
     std::optional<JS::PersistentRootedObject> global_;
     std::vector<TScriptNative> natives_;
@@ -320,10 +335,9 @@ private:
 
 // The module's entry (TNewScriptEngineFunction). Nothing is thrown across the module's edge.
 extern "C" __attribute__((visibility("default"))) qorv::TScriptEngine*
-QorvNewScriptEngine(std::chrono::steady_clock::time_point start, std::chrono::milliseconds timeLimit,
-                    std::string& error) noexcept {
+QorvNewScriptEngine(std::chrono::milliseconds timeLimit, std::string& error) noexcept {
     try {
-        return new qorv::TSpiderMonkeyEngine(start, timeLimit);
+        return new qorv::TSpiderMonkeyEngine(timeLimit);
     } catch (const std::exception& failure) {
         error = failure.what();
     } catch (...) {

@@ -74,15 +74,20 @@ public:
     virtual bool TimedOut() const = 0;
 };
 
-// An engine whose evaluations stop once timeLimit has passed since start (time spent outside script code counts
-// too). The engine lives in a module of its own, loaded on the first call, as most runs of the programs never
-// run a script. Raises EScriptEngineError when the module or the engine cannot be started.
-std::unique_ptr<TScriptEngine> CreateScriptEngine(std::chrono::steady_clock::time_point start,
-                                                  std::chrono::milliseconds timeLimit);
+// An engine whose evaluations stop once timeLimit has passed since its first evaluation began (time spent
+// outside script code from then on counts too). The engine's own start (loading its module, its context, its
+// built-in code) and the natives bound before the first evaluation do not count: on a busy machine they take
+// seconds, which are no part of the user's script. The engine lives in a module of its own, loaded on the first
+// call, as most runs of the programs never run a script. Raises EScriptEngineError when the module or the engine
+// cannot be started.
+std::unique_ptr<TScriptEngine> CreateScriptEngine(std::chrono::milliseconds timeLimit);
+
+// Tests only: called at the end of each CreateScriptEngine, where a slow start of the engine spends its time.
+// An empty function (the default) removes it.
+void SetScriptEngineStartHookForTests(std::function<void()> hook);
 
 // The module's entry, looked up by this name: a new engine, or null with the reason in error.
-using TNewScriptEngineFunction = TScriptEngine*(std::chrono::steady_clock::time_point start,
-                                                std::chrono::milliseconds timeLimit, std::string& error) noexcept;
+using TNewScriptEngineFunction = TScriptEngine*(std::chrono::milliseconds timeLimit, std::string& error) noexcept;
 inline constexpr const char* kNewScriptEngineSymbol = "QorvNewScriptEngine";
 
 } // namespace qorv

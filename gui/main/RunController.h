@@ -44,6 +44,8 @@ public:
     void RefreshRows(bool force, bool debounce, int firstRow, int lastRow) override;
     // The debounced test run, as a change would start it.
     void ScheduleTestRun() { startBatchTimer_.start(); }
+    // A debounced test run is waiting for its moment.
+    bool TestRunScheduled() const { return startBatchTimer_.isActive(); }
     bool Running() const { return running_; }
     // What every change of the item list asks first: it waits for a run, or is refused during a real one.
     TListGuard& ListGuard() { return listGuard_; }

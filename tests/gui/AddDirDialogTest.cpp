@@ -130,8 +130,8 @@ private slots:
         const QStringList elements = root.path().split('/', Qt::SkipEmptyParts);
         const QStringList rootFolders =
             QDir("/").entryList(QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        QTRY_COMPARE_WITH_TIMEOUT(model->index("/" + elements[0]).row(), rootFolders.indexOf(elements[0]), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->index(root.path() + "/zzz").row(), 300, 20000);
+        QTRY_COMPARE(model->index("/" + elements[0]).row(), rootFolders.indexOf(elements[0]));
+        QTRY_COMPARE(model->index(root.path() + "/zzz").row(), 300);
         QTRY_VERIFY(paints > 0);
         QObject::disconnect(sorted);
         QVERIFY(inView());
@@ -156,7 +156,7 @@ private slots:
                 dialog.show();
                 QCOMPARE(dialog.CurrentFolder(), last);
                 QVERIFY(QDir(removed).removeRecursively());
-                QTRY_COMPARE_WITH_TIMEOUT(dialog.CurrentFolder(), expected, 10000);
+                QTRY_COMPARE(dialog.CurrentFolder(), expected);
                 QVERIFY(dialog.findChild<QPushButton*>("btnOK")->isEnabled());
                 QVERIFY(QDir().mkpath(last));
                 dialog.reject();

@@ -123,8 +123,7 @@ void ServerKey(QWidget& window, QEvent::Type type, int key, ulong time, bool fla
 void SettleKeys(QWidget& window) {
     // The guard has no meta-object of its own, so findChild cannot tell it from the window's other children.
     for (const QObject* child : window.children())
-        if (const auto* guard = dynamic_cast<const THeldKeyGuard*>(child))
-            QTRY_VERIFY_WITH_TIMEOUT(!guard->Settling(), 20000);
+        if (const auto* guard = dynamic_cast<const THeldKeyGuard*>(child)) QTRY_VERIFY(!guard->Settling());
 }
 
 // A key typed on purpose: pressed, let go a moment later, and given the time a window takes to be sure it was
@@ -690,7 +689,7 @@ private slots:
                 // must not press it.
                 progress.activateWindow();
                 progress.StopButton()->setFocus();
-                if (!QTest::qWaitFor([&progress] { return progress.StopButton()->hasFocus(); }))
+                if (!QTest::qWaitFor([&progress] { return progress.StopButton()->hasFocus(); }, test::kConditionWaitMs))
                     faults << "Stop cannot be given the focus";
                 for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
                     TypeKey(progress, key);

@@ -135,7 +135,7 @@ private slots:
         const pid_t started = ListenerProcess();
         QVERIFY(started > 0);
         QVERIFY(::kill(started, SIGTERM) == 0);
-        QTRY_COMPARE_WITH_TIMEOUT(ListenerProcess(), pid_t(0), 30000);
+        QTRY_COMPARE(ListenerProcess(), pid_t(0));
     }
 
     void cleanup() {

@@ -317,8 +317,7 @@ private slots:
             menu.hide();
         });
         all.clear();
-        QTest::qWait(300);
-        QCOMPARE(all.size(), 3 + 8 + 1);
+        QTRY_COMPARE(all.size(), 3 + 8 + 1);
 
         // Saving a listed file again moves it to the top without a copy; a 21st file pushes out the oldest.
         prompter.SaveNames.push_back(QDir::tempPath() + "/recent3.qorv");

@@ -384,17 +384,22 @@ private slots:
         window->MethodPanel().AddMethod("replace", true);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(500);
+        // The test run the new method asked for goes first.
+        QTRY_VERIFY(!window->Runs().TestRunScheduled());
         const int before = window->Runs().RunCount();
+        // Ten edits with no event handled between them, so that no pause comes between two however slow the
+        // machine: each moves the test run on.
         TMethodHeaderFrame* header = window->MethodPanel().List().At(0).HeaderFrame();
         for (int i = 0; i < 10; ++i) {
             if (i % 2 == 0)
                 header->ClickChecked();
             else
                 header->ClickUnchecked();
-            QTest::qWait(10);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(window->Runs().RunCount(), before + 1, 2000);
+        QCOMPARE(window->Runs().RunCount(), before);
+        QVERIFY(window->Runs().TestRunScheduled());
+        QTRY_VERIFY(!window->Runs().TestRunScheduled());
+        QCOMPARE(window->Runs().RunCount(), before + 1);
         QTest::qWait(600);
         QCOMPARE(window->Runs().RunCount(), before + 1);
     }

@@ -354,7 +354,7 @@ private slots:
             QCOMPARE(description->text(), QString("0 matches"));
             QTest::keyClicks(console.findChild<QLineEdit*>("edtMatch"), "b.t");
             QCOMPARE(editor->text(), QString()); // not yet: the typing may go on
-            QTRY_COMPARE_WITH_TIMEOUT(editor->text(), QString("at 1\r\n"), 2000);
+            QTRY_COMPARE(editor->text(), QString("at 1\r\n"));
             QCOMPARE(description->text(), QString("1 matches"));
 
             filter->setCurrentIndex(1);

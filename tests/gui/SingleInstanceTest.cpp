@@ -74,7 +74,7 @@ void RunSecondStart(QProcess& second, const QStringList& arguments) {
     second.setProcessEnvironment(environment);
     QSignalSpy finished(&second, &QProcess::finished);
     second.start();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(finished.count(), 1);
 }
 
 } // namespace

@@ -52,7 +52,8 @@ std::unique_ptr<TQorvMain> ShowWindow() {
     window->show();
     // The check at start: wait until its thread has reported and gone. Null when either never happens.
     if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    if (!QTest::qWaitFor([&] { return !window->Updates().UpdateCheckThread(); }, 10000)) return nullptr;
+    if (!QTest::qWaitFor([&] { return !window->Updates().UpdateCheckThread(); }, test::kConditionWaitMs))
+        return nullptr;
     return window;
 }
 

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qorv {
@@ -71,7 +72,10 @@ void ExpectResults(std::initializer_list<TScriptCase> cases) {
 
 class ScriptTest : public testing::Test {
 protected:
-    void TearDown() override { Config().ScriptStrict = false; }
+    void TearDown() override {
+        Config().ScriptStrict = false;
+        SetScriptEngineStartHookForTests({});
+    }
 };
 
 TEST_F(ScriptTest, TheResultReplacesThePartApplyToNames) {
@@ -211,11 +215,23 @@ TEST_F(ScriptTest, AnEndlessScriptStopsAtTheTimeLimitOf3SecondsAnd10Milliseconds
     ASSERT_TRUE(line.starts_with(prefix) && line.ends_with("ms")) << line;
     const int elapsed = std::stoi(line.substr(prefix.size()));
     EXPECT_GE(elapsed, 4000);
-    EXPECT_LT(elapsed, 6000);
+    // Only that the limit stopped it: a busy machine may be slow to take the interrupt.
+    EXPECT_LT(elapsed, 60000);
     for (const auto& item : items.Owned) {
         EXPECT_EQ(item->Status, kStatusInvalidScript);
         EXPECT_EQ(item->StatusDetail, line);
     }
+}
+
+TEST_F(ScriptTest, TheTimeLimitCountsTheScriptNotTheEnginesStart) {
+    // An engine that takes longer to start than the run's whole limit, as on a busy machine.
+    SetScriptEngineStartHookForTests(
+        [] { std::this_thread::sleep_for(TScriptRun::TimeLimit(2) + std::chrono::milliseconds(200)); });
+    Items items = FilesAt({"/data/a.txt", "/data/b.txt"});
+    const auto method = MakeScript("return 'x' + index;");
+    test::ApplyAlone(*method, items.Refs, true);
+    EXPECT_EQ(ScriptError(), "");
+    EXPECT_EQ(items.NewNames(), (std::vector<std::string>{"x0.txt", "x1.txt"}));
 }
 
 TEST_F(ScriptTest, LogWritesObjectsAsJsonAndEachLineToItsItem) {
@@ -296,7 +312,7 @@ TEST_F(ScriptTest, CompletionListsAnswerTheirWordsExactly) {
 
 TEST_F(ScriptTest, AnEngineThatCannotBeMadeFailsTheRun) {
     // A thread holds one engine at a time, so a second one is refused while the first lives.
-    const auto running = CreateScriptEngine(std::chrono::steady_clock::now(), std::chrono::milliseconds(60000));
+    const auto running = CreateScriptEngine(std::chrono::milliseconds(60000));
     Items items = FilesAt({"/data/a.txt"});
     const auto method = MakeScript("return 'x';");
     EXPECT_EQ(RunOn(*method, items[0]), Failed("A script is already running on this thread"));

@@ -26,7 +26,7 @@ TEST(Process, StartsAProgramWithItsArgumentsAndNoInput) {
     const std::string script = "readlink /proc/self/fd/0 > \"$1.tmp\" && printf '%s' \"$2\" >> \"$1.tmp\" && "
                                "mv \"$1.tmp\" \"$1\"";
     ASSERT_TRUE(StartProgram("/bin/sh", {"-c", script, "sh", done, " $HOME * ;"}));
-    for (int wait = 0; wait < 1000 && !std::filesystem::exists(done); ++wait)
+    for (int wait = 0; wait < 6000 && !std::filesystem::exists(done); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(ReadWholeFile(done), "/dev/null\n $HOME * ;");
 }

@@ -114,7 +114,8 @@ TEST_F(WebRequestsTest, RedirectsStayWithinTheAllowedSchemes) {
     const TLocalSocket plain(true);
     const std::string plainUrl = "http://" + plain.HostAndPort + "/moved";
     TWebLimits limits;
-    limits.TotalTimeOut = std::chrono::seconds(2); // should the plain address be asked after all
+    // Should the plain address be asked after all; the allowed requests must fit in it on a busy machine too.
+    limits.TotalTimeOut = std::chrono::seconds(20);
     TWinDownloadFile::SetLimits(limits);
 
     server_.SetHandler([this, plainUrl](const TRecordedRequest& request) {

@@ -11,6 +11,23 @@ class QTemporaryDir;
 
 namespace qorv::test {
 
+// How long a test waits for a condition before it gives up: only a guard against a test that would hang, never
+// a measure of speed. A test run, a child process or a thread's answer that comes in milliseconds on a quiet
+// machine can take seconds beside other builds, longer than Qt's default of 5 s.
+inline constexpr int kConditionWaitMs = 60000;
+
+} // namespace qorv::test
+
+// Qt's waits for a condition, with the guard above in place of Qt's default.
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, ::qorv::test::kConditionWaitMs)
+#define QTRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT(expr, message, ::qorv::test::kConditionWaitMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, ::qorv::test::kConditionWaitMs)
+
+namespace qorv::test {
+
 // Records in the data folder that the terms of use were accepted, as the first-use dialog's OK does, so that
 // windows made by a test (or by programs it starts) come up without it. A test that removes the data file
 // "update" records it again.
