@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -193,9 +194,31 @@ private:
     bool LeavesItsPlace(const TRenInfo& item) const;
     bool StopAsked() const;
     bool Confirmed();
-    void ProcessItems();
     struct TDoneMember;
     struct TGroupProgress;
+    struct TItemWalk;
+    // The last phase: each checked item in list order, its forecast in a test run or its operation in a real one,
+    // reported once no pair group is open.
+    void ProcessItems();
+    // Counts the item as reached in its pair group, which opens with its first member and closes with its last; null
+    // for an item that stands alone. members gets the group's members.
+    TGroupProgress* EnterGroup(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const>& members);
+    void ProcessItem(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const> members, TGroupProgress* group);
+    // Where the item is now (source) and where it goes (target), through the folders the run has moved so far. False
+    // when it is not operated on: it failed (a member of a failed group too) or keeps its old name as a duplicate.
+    bool LocateItem(TRenInfo& item, std::string& source, std::string& target);
+    // The test run's forecast of the item's operation; true when the entry would go from source to target.
+    bool ForecastItem(TRenInfo& item, const std::string& source, const std::string& target);
+    // The real run's operation with the item's new times; true when it was done (an entry that keeps its path and
+    // only gets its times counts as done). oldTimes gets the times the entry had where they were set anew.
+    bool OperateItem(TRenInfo& item, const std::string& source, const std::string& target,
+                     std::optional<TExactTimes>& oldTimes);
+    // A member's operation in the real run: one that failed takes its group back, one that was done is kept for that.
+    void RecordMemberOperation(std::span<TRenInfo* const> members, TGroupProgress& group, TRenInfo& member,
+                               bool operated, const std::string& source, const std::string& target,
+                               std::optional<TExactTimes> oldTimes);
+    // A folder that went from source to target takes the entries below it along.
+    void NoteFolderMoved(const TRenInfo& item, const std::string& source, const std::string& target);
     // Counts the items and hands them to ItemProcessed, in list order.
     void ReportItems(std::vector<TRenInfo*>& items);
     // A member of a group failed its operation in the real run: the members done are put back and the rest are not
