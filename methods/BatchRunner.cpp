@@ -237,6 +237,7 @@ TBatchRunner::~TBatchRunner() {
 void TBatchRunner::BatchStarted() {}
 void TBatchRunner::BatchFinished() {}
 void TBatchRunner::ItemProcessed(TRenInfo&) {}
+void TBatchRunner::ItemHeldBack(TRenInfo&) {}
 bool TBatchRunner::ConfirmExtensionChange() {
     return true;
 }
@@ -1029,13 +1030,15 @@ struct TBatchRunner::TItemWalk {
     std::size_t OpenGroups = 0;
     // Items processed while a group is open: their statuses may still change until it closes.
     std::vector<TRenInfo*> Unreported;
+    // Once a stop is taken: by position, the items still to be processed, and how many of them are left.
+    bool Stopping = false;
+    std::vector<std::uint8_t> Finishing;
+    std::size_t FinishingLeft = 0;
     // Room for the paths of each item in turn.
     std::string Source, Target;
 };
 
-// A stop is taken between groups only: once a member of a group has been processed, the rest of the group is too (and
-// the items between its members, which it may wait for), so that a pair is renamed whole or not at all. A member that
-// fails in the real run takes back the members done before it (TakeBackGroup), so while a group is open
+// A member that fails in the real run takes back the members done before it (TakeBackGroup), so while a group is open
 // its items are neither counted nor reported: their statuses may still change.
 void TBatchRunner::ProcessItems() {
     ErrorCount = 0;
@@ -1047,15 +1050,20 @@ void TBatchRunner::ProcessItems() {
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        if (!TestOnly && walk.OpenGroups == 0 && StopAsked()) {
-            Stopped = true;
-            break;
+        if (!TestOnly && !walk.Stopping && StopAsked()) TakeStop(walk, item.Index);
+        if (walk.Stopping) {
+            if (walk.FinishingLeft == 0) break;
+            if (!walk.Finishing[static_cast<std::size_t>(item.Index)]) continue;
+            --walk.FinishingLeft;
         }
         std::span<TRenInfo* const> members;
         TGroupProgress* group = EnterGroup(walk, item, members);
         ProcessItem(walk, item, members, group);
         walk.Unreported.push_back(&item);
-        if (walk.OpenGroups == 0) ReportItems(walk.Unreported);
+        if (walk.OpenGroups == 0)
+            ReportItems(walk.Unreported);
+        else
+            ItemHeldBack(item);
     }
     ReportItems(walk.Unreported);
 }
@@ -1069,6 +1077,51 @@ TBatchRunner::TGroupProgress* TBatchRunner::EnterGroup(TItemWalk& walk, TRenInfo
     if (group.Left == members.size()) ++walk.OpenGroups;
     if (--group.Left == 0) --walk.OpenGroups;
     return &group;
+}
+
+// A stop opens no group: a pair is renamed whole or not at all. The members of the groups begun are still processed,
+// and what they wait for: an item before a member whose place the member's target is, which leaves it first (the
+// judgement validation made, EntryKeepsFrom); that item's own wait in turn; and the whole group of such an item, which
+// a stop must not split either. Left alone, such an item would make the member fail "File exists" and take its group
+// back. Nothing else is processed: an item between the members that they do not wait for stays as it is, a folder
+// moved among them too (the members after it then go where it still is, as the members before it went).
+void TBatchRunner::TakeStop(TItemWalk& walk, std::int32_t position) {
+    Stopped = true;
+    walk.Stopping = true;
+    walk.Finishing.assign(run_->AllItems.size(), 0);
+    std::vector<TRenInfo*> waiting;
+    const auto finish = [&](TRenInfo* item) {
+        const auto at = static_cast<std::size_t>(item->Index);
+        if (item->Index < position || !item->Checked || walk.Finishing[at]) return;
+        walk.Finishing[at] = 1;
+        ++walk.FinishingLeft;
+        waiting.push_back(item);
+    };
+    for (const auto& [master, members] : run_->Groups) {
+        const std::size_t left = walk.Groups[master].Left;
+        if (left == 0 || left == members.size()) continue;
+        for (TRenInfo* member : members)
+            finish(member);
+    }
+    while (!waiting.empty()) {
+        TRenInfo& item = *waiting.back();
+        waiting.pop_back();
+        for (TRenInfo* member : MembersOf(item))
+            finish(member);
+        if (TRenInfo* holder = VacatingHolderOf(item)) finish(holder);
+    }
+}
+
+TRenInfo* TBatchRunner::VacatingHolderOf(const TRenInfo& item) {
+    if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return nullptr;
+    TRunState& run = *run_;
+    NewFullPathInto(item, run.Target);
+    const bool folds = run.Keys.Folds(run.Target);
+    TTargetKeys::KeyInto(run.Target, run.Key, folds);
+    const int holder = FirstHolder(run.Key, folds);
+    if (holder < 0 || holder >= item.Index) return nullptr;
+    TRenInfo& holding = *run.AllItems[static_cast<std::size_t>(holder)];
+    return LeavesItsPlace(holding) ? &holding : nullptr;
 }
 
 void TBatchRunner::ProcessItem(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const> members,
