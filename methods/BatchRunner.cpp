@@ -202,7 +202,6 @@ struct TBatchRunner::TRunState {
     bool Operating = false; // the items are being processed: a journal made for the run is its record now
     TNameCollisionRule* Rule = nullptr;
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
-    std::function<bool(int, const std::string&)> CallerEntryBlocks;
     std::function<std::span<TRenInfo* const>(const TRenInfo&)> CallerFollowersOf;
     std::function<TRenInfo*(const TRenInfo&)> CallerLeaderOf;
     // Pair groups whose members are all checked: master -> the master and its companions, and by position the master
@@ -221,9 +220,6 @@ struct TBatchRunner::TRunState {
         std::int32_t Earlier;
     };
     std::vector<TVacatedJudgement> VacatedJudgements;
-    // While the settle pass judges an item again: the items whose target a rule changed meanwhile.
-    std::vector<TRenInfo*> Retargeted;
-    bool Settling = false;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -368,10 +364,8 @@ void TBatchRunner::StartRun() {
     run.CallerOnTargetChanged = rule.OnTargetChanged;
     rule.OnTargetChanged = [this, caller = rule.OnTargetChanged](TRenInfo& item, const std::string& oldTarget) {
         run_->Targets.TargetChanged(item);
-        if (run_->Settling) run_->Retargeted.push_back(&item);
         if (caller) caller(item, oldTarget);
     };
-    run.CallerEntryBlocks = std::move(rule.EntryBlocks);
     rule.EntryBlocks = [this](int position, const std::string& target) { return EntryBlocks(position, target); };
     rule.Items = Items;
     rule.TargetKeys = &run.Keys;
@@ -750,7 +744,6 @@ void TBatchRunner::SettleVacatedTargets() {
     };
     for (std::size_t at = 0; at < run.VacatedJudgements.size(); ++at)
         holderStays(run.VacatedJudgements[at].Holder);
-    run.Settling = true;
     while (!pending.empty()) {
         const std::int32_t position = pending.top();
         pending.pop();
@@ -760,16 +753,14 @@ void TBatchRunner::SettleVacatedTargets() {
         TTargetFacts facts = run.Targets.Ask(item);
         if (facts.Stays || !TargetBlocked(item, facts)) continue;
         const std::span<TRenInfo* const> members = MembersOf(item);
-        run.Retargeted.clear();
         ResolveCollisions(members);
         CheckTargets(members);
-        // The group, and any item a rule gave another target meanwhile, may stay now.
+        // The group may stay now. The rule names no other item here: one that wants a target of the group would have
+        // met it as a duplicate when the later of the two was validated, and there moved off it or failed; a name the
+        // rule gives the group that another item wants fails the group in CheckTargets.
         for (const TRenInfo* member : members)
             holderStays(member->Index);
-        for (std::size_t changed = 0; changed < run.Retargeted.size(); ++changed)
-            holderStays(run.Retargeted[changed]->Index);
     }
-    run.Settling = false;
 }
 
 void TBatchRunner::NoteVacated(std::int32_t position, std::int32_t holder) {
@@ -1352,7 +1343,7 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     context_.ForgetCheckedCounts();
     if (run_ && run_->Rule) {
         run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
-        run_->Rule->EntryBlocks = std::move(run_->CallerEntryBlocks);
+        run_->Rule->EntryBlocks = nullptr;
         if (!run_->Groups.empty()) {
             run_->Rule->FollowersOf = std::move(run_->CallerFollowersOf);
             run_->Rule->LeaderOf = std::move(run_->CallerLeaderOf);
