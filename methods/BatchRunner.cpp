@@ -130,6 +130,16 @@ std::string UndoFolder() {
     return folder;
 }
 
+// The item is to get other times than it has.
+bool TimesChange(const TRenInfo& item) {
+    return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
+}
+
+// The verb of a mode for an item's status: "Renamed", "Moved", "Copied".
+std::string_view DoneWord(TBatchMode mode) {
+    return mode == BatchModeCopy ? "Copied" : mode == BatchModeMove ? "Moved" : "Renamed";
+}
+
 // An item whose operation was done though its times could not be set: "Renamed, but its date was not set: "
 // and the reason.
 void NoteDoneUndated(TRenInfo& item, std::string_view done) {
@@ -192,7 +202,6 @@ struct TBatchRunner::TRunState {
     bool Operating = false; // the items are being processed: a journal made for the run is its record now
     TNameCollisionRule* Rule = nullptr;
     std::function<void(TRenInfo&, const std::string&)> CallerOnTargetChanged;
-    std::function<bool(int, const std::string&)> CallerEntryBlocks;
     std::function<std::span<TRenInfo* const>(const TRenInfo&)> CallerFollowersOf;
     std::function<TRenInfo*(const TRenInfo&)> CallerLeaderOf;
     // Pair groups whose members are all checked: master -> the master and its companions, and by position the master
@@ -211,9 +220,6 @@ struct TBatchRunner::TRunState {
         std::int32_t Earlier;
     };
     std::vector<TVacatedJudgement> VacatedJudgements;
-    // While the settle pass judges an item again: the items whose target a rule changed meanwhile.
-    std::vector<TRenInfo*> Retargeted;
-    bool Settling = false;
 };
 
 TBatchRunner::TBatchRunner() : fallbackRule_(std::make_unique<TNameCollisionRuleFail>()) {}
@@ -227,6 +233,7 @@ TBatchRunner::~TBatchRunner() {
 void TBatchRunner::BatchStarted() {}
 void TBatchRunner::BatchFinished() {}
 void TBatchRunner::ItemProcessed(TRenInfo&) {}
+void TBatchRunner::ItemHeldBack(TRenInfo&) {}
 bool TBatchRunner::ConfirmExtensionChange() {
     return true;
 }
@@ -357,10 +364,8 @@ void TBatchRunner::StartRun() {
     run.CallerOnTargetChanged = rule.OnTargetChanged;
     rule.OnTargetChanged = [this, caller = rule.OnTargetChanged](TRenInfo& item, const std::string& oldTarget) {
         run_->Targets.TargetChanged(item);
-        if (run_->Settling) run_->Retargeted.push_back(&item);
         if (caller) caller(item, oldTarget);
     };
-    run.CallerEntryBlocks = std::move(rule.EntryBlocks);
     rule.EntryBlocks = [this](int position, const std::string& target) { return EntryBlocks(position, target); };
     rule.Items = Items;
     rule.TargetKeys = &run.Keys;
@@ -739,7 +744,6 @@ void TBatchRunner::SettleVacatedTargets() {
     };
     for (std::size_t at = 0; at < run.VacatedJudgements.size(); ++at)
         holderStays(run.VacatedJudgements[at].Holder);
-    run.Settling = true;
     while (!pending.empty()) {
         const std::int32_t position = pending.top();
         pending.pop();
@@ -749,16 +753,14 @@ void TBatchRunner::SettleVacatedTargets() {
         TTargetFacts facts = run.Targets.Ask(item);
         if (facts.Stays || !TargetBlocked(item, facts)) continue;
         const std::span<TRenInfo* const> members = MembersOf(item);
-        run.Retargeted.clear();
         ResolveCollisions(members);
         CheckTargets(members);
-        // The group, and any item a rule gave another target meanwhile, may stay now.
+        // The group may stay now. The rule names no other item here: one that wants a target of the group would have
+        // met it as a duplicate when the later of the two was validated, and there moved off it or failed; a name the
+        // rule gives the group that another item wants fails the group in CheckTargets.
         for (const TRenInfo* member : members)
             holderStays(member->Index);
-        for (std::size_t changed = 0; changed < run.Retargeted.size(); ++changed)
-            holderStays(run.Retargeted[changed]->Index);
     }
-    run.Settling = false;
 }
 
 void TBatchRunner::NoteVacated(std::int32_t position, std::int32_t holder) {
@@ -880,8 +882,7 @@ void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
 }
 
 bool TBatchRunner::NewTimesStorable(const TRenInfo& item) {
-    if (item.NewCreated == item.Created && item.NewModified == item.Modified && item.NewAccessed == item.Accessed)
-        return true;
+    if (!TimesChange(item)) return true;
     // A folder's access time is never written.
     const TDateTime times[] = {item.NewModified, item.NewAccessed};
     const std::size_t timeCount = item.IsFile ? 2 : 1;
@@ -1001,19 +1002,6 @@ bool TBatchRunner::Confirmed() {
     return true;
 }
 
-namespace {
-
-bool TimesChange(const TRenInfo& item) {
-    return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
-}
-
-// The verb of a mode for an item's status: "Renamed", "Moved", "Copied".
-std::string_view DoneWord(TBatchMode mode) {
-    return mode == BatchModeCopy ? "Copied" : mode == BatchModeMove ? "Moved" : "Renamed";
-}
-
-} // namespace
-
 // A member of a group whose operation (or only its new times) the real run has done, with what putting it back
 // needs.
 struct TBatchRunner::TDoneMember {
@@ -1033,106 +1021,199 @@ struct TBatchRunner::TGroupProgress {
     std::vector<TDoneMember> Done;
 };
 
+// Where ProcessItems is in the list.
+struct TBatchRunner::TItemWalk {
+    // By master: how far each pair group has come.
+    std::unordered_map<const TRenInfo*, TGroupProgress> Groups;
+    // Groups whose first member has been reached and whose last has not.
+    std::size_t OpenGroups = 0;
+    // Items processed while a group is open: their statuses may still change until it closes.
+    std::vector<TRenInfo*> Unreported;
+    // Once a stop is taken: by position, the items still to be processed, and how many of them are left.
+    bool Stopping = false;
+    std::vector<std::uint8_t> Finishing;
+    std::size_t FinishingLeft = 0;
+    // Room for the paths of each item in turn.
+    std::string Source, Target;
+};
+
+// A member that fails in the real run takes back the members done before it (TakeBackGroup), so while a group is open
+// its items are neither counted nor reported: their statuses may still change.
 void TBatchRunner::ProcessItems() {
     ErrorCount = 0;
     if (!TestOnly) FinishUndoJournal();
     run_->Operating = true;
-    TUndoList& undoList = *run_->UndoList;
-    // A copy leaves its source where it was; a renamed or moved folder takes the entries below it along.
-    const bool foldersMove = BatchMode != BatchModeCopy;
-    TMovedFolders& moved = run_->MovedFolders;
-    std::string source, target;
-    // A stop is taken between groups only: once a member of a group has been processed, the rest of the group is too
-    // (and the items between its members, which it may wait for), so that a pair is renamed whole or not at all. A
-    // member that fails in the real run takes back the members done before it (TakeBackGroup), so while a group is
-    // open its items are neither counted nor reported: their statuses may still change.
-    std::unordered_map<const TRenInfo*, TGroupProgress> groups;
+    TItemWalk walk;
     for (const auto& [master, members] : run_->Groups)
-        groups[master].Left = members.size();
-    std::size_t openGroups = 0;
-    std::vector<TRenInfo*> unreported;
+        walk.Groups[master].Left = members.size();
     for (TRenInfo* entry : run_->AllItems) {
         TRenInfo& item = *entry;
         if (!item.Checked) continue;
-        if (!TestOnly && openGroups == 0 && StopAsked()) {
-            Stopped = true;
-            break;
+        if (!TestOnly && !walk.Stopping && StopAsked()) TakeStop(walk, item.Index);
+        if (walk.Stopping) {
+            if (walk.FinishingLeft == 0) break;
+            if (!walk.Finishing[static_cast<std::size_t>(item.Index)]) continue;
+            --walk.FinishingLeft;
         }
         std::span<TRenInfo* const> members;
-        TGroupProgress* group = nullptr;
-        if (!groups.empty()) {
-            members = MembersOf(item);
-            if (members.size() > 1) {
-                group = &groups[members.front()];
-                if (group->Left == members.size()) ++openGroups;
-                if (--group->Left == 0) --openGroups;
-            }
-        }
-        // Below a folder the run has already renamed, the item is where that folder is now, and so is a target
-        // under it: the test run shows those paths and the real run works on them.
-        const bool below = !moved.Empty() && moved.Translate(item.FullPath, source);
-        if (!below) source = item.FullPath;
-        if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
-        // A member of a group that failed has its failure already, and is not processed.
-        const bool operates = IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
-        if (operates) NewFullPathInto(item, target);
-        // A folder's target written through the folder itself can only go on through a link inside it (the folder
-        // cannot go into itself), a way that is gone once the folder has moved: the undo job, and the items below
-        // it, go by the folders the link leads to. Other targets keep the way the user wrote.
-        if (operates && foldersMove && !item.IsFile && target.size() > source.size() &&
-            target.compare(0, source.size(), source) == 0 && target[source.size()] == '/')
-            target = PathThroughResolvedFolders(target);
-        // The entry went from source to target: in a test run as the real run will take it, in a real run when
-        // the operation was done, whatever else failed for the item (its times), as the entries below it went too.
-        bool relocated = TestOnly && operates && source != target;
-        // The test run meets what setting the times will meet, on the entry where it is now; as in the real run,
-        // the entry is still renamed or moved.
-        if (TestOnly && operates && BatchMode != BatchModeCopy) {
-            const bool dated = TimesSettable(item);
-            if (!dated && relocated) NoteDoneUndated(item, DoneWord(BatchMode));
-        }
-        if (!TestOnly && operates) {
-            const std::size_t movesBefore = moved.Count();
-            bool operated = false;
-            std::optional<TExactTimes> oldTimes;
-            // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only
-            // removes the copy. A date that could not be set fails the item, which was still renamed, moved or
-            // copied: the status says both.
-            if (BatchMode == BatchModeCopy) {
-                operated = DoFileOperation(undoList, source, target, item);
-                if (operated && !SetItemTimes(item, target)) NoteDoneUndated(item, DoneWord(BatchMode));
-            } else {
-                // The times are set where the entry is, before it goes: an entry that then does not go gets its
-                // own back, as does one that a failed member of its group puts back.
-                if (TimesChange(item)) oldTimes = ExactTimesAt(source);
-                const bool dated = SetItemTimes(item, source);
-                // An entry that keeps its path has nothing to undo (its times are not part of a job).
-                operated = source == target || DoFileOperation(undoList, source, target, item);
-                relocated = operated && source != target;
-                if (!operated && oldTimes) SetExactTimes(source, *oldTimes);
-                if (!dated && relocated) NoteDoneUndated(item, DoneWord(BatchMode));
-            }
-            if (group && !operated) {
-                TakeBackGroup(members, *group, item);
-            } else if (group) {
-                const bool entered = BatchMode == BatchModeCopy || relocated;
-                group->Done.push_back({&item, source, target, movesBefore, entered,
-                                       entered ? undoList.Items().back()->CreatedFolders : std::vector<std::string>{},
-                                       std::move(oldTimes)});
-            }
-        }
-        if (foldersMove && !item.IsFile && relocated) {
-            auto withoutSlash = [](std::string path) {
-                while (path.size() > 1 && path.back() == '/')
-                    path.pop_back();
-                return path;
-            };
-            moved.Add(withoutSlash(item.FullPath), withoutSlash(source), withoutSlash(target));
-        }
-        unreported.push_back(&item);
-        if (openGroups == 0) ReportItems(unreported);
+        TGroupProgress* group = EnterGroup(walk, item, members);
+        ProcessItem(walk, item, members, group);
+        walk.Unreported.push_back(&item);
+        if (walk.OpenGroups == 0)
+            ReportItems(walk.Unreported);
+        else
+            ItemHeldBack(item);
     }
-    ReportItems(unreported);
+    ReportItems(walk.Unreported);
+}
+
+TBatchRunner::TGroupProgress* TBatchRunner::EnterGroup(TItemWalk& walk, TRenInfo& item,
+                                                       std::span<TRenInfo* const>& members) {
+    if (walk.Groups.empty()) return nullptr;
+    members = MembersOf(item);
+    if (members.size() < 2) return nullptr;
+    TGroupProgress& group = walk.Groups[members.front()];
+    if (group.Left == members.size()) ++walk.OpenGroups;
+    if (--group.Left == 0) --walk.OpenGroups;
+    return &group;
+}
+
+// A stop opens no group: a pair is renamed whole or not at all. The members of the groups begun are still processed,
+// and what they wait for: an item before a member whose place the member's target is, which leaves it first (the
+// judgement validation made, EntryKeepsFrom); that item's own wait in turn; and the whole group of such an item, which
+// a stop must not split either. Left alone, such an item would make the member fail "File exists" and take its group
+// back. Nothing else is processed: an item between the members that they do not wait for stays as it is, a folder
+// moved among them too (the members after it then go where it still is, as the members before it went).
+void TBatchRunner::TakeStop(TItemWalk& walk, std::int32_t position) {
+    Stopped = true;
+    walk.Stopping = true;
+    walk.Finishing.assign(run_->AllItems.size(), 0);
+    std::vector<TRenInfo*> waiting;
+    const auto finish = [&](TRenInfo* item) {
+        const auto at = static_cast<std::size_t>(item->Index);
+        if (item->Index < position || !item->Checked || walk.Finishing[at]) return;
+        walk.Finishing[at] = 1;
+        ++walk.FinishingLeft;
+        waiting.push_back(item);
+    };
+    for (const auto& [master, members] : run_->Groups) {
+        const std::size_t left = walk.Groups[master].Left;
+        if (left == 0 || left == members.size()) continue;
+        for (TRenInfo* member : members)
+            finish(member);
+    }
+    while (!waiting.empty()) {
+        TRenInfo& item = *waiting.back();
+        waiting.pop_back();
+        for (TRenInfo* member : MembersOf(item))
+            finish(member);
+        if (TRenInfo* holder = VacatingHolderOf(item)) finish(holder);
+    }
+}
+
+TRenInfo* TBatchRunner::VacatingHolderOf(const TRenInfo& item) {
+    if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return nullptr;
+    TRunState& run = *run_;
+    NewFullPathInto(item, run.Target);
+    const bool folds = run.Keys.Folds(run.Target);
+    TTargetKeys::KeyInto(run.Target, run.Key, folds);
+    const int holder = FirstHolder(run.Key, folds);
+    if (holder < 0 || holder >= item.Index) return nullptr;
+    TRenInfo& holding = *run.AllItems[static_cast<std::size_t>(holder)];
+    return LeavesItsPlace(holding) ? &holding : nullptr;
+}
+
+void TBatchRunner::ProcessItem(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const> members,
+                               TGroupProgress* group) {
+    std::string& source = walk.Source;
+    std::string& target = walk.Target;
+    if (!LocateItem(item, source, target)) return;
+    // The entry went from source to target: in a test run as the real run will take it, in a real run when the
+    // operation was done, whatever else failed for the item (its times), as the entries below it went too.
+    bool relocated = false;
+    if (TestOnly) {
+        relocated = ForecastItem(item, source, target);
+    } else {
+        std::optional<TExactTimes> oldTimes;
+        const bool operated = OperateItem(item, source, target, oldTimes);
+        relocated = operated && source != target;
+        if (group) RecordMemberOperation(members, *group, item, operated, source, target, std::move(oldTimes));
+    }
+    if (relocated) NoteFolderMoved(item, source, target);
+}
+
+bool TBatchRunner::LocateItem(TRenInfo& item, std::string& source, std::string& target) {
+    // Below a folder the run has already renamed, the item is where that folder is now, and so is a target under it:
+    // the test run shows those paths and the real run works on them.
+    const TMovedFolders& moved = run_->MovedFolders;
+    const bool below = !moved.Empty() && moved.Translate(item.FullPath, source);
+    if (!below) source = item.FullPath;
+    if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
+    if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return false;
+    NewFullPathInto(item, target);
+    // A folder's target written through the folder itself can only go on through a link inside it (the folder cannot
+    // go into itself), a way that is gone once the folder has moved: the undo job, and the items below it, go by the
+    // folders the link leads to. Other targets keep the way the user wrote.
+    if (BatchMode != BatchModeCopy && !item.IsFile && target.size() > source.size() &&
+        target.compare(0, source.size(), source) == 0 && target[source.size()] == '/')
+        target = PathThroughResolvedFolders(target);
+    return true;
+}
+
+// The test run meets what setting the times will meet, on the entry where it is now; as in the real run, the entry is
+// still renamed or moved.
+bool TBatchRunner::ForecastItem(TRenInfo& item, const std::string& source, const std::string& target) {
+    const bool relocated = source != target;
+    if (BatchMode != BatchModeCopy) {
+        const bool dated = TimesSettable(item);
+        if (!dated && relocated) NoteDoneUndated(item, DoneWord(BatchMode));
+    }
+    return relocated;
+}
+
+// A date that could not be set fails the item, which was still renamed, moved or copied: the status says both.
+bool TBatchRunner::OperateItem(TRenInfo& item, const std::string& source, const std::string& target,
+                               std::optional<TExactTimes>& oldTimes) {
+    TUndoList& undoList = *run_->UndoList;
+    // A copy gets the new times once it exists; the original stays as it was, as undoing a copy only removes the copy.
+    if (BatchMode == BatchModeCopy) {
+        const bool operated = DoFileOperation(undoList, source, target, item);
+        if (operated && !SetItemTimes(item, target)) NoteDoneUndated(item, DoneWord(BatchMode));
+        return operated;
+    }
+    // The times are set where the entry is, before it goes: an entry that then does not go gets its own back, as does
+    // one that a failed member of its group puts back.
+    if (TimesChange(item)) oldTimes = ExactTimesAt(source);
+    const bool dated = SetItemTimes(item, source);
+    // An entry that keeps its path has nothing to undo (its times are not part of a job).
+    const bool operated = source == target || DoFileOperation(undoList, source, target, item);
+    if (!operated && oldTimes) SetExactTimes(source, *oldTimes);
+    if (!dated && operated && source != target) NoteDoneUndated(item, DoneWord(BatchMode));
+    return operated;
+}
+
+void TBatchRunner::RecordMemberOperation(std::span<TRenInfo* const> members, TGroupProgress& group, TRenInfo& member,
+                                         bool operated, const std::string& source, const std::string& target,
+                                         std::optional<TExactTimes> oldTimes) {
+    if (!operated) {
+        TakeBackGroup(members, group, member);
+        return;
+    }
+    const bool entered = BatchMode == BatchModeCopy || source != target;
+    group.Done.push_back({&member, source, target, run_->MovedFolders.Count(), entered,
+                          entered ? run_->UndoList->Items().back()->CreatedFolders : std::vector<std::string>{},
+                          std::move(oldTimes)});
+}
+
+// A copy leaves its source where it was; a renamed or moved folder takes the entries below it along.
+void TBatchRunner::NoteFolderMoved(const TRenInfo& item, const std::string& source, const std::string& target) {
+    if (BatchMode == BatchModeCopy || item.IsFile) return;
+    const auto withoutSlash = [](std::string path) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    run_->MovedFolders.Add(withoutSlash(item.FullPath), withoutSlash(source), withoutSlash(target));
 }
 
 void TBatchRunner::ReportItems(std::vector<TRenInfo*>& items) {
@@ -1270,7 +1351,7 @@ void TBatchRunner::CleanUp(std::uint64_t startTick) noexcept {
     context_.ForgetCheckedCounts();
     if (run_ && run_->Rule) {
         run_->Rule->OnTargetChanged = std::move(run_->CallerOnTargetChanged);
-        run_->Rule->EntryBlocks = std::move(run_->CallerEntryBlocks);
+        run_->Rule->EntryBlocks = nullptr;
         if (!run_->Groups.empty()) {
             run_->Rule->FollowersOf = std::move(run_->CallerFollowersOf);
             run_->Rule->LeaderOf = std::move(run_->CallerLeaderOf);

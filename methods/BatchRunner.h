@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,7 +55,9 @@ public:
     // Read only by the desktop program's hooks: show the result panel after a real run.
     bool ShowResults = true;
     // Set (from a signal handler, another thread or a hook) to stop a real run between two file operations: the
-    // one under way completes, no further one starts, and the run ends as usual with Stopped set. Set while the
+    // one under way completes and no further pair group begins. The members of the groups already begun are still
+    // processed, and the items they wait for (one whose place a member's target is), so that no pair is split; no
+    // other item is, and the run ends as usual with Stopped set. Read before each checked item. Set while the
     // methods run, it ends the run before the confirmations and the first operation: no file is touched and no
     // undo job is written. Null: never.
     const std::atomic<bool>* StopRequested = nullptr;
@@ -67,8 +70,8 @@ public:
     // Processed checked items that ended with a non-error status.
     std::int32_t DoneCount = 0;
     std::int32_t ElapsedMs = 0;
-    // The last real run was stopped through StopRequested before its last item; the items after the stop were
-    // neither processed nor counted.
+    // The last real run was stopped through StopRequested before its last item. Of the items from the stop on, only
+    // the members of the groups begun and what they wait for were processed and counted.
     bool Stopped = false;
     // Per status code, index = code minus 100, filled during validation.
     std::vector<std::int32_t> StatusCounts;
@@ -99,6 +102,11 @@ public:
     virtual void AnalyzeBegin(std::int32_t count);
     virtual void AnalyzeEnd();
     virtual void AnalyzeProgress(std::int32_t index, bool& cancel);
+    // Not one of the slots above: once for every checked item processed while a pair group is open, whose
+    // ItemProcessed waits for that group's last member, in test and real runs. A caller that shows progress keeps its
+    // window answering meanwhile, and hears a stop; where groups interleave (a list by size) the wait can last to the
+    // end of the list.
+    virtual void ItemHeldBack(TRenInfo& item);
 
     // One batch. Every run starts from the items' original values, so the same runner may run again.
     // Exceptions that the methods, tags or file routines do not catch leave after the run's clean-up,
@@ -193,9 +201,37 @@ private:
     bool LeavesItsPlace(const TRenInfo& item) const;
     bool StopAsked() const;
     bool Confirmed();
-    void ProcessItems();
     struct TDoneMember;
     struct TGroupProgress;
+    struct TItemWalk;
+    // The last phase: each checked item in list order, its forecast in a test run or its operation in a real one,
+    // reported once no pair group is open.
+    void ProcessItems();
+    // Counts the item as reached in its pair group, which opens with its first member and closes with its last; null
+    // for an item that stands alone. members gets the group's members.
+    TGroupProgress* EnterGroup(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const>& members);
+    // A stop asked before the item at position: from there on only the members of the groups begun and what they wait
+    // for are processed.
+    void TakeStop(TItemWalk& walk, std::int32_t position);
+    // The item before this one whose place is this one's target and which leaves it: the real run counts on it being
+    // gone first (EntryKeepsFrom). Null when there is none.
+    TRenInfo* VacatingHolderOf(const TRenInfo& item);
+    void ProcessItem(TItemWalk& walk, TRenInfo& item, std::span<TRenInfo* const> members, TGroupProgress* group);
+    // Where the item is now (source) and where it goes (target), through the folders the run has moved so far. False
+    // when it is not operated on: it failed (a member of a failed group too) or keeps its old name as a duplicate.
+    bool LocateItem(TRenInfo& item, std::string& source, std::string& target);
+    // The test run's forecast of the item's operation; true when the entry would go from source to target.
+    bool ForecastItem(TRenInfo& item, const std::string& source, const std::string& target);
+    // The real run's operation with the item's new times; true when it was done (an entry that keeps its path and
+    // only gets its times counts as done). oldTimes gets the times the entry had where they were set anew.
+    bool OperateItem(TRenInfo& item, const std::string& source, const std::string& target,
+                     std::optional<TExactTimes>& oldTimes);
+    // A member's operation in the real run: one that failed takes its group back, one that was done is kept for that.
+    void RecordMemberOperation(std::span<TRenInfo* const> members, TGroupProgress& group, TRenInfo& member,
+                               bool operated, const std::string& source, const std::string& target,
+                               std::optional<TExactTimes> oldTimes);
+    // A folder that went from source to target takes the entries below it along.
+    void NoteFolderMoved(const TRenInfo& item, const std::string& source, const std::string& target);
     // Counts the items and hands them to ItemProcessed, in list order.
     void ReportItems(std::vector<TRenInfo*>& items);
     // A member of a group failed its operation in the real run: the members done are put back and the rest are not

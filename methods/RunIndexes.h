@@ -154,8 +154,6 @@ public:
     // The new full path of the item asked about last, and its key (made when first wanted).
     const std::string& Path() const { return path_; }
     const std::string& Key();
-    // Whether the folder of Path() folds letter case.
-    bool Folds() const { return folds_; }
 
 private:
     void MarkDuplicate(TRenInfo& item);

@@ -93,6 +93,14 @@ void TBatchRunnerGUI::ItemProcessed(TRenInfo& item) {
     QCoreApplication::processEvents();
 }
 
+// Pairs whose members lie far apart in the list (sorted by size) keep their items from ItemProcessed for long: the
+// window still answers meanwhile, and a Stop is heard between two members, after which no further pair begins.
+void TBatchRunnerGUI::ItemHeldBack(TRenInfo& item) {
+    TBatchRunner::ItemHeldBack(item);
+    if (TestOnly) return;
+    QCoreApplication::processEvents();
+}
+
 bool TBatchRunnerGUI::ConfirmExtensionChange() {
     if (!TBatchRunner::ConfirmExtensionChange()) return false;
     if (!Config().ExtensionChangeWarning) return true;

@@ -33,6 +33,7 @@ public:
     void BatchStarted() override;
     void BatchFinished() override;
     void ItemProcessed(TRenInfo& item) override;
+    void ItemHeldBack(TRenInfo& item) override;
     bool ConfirmExtensionChange() override;
     bool ConfirmErrors() override;
     void MethodApplied() override;

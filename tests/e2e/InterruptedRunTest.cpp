@@ -25,7 +25,9 @@
 #include <signal.h>
 #include <string>
 #include <string_view>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -273,6 +275,37 @@ protected:
         return Wait(child);
     }
 
+    // Steps a traced program from one system call to the next until `reached` answers true at one of them; false when
+    // the program ended first (it has then been waited for). A signal meant for the program reaches it as it would
+    // have untraced.
+    static bool StepUntil(pid_t child, const std::function<bool()>& reached) {
+        const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL;
+        if (::ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(options)) != 0) return false;
+        long pass = 0;
+        for (;;) {
+            if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(pass)) != 0) return false;
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0)
+                if (errno != EINTR) return false;
+            if (!WIFSTOPPED(status)) return false;
+            pass = 0;
+            if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+                if (reached()) return true;
+            } else if (WSTOPSIG(status) != SIGTRAP) {
+                pass = WSTOPSIG(status);
+            }
+        }
+    }
+
+    // The program has a handler of its own for SIGTERM.
+    static bool CatchesTerm(pid_t child) {
+        std::ifstream status("/proc/" + std::to_string(child) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("SigCgt:"))
+                return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1) & 1) != 0;
+        return false;
+    }
+
     bool HasUndoJob() const {
         std::error_code ignored;
         return fs::exists(DataFolder() + "UndoLists", ignored) && !fs::is_empty(DataFolder() + "UndoLists", ignored);
@@ -296,6 +329,29 @@ TEST_F(QorvcSignalBeforeTheFirstItemTest, AnyStopSignalEndsARealRunWithNothingTo
         EXPECT_TRUE(Tree() == before) << "a file was touched";
         EXPECT_FALSE(HasUndoJob());
     }
+}
+
+// A stop signal that comes before the handlers are there waits for them. The program is held at each of its system
+// calls (ptrace) until it has made its data folder to read its settings, which it does before it knows whether a real
+// run takes the signals; sent there, the signal ends the run before its first item. Unheld, it would end the program.
+TEST_F(QorvcSignalBeforeTheFirstItemTest, ASignalBeforeTheHandlersAreInstalledWaitsForThem) {
+    const auto before = Tree();
+    const pid_t child = StartTraced({"-e", "list.qorv", "-p", "d"});
+    if (child < 0) GTEST_SKIP() << "no process may trace its child here";
+    const std::string settingsFolder = DataFolder();
+    ASSERT_TRUE(StepUntil(child, [&] {
+        std::error_code ignored;
+        return fs::exists(settingsFolder, ignored);
+    })) << "the program ended before it read its settings";
+    EXPECT_FALSE(CatchesTerm(child)) << "the handlers are there already: the signal would not come before them";
+    ::kill(child, SIGTERM);
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, child, nullptr, nullptr), 0) << std::strerror(errno);
+    const RunResult result = Wait(child);
+    EXPECT_EQ(result.ExitCode, 1) << result.Out;
+    EXPECT_NE(result.Out.find("\nBatch stopped by signal\nBatch ended\nOK: 0\nFailed: 0\n"), std::string::npos)
+        << result.Out;
+    EXPECT_TRUE(Tree() == before) << "a file was touched";
+    EXPECT_FALSE(HasUndoJob());
 }
 
 // A test run touches nothing and ends at once on a signal, also on one that came before its first step.

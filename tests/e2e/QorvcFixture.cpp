@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,51 @@ pid_t QorvcTest::Spawn(const std::vector<std::string>& arguments, const std::str
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program_);
+    return child;
+}
+
+pid_t QorvcTest::StartTraced(const std::vector<std::string>& arguments) const {
+    // The child's own exit codes before the program starts.
+    constexpr int kCannotTrace = 126;
+    constexpr int kCannotStart = 127;
+    std::vector<std::string> argumentTexts{program_};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environmentTexts = ChildEnvironment(root_);
+    std::vector<char*> argv = PointersOf(argumentTexts);
+    std::vector<char*> envp = PointersOf(environmentTexts);
+    const std::string outPath = root_ + "/stdout";
+    const std::string errPath = root_ + "/stderr";
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        // Only system calls from here on: the test process may have other threads.
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(work_.c_str()) != 0)
+            _exit(kCannotStart);
+        // The stop signals as Spawn leaves them.
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaction(signal, &defaults, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kCannotTrace);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(kCannotStart);
+    }
+    // A traced child stops with SIGTRAP once execve has loaded the program.
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotTrace) return -1;
+    if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP)
+        throw std::runtime_error("cannot start " + program_ + " traced");
     return child;
 }
 

@@ -46,6 +46,10 @@ protected:
     // id, Wait its result once it has ended.
     pid_t Start(const std::vector<std::string>& arguments, std::string_view folder = {}) const;
     RunResult Wait(pid_t child) const;
+    // Start, with the program held under this process's ptrace at its first instruction (after execve), for a test
+    // that steps it to a chosen moment (PTRACE_SYSCALL) and then lets it go (PTRACE_DETACH); Wait gives its result.
+    // -1 when this system lets no process trace its child (Yama's ptrace_scope 2 or 3, a sandbox).
+    pid_t StartTraced(const std::vector<std::string>& arguments) const;
     // Runs qorvc in Work() with its standard output opened on outputPath (which may be a device such as
     // /dev/full); Out stays empty and standard error is not checked.
     RunResult RunWithOutputTo(const std::vector<std::string>& arguments, const std::string& outputPath) const;

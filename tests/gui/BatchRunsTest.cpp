@@ -509,6 +509,38 @@ private slots:
         QVERIFY(window->InputEnabled());
     }
 
+    // Pairs whose members lie far apart (every photo before every sidecar) hold their rows back until the last pair
+    // closes: a Stop clicked after the first photo is heard all the same, its pair finishes and no other begins.
+    void aStopBetweenTheMembersOfInterleavedPairsFinishesThePairUnderWay() {
+        QTemporaryDir folder;
+        const QStringList files =
+            MakeFilesBatchRuns(folder.path(), {"pa.jpg", "pb.jpg", "pc.jpg", "pa.xmp", "pb.xmp", "pc.xmp"});
+        auto window = MakeWindowBatchRuns();
+        window->AddFiles(files);
+        AddReplace(*window, "p", "q");
+        // Looks whenever the run lets events through; the first photo's rename shows once the run has done it.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TProgress* progress = TBatchRunnerGUI::ProgressWindow();
+            if (!progress || !QFile::exists(folder.filePath("qa.jpg"))) return;
+            watch.stop();
+            progress->StopButton()->click();
+        });
+        watch.start();
+        window->StartBatch();
+
+        QCOMPARE(EntriesBatchRuns(folder.path()),
+                 (QStringList{"pb.jpg", "pb.xmp", "pc.jpg", "pc.xmp", "qa.jpg", "qa.xmp"}));
+        const auto jobs = UndoJobs();
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].size(), 2);
+        QCOMPARE(window->CurrentList().Count(), 4);
+        QCOMPARE(window->CurrentList().CheckedCount(), 4);
+        QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString("Stopped after 2 of 6 items"));
+        TBatchRunnerGUI::ProgressWindow()->OkButton()->click();
+    }
+
     // An Escape typed while the methods work reaches the window only when they are done: the run hears it before
     // its first file, renames nothing, leaves no undo job and says so; every item stays in the list to do.
     void aStopAskedWhileTheMethodsRunRenamesNothing() {

@@ -95,6 +95,7 @@ public:
         Calls.push_back("ItemProcessed " + item.Name + item.Extension);
         if (OnItemProcessed) OnItemProcessed(item);
     }
+    void ItemHeldBack(TRenInfo& item) override { Calls.push_back("ItemHeldBack " + item.Name + item.Extension); }
     bool ConfirmExtensionChange() override {
         Calls.push_back("ConfirmExtensionChange");
         return AnswerExtensionChange;
@@ -1056,21 +1057,76 @@ TEST_F(BatchRunnerTest, AStopRequestEndsTheRunBetweenTwoOperationsWithItsUndoJob
     EXPECT_FALSE(runner_.Stopped) << "every run starts unstopped";
 }
 
-// A stop asked once a pair group has begun is taken after its last member: the items between its members (which
-// it may wait for) are done too, and the next group is not begun.
-TEST_F(BatchRunnerTest, AStopRequestWaitsForTheGroupUnderWay) {
-    // By extension: a.cr2 leads, then b.txt, then the sidecar a.xmp; c.jpg comes after the group.
-    for (const char* name : {"a.cr2", "b.txt", "a.xmp", "c.jpg"})
-        AddFile(name);
-    RenameTo({{"a.cr2", "w.cr2"}, {"b.txt", "x.txt"}, {"c.jpg", "z.jpg"}});
+// A stop asked between two members of a pair group, at the first one's operation, opens no further group but lets
+// the groups begun finish whole, with what they wait for: an item before a member whose place the member's target is
+// leaves it first, its own group with it. Nothing else is processed: neither an item between the members that no
+// member waits for nor a group not begun, also where groups interleave and no moment lies between two of them.
+TEST_F(BatchRunnerTest, AStopRequestFinishesTheGroupsBegunAndBeginsNoOther) {
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Files; // in list order
+        std::map<std::string, std::string> NewNames;
+        std::string StopAt; // the stop is asked at this file's operation
+        std::vector<std::string> Entries;
+        std::vector<std::string> UndoEntries;
+        std::vector<std::string> Calls; // the hooks after the methods, when the case names them
+    };
+    const Case cases[] = {
+        {"the group finishes after the item that gives up its sidecar's name; an item between them waits",
+         {"a.cr2", "w.xmp", "b.txt", "a.xmp", "c.jpg"},
+         {{"a.cr2", "w.cr2"}, {"w.xmp", "v.xmp"}, {"b.txt", "x.txt"}, {"c.jpg", "z.jpg"}},
+         "a.cr2",
+         {"b.txt=b.txt", "c.jpg=c.jpg", "v.xmp=w.xmp", "w.cr2=a.cr2", "w.xmp=a.xmp"},
+         {"a.cr2 -> w.cr2", "w.xmp -> v.xmp", "a.xmp -> w.xmp"},
+         {}},
+        {"a group that the group under way waits for goes whole",
+         {"a.jpg", "b.txt", "c.xmp", "a.xmp", "c.raw"},
+         {{"a.jpg", "c.jpg"}, {"b.txt", "x.txt"}, {"c.xmp", "r.xmp"}},
+         "a.jpg",
+         {"b.txt=b.txt", "c.jpg=a.jpg", "c.xmp=a.xmp", "r.raw=c.raw", "r.xmp=c.xmp"},
+         {"a.jpg -> c.jpg", "c.xmp -> r.xmp", "a.xmp -> c.xmp", "c.raw -> r.raw"},
+         {}},
+        {"groups that interleave: those begun finish, the next does not begin",
+         {"a.jpg", "b.jpg", "c.jpg", "d.txt", "a.xmp", "b.xmp", "c.xmp"},
+         {{"a.jpg", "p.jpg"}, {"b.jpg", "q.jpg"}, {"c.jpg", "r.jpg"}, {"d.txt", "s.txt"}},
+         "b.jpg",
+         {"c.jpg=c.jpg", "c.xmp=c.xmp", "d.txt=d.txt", "p.jpg=a.jpg", "p.xmp=a.xmp", "q.jpg=b.jpg", "q.xmp=b.xmp"},
+         {"a.jpg -> p.jpg", "b.jpg -> q.jpg", "a.xmp -> p.xmp", "b.xmp -> q.xmp"},
+         {"ItemHeldBack a.jpg", "ItemHeldBack b.jpg", "ItemHeldBack a.xmp", "ItemProcessed a.jpg",
+          "ItemProcessed b.jpg", "ItemProcessed a.xmp", "ItemProcessed b.xmp", "BatchFinished"}},
+    };
     std::atomic<bool> stop{false};
     runner_.StopRequested = &stop;
-    runner_.OnItemProcessed = [&](TRenInfo& item) { stop = stop || item.Name == "a"; };
-    runner_.Run(false);
-    EXPECT_TRUE(runner_.Stopped);
-    EXPECT_EQ(runner_.DoneCount, 3);
-    EXPECT_THAT(Entries(), ElementsAre("c.jpg=c.jpg", "w.cr2=a.cr2", "w.xmp=a.xmp", "x.txt=b.txt"));
-    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("a.cr2 -> w.cr2", "b.txt -> x.txt", "a.xmp -> w.xmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        TempDir folder;
+        list_.Clear();
+        for (const std::string& name : c.Files)
+            list_.Add(std::make_unique<TRenInfo>(folder.WriteFile(name, name), true)).LoadInfo(runner_.Context());
+        RenameTo(c.NewNames);
+        stop = false;
+        runner_.OperationFault = [&](const std::string& from, const std::string&) {
+            stop = stop || fs::path(from).filename() == c.StopAt;
+            return 0;
+        };
+        runner_.Calls.clear();
+        runner_.Run(false);
+        EXPECT_TRUE(runner_.Stopped);
+        EXPECT_EQ(runner_.DoneCount, static_cast<int>(c.UndoEntries.size()));
+        EXPECT_EQ(runner_.ErrorCount, 0);
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::directory_iterator(folder.Path()))
+            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, c.Entries);
+        EXPECT_EQ(OnlyUndoJobEntries(), c.UndoEntries);
+        if (!c.Calls.empty()) {
+            const auto methodsDone = std::find(runner_.Calls.begin(), runner_.Calls.end(), "MethodApplied");
+            EXPECT_EQ(std::vector<std::string>(methodsDone + (methodsDone != runner_.Calls.end()), runner_.Calls.end()),
+                      c.Calls);
+        }
+        fs::remove_all(UndoFolder());
+    }
 }
 
 // A stop asked while the methods work (the desktop hears it only once they are done) ends the run before its
