@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -229,6 +230,10 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
         return false;
     }
     return true;
+}
+
+bool TPlatformUtils::CopyPathsFit(const std::string& source, const std::string& target) {
+    return source.size() < PATH_MAX && target.size() < PATH_MAX && PartialCopyTemplate(target).size() < PATH_MAX;
 }
 
 bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
