@@ -344,10 +344,22 @@ const TNameRoomJudge::TRoom& TNameRoomJudge::RoomIn(std::string_view folder) {
     std::vector<std::string_view> missing;
     std::string_view at = folder;
     const TKnown* base = nullptr;
+    const auto parentOf = [](std::string_view path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
+    };
     for (;;) {
         if (const auto hit = known_.find(at); hit != known_.end()) {
             base = &hit->second;
             break;
+        }
+        // Below a folder known to be missing (most often the one made for the item before), nothing is there.
+        if (at != "/" && !at.empty()) {
+            if (const auto parent = known_.find(parentOf(at)); parent != known_.end() && parent->second.Missing) {
+                missing.push_back(at);
+                base = &parent->second;
+                break;
+            }
         }
         const std::string path(at.empty() ? std::string_view(".") : at);
         if (const std::optional<std::size_t> limit = NameLimitAt(path)) {
@@ -362,11 +374,11 @@ const TNameRoomJudge::TRoom& TNameRoomJudge::RoomIn(std::string_view folder) {
             break;
         }
         missing.push_back(at);
-        const std::size_t slash = at.rfind('/');
-        at = slash == std::string_view::npos ? std::string_view() : at.substr(0, slash == 0 ? 1 : slash);
+        at = parentOf(at);
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         TKnown made = *base;
+        made.Missing = true;
         if (made.WayFollowed) {
             const std::size_t slash = it->rfind('/');
             const std::size_t part = slash == std::string_view::npos ? it->size() : it->size() - slash - 1;

@@ -151,6 +151,7 @@ private:
     struct TKnown {
         TRoom Room;
         bool WayFollowed = false; // false: the default room, for the folders below too
+        bool Missing = false;     // the folder is not there: neither is any folder below it
     };
     struct TViewHash {
         using is_transparent = void;

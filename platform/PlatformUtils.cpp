@@ -130,6 +130,13 @@ std::string PartialCopyTemplate(const std::string& target) {
     return folder + "." + name + std::string(kPartialMark) + std::string(kRandomPartLength, 'X');
 }
 
+// PartialCopyTemplate(target).size(), without making it.
+std::size_t PartialCopyPathSize(std::string_view target) {
+    const std::size_t nameStart = FileNameStart(target);
+    return nameStart + 1 + std::min(target.size() - nameStart, kNameRoomInPartial) + kPartialMark.size() +
+           kRandomPartLength;
+}
+
 // A partial copy that no live copy holds locked: left by a killed run.
 bool IsAbandonedPartialCopy(int folderFd, const char* name) {
     struct stat named {};
@@ -233,7 +240,10 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
 }
 
 bool TPlatformUtils::CopyPathsFit(const std::string& source, const std::string& target) {
-    return source.size() < PATH_MAX && target.size() < PATH_MAX && PartialCopyTemplate(target).size() < PATH_MAX;
+    if (source.size() >= PATH_MAX || target.size() >= PATH_MAX) return false;
+    // The partial copy's path is at most this much longer than the target's (its name may be shorter).
+    constexpr std::size_t kMostAdded = 1 + kPartialMark.size() + kRandomPartLength;
+    return target.size() + kMostAdded < PATH_MAX || PartialCopyPathSize(target) < PATH_MAX;
 }
 
 bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {
