@@ -8,6 +8,7 @@
 #include "methods/BatchRunner.h"
 #include "methods/NameCollision.h"
 #include "methods/NewName.h"
+#include "methods/OutputFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +34,24 @@ void FillList(TBatchList& list, int count) {
     }
 }
 
-void RunValidation(benchmark::State& state, const char* mask, std::unique_ptr<TNameCollisionRule> rule) {
+// outputFolder: empty for a rename, else the folder every item is moved to.
+void RunValidation(benchmark::State& state, const char* mask, std::unique_ptr<TNameCollisionRule> rule,
+                   const char* outputFolder = "") {
     const auto count = static_cast<int>(state.range(0));
     TBatchList list;
     FillList(list, count);
     TBatchMethodNewName method;
     method.Mask = mask;
+    TBatchMethodOutputFolder output;
+    output.OutputFolder = outputFolder;
     TBatchRunner runner;
     runner.Items = &list;
     runner.Methods = {&method};
     runner.CollisionRule = rule.get();
+    if (*outputFolder != '\0') {
+        runner.BatchMode = BatchModeMove;
+        runner.OutputFolderMethod = &output;
+    }
     for (auto _ : state)
         runner.Run(true);
     if (runner.DoneCount != count) state.SkipWithError("not every item passed");
@@ -63,6 +72,13 @@ void BM_ValidateDuplicateTargets(benchmark::State& state) {
     RunValidation(state, "IMG_<Name:substr:1:9>", std::make_unique<TNameCollisionRuleAppendNumber>());
 }
 BENCHMARK(BM_ValidateDuplicateTargets)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every item is moved into a folder of its own that is not there yet: the length of the names of the folders the
+// run would make is judged once per folder.
+void BM_ValidateNewFolderPerItem(benchmark::State& state) {
+    RunValidation(state, "IMG_<Name>", nullptr, "/photos/sorted/<Name>");
+}
+BENCHMARK(BM_ValidateNewFolderPerItem)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A chain of pair groups the real run must take link by link, built so that the check of each link rests on a group
 // validated after it. Group i (g000000 ...) has three real files: a holder (.cr2, .xmp or .txt by i % 3), a

@@ -41,8 +41,6 @@ namespace qorv {
 
 namespace {
 
-// The longest name one entry may have on Linux (NAME_MAX), in bytes.
-constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kMaxPreparedPatterns = 5000;
 // Below this many targets in one folder, a lookup per target costs less than reading the folder.
 constexpr std::size_t kMinTargetsForListing = 256;
@@ -186,6 +184,8 @@ struct TBatchRunner::TRunState {
     };
     // Whether the items' times could be set, for the test run to foresee what setting them meets.
     TTimesChangeJudge TimesJudge;
+    // How long names may be in the targets' folders and those they would make, for the test run to foresee it.
+    TNameRoomJudge NameRooms;
     // Folder (with its "/") -> whether this process may change it, asked once per folder of the run.
     std::unordered_map<std::string, TFolderRefusal, TStringViewHash, std::equal_to<>> FolderRefusals;
     bool CollisionFlag = false;
@@ -863,7 +863,7 @@ void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
         item.SetStatus(kStatusForbiddenCharacter);
     if (!IsNonErrorStatus(item.Status)) return;
 
-    if (item.NewName.size() > kMaxNameBytes)
+    if (NameTooLong(item, targets.Path()))
         item.SetStatus(kStatusNameTooLong);
     else if (!item.IsFile && !IsSameDrive(item.FullPath, targets.Path()))
         item.SetStatus(kStatusOtherDrive);
@@ -879,6 +879,17 @@ void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
             run_->ExtensionFlag = true;
         }
     }
+}
+
+// The real run's operation meets "File name too long" where a name it gives is longer than the file system takes:
+// the item's new name, and the name of each folder it makes on the way, where an existing folder needs no new
+// name. A copy (a move to another file system too) reaches no path of PATH_MAX bytes or more.
+bool TBatchRunner::NameTooLong(const TRenInfo& item, const std::string& target) {
+    const std::size_t nameStart = target.rfind('/') + 1;
+    const TNameRoomJudge::TRoom& room = run_->NameRooms.RoomIn(std::string_view(target).substr(0, nameStart));
+    if (target.size() - nameStart > room.MaxNameBytes || room.LongestNewPart > room.MaxNameBytes) return true;
+    if (TPlatformUtils::CopyPathsFit(item.FullPath, target)) return false;
+    return BatchMode == BatchModeCopy || (item.IsFile && MovesByCopy(item.FullPath, target));
 }
 
 bool TBatchRunner::NewTimesStorable(const TRenInfo& item) {

@@ -183,6 +183,8 @@ private:
     void CheckTarget(TRenInfo& item, TTargetFacts& facts);
     // The pair groups of the run whose members are all checked: who follows whom, for validation and the rule.
     void GatherGroups();
+    // What the real run's operation would meet as "File name too long" on its way to target.
+    bool NameTooLong(const TRenInfo& item, const std::string& target);
     // False when a time the item is to get lies outside what the file system it is written on is known to
     // store (StorableTimesAt).
     bool NewTimesStorable(const TRenInfo& item);

@@ -5,6 +5,7 @@
 
 #include "platform/PlatformUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <linux/capability.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <system_error>
@@ -319,6 +321,79 @@ int TTimesChangeJudge::Refusal(const std::string& path) {
         if (mayOverrideOwner_ == 0) return EPERM;
     }
     return 0;
+}
+
+namespace {
+
+// The file system's limit on one name in the folder at path (statfs's f_namelen, which pathconf's NAME_MAX
+// reports); nothing when the folder cannot be asked, errno saying why.
+std::optional<std::size_t> NameLimitAt(const std::string& path) {
+    struct statfs facts {};
+    if (path.size() < PATH_MAX) {
+        if (::statfs(path.c_str(), &facts) != 0) return std::nullopt;
+    } else {
+        const TFileDescriptor folder = OpenLongPath(path, O_PATH | O_CLOEXEC);
+        if (!folder.Valid() || ::fstatfs(folder.Get(), &facts) != 0) return std::nullopt;
+    }
+    return facts.f_namelen > 0 ? static_cast<std::size_t>(facts.f_namelen) : TNameRoomJudge::kMaxNameBytes;
+}
+
+} // namespace
+
+const TNameRoomJudge::TRoom& TNameRoomJudge::RoomIn(std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    if (last_ && folder == lastFolder_) return *last_;
+    // Up the way to the first folder known or there; the folders passed are the ones the operation would make
+    // (those CreateFolderOf finds missing), deepest first.
+    std::vector<std::string_view> missing;
+    std::string_view at = folder;
+    const TKnown* base = nullptr;
+    const auto parentOf = [](std::string_view path) {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash == 0 ? 1 : slash);
+    };
+    for (;;) {
+        if (const auto hit = known_.find(at); hit != known_.end()) {
+            base = &hit->second;
+            break;
+        }
+        // Below a folder known to be missing (most often the one made for the item before), nothing is there.
+        if (at != "/" && !at.empty()) {
+            if (const auto parent = known_.find(parentOf(at)); parent != known_.end() && parent->second.Missing) {
+                missing.push_back(at);
+                base = &parent->second;
+                break;
+            }
+        }
+        const std::string path(at.empty() ? std::string_view(".") : at);
+        if (const std::optional<std::size_t> limit = NameLimitAt(path)) {
+            TKnown there{{std::min(*limit, kMaxNameBytes), 0}, true};
+            base = &known_.emplace(std::string(at), there).first->second;
+            break;
+        }
+        // Anything but a folder that is not there (a file, a link that leads nowhere, a folder that may not be
+        // searched on the way) stops the operation before a name's length matters.
+        if ((errno != ENOENT && errno != ENAMETOOLONG) || EntryExists(path) || at.empty() || at == "/") {
+            base = &known_.emplace(std::string(at), TKnown{}).first->second;
+            break;
+        }
+        missing.push_back(at);
+        at = parentOf(at);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        TKnown made = *base;
+        made.Missing = true;
+        if (made.WayFollowed) {
+            const std::size_t slash = it->rfind('/');
+            const std::size_t part = slash == std::string_view::npos ? it->size() : it->size() - slash - 1;
+            made.Room.LongestNewPart = std::max(made.Room.LongestNewPart, part);
+        }
+        base = &known_.emplace(std::string(*it), made).first->second;
+    }
+    lastFolder_.assign(folder);
+    last_ = &base->Room;
+    return *last_;
 }
 
 bool RenameEntryNoReplace(const std::string& from, const std::string& to) {

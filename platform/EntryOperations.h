@@ -5,9 +5,13 @@
 
 #include "platform/PlatformUtils.h"
 
+#include <cstddef>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qorv {
@@ -127,6 +131,40 @@ private:
     bool readOnlyKnown_ = false;
     bool readOnly_ = false;
     int mayOverrideOwner_ = -1; // not asked yet
+};
+
+// How long the names that an operation gives entries in a folder may be, asked without changing anything, so
+// that a test run meets what the real run's operation would. A folder that is not there yet is made on the file
+// system of its nearest existing ancestor, which then decides. Each folder is asked once, and a folder's missing
+// ancestors answer for the folders below them, so a run that makes a new folder per item asks once per folder.
+class TNameRoomJudge {
+public:
+    struct TRoom {
+        // The file system's own limit on one name (NAME_MAX), never more than 255 bytes, the limit Linux file
+        // systems share and a run has always held names to.
+        std::size_t MaxNameBytes = kMaxNameBytes;
+        // The longest name, in bytes, among the folders on the way that are not there yet and would be made.
+        std::size_t LongestNewPart = 0;
+    };
+    static constexpr std::size_t kMaxNameBytes = 255;
+    // folder: with or without its trailing "/". Where the way cannot be followed (a file or a folder that may not
+    // be searched on it), the default room: the operation reports what it meets there.
+    const TRoom& RoomIn(std::string_view folder);
+
+private:
+    struct TKnown {
+        TRoom Room;
+        bool WayFollowed = false; // false: the default room, for the folders below too
+        bool Missing = false;     // the folder is not there: neither is any folder below it
+    };
+    struct TViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // By folder without its trailing "/".
+    std::unordered_map<std::string, TKnown, TViewHash, std::equal_to<>> known_;
+    std::string lastFolder_;
+    const TRoom* last_ = nullptr;
 };
 
 // An entry's access and modification times as its file system keeps them, to the nanosecond, so that a change of

@@ -45,8 +45,9 @@ TFileDescriptor OpenLongPath(const std::string& path, int flags) {
     TFileDescriptor folder;
     std::size_t start = 0;
     while (path.size() - start >= PATH_MAX) {
-        // The longest piece below the limit that ends at a "/"; a single name longer than that cannot exist.
-        const std::size_t cut = path.rfind('/', start + PATH_MAX - 1);
+        // The longest piece below the limit that ends at a "/" (the "/" counts: a piece of PATH_MAX bytes is
+        // refused); a single name longer than that cannot exist.
+        const std::size_t cut = path.rfind('/', start + PATH_MAX - 2);
         if (cut == std::string::npos || cut <= start) {
             errno = ENAMETOOLONG;
             return TFileDescriptor();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <dirent.h>
@@ -129,6 +130,13 @@ std::string PartialCopyTemplate(const std::string& target) {
     return folder + "." + name + std::string(kPartialMark) + std::string(kRandomPartLength, 'X');
 }
 
+// PartialCopyTemplate(target).size(), without making it.
+std::size_t PartialCopyPathSize(std::string_view target) {
+    const std::size_t nameStart = FileNameStart(target);
+    return nameStart + 1 + std::min(target.size() - nameStart, kNameRoomInPartial) + kPartialMark.size() +
+           kRandomPartLength;
+}
+
 // A partial copy that no live copy holds locked: left by a killed run.
 bool IsAbandonedPartialCopy(int folderFd, const char* name) {
     struct stat named {};
@@ -229,6 +237,13 @@ bool TPlatformUtils::CopyFileNoOverwrite(const std::string& source, const std::s
         return false;
     }
     return true;
+}
+
+bool TPlatformUtils::CopyPathsFit(const std::string& source, const std::string& target) {
+    if (source.size() >= PATH_MAX || target.size() >= PATH_MAX) return false;
+    // The partial copy's path is at most this much longer than the target's (its name may be shorter).
+    constexpr std::size_t kMostAdded = 1 + kPartialMark.size() + kRandomPartLength;
+    return target.size() + kMostAdded < PATH_MAX || PartialCopyPathSize(target) < PATH_MAX;
 }
 
 bool TPlatformUtils::GetFileTimes(const std::string& path, FileTimes& times) {

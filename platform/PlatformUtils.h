@@ -96,6 +96,10 @@ public:
     // access and modification times are carried over. The first copy into a folder in a process removes the
     // partial copies killed runs left there.
     static bool CopyFileNoOverwrite(const std::string& source, const std::string& target);
+    // Whether CopyFileNoOverwrite can name the source, the target and the partial copy beside it in one system
+    // call each: false when one of them is PATH_MAX bytes or longer, where the copy would fail with "File name
+    // too long" (a rename reaches such paths through their folders; a copy does not).
+    static bool CopyPathsFit(const std::string& source, const std::string& target);
     // Removes from folder every partial copy that is ours (a regular file of this user with a partial copy's
     // name) and that no copy under way holds locked; nothing else is touched.
     static void RemoveAbandonedPartialCopies(const std::string& folder);

@@ -104,5 +104,45 @@ TEST_F(QorvcAudioTest, TagsOfDotsNeverLeadOutWithADotAsTheReplacement) {
         << output;
 }
 
+// An album tag of 90 CJK characters is a folder name of 270 bytes, more than a file system takes: copied or moved
+// into "<Artist>/<Album>", the song fails in the test run as in the real run, which makes no folder for it; an album
+// of 85 such characters (255 bytes) is a folder name that fits.
+TEST_F(QorvcAudioTest, AnAlbumTooLongForAFolderNameFailsInBothRunsAndMakesNothing) {
+    if (std::system("command -v sox >/dev/null 2>&1 && command -v lame >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox or lame missing";
+    std::string fits, tooLong;
+    for (int i = 0; i < 90; ++i)
+        (i < 85 ? fits : tooLong) += "漢";
+    tooLong = fits + tooLong;
+    MakeDir("in");
+    const std::string make = "cd '" + Work() +
+                             "' && sox -q -n -r 44100 -c 1 tone.wav synth 0.3 sine 440 && "
+                             "lame --quiet --id3v2-only --ta Band --tl '" +
+                             tooLong + "' tone.wav in/long.mp3 && lame --quiet --id3v2-only --ta Band --tl '" + fits +
+                             "' tone.wav in/fits.mp3 && rm tone.wav";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    for (const std::string mode : {"copy", "move"}) {
+        SCOPED_TRACE(mode);
+        Write(mode + ".qorv", NewNameList("<Name>", R"("batchmode": ")" + mode + R"(", "outputfolder": ")" + mode +
+                                                        R"(/<Artist>/<Album>", )"));
+        const std::vector<std::string> arguments = {"-e", mode + ".qorv", "-f", "in/long.mp3;in/fits.mp3"};
+        std::vector<std::string> preview = arguments;
+        preview.insert(preview.begin(), "-v");
+        const RunResult test = Run(preview);
+        const RunResult real = Run(arguments);
+        const std::string source = WorkPath("in/");
+        const std::string target = WorkPath("in/" + mode + "/Band/");
+        EXPECT_EQ(ResultLines(real.Out), "Result: OK, \"" + source + "fits.mp3\" -> \"" + target + fits +
+                                             "/fits.mp3\"\nResult: Filename too long, \"" + source +
+                                             "long.mp3\" -> \"" + target + tooLong + "/long.mp3\"\n");
+        EXPECT_EQ(ResultLines(test.Out), ResultLines(real.Out));
+        EXPECT_EQ(test.ExitCode, 3) << test.Out;
+        EXPECT_EQ(real.ExitCode, 3) << real.Out;
+        EXPECT_TRUE(Exists("in/long.mp3"));
+        EXPECT_TRUE(Exists("in/" + mode + "/Band/" + fits + "/fits.mp3"));
+        EXPECT_FALSE(Exists("in/" + mode + "/Band/" + tooLong));
+    }
+}
+
 } // namespace
 } // namespace qorv::e2e

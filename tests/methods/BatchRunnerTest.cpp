@@ -11,9 +11,11 @@
 #include "methods/NewName.h"
 #include "methods/OutputFolder.h"
 #include "methods/Undo.h"
+#include "platform/EntryOperations.h"
 #include "platform/PlatformUtils.h"
 #include "tags/PreparedTags.h"
 
+#include "support/DeepTree.h"
 #include "support/ErrorOf.h"
 #include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
@@ -25,6 +27,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -539,6 +542,124 @@ TEST_F(BatchRunnerTest, NewNamesAreCleanedAndValidated) {
     EXPECT_EQ(CountOf(kStatusForbiddenCharacter), 3);
     EXPECT_EQ(CountOf(kStatusNoName), 2);
     EXPECT_EQ(runner_.ErrorCount, 6);
+}
+
+std::string Repeated(std::string_view text, std::size_t times) {
+    std::string repeated;
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// The first folder on the way to target that is not there, which a real run would make; empty when none is missing.
+std::string FirstMissingFolder(const std::string& target) {
+    std::string missing;
+    for (std::string folder = target.substr(0, target.rfind('/')); !folder.empty() && !EntryExists(folder);
+         folder.erase(folder.rfind('/')))
+        missing = folder;
+    return missing;
+}
+
+// The real run's operation meets "File name too long" for a name longer than the file system takes, the item's own
+// or that of a folder it makes on the way, and for a copy (a move to another file system too) for a path of
+// PATH_MAX bytes: the test run foresees each with 104, and the real run then touches nothing. A folder that is there
+// already needs no new name, and a rename reaches paths longer than that through their folders. Names count bytes:
+// 85 CJK characters are 255, one byte more is too long.
+TEST_F(BatchRunnerTest, NamesAndPathsTheFileSystemWouldRefuseFailInBothRuns) {
+    const OtherFileSystemFolder shm("qorv-long");
+    const bool across = shm.WhyNotAcross(dir_.Path()).empty();
+    const std::string edge = Repeated("漢", 85), over = "a" + edge;
+    ASSERT_EQ(edge.size(), 255u);
+    const std::string part(250, 'p');
+    // A path of exactly size bytes with its last "/": root, then new folders of 250-byte names and a shorter last one.
+    const auto folderOfSize = [&](std::string root, std::size_t size) {
+        while (size - root.size() > part.size() + 3)
+            root += "/" + part;
+        return root + "/" + std::string(size - root.size() - 2, 'q') + "/";
+    };
+    const auto beyond = [&](const std::string& root) { return folderOfSize(root, PATH_MAX); };
+    struct Case {
+        const char* Label;
+        TBatchMode Mode;
+        bool IsFile;
+        bool Deep;          // the source lies deeper than PATH_MAX
+        std::string Folder; // below the case's own folder unless it starts with "/"; "<beyond>": deeper than PATH_MAX
+        std::string Name;   // empty: 100 bytes in a folder that makes the target PATH_MAX - 22 bytes, or - 21
+        int Status;
+    };
+    std::vector<Case> cases = {
+        {"copy into a new folder of 255 bytes", BatchModeCopy, true, false, "out/" + edge + "/", "song.mp3", kStatusOk},
+        {"copy into a new folder of 256 bytes", BatchModeCopy, true, false, "out/" + over + "/x/", "song.mp3",
+         kStatusNameTooLong},
+        {"move into a new folder of 256 bytes", BatchModeMove, true, false, "out/" + over + "/", "song.mp3",
+         kStatusNameTooLong},
+        {"move into a long folder that is there", BatchModeMove, true, false, edge + "/new/", "song.mp3", kStatusOk},
+        {"move below a long folder that is there", BatchModeMove, true, false, edge + "/" + over + "/", "song.mp3",
+         kStatusNameTooLong},
+        // A file on the way stops the operation before any name's length counts.
+        {"move below a file", BatchModeMove, true, false, "song.mp3/" + over + "/", "song.mp3", kStatusUnknownError},
+        {"rename to 255 bytes", BatchModeRename, true, false, "", Repeated("漢", 83) + "xx.mp3", kStatusOk},
+        {"rename to 256 bytes", BatchModeRename, true, false, "", "x" + Repeated("漢", 83) + "xx.mp3",
+         kStatusNameTooLong},
+        {"rename a folder to 256 bytes", BatchModeRename, false, false, "", over, kStatusNameTooLong},
+        {"move a folder into a new folder of 255 bytes", BatchModeMove, false, false, "out/" + edge + "/", "album",
+         kStatusOk},
+        {"move a folder into a new folder of 256 bytes", BatchModeMove, false, false, "out/" + over + "/", "album",
+         kStatusNameTooLong},
+        // The copy is written beside its target under a hidden name 21 bytes longer: that path must fit too.
+        {"copy whose hidden copy's path is PATH_MAX - 1 bytes", BatchModeCopy, true, false, "w", "", kStatusOk},
+        {"copy whose hidden copy's path is PATH_MAX bytes", BatchModeCopy, true, false, "w", "", kStatusNameTooLong},
+        {"copy deeper than PATH_MAX", BatchModeCopy, true, false, "<beyond>", "song.mp3", kStatusNameTooLong},
+        {"move deeper than PATH_MAX", BatchModeMove, true, false, "<beyond>", "song.mp3", kStatusOk},
+        {"copy from deeper than PATH_MAX", BatchModeCopy, true, true, "out/", "f17", kStatusNameTooLong},
+        {"move from deeper than PATH_MAX", BatchModeMove, true, true, "out/", "f17", kStatusOk},
+    };
+    if (across)
+        cases.push_back({"move to another file system deeper than PATH_MAX", BatchModeMove, true, false,
+                         beyond(shm.Path()), "song.mp3", kStatusNameTooLong});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        Case& c = cases[i];
+        SCOPED_TRACE(c.Label);
+        const std::string own = "c" + std::to_string(i);
+        const std::string folder = dir_.MakeDir(own) + "/";
+        dir_.MakeDir(own + "/" + edge);
+        std::string source = c.IsFile ? dir_.WriteFile(own + "/song.mp3", "tune") : dir_.MakeDir(own + "/album");
+        if (c.Deep) {
+            source = test::MakeDeepTree(dir_.MakeDir(own + "/d"), part, 17, "f");
+            ASSERT_GE(source.size(), std::size_t{PATH_MAX});
+        }
+        std::string newFolder = c.Folder.starts_with('/') ? c.Folder : folder + c.Folder;
+        if (c.Mode == BatchModeRename) newFolder = source.substr(0, source.rfind('/') + 1);
+        if (c.Folder == "<beyond>") newFolder = beyond(folder + "w");
+        if (c.Name.empty()) {
+            c.Name = std::string(100, 'n');
+            newFolder = folderOfSize(newFolder, PATH_MAX - (c.Status == kStatusOk ? 22 : 21) - c.Name.size());
+        }
+        const std::string target = newFolder + c.Name;
+        const std::string missing = FirstMissingFolder(target);
+
+        list_.Clear();
+        // A path that long is listed through folder handles; the facts of the item matter not here.
+        TRenInfo& item = list_.Add(std::make_unique<TRenInfo>(source, c.IsFile));
+        if (!c.Deep) item.LoadInfo(runner_.Context());
+        method_.Edit = [&](TRenInfo& item) {
+            item.NewFolder = newFolder;
+            item.NewName = c.Name;
+        };
+        runner_.BatchMode = c.Mode;
+        runner_.ItemsAreFiles = c.IsFile;
+        runner_.Run(true);
+        EXPECT_EQ(list_.GetItem(0).Status, c.Status) << "test run: " << list_.GetItem(0).StatusDetail;
+        runner_.Run(false);
+        EXPECT_EQ(list_.GetItem(0).Status, c.Status) << "real run: " << list_.GetItem(0).StatusDetail;
+        EXPECT_EQ(EntryExists(target), c.Status == kStatusOk);
+        EXPECT_EQ(EntryExists(source), c.Status != kStatusOk || c.Mode == BatchModeCopy);
+        if (c.Status != kStatusOk && !missing.empty()) {
+            EXPECT_FALSE(EntryExists(missing)) << "a folder was made";
+        }
+        test::RemoveTreeAt(AT_FDCWD, folder.c_str());
+        if (across) test::RemoveTreeAt(AT_FDCWD, (shm.Path() + "/" + part).c_str());
+    }
 }
 
 TEST_F(BatchRunnerTest, CompanionFollowsTheMasterOfItsPair) {
