@@ -1,5 +1,6 @@
 #include "core/Config.h"
 
+#include "base/NameTexts.h"
 #include "core/DataPaths.h"
 #include "core/FileAssociation.h"
 #include "platform/EntryOperations.h"
@@ -24,8 +25,6 @@ constexpr const char* DefaultWordSeparators = " .,_-()[]{}!";
 constexpr const char* DefaultTitleCaseExceptions =
     "a;an;and;as;at;but;by;de;etc;for;in;nor;of;on;or;per;the;to;v;via;von;vs";
 constexpr const char* DefaultReadFileExtensions = ".csv;.json;.txt";
-// The characters that names may not hold, in the order the system lists them.
-constexpr std::string_view ForbiddenNameCharacters = "<>:\"/\\|*?";
 
 // Spellings of the image date field: the first of each value is the one written.
 struct TDateFieldName {
@@ -437,7 +436,7 @@ const TFileAssociation* fileAssociationProvider = nullptr;
 bool IsAcceptableReplaceChar(std::string_view value) {
     for (const char c : value) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F || ForbiddenNameCharacters.find(c) != std::string_view::npos) return false;
+        if (byte < 0x20 || byte == 0x7F || IsForbiddenNameChar(c)) return false;
     }
     return true;
 }

@@ -128,6 +128,12 @@ std::string UndoFolder() {
     return folder;
 }
 
+// The real run works on the item: it has not failed (a member of a failed group neither), and it is no duplicate that
+// keeps its old name.
+bool IsOperated(const TRenInfo& item) {
+    return IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
+}
+
 // The item is to get other times than it has.
 bool TimesChange(const TRenInfo& item) {
     return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;
@@ -828,9 +834,7 @@ bool TBatchRunner::EntryKeepsFrom(std::int32_t position, std::string_view target
         facts.Taken = TakesTarget(EntryKindAt(std::string(target))) ? TTargetTaken::Yes : TTargetTaken::No;
     if (facts.Taken != TTargetTaken::Yes) return false;
     if (!facts.HolderKnown) {
-        const bool folds = run.Keys.Folds(target);
-        TTargetKeys::KeyInto(target, run.Key, folds);
-        facts.Holder = FirstHolder(run.Key, folds);
+        facts.Holder = FirstHolderOf(target);
         facts.HolderKnown = true;
     }
     const std::int32_t holder = facts.Holder;
@@ -849,7 +853,7 @@ void TBatchRunner::CheckTarget(TRenInfo& item, TTargetFacts& facts) {
     // A change of letter case only is not checked further, but it is a rename all the same. A copy onto the
     // entry itself meets the entry: a copy never overwrites. An item the rule left where it is is no copy at all.
     if (facts.Stays) {
-        if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return;
+        if (!IsOperated(item)) return;
         if (BatchMode == BatchModeCopy) {
             item.SetStatus(kStatusUnknownError);
             item.StatusDetail = std::strerror(EEXIST);
@@ -998,6 +1002,13 @@ int TBatchRunner::FirstHolder(std::string_view key, bool folds) const {
     return first;
 }
 
+int TBatchRunner::FirstHolderOf(std::string_view target) {
+    TRunState& run = *run_;
+    const bool folds = run.Keys.Folds(target);
+    TTargetKeys::KeyInto(target, run.Key, folds);
+    return FirstHolder(run.Key, folds);
+}
+
 bool TBatchRunner::LeavesItsPlace(const TRenInfo& item) const {
     return BatchMode != BatchModeCopy && item.Checked && IsNonErrorStatus(item.Status) &&
            !NewFullPathIs(item, item.FullPath);
@@ -1123,12 +1134,10 @@ void TBatchRunner::TakeStop(TItemWalk& walk, std::int32_t position) {
 }
 
 TRenInfo* TBatchRunner::VacatingHolderOf(const TRenInfo& item) {
-    if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return nullptr;
+    if (!IsOperated(item)) return nullptr;
     TRunState& run = *run_;
     NewFullPathInto(item, run.Target);
-    const bool folds = run.Keys.Folds(run.Target);
-    TTargetKeys::KeyInto(run.Target, run.Key, folds);
-    const int holder = FirstHolder(run.Key, folds);
+    const int holder = FirstHolderOf(run.Target);
     if (holder < 0 || holder >= item.Index) return nullptr;
     TRenInfo& holding = *run.AllItems[static_cast<std::size_t>(holder)];
     return LeavesItsPlace(holding) ? &holding : nullptr;
@@ -1160,7 +1169,7 @@ bool TBatchRunner::LocateItem(TRenInfo& item, std::string& source, std::string& 
     const bool below = !moved.Empty() && moved.Translate(item.FullPath, source);
     if (!below) source = item.FullPath;
     if (!moved.Empty() && moved.Translate(item.NewFolder, target)) item.NewFolder = target;
-    if (!IsNonErrorStatus(item.Status) || item.Status == kStatusIgnoredDuplicate) return false;
+    if (!IsOperated(item)) return false;
     NewFullPathInto(item, target);
     // A folder's target written through the folder itself can only go on through a link inside it (the folder cannot
     // go into itself), a way that is gone once the folder has moved: the undo job, and the items below it, go by the

@@ -198,6 +198,9 @@ private:
     // The position of the first item of the run whose path has this key; -1 when there is none. Safe to ask from
     // several threads while validation has not begun.
     int FirstHolder(std::string_view key, bool folds) const;
+    // FirstHolder of a target path, keyed as its folder compares names; the key is made in the run's one room for
+    // keys, so from one thread only.
+    int FirstHolderOf(std::string_view target);
     // The item is checked (only checked items are renamed), its status is no error, its new full path differs
     // from its path, and the run does not copy (a copy leaves its source in place, so it frees no name).
     bool LeavesItsPlace(const TRenInfo& item) const;
