@@ -32,4 +32,13 @@ bool Confirm(const QString& text) {
     return Prompter().Message(TMessageKind::Confirmation, text, TMessageButtons::YesNo) == TAnswer::Yes;
 }
 
+void ShowWarningList(const QString& heading, QStringList lines, qsizetype shown, const QString& more) {
+    if (lines.size() > shown) {
+        const qsizetype left = lines.size() - shown;
+        lines.resize(shown);
+        lines << QString(more).replace(QLatin1String("%d"), QString::number(left));
+    }
+    Prompter().Message(TMessageKind::Warning, heading + "\n\n" + lines.join('\n'), TMessageButtons::Ok);
+}
+
 } // namespace qorv

@@ -44,5 +44,8 @@ TPrompter& Prompter();
 void ShowInformation(const QString& text);
 void ShowError(const QString& text);
 bool Confirm(const QString& text); // Yes / No; true for Yes
+// A warning of `heading`, an empty line and `lines`, one to a line. Past `shown` lines the rest is only counted, in
+// `more` with "%d" as their number: a box taller than the screen would hide its own OK button.
+void ShowWarningList(const QString& heading, QStringList lines, qsizetype shown, const QString& more);
 
 } // namespace qorv

@@ -321,8 +321,8 @@ std::vector<TLanguageName> SelectableLanguages() {
 
 namespace {
 
-// Enough names to act on; a box taller than the screen would hide its own OK button.
-constexpr int kNotCopiedNamesShown = 20;
+// Enough names to act on.
+constexpr qsizetype kNotCopiedNamesShown = 20;
 
 // The program goes on in the new folder: an undo list or a settings file left behind without a word would be
 // lost to it. The old folder still holds them, so the user can copy them by hand.
@@ -330,20 +330,11 @@ void ShowFilesNotCopied(std::vector<std::string> notCopied) {
     if (notCopied.empty()) return;
     std::sort(notCopied.begin(), notCopied.end());
     QStringList lines;
-    for (const std::string& path : notCopied) {
-        if (lines.size() == kNotCopiedNamesShown) {
-            lines << Tr("lang.txtandmore", "... and %d more")
-                         .replace(QLatin1String("%d"), QString::number(notCopied.size() - kNotCopiedNamesShown));
-            break;
-        }
+    for (const std::string& path : notCopied)
         lines << Q(PrintableText(path));
-    }
-    Prompter().Message(TMessageKind::Warning,
-                       Tr("lang.txtfilesnotcopied",
-                          "These files could not be copied to the new settings folder. They are still in the old "
-                          "folder:") +
-                           "\n\n" + lines.join('\n'),
-                       TMessageButtons::Ok);
+    ShowWarningList(Tr("lang.txtfilesnotcopied",
+                       "These files could not be copied to the new settings folder. They are still in the old folder:"),
+                    lines, kNotCopiedNamesShown, Tr("lang.txtandmore", "... and %d more"));
 }
 
 } // namespace

@@ -71,23 +71,16 @@ void SortNatural(QStringList& names) {
 }
 
 // The folders an add could not read, in one message after the add: what lies below them is missing from the list,
-// which the list alone would not show. A long list is cut, so that the box still fits the screen.
+// which the list alone would not show.
 void ShowUnreadableFolders(const TListingReport& report) {
-    const std::vector<TUnreadableFolder>& folders = report.UnreadableFolders;
-    if (folders.empty()) return;
-    constexpr std::size_t kFoldersShown = 10;
+    if (report.UnreadableFolders.empty()) return;
+    constexpr qsizetype kFoldersShown = 10;
     QStringList lines;
-    for (std::size_t i = 0; i < folders.size() && i < kFoldersShown; ++i)
-        lines << Q(PrintableText(folders[i].Path)) + " (" + QString::fromLocal8Bit(std::strerror(folders[i].Reason)) +
-                     ")";
-    if (folders.size() > kFoldersShown)
-        lines << Tr("lang.msg_warning_morefoldersnotread", "and %d more")
-                     .replace(QLatin1String("%d"), QString::number(folders.size() - kFoldersShown));
-    Prompter().Message(TMessageKind::Warning,
-                       Tr("lang.msg_warning_foldersnotread", "These folders could not be read, so nothing in them "
-                                                             "was added:") +
-                           "\n\n" + lines.join('\n'),
-                       TMessageButtons::Ok);
+    for (const TUnreadableFolder& folder : report.UnreadableFolders)
+        lines << Q(PrintableText(folder.Path)) + " (" + QString::fromLocal8Bit(std::strerror(folder.Reason)) + ")";
+    ShowWarningList(
+        Tr("lang.msg_warning_foldersnotread", "These folders could not be read, so nothing in them was added:"), lines,
+        kFoldersShown, Tr("lang.msg_warning_morefoldersnotread", "and %d more"));
 }
 
 // Shows the file selected in the desktop's file manager; a desktop without the file-manager service opens the

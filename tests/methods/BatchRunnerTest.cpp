@@ -125,6 +125,17 @@ bool SameSecond(TDateTime a, TDateTime b) {
     return std::fabs(a - b) * 86400.0 < 1.0;
 }
 
+// The folder's entries, each with its content (files hold their original names); folders end with "/".
+std::vector<std::string> EntriesIn(const std::string& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        entries.push_back(entry.is_directory() ? name + "/" : name + "=" + ReadWholeFile(entry.path().string()));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 // Files in a folder of the test's own, an undo folder under the test's own configuration folder, and a runner
 // with one test method and the rule fail.
 class BatchRunnerTest : public testing::Test {
@@ -174,15 +185,9 @@ protected:
     int CountOf(int status) const {
         return runner_.StatusCounts.at(static_cast<std::size_t>(status - kFirstStatusCode));
     }
-    // The folder's entries, each with its content (files hold their original names).
+    // The folder's entries, as EntriesIn gives them.
     std::vector<std::string> Entries(const std::string& relative = {}) const {
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(relative.empty() ? dir_.Path() : dir_ / relative)) {
-            const std::string name = entry.path().filename().string();
-            entries.push_back(entry.is_directory() ? name + "/" : name + "=" + ReadWholeFile(entry.path().string()));
-        }
-        std::sort(entries.begin(), entries.end());
-        return entries;
+        return EntriesIn(relative.empty() ? dir_.Path() : dir_ / relative);
     }
     std::string UndoFolder() const { return xdg_.Path() + "/Mossgate/Quorvane 4/Data/UndoLists/"; }
     // The entries of the only undo job, by file name ("a.jpg -> x.jpg"), once the journal a dead run left has
@@ -270,11 +275,7 @@ TEST_F(BatchRunnerTest, ChainPassesOnlyWhenTheTargetIsVacatedFirst) {
         RenameTo({{"a.jpg", "b.jpg"}, {"b.jpg", "c.jpg"}});
         runner_.Run(false);
         EXPECT_EQ(Statuses(), c.Statuses);
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, c.Entries);
+        EXPECT_EQ(EntriesIn(folder.Path()), c.Entries);
     }
 }
 
@@ -370,11 +371,7 @@ TEST_F(BatchRunnerTest, DuplicatesInTheBatchFollowTheCollisionRule) {
         runner_.CollisionRule = rule.get();
         runner_.Run(false);
         EXPECT_EQ(Statuses(), c.Statuses);
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, c.Entries);
+        EXPECT_EQ(EntriesIn(folder.Path()), c.Entries);
         EXPECT_FALSE(rule->OnTargetChanged) << "the rule is handed back as the caller set it";
     }
 }
@@ -497,11 +494,7 @@ TEST_F(BatchRunnerTest, TargetsCompareAsTheirFolderComparesNames) {
         runner_.CollisionRule = rule.get();
         runner_.CaseProbe = [&](const std::string&) { return !c.Folds; };
         runner_.Run(false);
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, c.Entries);
+        EXPECT_EQ(EntriesIn(folder.Path()), c.Entries);
     }
 }
 
@@ -1235,11 +1228,7 @@ TEST_F(BatchRunnerTest, AStopRequestFinishesTheGroupsBegunAndBeginsNoOther) {
         EXPECT_TRUE(runner_.Stopped);
         EXPECT_EQ(runner_.DoneCount, static_cast<int>(c.UndoEntries.size()));
         EXPECT_EQ(runner_.ErrorCount, 0);
-        std::vector<std::string> entries;
-        for (const auto& entry : fs::directory_iterator(folder.Path()))
-            entries.push_back(entry.path().filename().string() + "=" + ReadWholeFile(entry.path().string()));
-        std::sort(entries.begin(), entries.end());
-        EXPECT_EQ(entries, c.Entries);
+        EXPECT_EQ(EntriesIn(folder.Path()), c.Entries);
         EXPECT_EQ(OnlyUndoJobEntries(), c.UndoEntries);
         if (!c.Calls.empty()) {
             const auto methodsDone = std::find(runner_.Calls.begin(), runner_.Calls.end(), "MethodApplied");

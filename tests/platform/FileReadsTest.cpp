@@ -1,5 +1,6 @@
 #include "platform/FileReads.h"
 
+#include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -119,21 +120,6 @@ TEST(FileReads, ReadTextFileLine) {
     EXPECT_EQ(ReadTextFileLine(dir.WriteFile("near.txt", std::string(1000, 'x') + "\nsecond\n"), 1), "second");
 }
 
-// Every entry below folder as "relative path" (folders end with "/"), with each file's content: a whole tree
-// compares as one value.
-std::map<std::string, std::string> TreeOf(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = entry.path().lexically_relative(folder).string();
-        if (entry.is_directory())
-            tree[relative + "/"];
-        else
-            tree[relative] = test::ReadWholeFile(entry.path().string());
-    }
-    return tree;
-}
-
 std::filesystem::file_time_type OldTime() {
     return std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
 }
@@ -168,9 +154,11 @@ TEST(FileReads, CopyFolderTreeLeavesHiddenEntriesBehind) {
         dir.WriteFile(std::string(".config/Data/") + name, name);
 
     EXPECT_TRUE(CopyFolderTree(source, dir / "new/Data", false).empty());
-    const std::map<std::string, std::string> expected = {
-        {"config.json", "config.json"}, {"UndoLists/", ""}, {"UndoLists/job.json", "UndoLists/job.json"}, {"Sub/", ""}};
-    EXPECT_EQ(TreeOf(dir / "new/Data"), expected);
+    const std::map<std::string, std::string> expected = {{"config.json", "config.json"},
+                                                         {"UndoLists", "<dir>"},
+                                                         {"UndoLists/job.json", "UndoLists/job.json"},
+                                                         {"Sub", "<dir>"}};
+    EXPECT_EQ(test::Tree(dir / "new/Data"), expected);
 }
 
 // A file that cannot be copied (here: a folder stands in its place in the target) is named, and every other one
@@ -183,7 +171,7 @@ TEST(FileReads, CopyFolderTreeGoesOnPastWhatItCannotCopy) {
     dir.MakeDir("dst/config.json/inside");
     dir.MakeDir("dst/UndoLists/2.json");
     dir.WriteFile("dst/Sub", "a file where the folder goes");
-    const auto sourceBefore = TreeOf(dir / "src");
+    const auto sourceBefore = test::Tree(dir / "src");
 
     std::vector<std::string> notCopied = CopyFolderTree(dir / "src", dir / "dst", false);
     std::sort(notCopied.begin(), notCopied.end());
@@ -191,7 +179,7 @@ TEST(FileReads, CopyFolderTreeGoesOnPastWhatItCannotCopy) {
               (std::vector<std::string>{dir / "src/Sub", dir / "src/UndoLists/2.json", dir / "src/config.json"}));
     for (const char* name : {"a.txt", "methods.qorv", "UndoLists/1.json", "UndoLists/3.json"})
         EXPECT_EQ(test::ReadWholeFile(dir / (std::string("dst/") + name)), name);
-    EXPECT_EQ(TreeOf(dir / "src"), sourceBefore);
+    EXPECT_EQ(test::Tree(dir / "src"), sourceBefore);
 }
 
 TEST(FileReads, CopyFolderTreeRefusesATargetInsideTheSource) {
