@@ -33,6 +33,9 @@ public:
     virtual QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) = 0;
     // A chosen existing folder, or an empty text when cancelled.
     virtual QString PickFolder(const QString& title, const QString& startFolder) = 0;
+    // Several folders at once: the chosen existing folders in the order chosen, each once; an empty list when OK
+    // was given with none chosen; nothing when cancelled. Without `startFolder` it opens where it was last left.
+    virtual std::optional<QStringList> PickFolders(const QString& title, const QString& startFolder) = 0;
 };
 
 // The prompter in use. Borrowed: it must outlive its installation; nullptr restores the one installed before

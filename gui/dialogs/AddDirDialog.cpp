@@ -146,11 +146,7 @@ QString TAddDir::CurrentFolder() const {
 
 void TAddDir::ShowFolder(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isDir()) return;
-    const QModelIndex index = model_->index(WithoutTrailingDelimiter(path));
-    if (!index.isValid()) return;
-    tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    tree_->expand(index);
-    tree_->scrollTo(index);
+    ShowTreeNode(tree_, WithoutTrailingDelimiter(path), QItemSelectionModel::ClearAndSelect);
 }
 
 void TAddDir::SelectAlso(const QString& path) {
@@ -257,6 +253,20 @@ QString TAddDir::SelectFolder(const QString& initialFolder, QWidget* owner, bool
     dialog.SetNewFolderVisible(withNewFolder);
     dialog.ShowFolder(initialFolder);
     return dialog.exec() == QDialog::Accepted ? dialog.CurrentFolder() : QString();
+}
+
+std::optional<QStringList> TAddDir::SelectFolders(const QString& title, const QString& initialFolder, QWidget* owner) {
+    TAddDir dialog(owner);
+    dialog.SetMultiSelect(true);
+    dialog.SetSubfoldersVisible(false);
+    dialog.SetMaskVisible(false);
+    dialog.SetFilterVisible(false);
+    dialog.setWindowTitle(title);
+    dialog.ShowFolder(initialFolder);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    QStringList folders;
+    dialog.GetSelectedFolders(folders);
+    return folders;
 }
 
 void TAddDir::keyPressEvent(QKeyEvent* event) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
@@ -45,6 +47,10 @@ public:
     // The folder browser: the chosen folder, or an empty text after Cancel. It opens at `initialFolder` when
     // that exists, else where the dialog was last left.
     static QString SelectFolder(const QString& initialFolder, QWidget* owner, bool withNewFolder = true);
+    // The picker of several folders, titled `title`: the selected existing folders in selection order, an empty
+    // list after OK with none selected, nothing after Cancel. It opens at `initialFolder` when that exists, else
+    // where the dialog was last left.
+    static std::optional<QStringList> SelectFolders(const QString& title, const QString& initialFolder, QWidget* owner);
 
     // After OK and after Cancel the choices are kept for the next time.
     void done(int result) override;

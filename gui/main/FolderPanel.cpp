@@ -74,6 +74,10 @@ private:
     }
 };
 
+// The node "go to" shows is the whole selection, as a plain click leaves it.
+constexpr QItemSelectionModel::SelectionFlags kShownNode =
+    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+
 QLabel* TitleLabel(const QString& objectName, const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
@@ -221,11 +225,7 @@ bool TFolderPanel::eventFilter(QObject* watched, QEvent* event) {
 void TFolderPanel::GoTo(const QString& path) {
     const QString folder = NearestExistingFolder(path);
     if (folder.isEmpty()) return;
-    const QModelIndex index = model_->index(WithoutTrailingDelimiter(folder));
-    if (!index.isValid()) return;
-    tree_->setCurrentIndex(index);
-    tree_->expand(index);
-    tree_->scrollTo(index);
+    ShowTreeNode(tree_, WithoutTrailingDelimiter(folder), kShownNode);
 }
 
 QString TFolderPanel::CurrentPath() const {
@@ -276,11 +276,7 @@ void TFolderPanel::Refresh() {
     const QString path = CurrentPath();
     MakeModel();
     // The node itself when it is still there (a file as well), else its nearest folder.
-    const QModelIndex index = path.isEmpty() ? QModelIndex() : model_->index(path);
-    if (index.isValid())
-        tree_->setCurrentIndex(index);
-    else
-        GoTo(path);
+    if (!ShowTreeNode(tree_, path, kShownNode)) GoTo(path);
 }
 
 void TFolderPanel::LoadFavourites() {

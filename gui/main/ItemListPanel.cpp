@@ -308,13 +308,17 @@ void TItemListPanel::AddFilesCommand() {
         if (!names.isEmpty()) AddFiles(names);
         return;
     }
-    const QString folder = TAddDir::SelectFolder(QDir::homePath(), window(), false);
-    if (folder.isEmpty()) return;
-    if (!QFileInfo(folder).isDir()) {
+    // Folder mode: the add-folder dialog as a picker of several folders, one such dialog at a time.
+    if (addDirOpen_) return;
+    addDirOpen_ = true;
+    const std::optional<QStringList> folders = Prompter().PickFolders(Tr("lang.frmadddir", "Add Folder"), {});
+    addDirOpen_ = false;
+    if (!folders) return;
+    if (folders->isEmpty()) {
         ShowError(Tr("lang.msg_error_invalidfolder", "Error\n\nNot a valid folder."));
         return;
     }
-    AddFiles({folder});
+    AddFiles(*folders);
 }
 
 void TItemListPanel::AddFoldersCommand() {

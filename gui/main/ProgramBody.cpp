@@ -79,6 +79,7 @@ public:
     QStringList OpenFiles(const QString&, const QString&, bool, const QString&) override { return {}; }
     QString SaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString PickFolder(const QString&, const QString&) override { return {}; }
+    std::optional<QStringList> PickFolders(const QString&, const QString&) override { return std::nullopt; }
 
 private:
     int argc_;

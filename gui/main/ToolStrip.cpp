@@ -112,6 +112,13 @@ TToolStrip::TToolStrip(TActionLookup actions, QWidget* parent) : QWidget(parent)
     toolScroll_->setWidget(toolPanels_);
     toolScroll_->installEventFilter(this);
     layout->addWidget(toolScroll_, 1);
+    // The way from the full groups to the small menu, as the small menu's arrow is the way back.
+    collapse_ = new QToolButton(this);
+    collapse_->setObjectName("imgSmallMenuCollapse");
+    collapse_->setArrowType(Qt::UpArrow);
+    collapse_->setToolTip(WithoutAmpersands(Action("menu_sizing_supercompact")->text()));
+    connect(collapse_, &QToolButton::clicked, this, [this] { SetMenuSizing("supercompact"); });
+    layout->addWidget(collapse_, 0, Qt::AlignTop);
     layout->addWidget(BuildBatchArea());
 
     for (const auto& [id, sizing] : {std::pair{"menu_sizing_normal", "normal"},
@@ -331,11 +338,13 @@ void TToolStrip::LayoutMenus() {
     Action("menu_sizing_supercompact")->setChecked(sizing == "supercompact");
     if (sizing == "supercompact") {
         toolScroll_->hide();
+        collapse_->hide();
         smallMenu_->show();
         return;
     }
     smallMenu_->hide();
     toolScroll_->show();
+    collapse_->show();
     if (sizing == "compact" && controlScale_ > 1)
         ScaleMenuControls(kCompactScale);
     else if (sizing != "compact" && controlScale_ < 1)
@@ -353,7 +362,7 @@ int TToolStrip::NeededWidth() const {
     int shown = 0;
     for (int i = 0; i < kGroupCount; ++i)
         if (groupHasCommands_[i]) needed += groupPanels_[i]->sizeHint().width() + (shown++ ? kGroupSpacing : 0);
-    return needed + 15;
+    return needed + collapse_->sizeHint().width() + 15;
 }
 
 void TToolStrip::ScaleMenuControls(double factor) {

@@ -87,6 +87,7 @@ private:
     QWidget* toolPanels_ = nullptr;
     QScrollArea* toolScroll_ = nullptr; // pnlListMenuScrollBox
     QWidget* smallMenu_ = nullptr;      // pnlSmallMenu
+    QToolButton* collapse_ = nullptr;   // imgSmallMenuCollapse: from the full groups to the small menu
     QWidget* batchArea_ = nullptr;      // pnlBatchMode
     QWidget* batchModeInner_ = nullptr; // pnlBatchModeInner: everything of the batch area but Start
     QToolButton* startButton_ = nullptr;

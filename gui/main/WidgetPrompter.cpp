@@ -1,6 +1,7 @@
 #include "gui/main/WidgetPrompter.h"
 
 #include "core/DataPaths.h"
+#include "gui/dialogs/AddDirDialog.h"
 #include "gui/dialogs/RunWindowParts.h"
 
 #include <QApplication>
@@ -97,6 +98,10 @@ QString TWidgetPrompter::SaveFile(const QString& title, const QString& filter, c
 
 QString TWidgetPrompter::PickFolder(const QString& title, const QString& startFolder) {
     return QFileDialog::getExistingDirectory(Owner(), title, startFolder);
+}
+
+std::optional<QStringList> TWidgetPrompter::PickFolders(const QString& title, const QString& startFolder) {
+    return TAddDir::SelectFolders(title, startFolder, Owner());
 }
 
 } // namespace qorv

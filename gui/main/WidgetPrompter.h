@@ -15,6 +15,7 @@ public:
                           const QString& startFolder) override;
     QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) override;
     QString PickFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QStringList> PickFolders(const QString& title, const QString& startFolder) override;
 };
 
 } // namespace qorv

@@ -4,9 +4,11 @@
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/QorvMain.h"
+#include "gui/main/WidgetPrompter.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <cerrno>
@@ -129,7 +132,7 @@ private slots:
         // element and "zzz" then stand where the sort puts them.
         const QStringList elements = root.path().split('/', Qt::SkipEmptyParts);
         const QStringList rootFolders =
-            QDir("/").entryList(QDir::AllDirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+            QDir("/").entryList(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
         QTRY_COMPARE(model->index("/" + elements[0]).row(), rootFolders.indexOf(elements[0]));
         QTRY_COMPARE(model->index(root.path() + "/zzz").row(), 300);
         QTRY_VERIFY(paints > 0);
@@ -300,6 +303,90 @@ private slots:
         WhenOpen([](TAddDir& dialog) { dialog.reject(); });
         window->Action("add_folders")->trigger();
         QCOMPARE(window->CurrentList().Count(), 3);
+    }
+
+    // "Add files" in folder mode picks several folders at once and adds each as an item; OK with none chosen says
+    // so, Cancel adds nothing, and a second picker does not open over the add-folder dialog.
+    void addFilesInFolderModeAddsEveryPickedFolder() {
+        QTemporaryDir root;
+        const QString r = root.path() + "/";
+        for (const char* folder : {"one", "two", "three"})
+            QVERIFY(QDir().mkpath(r + folder));
+        test::TScriptedPrompter prompter;
+        auto window = test::MakeMainWindow();
+        window->SetFileMode(false);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* addFiles = window->findChild<QToolButton*>("add_files_button");
+        QVERIFY(addFiles && addFiles->isVisible());
+
+        prompter.FolderLists = {QStringList{r + "two", r + "one", r + "three"}, QStringList{}, std::nullopt};
+        {
+            // The picker is the prompter's to show: a dialog opened past it could not be answered here.
+            bool dialogOpened = false;
+            const auto unexpected = test::WhenModal<TAddDir>([&](TAddDir& dialog) {
+                dialogOpened = true;
+                dialog.reject();
+            });
+            QTest::mouseClick(addFiles, Qt::LeftButton);
+            QVERIFY(!dialogOpened);
+        }
+        QCOMPARE(ItemNames(*window), QStringList({"two", "one", "three"}));
+        QCOMPARE(prompter.Shown.size(), 0);
+        QTest::mouseClick(addFiles, Qt::LeftButton);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Error);
+        QCOMPARE(prompter.Shown[0].Text, QString("Error\n\nNot a valid folder."));
+        QTest::mouseClick(addFiles, Qt::LeftButton);
+        QCOMPARE(window->CurrentList().Count(), 3);
+        QCOMPARE(prompter.FolderListsAsked, 3);
+
+        WhenOpen([&](TAddDir& dialog) {
+            window->Action("add_files")->trigger();
+            dialog.reject();
+        });
+        window->Action("add_folders")->trigger();
+        QCOMPARE(prompter.FolderListsAsked, 3);
+    }
+
+    // The real picker: a click on one folder and a Ctrl+click on another select both, OK adds both.
+    void thePickerTakesSeveralFoldersByCtrlClick() {
+        QTemporaryDir root;
+        const QString r = root.path() + "/";
+        for (const char* folder : {"one", "three", "two"})
+            QVERIFY(QDir().mkpath(r + folder));
+        TWidgetPrompter dialogs;
+        SetPrompter(&dialogs);
+        auto window = test::MakeMainWindow();
+        Config().AddDirPath = S(r + "two");
+        window->SetFileMode(false);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList faults;
+        const auto pick = test::WhenModal<TAddDir>([&](TAddDir& dialog) {
+            const auto fail = [&](const QString& fault) {
+                faults << fault;
+                dialog.reject();
+            };
+            if (!dialog.findChild<QLineEdit*>("edtMask")->isHidden() ||
+                !dialog.findChild<QCheckBox*>("chkIncludeSubFolders")->isHidden())
+                return fail("not a pure folder picker");
+            auto* tree = dialog.findChild<QTreeView*>("treeFolders");
+            const auto* model = qobject_cast<const QFileSystemModel*>(tree->model());
+            const auto rowOf = [&](const char* name) { return tree->visualRect(model->index(r + name)); };
+            // Until the folder's rows have come in and been sorted.
+            if (!QTest::qWaitFor([&] { return model->index(r + "two").row() == 2 && rowOf("one").isValid(); },
+                                 test::kConditionWaitMs))
+                return fail("the folders did not load");
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowOf("one").center());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, rowOf("two").center());
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            if (dialog.isVisible()) fail("OK did not close the picker");
+        });
+        QTest::mouseClick(window->findChild<QToolButton*>("add_files_button"), Qt::LeftButton);
+        SetPrompter(nullptr);
+        QCOMPARE(faults.join(", "), QString());
+        QCOMPARE(ItemNames(*window), QStringList({"one", "two"}));
     }
 
     // What lies in a folder that cannot be read is missing from the list: one message after the add names every

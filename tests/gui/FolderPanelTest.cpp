@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -96,6 +98,66 @@ private slots:
         panel.PathEdit()->setText(root.path() + "/a/gone/deeper");
         QTest::keyClick(panel.PathEdit(), Qt::Key_Return);
         QCOMPARE(panel.CurrentPath(), root.path() + "/a");
+    }
+
+    // The node "go to" shows is in view once the folders above it have loaded, their sorted rows above it
+    // notwithstanding; rows that arrive later under its folder (a watched folder changing on the disk) leave the
+    // scroll where it was put.
+    void goToBringsTheNodeIntoViewWhileItLoadsAndNotAfterwards() {
+        QTemporaryDir root;
+        const QString r = root.path() + "/";
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(QDir().mkpath(r + QStringLiteral("a%1").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(QDir().mkpath(r + "zzz"));
+        TFolderPanel panel(nullptr);
+        panel.resize(300, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTreeView* tree = panel.Tree();
+        const QFileSystemModel* model = panel.Model();
+        const auto inView = [&] {
+            const QRect row = tree->visualRect(model->index(r + "zzz"));
+            return row.isValid() && tree->viewport()->rect().contains(row);
+        };
+
+        panel.GoTo(r + "zzz");
+        QTRY_COMPARE(model->index(r + "zzz").row(), 200);
+        QVERIFY(inView());
+
+        QScrollBar* scroll = tree->verticalScrollBar();
+        scroll->setValue(0);
+        QVERIFY(!inView());
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(QDir().mkpath(r + QStringLiteral("b%1").arg(i, 3, 10, QLatin1Char('0'))));
+        QTRY_COMPARE(model->rowCount(model->index(root.path())), 251);
+        QTRY_COMPARE(model->index(r + "zzz").row(), 250);
+        QCOMPARE(scroll->value(), 0);
+        QCOMPARE(panel.CurrentPath(), r + "zzz");
+    }
+
+    // A folder whose name begins with a dot is there to go to, typed in the path box like any other, also once
+    // the tree has read the folder it is in.
+    void aTypedPathReachesAHiddenFolder() {
+        QTemporaryDir root;
+        const QString hidden = root.path() + "/.hidden/inner";
+        QVERIFY(QDir().mkpath(hidden));
+        QVERIFY(QDir().mkpath(root.path() + "/shown"));
+        TFolderPanel panel(nullptr);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QSignalSpy loaded(panel.Model(), &QFileSystemModel::directoryLoaded);
+        panel.GoTo(root.path() + "/shown");
+        QTRY_VERIFY(std::any_of(loaded.cbegin(), loaded.cend(), [&](const QList<QVariant>& signal) {
+            return signal.value(0).toString() == root.path();
+        }));
+        for (const auto& [typed, expected] : {std::pair{hidden, hidden},
+                                              {hidden + "/gone", hidden},
+                                              {root.path() + "/.hidden/", root.path() + "/.hidden"}}) {
+            panel.PathEdit()->clear();
+            QTest::keyClicks(panel.PathEdit(), typed);
+            QTest::keyClick(panel.PathEdit(), Qt::Key_Return);
+            QCOMPARE(panel.CurrentPath(), expected);
+        }
     }
 
     void fileNodeShowsItsFolderAndIsKeptAtClose() {

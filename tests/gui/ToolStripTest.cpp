@@ -137,6 +137,30 @@ private slots:
         }
     }
 
+    // The up arrow beside the full groups takes them into the small menu, whose down arrow brings back the size
+    // used before (compact or normal); each shows only where it can be used.
+    void theCollapseArrowGoesToTheSmallMenuAndTheExpandArrowBack() {
+        TStripHost host;
+        QObject::connect(host.strip, &TToolStrip::menuSettingsChanged, host.strip, &TToolStrip::LayoutMenus);
+        host.Show(1200);
+        auto* collapse = host.strip->findChild<QToolButton*>("imgSmallMenuCollapse");
+        auto* expand = host.strip->findChild<QToolButton*>("imgSmallMenuExpand");
+        QVERIFY(collapse && expand);
+        for (const char* before : {"compact", "normal"}) {
+            Config().SetMenuSizing(before);
+            host.strip->LayoutMenus();
+            QVERIFY(collapse->isVisible() && !expand->isVisible());
+            QTest::mouseClick(collapse, Qt::LeftButton);
+            QCOMPARE(Config().MenuSizing, std::string("supercompact"));
+            QCOMPARE(Config().MenuSizing2, std::string(before));
+            QVERIFY(host.strip->SmallMenu()->isVisible() && !collapse->isVisible());
+            QCOMPARE(host.strip->ToolRows(), 0);
+            QTest::mouseClick(expand, Qt::LeftButton);
+            QCOMPARE(Config().MenuSizing, std::string(before));
+            QVERIFY(!host.strip->SmallMenu()->isVisible() && collapse->isVisible());
+        }
+    }
+
     void sizingCommandsChangeTheSettingsAndTheExpandButtonGoesBack() {
         TStripHost host;
         host.Show(1200);

@@ -55,4 +55,12 @@ QString TScriptedPrompter::PickFolder(const QString&, const QString&) {
     return answer;
 }
 
+std::optional<QStringList> TScriptedPrompter::PickFolders(const QString&, const QString&) {
+    ++FolderListsAsked;
+    if (FolderLists.empty()) return std::nullopt;
+    std::optional<QStringList> answer = std::move(FolderLists.front());
+    FolderLists.pop_front();
+    return answer;
+}
+
 } // namespace qorv::test

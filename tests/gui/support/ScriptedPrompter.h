@@ -22,13 +22,15 @@ public:
         QString Text;
         QString Caption; // empty: the program's name
     };
-    QList<TShown> Shown;                       // every message, in order
-    std::deque<TAnswer> Answers;               // answers to Message, first first
-    std::deque<std::optional<QString>> Inputs; // answers to InputText
-    std::deque<QStringList> Files;             // answers to OpenFiles
-    std::deque<QString> SaveNames;             // answers to SaveFile
-    QStringList SuggestedNames;                // what SaveFile was asked with, in order
-    std::deque<QString> Folders;               // answers to PickFolder
+    QList<TShown> Shown;                                // every message, in order
+    std::deque<TAnswer> Answers;                        // answers to Message, first first
+    std::deque<std::optional<QString>> Inputs;          // answers to InputText
+    std::deque<QStringList> Files;                      // answers to OpenFiles
+    std::deque<QString> SaveNames;                      // answers to SaveFile
+    QStringList SuggestedNames;                         // what SaveFile was asked with, in order
+    std::deque<QString> Folders;                        // answers to PickFolder
+    std::deque<std::optional<QStringList>> FolderLists; // answers to PickFolders (cancelled when empty)
+    int FolderListsAsked = 0;                           // how often PickFolders was asked
 
     using TPrompter::Message;
     TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons, const QString& caption) override;
@@ -37,6 +39,7 @@ public:
                           const QString& startFolder) override;
     QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) override;
     QString PickFolder(const QString& title, const QString& startFolder) override;
+    std::optional<QStringList> PickFolders(const QString& title, const QString& startFolder) override;
 };
 
 } // namespace qorv::test
