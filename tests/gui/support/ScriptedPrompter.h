@@ -22,15 +22,17 @@ public:
         QString Text;
         QString Caption; // empty: the program's name
     };
-    QList<TShown> Shown;                                // every message, in order
-    std::deque<TAnswer> Answers;                        // answers to Message, first first
-    std::deque<std::optional<QString>> Inputs;          // answers to InputText
-    std::deque<QStringList> Files;                      // answers to OpenFiles
-    std::deque<QString> SaveNames;                      // answers to SaveFile
-    QStringList SuggestedNames;                         // what SaveFile was asked with, in order
-    std::deque<QString> Folders;                        // answers to PickFolder
-    std::deque<std::optional<QStringList>> FolderLists; // answers to PickFolders (cancelled when empty)
-    int FolderListsAsked = 0;                           // how often PickFolders was asked
+    QList<TShown> Shown;                       // every message, in order
+    std::deque<TAnswer> Answers;               // answers to Message, first first
+    std::deque<std::optional<QString>> Inputs; // answers to InputText
+    std::deque<QStringList> Files;             // answers to OpenFiles
+    std::deque<QString> SaveNames;             // answers to SaveFile
+    QStringList SuggestedNames;                // what SaveFile was asked with, in order
+    std::deque<QString> Folders;               // answers to PickFolder
+
+    // Answers to PickFolders, first first (cancelled when none is left), and how often it was asked.
+    std::deque<std::optional<QStringList>> FolderLists;
+    int FolderListsAsked = 0;
 
     using TPrompter::Message;
     TAnswer Message(TMessageKind kind, const QString& text, TMessageButtons buttons, const QString& caption) override;
