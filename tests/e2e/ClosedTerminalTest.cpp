@@ -77,8 +77,8 @@ protected:
 
         const pid_t shell = ::forkpty(&master, nullptr, nullptr, nullptr);
         if (shell == 0) {
-            // Only system calls from here on: the test process may have other threads. The stop signals as a
-            // login gives them, however the tests were started.
+            // Only system calls from here on: the test process may have other threads. The signals as a login
+            // leaves them, however the tests were started.
             struct sigaction defaults {};
             defaults.sa_handler = SIG_DFL;
             for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU})
