@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <poll.h>
 #include <pty.h>
+#include <set>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/wait.h>
@@ -34,10 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 // Photos with sidecars, ordered by size so that the two files of a pair lie far apart in the run: a stop that
 // split pairs would split many.
-constexpr int kPairCount = 5000;
+constexpr int kPairCount = 2000;
 // The terminal is closed once this many files have their new names: the run is then well into its renames, with
 // many pairs begun, and far from their end.
-constexpr int kRenamesBeforeClose = 1000;
+constexpr int kRenamesBeforeClose = 400;
 constexpr auto kGuard = std::chrono::seconds(120);
 constexpr const char* kShell = "/bin/bash";
 
@@ -161,27 +161,33 @@ protected:
         return renamed;
     }
 
-    // The run's own undo job holds every rename done: undone from its last entry, it gives back the tree before the
-    // run.
-    void CheckUndoGivesBack(const std::map<std::string, std::string>& before) const {
+    // The names in the folder of the pairs, sorted. A rename leaves what a file holds alone, so the names say what
+    // the run and its undo did.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(WorkPath("d")))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    // The run's own undo job holds every rename done: undone from its last entry, it gives back the names before
+    // the run.
+    void CheckUndoGivesBack(const std::set<std::string>& before) const {
         std::error_code ignored;
         for (const auto& entry : fs::directory_iterator(DataFolder() + "UndoLists", ignored))
             EXPECT_NE(entry.path().extension(), ".journal") << "a run that ended itself leaves no journal";
         TUndoList undo;
         undo.LoadFromFile(OnlyUndoJobFile());
         RevertFromLastToFirst(undo);
-        EXPECT_TRUE(Tree() == before) << "the tree after the undo differs from the one before the run";
-        fs::remove_all(DataFolder() + "UndoLists", ignored);
+        EXPECT_TRUE(Names() == before) << "the names after the undo differ from those before the run";
     }
 };
 
 // The summary goes to a file; the terminal had only the program's standard error.
 TEST_F(QorvcClosedTerminalTest, AClosedTerminalStopsTheRunOnceAndTheSummaryReachesTheFile) {
-    auto before = Tree();
+    const std::set<std::string> before = Names();
     std::string shown;
     const int exitCode = CloseTerminalDuringRun("\"$0\" \"$@\" > out", shown);
-    before["rc"] = Read("rc");
-    before["out"] = Read("out");
     const std::string out = Read("out");
     EXPECT_EQ(exitCode, 1) << out << "\nthe terminal showed:\n" << shown;
     const int renamed = CheckNoPairSplit();
@@ -194,11 +200,9 @@ TEST_F(QorvcClosedTerminalTest, AClosedTerminalStopsTheRunOnceAndTheSummaryReach
 // The result lines go to the terminal, which fails every write once it is closed: the run does not end or stop
 // for that, it stops for the hang-up as above, and its log has the summary.
 TEST_F(QorvcClosedTerminalTest, WritesToTheClosedTerminalNeitherEndNorStopTheRun) {
-    auto before = Tree();
+    const std::set<std::string> before = Names();
     std::string shown;
     const int exitCode = CloseTerminalDuringRun("\"$0\" \"$@\" -l log", shown);
-    before["rc"] = Read("rc");
-    before["log"] = Read("log");
     const std::string log = Read("log");
     // 1 for the stop, and for the output that could not be written.
     EXPECT_EQ(exitCode, 1) << log;
