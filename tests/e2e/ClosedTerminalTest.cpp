@@ -14,8 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <set>
@@ -197,9 +195,9 @@ TEST_F(QorvcClosedTerminalTest, AClosedTerminalStopsTheRunOnceAndTheSummaryReach
     CheckUndoGivesBack(before);
 }
 
-// The result lines go to the terminal, which fails every write once it is closed: the run does not end or stop
-// for that, it stops for the hang-up as above, and its log has the summary.
-TEST_F(QorvcClosedTerminalTest, WritesToTheClosedTerminalNeitherEndNorStopTheRun) {
+// The result lines go to the terminal, which fails every write once it is closed (EIO, no signal): the run neither
+// ends nor stops for that, it stops for the hang-up as above, and its log has the summary.
+TEST_F(QorvcClosedTerminalTest, ResultLinesOnTheClosedTerminalLeaveTheStopWhole) {
     const std::set<std::string> before = Names();
     std::string shown;
     const int exitCode = CloseTerminalDuringRun("\"$0\" \"$@\" -l log", shown);
