@@ -20,8 +20,16 @@ bool held = false;
 
 // Nothing here but the flag and, for a person who insists, _exit: every operation done is in the journal
 // already, which the next load of the undo jobs turns into a job.
+//
+// A hang-up never insists. A closed terminal delivers it twice within milliseconds (the shell forwards it to
+// its jobs, and the kernel sends it to the terminal's foreground group when the shell has gone), and a system
+// shutdown or the end of a login session sends SIGTERM followed at once by SIGHUP: each is one request, and
+// the run finishes the pairs it has begun. A second SIGINT or SIGTERM, also after a hang-up, ends the program
+// at once: Ctrl+C cannot come from a closed terminal, so it is someone's `kill`, and a SIGTERM after the
+// terminal went away is a shutdown or a person that will not wait for the stop.
 void RequestStop(int signal) {
-    if (stopRequested.exchange(true)) ::_exit(128 + signal);
+    const bool askedBefore = stopRequested.exchange(true);
+    if (askedBefore && signal != SIGHUP) ::_exit(128 + signal);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The signals that ask a real run to stop (SIGTERM, SIGINT, SIGHUP): the first one only sets a flag that the
-// runner reads between two file operations; a second one ends the program at once.
+// runner reads between two file operations; a second SIGTERM or SIGINT ends the program at once. A hang-up only
+// ever asks for the stop, however often it comes.
 #pragma once
 
 #include <atomic>

@@ -265,6 +265,10 @@ pid_t QorvcTest::StartTraced(const std::vector<std::string>& arguments) const {
     return child;
 }
 
+std::vector<std::string> QorvcTest::ProgramEnvironment() const {
+    return ChildEnvironment(root_);
+}
+
 std::string QorvcTest::DataFolder() const {
     return root_ + "/config/Mossgate/Quorvane 4/Data/";
 }

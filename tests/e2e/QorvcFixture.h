@@ -62,6 +62,9 @@ protected:
     // The user RunAsUnprivilegedUser runs qorvc as.
     static constexpr uid_t kUnprivilegedUser = 65534;
 
+    // The environment each run gets: this process's, with the home, settings and data folders in the test's tree.
+    std::vector<std::string> ProgramEnvironment() const;
+
     // The data folder of the run's settings, with a trailing "/".
     std::string DataFolder() const;
     // The undo jobs written so far, in file-name order.
