@@ -101,15 +101,15 @@ void TCommandPaletteBar::Fill(const TSources& sources) {
     };
 
     for (QToolButton* button : sources.SmallMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (!button->text().isEmpty() && button->menu()) addButton({}, button);
+        if (!button->text().isEmpty()) addButton({}, button);
 
     // The list popup's entries that the tool menus hold already are left out.
     const QList<const QAction*> listExcluded{sources.ListPopup->actions().value(0), action("list_export")};
     AddMenu(Tr("lang.lbltoolbarlist", "List"), *sources.ListPopup, listExcluded, toggles);
 
     const QString show = Tr("lang.txtshow", "Show");
-    for (const char* id : {"left_methods"})
-        palette_->AddCommand(show, action(id)->text(), [action, id] { action(id)->trigger(); });
+    for (QToolButton* button : sources.PageButtons)
+        if (!button->isHidden()) addButton(show, button);
     palette_->AddCommand({}, action("start_batch")->text(), [action] { action("start_batch")->trigger(); });
     TMethodPanel* methodPanel = sources.Methods;
     AddMenu(Tr("lang.btnaddmethod", "Add"), *methodPanel->AddMethodMenu(), {}, toggles);
@@ -195,7 +195,9 @@ bool TCommandPaletteBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched != edit_ && watched != list_) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        Open();
+        // A click into the open list keeps its filter and lines: refilled under the click, the press would
+        // land on whatever line came to lie there, and a double click would run a command nobody chose.
+        if (watched == edit_) Open();
         return false;
     case QEvent::FocusOut:
         exitTimer_.start();

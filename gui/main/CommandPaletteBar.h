@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLineEdit;
@@ -27,8 +28,11 @@ public:
     struct TSources {
         // The action of a command of the registry (gui/core/CommandRegistry) by its id.
         std::function<QAction*(const QString& id)> Action;
-        // The tool strip's collapsed menu, whose buttons with a menu are offered by their captions.
+        // The tool strip's collapsed menu: a button with a menu offers its entries, one without (the name
+        // collision rule) its own click.
         QWidget* SmallMenu = nullptr;
+        // The left panel's page buttons, offered under "Show" by their captions.
+        std::vector<QToolButton*> PageButtons;
         QMenu* ListPopup = nullptr;
         TMethodPanel* Methods = nullptr;
         QToolButton* LoadMethodsButton = nullptr;

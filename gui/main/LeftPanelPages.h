@@ -55,6 +55,8 @@ public:
     void SetMethodsPage(QWidget* page);
     void ShowPage(int page);
     void ArrangePageButtons();
+    // The page buttons in their order: methods, item details, folders, preview.
+    const std::vector<QToolButton*>& PageButtons() const { return pageButtonList_; }
     TFolderPanel& FolderPanel() const { return *folderPanel_; }
     TfrmItemDetails& ItemDetails() const { return *itemDetails_; }
     TfrmItemPreview& ItemPreview() const { return *itemPreview_; }

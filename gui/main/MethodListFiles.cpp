@@ -112,8 +112,13 @@ TMethodListFiles::TMethodListFiles(TMethodFilesHost& host, QWidget* parent) : QW
                                              &TMethodListFiles::ShowAllRecentMethodLists);
     clearRecentAction_ = loadMenu_->addAction(Tr("lang.mnimethodsclearrecent", "Clear recently opened..."), this,
                                               &TMethodListFiles::ClearRecentMethodListsCommand);
-    connect(loadMenu_, &QMenu::aboutToShow, this, &TMethodListFiles::FillLoadMenu);
-    connect(loadButton_, &QToolButton::pressed, this, &TMethodListFiles::PressLoadButton);
+    // The button's own popup opens the menu before any slot of ours on its press runs (and that slot only
+    // after the menu has closed), so the menu is set up for a press as it is about to show.
+    connect(loadMenu_, &QMenu::aboutToShow, this, [this] {
+        if (!showAllRecentNext_) PressLoadButton();
+        showAllRecentNext_ = false;
+        FillLoadMenu();
+    });
 
     // A click saves; the arrow offers overwriting the current file.
     saveButton_ = MakeMethodListButton(row, "mniBatchMethodsSave", Tr("lang.mnibatchmethodssave", "Save Method List"),
@@ -360,6 +365,7 @@ void TMethodListFiles::FillLoadMenu() {
 void TMethodListFiles::ShowAllRecentMethodLists() {
     moreRecentAction_->setVisible(false);
     clearRecentAction_->setVisible(true);
+    showAllRecentNext_ = true;
     // The menu is closing while this runs; it drops down again once it has closed.
     QTimer::singleShot(0, loadButton_, &QToolButton::showMenu);
 }

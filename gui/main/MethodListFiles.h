@@ -71,15 +71,17 @@ public:
 
     QToolButton* LoadButton() const { return loadButton_; }
     QToolButton* SaveButton() const { return saveButton_; }
-    // The load button's menu: pressing the button shows at most 6 recent lists and "More".
+    // The load button's menu: pressing the button shows at most 6 recent lists and "More"; "More" drops it
+    // down again with every recent list and "Clear recently opened...".
     QMenu* LoadMenu() const { return loadMenu_; }
+
+private:
     void PressLoadButton();
     void FillLoadMenu();
     void FillSaveMenu();
     void ShowAllRecentMethodLists();
     void ClearRecentMethodListsCommand();
 
-private:
     TMethodFilesHost& host_;
     QString currentFile_;
     // The methods as the user last loaded or saved them (MethodListSnapshot), for MethodListChanged.
@@ -93,6 +95,8 @@ private:
     QList<QAction*> recentActions_;
     QAction* moreRecentAction_ = nullptr;
     QAction* clearRecentAction_ = nullptr;
+    // Set by "More": the next drop-down keeps every recent list shown.
+    bool showAllRecentNext_ = false;
     QAction* saveOverwriteAction_ = nullptr;
     QAction* recentSeparatorTop_ = nullptr;
     QAction* recentSeparatorBottom_ = nullptr;

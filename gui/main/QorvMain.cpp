@@ -144,6 +144,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     palette_->Fill(
         {.Action = [this](const QString& id) { return Action(id); },
          .SmallMenu = smallMenu_,
+         .PageButtons = leftPages_->PageButtons(),
          .ListPopup = itemList_->ListPopup(),
          .Methods = methodPanel_,
          .LoadMethodsButton = methodFiles_->LoadButton(),

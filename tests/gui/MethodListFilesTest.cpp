@@ -13,6 +13,7 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace qorv;
 
@@ -61,6 +63,44 @@ QStringList MenuTexts(const QMenu& menu) {
         if (action->isVisible() && !action->isSeparator()) texts << action->text();
     return texts;
 }
+
+// Clicks one entry of a drop-down menu each time it drops down and keeps what each showing offered; "Close"
+// closes it without a click. An open menu runs its own event loop until it closes, so a timer does the work.
+class TMenuClicks {
+public:
+    TMenuClicks(QMenu& menu, QStringList clicks) : menu_(menu), clicks_(std::move(clicks)) {
+        QObject::connect(&menu_, &QMenu::aboutToHide, &timer_, [this] { acted_ = false; });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+        timer_.start(5);
+    }
+    QList<QStringList> Shown;
+    bool Done() const { return Shown.size() == clicks_.size() && !menu_.isVisible(); }
+    QString Report() const {
+        QStringList shown;
+        for (const QStringList& entries : Shown)
+            shown << "[" + entries.join(", ") + "]";
+        return "shown: " + shown.join(" ") + (menu_.isVisible() ? " (still open)" : "");
+    }
+
+private:
+    void Act() {
+        if (acted_ || QApplication::activePopupWidget() != &menu_ || Shown.size() == clicks_.size()) return;
+        acted_ = true;
+        Shown << MenuTexts(menu_);
+        const QString wanted = clicks_[Shown.size() - 1];
+        for (QAction* action : menu_.actions())
+            if (action->isVisible() && action->text() == wanted) {
+                QTest::mouseClick(&menu_, Qt::LeftButton, {}, menu_.actionGeometry(action).center());
+                return;
+            }
+        menu_.close();
+    }
+
+    QMenu& menu_;
+    QStringList clicks_;
+    QTimer timer_;
+    bool acted_ = false;
+};
 
 } // namespace
 
@@ -289,57 +329,88 @@ private slots:
         }
     }
 
+    // The load button's menu as a click drops it down: 6 recent lists and "More"; "More" drops it down again
+    // with every list and "Clear recently opened...", which asks and empties the list.
     void recentListsInTheLoadMenu() {
         test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
         auto window = test::MakeMainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->MethodPanel().AddMethod("replace", true);
-        for (int i = 1; i <= 8; ++i) {
-            prompter.SaveNames.push_back(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i));
-            window->MethodFiles().SaveMethodListCommand();
-        }
+        QToolButton* save = window->MethodFiles().SaveButton();
+        const auto clickSave = [&](int number) {
+            prompter.SaveNames.push_back(folder.filePath(QStringLiteral("recent%1.qorv").arg(number)));
+            // The button's own part, left of its arrow.
+            QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(3, save->height() / 2));
+        };
+        for (int i = 1; i <= 8; ++i)
+            clickSave(i);
         QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
+
+        QToolButton* load = window->MethodFiles().LoadButton();
         QMenu& menu = *window->MethodFiles().LoadMenu();
-        window->MethodFiles().PressLoadButton();
-        window->MethodFiles().FillLoadMenu();
-        QCOMPARE(
-            MenuTexts(menu),
-            QStringList({"Load method list...", "Add methods to top...", "Add methods to bottom...", "recent8.qorv",
-                         "recent7.qorv", "recent6.qorv", "recent5.qorv", "recent4.qorv", "recent3.qorv", "More"}));
-        window->MethodFiles().ShowAllRecentMethodLists();
-        window->MethodFiles().FillLoadMenu();
-        QStringList all = MenuTexts(menu);
-        QCOMPARE(all.size(), 3 + 8 + 1);
-        QCOMPARE(all.back(), QString("Clear recently opened..."));
-        QCOMPARE(all[10], QString("recent1.qorv"));
-        // "More" drops the menu down again, with every entry.
-        QTimer::singleShot(100, &menu, [&menu, &all] {
-            all = MenuTexts(menu);
-            menu.hide();
-        });
-        all.clear();
-        QTRY_COMPARE(all.size(), 3 + 8 + 1);
+        const QStringList fileEntries{"Load method list...", "Add methods to top...", "Add methods to bottom..."};
+        QStringList sixAndMore = fileEntries;
+        for (int i = 8; i >= 3; --i)
+            sixAndMore << QStringLiteral("recent%1.qorv").arg(i);
+        sixAndMore << "More";
+        QStringList all = fileEntries;
+        for (int i = 8; i >= 1; --i)
+            all << QStringLiteral("recent%1.qorv").arg(i);
+        all << "Clear recently opened...";
+        {
+            TMenuClicks clicks(menu, {"More", "Close"});
+            QTest::mouseClick(load, Qt::LeftButton);
+            QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
+            QCOMPARE(clicks.Shown, QList<QStringList>({sixAndMore, all}));
+        }
+        // Each press starts with the short list again.
+        {
+            TMenuClicks clicks(menu, {"Close"});
+            QTest::mouseClick(load, Qt::LeftButton);
+            QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
+            QCOMPARE(clicks.Shown, QList<QStringList>({sixAndMore}));
+        }
 
         // Saving a listed file again moves it to the top without a copy; a 21st file pushes out the oldest.
-        prompter.SaveNames.push_back(QDir::tempPath() + "/recent3.qorv");
-        window->MethodFiles().SaveMethodListCommand();
-        QCOMPARE(Q(Config().RecentMethods.front()), QDir::tempPath() + "/recent3.qorv");
+        clickSave(3);
+        QCOMPARE(Q(Config().RecentMethods.front()), folder.filePath("recent3.qorv"));
         QCOMPARE(Config().RecentMethods.size(), std::size_t{8});
         for (int i = 9; i <= 21; ++i)
-            window->MethodFiles().SaveMethodListFile(QDir::tempPath() + QStringLiteral("/recent%1.qorv").arg(i), true);
+            clickSave(i);
         QCOMPARE(Config().RecentMethods.size(), std::size_t{20});
-        QCOMPARE(Q(Config().RecentMethods.back()), QDir::tempPath() + "/recent2.qorv");
+        QCOMPARE(Q(Config().RecentMethods.back()), folder.filePath("recent2.qorv"));
 
         // A recent file that is gone is reported and leaves the list.
-        const QString gone = QDir::tempPath() + "/recent21.qorv";
+        const QString gone = folder.filePath("recent21.qorv");
         QFile::remove(gone);
         prompter.Shown.clear();
-        window->MethodFiles().OpenRecentMethodList(gone);
+        {
+            TMenuClicks clicks(menu, {"recent21.qorv"});
+            QTest::mouseClick(load, Qt::LeftButton);
+            QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
+        }
+        QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown.front().Text, "File not found: " + gone);
         QCOMPARE(Config().RecentMethods.size(), std::size_t{19});
 
-        prompter.Answers.push_back(TAnswer::Yes);
-        window->MethodFiles().ClearRecentMethodListsCommand();
-        QVERIFY(Config().RecentMethods.empty());
+        // "No" keeps the lists; "Yes" empties them, and the menu then offers neither lists nor "More".
+        prompter.Shown.clear();
+        prompter.Answers = {TAnswer::No, TAnswer::Yes};
+        for (const std::size_t left : {std::size_t{19}, std::size_t{0}}) {
+            TMenuClicks clicks(menu, {"More", "Clear recently opened..."});
+            QTest::mouseClick(load, Qt::LeftButton);
+            QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
+            QCOMPARE(prompter.Shown.size(), left == 0 ? 2 : 1);
+            QCOMPARE(prompter.Shown.back().Text, QString("Clear list of recently used method lists?"));
+            QCOMPARE(Config().RecentMethods.size(), left);
+        }
+        TMenuClicks clicks(menu, {"Close"});
+        QTest::mouseClick(load, Qt::LeftButton);
+        QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
+        QCOMPARE(clicks.Shown, QList<QStringList>({fileEntries}));
+        window->close();
     }
 };
 
