@@ -71,7 +71,8 @@ TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNow
 // An items file that names a folder and a file in it: the file follows the folder, renamed first, into its new
 // name, and the undo job gives both back.
 TEST_F(QorvcRunAsPreviewedTest, AFileBelowARenamedFolderOfAnItemsFileGoesWhereTheFolderWent) {
-    Write("list.qorv", R"({"type": "preset", "methods": [{"methodname": "newcase", "newcasetype": "upper"}]})");
+    Write("list.qorv", R"({"type": "preset", "methods": [{"methodname": "newcase", "newcasetype": "upper",
+        "newcaselocation": "all"}]})");
     Write("w/alpha/alpha.txt", "A");
     Write("items.txt", "w/alpha\nw/alpha/alpha.txt\n");
     const auto before = Tree();
