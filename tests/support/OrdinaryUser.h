@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -36,8 +35,8 @@ inline void LetOthersRead(const std::string& tree) {
 }
 
 // What work answers when it runs as an ordinary user in a forked child: a root process becomes nobody first. Whatever
-// work is to reach must let others in, up from the root folder: a folder of the system's temporary folder (TempDir's
-// base), not of the tests' own root, which is its owner's alone, opened with LetOthersRead. The child is a copy of
+// work is to reach must let others in, up from the root folder: a TempDir made in the system's temporary folder (not
+// in the tests' own root, which is its owner's alone), opened with LetOthersRead. The child is a copy of
 // this process with only the calling thread, so work must not wait for another thread (the pools' threads are not
 // there). An exception work raises is answered as "exception: " and its text. nullopt when the child could not
 // become nobody or died before it answered.
