@@ -89,8 +89,8 @@ public:
     // Once at the end of a run that no confirmation stopped (a run ended through StopRequested included).
     virtual void BatchFinished();
     // Once for every checked item in the last phase, in list order, in test and real runs, with its final status:
-    // the items from a pair group's first member on are handed over once its last member is processed, since a
-    // member that fails in the real run takes back the members done before it.
+    // an item processed while a pair group is open is handed over once no group is open any more (the last member of
+    // every group begun processed), since a member that fails in the real run takes back the members done before it.
     virtual void ItemProcessed(TRenInfo& item);
     // Asked in a real run when some file's extension changes; false stops the run before any file is touched.
     virtual bool ConfirmExtensionChange();
@@ -102,10 +102,10 @@ public:
     virtual void AnalyzeBegin(std::int32_t count);
     virtual void AnalyzeEnd();
     virtual void AnalyzeProgress(std::int32_t index, bool& cancel);
-    // Not one of the slots above: once for every checked item processed while a pair group is open, whose
-    // ItemProcessed waits for that group's last member, in test and real runs. A caller that shows progress keeps its
-    // window answering meanwhile, and hears a stop; where groups interleave (a list by size) the wait can last to the
-    // end of the list.
+    // Not one of the slots above: once for every checked item after which a pair group is still open (its own or
+    // another), in test and real runs; its ItemProcessed waits until no group is open. A caller that shows progress
+    // keeps its window answering meanwhile, and hears a stop; where groups interleave (a list by size) no moment may
+    // find every group closed, and the wait lasts to the end of the list.
     virtual void ItemHeldBack(TRenInfo& item);
 
     // One batch. Every run starts from the items' original values, so the same runner may run again.

@@ -3,6 +3,7 @@
 #include "base/NaturalOrder.h"
 #include "platform/Regex.h"
 #include "support/DeepTree.h"
+#include "support/OrdinaryUser.h"
 #include "support/RandomNames.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -301,6 +303,46 @@ TEST_F(FolderListingTest, FoldersThatCannotBeReadAreReportedWithTheirReason) {
     ListFolderFiles(dir.Path(), true, listed, {"*"}, {}, false, nullptr, &real);
     chmod((dir / "locked").c_str(), 0755);
     EXPECT_THAT(reported(real), ElementsAre(dir / "locked" + ": Permission denied"));
+}
+
+// The kernel's own refusal, not the report's stand-in: listed by an ordinary user (nobody where the tests run as
+// root, whom no mode refuses, in a folder every user may reach), a folder of mode 000 below the one named, and the
+// one named itself, are told with "Permission denied", and the rest is listed.
+TEST_F(FolderListingTest, AFolderTheKernelRefusesIsReportedWithItsReason) {
+    TempDir open(std::filesystem::temp_directory_path());
+    open.WriteFile("plain.txt");
+    open.WriteFile("open/a.txt");
+    open.WriteFile("locked/inside.txt");
+    open.WriteFile("locked/deeper/b.txt");
+    test::LetOthersRead(open.Path());
+    ASSERT_EQ(chmod((open / "locked").c_str(), 0), 0);
+    const std::optional<std::string> answer = test::AnswerAsOrdinaryUser([&open] {
+        std::string lines;
+        const auto listBy = [&](const char* title, auto list) {
+            TListingReport report;
+            std::vector<std::string> listed;
+            list(listed, report);
+            lines += std::string(title) + ":";
+            for (const std::string& path : listed)
+                lines += " " + path.substr(open.Path().size() + 1);
+            for (const TUnreadableFolder& folder : report.UnreadableFolders)
+                lines += " [" + folder.Path.substr(open.Path().size() + 1) + ": " + std::strerror(folder.Reason) + "]";
+            lines += "\n";
+        };
+        listBy("files", [&](auto& listed, auto& report) {
+            ListFolderFiles(open.Path(), true, listed, {"*"}, {}, false, nullptr, &report);
+        });
+        listBy("folders", [&](auto& listed, auto& report) { ListSubfolders(open.Path(), listed, true, &report); });
+        listBy("named", [&](auto& listed, auto& report) {
+            ListFolderFiles(open / "locked", true, listed, {"*"}, {}, false, nullptr, &report);
+        });
+        return lines;
+    });
+    chmod((open / "locked").c_str(), 0755);
+    ASSERT_TRUE(answer) << "the listing could not be run as an ordinary user";
+    EXPECT_EQ(*answer, "files: plain.txt open/a.txt [locked: Permission denied]\n"
+                       "folders: locked open [locked: Permission denied]\n"
+                       "named: [locked: Permission denied]\n");
 }
 
 // The kernel refuses whole paths past PATH_MAX; the listing opens each folder from the one above it, so a

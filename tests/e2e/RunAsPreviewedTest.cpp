@@ -68,6 +68,34 @@ TEST_F(QorvcRunAsPreviewedTest, FoldersBelowARenamedFolderAreRenamedWhereTheyNow
     }
 }
 
+// An items file that names a folder and a file in it: the file follows the folder, renamed first, into its new
+// name, and the undo job gives both back.
+TEST_F(QorvcRunAsPreviewedTest, AFileBelowARenamedFolderOfAnItemsFileGoesWhereTheFolderWent) {
+    Write("list.qorv", R"({"type": "preset", "methods": [{"methodname": "newcase", "newcasetype": "upper",
+        "newcaselocation": "all"}]})");
+    Write("w/alpha/alpha.txt", "A");
+    Write("items.txt", "w/alpha\nw/alpha/alpha.txt\n");
+    const auto before = Tree();
+    const RunResult preview = Run({"-v", "-e", "list.qorv", "-i", "items.txt"});
+    const RunResult real = Run({"-e", "list.qorv", "-i", "items.txt"});
+    EXPECT_EQ(real.ExitCode, 0) << real.Out;
+    EXPECT_EQ(ResultLines(real.Out), ResultLines(preview.Out));
+    EXPECT_EQ(ResultLines(real.Out), "Result: OK, \"" + WorkPath("w/alpha") + "\" -> \"" + WorkPath("w/ALPHA") +
+                                         "\"\nResult: OK, \"" + WorkPath("w/alpha/alpha.txt") + "\" -> \"" +
+                                         WorkPath("w/ALPHA/ALPHA.txt") + "\"\n");
+    std::map<std::string, std::string> expected = before;
+    expected.erase("w/alpha");
+    expected.erase("w/alpha/alpha.txt");
+    expected["w/ALPHA"] = "<folder>";
+    expected["w/ALPHA/ALPHA.txt"] = "A";
+    EXPECT_EQ(Tree(), expected);
+
+    TUndoList undo;
+    undo.LoadFromFile(OnlyUndoJobFile());
+    RevertFromLastToFirst(undo);
+    EXPECT_EQ(Tree(), before);
+}
+
 TEST_F(QorvcRunAsPreviewedTest, ACopyFreesNoNameSoTheTestRunShowsTheCollisionTheRealRunMeets) {
     // "a" goes to "c" and then "b" to "a": in a rename "a" is free by then, in a copy it never is.
     const auto list = [this](std::string_view rule) {

@@ -8,6 +8,7 @@
 #include "core/RunContext.h"
 #include "methods/BatchFileStore.h"
 #include "methods/NameCollision.h"
+#include "methods/NewCase.h"
 #include "methods/NewName.h"
 #include "methods/OutputFolder.h"
 #include "methods/Undo.h"
@@ -1129,6 +1130,29 @@ TEST_F(BatchRunnerTest, FolderRunRecordsAFolderUndoJob) {
     TUndoList undo;
     undo.LoadFromFile(UndoFolder() + UndoFiles().at(0));
     EXPECT_EQ(undo.UndoType, UndoTypeFolders);
+}
+
+// A files list that names a folder and a file in it (an items file with w/alpha and w/alpha/alpha.txt): the folder
+// is renamed first, and the file's new folder is where the folder went, in the test run as in the real run. Taken
+// from the folder as it was, the file would land in a new w/alpha beside w/ALPHA.
+TEST_F(BatchRunnerTest, AFileBelowARenamedFolderGoesWhereTheFolderWent) {
+    list_.Add(std::make_unique<TRenInfo>(dir_.MakeDir("w/alpha"), false)).LoadInfo(runner_.Context());
+    TRenInfo& file = AddFile("w/alpha/alpha.txt");
+    TBatchMethodNewCase upper;
+    upper.CaseType = TNewCaseType::Upper;
+    runner_.Methods = {&upper};
+
+    runner_.Run(true);
+    EXPECT_EQ(Statuses(), (StatusList{{"alpha", kStatusOk}, {"alpha.txt", kStatusOk}}));
+    EXPECT_EQ(file.GetNewFullPath(), dir_ / "w/ALPHA/ALPHA.txt");
+    EXPECT_THAT(Entries("w"), ElementsAre("alpha/"));
+
+    runner_.Run(false);
+    EXPECT_EQ(Statuses(), (StatusList{{"alpha", kStatusOk}, {"alpha.txt", kStatusOk}}));
+    EXPECT_EQ(file.GetNewFullPath(), dir_ / "w/ALPHA/ALPHA.txt");
+    EXPECT_THAT(Entries("w"), ElementsAre("ALPHA/"));
+    EXPECT_THAT(Entries("w/ALPHA"), ElementsAre("ALPHA.txt=w/alpha/alpha.txt"));
+    EXPECT_THAT(OnlyUndoJobEntries(), ElementsAre("alpha -> ALPHA", "alpha.txt -> ALPHA.txt"));
 }
 
 TEST_F(BatchRunnerTest, RunThatDiesPartWayLeavesAnUndoJobOfWhatItDid) {

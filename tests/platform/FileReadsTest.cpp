@@ -1,6 +1,7 @@
 #include "platform/FileReads.h"
 
 #include "support/FileTree.h"
+#include "support/OrdinaryUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -180,6 +182,49 @@ TEST(FileReads, CopyFolderTreeGoesOnPastWhatItCannotCopy) {
     for (const char* name : {"a.txt", "methods.qorv", "UndoLists/1.json", "UndoLists/3.json"})
         EXPECT_EQ(test::ReadWholeFile(dir / (std::string("dst/") + name)), name);
     EXPECT_EQ(test::Tree(dir / "src"), sourceBefore);
+}
+
+// A subfolder that cannot be listed is named whole among what was not copied: which of its files would have gone
+// along is unknown. The rest of the tree is copied. Met as an ordinary user, whom the kernel refuses a folder of
+// mode 000 (root never is: the child becomes nobody, in a folder every user may reach).
+TEST(FileReads, CopyFolderTreeNamesASubfolderItCannotListWhole) {
+    namespace fs = std::filesystem;
+    test::TempDir dir(fs::temp_directory_path());
+    for (const char* name : {"a.txt", "open/b.txt", "locked/c.txt", "locked/deeper/d.txt"})
+        dir.WriteFile(std::string("src/") + name, name);
+    test::LetOthersRead(dir.Path());
+    fs::permissions(dir.MakeDir("dst"), fs::perms::all);
+    fs::permissions(dir / "src/locked", fs::perms::none);
+    const std::optional<std::string> notCopied = test::AnswerAsOrdinaryUser([&dir] {
+        std::string lines;
+        for (const std::string& path : CopyFolderTree(dir / "src", dir / "dst", false))
+            lines += path + "\n";
+        return lines;
+    });
+    fs::permissions(dir / "src/locked", fs::perms::owner_all);
+    ASSERT_TRUE(notCopied) << "the copy could not be run as an ordinary user";
+    EXPECT_EQ(*notCopied, dir / "src/locked\n");
+    const std::map<std::string, std::string> expected = {
+        {"a.txt", "a.txt"}, {"open", "<dir>"}, {"open/b.txt", "open/b.txt"}, {"locked", "<dir>"}};
+    EXPECT_EQ(test::Tree(dir / "dst"), expected);
+}
+
+// A symbolic link standing where a copied file goes is replaced by the file, never written through: the data folder's
+// copy must not change what lies outside it, whether the link leads to a file there or to none.
+TEST(FileReads, CopyFolderTreeReplacesALinkWhereAFileGoesAndWritesNothingOutside) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    dir.WriteFile("src/config.json", "new settings");
+    dir.WriteFile("src/UndoLists/1.json", "job");
+    const std::string outside = dir.WriteFile("outside/keep.txt", "not the data folder's");
+    dir.MakeDir("dst/UndoLists");
+    fs::create_symlink(outside, dir / "dst/config.json");
+    fs::create_symlink(dir / "outside/none.json", dir / "dst/UndoLists/1.json");
+    const auto outsideBefore = test::Tree(dir / "outside");
+
+    EXPECT_TRUE(CopyFolderTree(dir / "src", dir / "dst", false).empty());
+    EXPECT_EQ(test::Tree(dir / "outside"), outsideBefore);
+    EXPECT_EQ(test::Tree(dir / "dst"), test::Tree(dir / "src"));
 }
 
 TEST(FileReads, CopyFolderTreeRefusesATargetInsideTheSource) {

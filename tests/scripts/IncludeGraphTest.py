@@ -60,6 +60,29 @@ class IncludeGraphTest(unittest.TestCase):
         self.assertEqual(code, 0, output)
         self.assertIn("core/: no include cycle", output)
 
+    def test_a_header_that_defines_a_nested_type_of_a_class_counts_with_it(self):
+        # The runner's sources share its state through a header of their own, which must see the class to define
+        # the state nested in it. A class it defines inside that state changes nothing; a header that names the
+        # class only in a comment or a forward declaration stays a module of its own, and its loop is found.
+        files = {
+            "core/Runner.h": "#pragma once\nclass TRunner {\n    struct TState;\n    void Run();\n};\n",
+            "core/Runner.cpp": '#include "core/Runner.h"\n#include "core/RunnerParts.h"\n\n'
+                                  "void TRunner::Run() {}\n",
+            "core/RunnerParts.h": '#pragma once\n#include "core/Runner.h"\n\nstruct TRunner::TState {\n'
+                                     "    struct TFolder {\n        int count;\n    };\n};\n",
+            "core/RunLoop.cpp": '#include "core/Runner.h"\n#include "core/RunnerParts.h"\n\n'
+                                   "void TRunner::Loop() {}\n",
+        }
+        code, output = run_on(files, ("core",))
+        self.assertEqual(code, 0, output)
+        self.assertIn("core/: no include cycle", output)
+
+        files["core/RunnerParts.h"] = ('#pragma once\n#include "core/Runner.h"\n\n// struct TRunner::TState {\n'
+                                          "struct TFolder {\n    int count;\n};\n")
+        code, output = run_on(files, ("core",))
+        self.assertEqual(code, 1, output)
+        self.assertIn("include cycle of 2 modules: core/Runner core/RunnerParts", output)
+
     def test_no_cycle_once_the_loop_is_broken(self):
         files = dict(ITEM_AND_CONTEXT)
         files["core/Context.cpp"] = '#include "core/Context.h"\n'

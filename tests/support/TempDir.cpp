@@ -10,11 +10,12 @@ namespace fs = std::filesystem;
 
 namespace qorv::test {
 
-TempDir::TempDir() {
-    // Under the process's own temporary HOME (see TestMain) so that tests never touch the user's files and
-    // stay on a real file system (the trash refuses tmpfs).
-    const char* base = std::getenv("QORV_TEST_ROOT");
-    std::string pattern = std::string(base ? base : "/tmp") + "/qorv-test-XXXXXX";
+// Under the process's own temporary HOME (see TestMain) so that tests never touch the user's files and stay on a
+// real file system (the trash refuses tmpfs).
+TempDir::TempDir() : TempDir(std::getenv("QORV_TEST_ROOT") ? std::getenv("QORV_TEST_ROOT") : "/tmp") {}
+
+TempDir::TempDir(const std::string& base) {
+    std::string pattern = base + "/qorv-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

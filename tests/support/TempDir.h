@@ -8,6 +8,9 @@ namespace qorv::test {
 class TempDir {
 public:
     TempDir();
+    // Below base instead of the tests' own root, which only its owner may enter (for a tree another user must reach,
+    // base is a folder whose parents everyone may search).
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
