@@ -43,6 +43,8 @@ private:
     void FormatChanged();
     void UpdateOkButton();
     void StoreSettings() const;
+    // False, after saying so, when the separator or the quotation character cannot be written.
+    bool CsvCharactersFit() const;
     std::vector<const TColumn*> ExportColumns() const;
 
     const TColumnList& activeColumns_;
