@@ -214,10 +214,6 @@ void TfrmExport::FillTxtFieldCombo() {
     txtField_->setCurrentIndex(std::max(0, txtField_->findText(Q(Config().ExportTxtField), Qt::MatchExactly)));
 }
 
-void TfrmExport::ChooseFormat(int format) {
-    if (format >= 0 && format < 4) formats_[format]->setChecked(true);
-}
-
 void TfrmExport::FormatChanged() {
     for (int i = 0; i < 4; ++i)
         if (formats_[i]->isChecked()) format_ = i;

@@ -35,7 +35,6 @@ public:
     QLineEdit* FileNameEdit() const { return fileName_; }
     QListWidget* CustomFields() const { return customFields_; }
     bool OkEnabled() const;
-    void ChooseFormat(int format); // 0 text, 1 CSV, 2 JSON, 3 HTML
 
 private:
     void FillCustomFields();

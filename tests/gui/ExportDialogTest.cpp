@@ -48,10 +48,12 @@ private slots:
         TBatchList items;
         const TColumnList columns = TColumnList::CreateDefault();
         TfrmExport dialog(nullptr, columns, items);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(!dialog.OkEnabled());
-        dialog.FileNameEdit()->setText("/tmp/x.csv");
+        QTest::keyClicks(dialog.FileNameEdit(), "/tmp/x.csv");
         QVERIFY(dialog.OkEnabled());
-        dialog.ChooseFormat(2);
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("rbFormatJson"), Qt::LeftButton);
         QCOMPARE(dialog.FileNameEdit()->text(), QString("/tmp/x.csv"));
     }
 
@@ -81,8 +83,10 @@ private slots:
         Config().ExportFieldsNames = "Filename;'it''s'";
         TfrmExport dialog(nullptr, columns, items);
         QCOMPARE(CheckedRows(dialog.CustomFields()), 1);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.FileNameEdit()->setText(folder.path() + "/out.csv");
-        dialog.accept();
+        QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QFile file(folder.path() + "/out.csv");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -189,9 +193,12 @@ private slots:
         TBatchList items;
         const TColumnList columns = TColumnList::CreateDefault();
         TfrmExport dialog(nullptr, columns, items);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.FileNameEdit()->setText("/no/such/folder/out.csv");
-        dialog.accept();
+        QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(dialog.isVisible());
         QCOMPARE(prompter.Shown.size(), 1);
     }
 };

@@ -216,7 +216,7 @@ private slots:
         WriteFileMethodFramesList(existing, "before");
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::No};
-        frame.SaveList();
+        frame.findChild<QPushButton*>("btnSave")->click();
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Confirmation);
         QCOMPARE(prompter.Shown[0].Text, "Overwrite file?\n\nYou are about to overwrite the file \"" + existing +
@@ -225,7 +225,7 @@ private slots:
 
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::Yes};
-        frame.SaveList();
+        frame.findChild<QPushButton*>("btnSave")->click();
         QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("a.jpg\n\nb.png\n"));
     }
 
