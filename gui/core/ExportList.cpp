@@ -126,6 +126,13 @@ QStringList SplitFieldNames(const QString& text) {
     return names;
 }
 
+std::optional<char> CsvCharacterOf(const QString& text, char whenEmpty) {
+    if (text.isEmpty()) return whenEmpty;
+    const char16_t code = text.front().unicode();
+    if (code > 0xFF) return std::nullopt;
+    return static_cast<char>(static_cast<unsigned char>(code));
+}
+
 TExportEncoding ExportEncodingNamed(const QString& name) {
     if (name == QLatin1String("UTF-16LE")) return TExportEncoding::Utf16Le;
     if (name == QLatin1String("US-ASCII")) return TExportEncoding::Ascii;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace qorv {
@@ -92,6 +93,9 @@ private:
 // doubled; and read back the same way.
 QString JoinFieldNames(const QStringList& names);
 QStringList SplitFieldNames(const QString& text);
+// The separator or quotation character a typed text gives the CSV writer, which holds one byte per character:
+// the text's first character, `whenEmpty` for an empty text, and nothing for a character outside Latin-1.
+std::optional<char> CsvCharacterOf(const QString& text, char whenEmpty);
 // The encoding a shown encoding name stands for ("UTF-8", "UTF-16LE", "US-ASCII"); UTF-8 for any other.
 TExportEncoding ExportEncodingNamed(const QString& name);
 

@@ -14,6 +14,14 @@ enum class TMessageKind { Information, Warning, Error, Confirmation };
 enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class TAnswer { Ok, Cancel, Yes, No };
 
+// How a save dialog treats the name the user gives.
+struct TSaveFileOptions {
+    // Added, after a dot, to a name given without a suffix, before the dialog looks for an existing file.
+    QString DefaultSuffix;
+    // The dialog asks before a chosen file that exists is replaced; off for callers that ask themselves.
+    bool ConfirmOverwrite = true;
+};
+
 class TPrompter {
 public:
     virtual ~TPrompter() = default;
@@ -30,7 +38,11 @@ public:
     virtual QStringList OpenFiles(const QString& title, const QString& filter, bool multiple,
                                   const QString& startFolder = {}) = 0;
     // The file to write, or an empty text when cancelled. `suggestedName` may name a folder as well.
-    virtual QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) = 0;
+    virtual QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName,
+                             const TSaveFileOptions& options) = 0;
+    QString SaveFile(const QString& title, const QString& filter, const QString& suggestedName) {
+        return SaveFile(title, filter, suggestedName, TSaveFileOptions());
+    }
     // A chosen existing folder, or an empty text when cancelled.
     virtual QString PickFolder(const QString& title, const QString& startFolder) = 0;
     // Several folders at once: the chosen existing folders in the order chosen, each once; an empty list when OK

@@ -90,9 +90,17 @@ void TfrmAddFolderChoice::UpdateEnabled() {
 
 void TfrmAddFolderChoice::accept() {
     if (addFolders_->isChecked() && !addRootFolders_->isChecked() && !addSubfolders_->isChecked()) {
-        ShowError(Tr("lang.msg_error_enableeither", "You must enable either \"%s\" or \"%s\"")
-                      .replace(QLatin1String("%s"), QLatin1String("%1"))
-                      .arg(WithoutAmpersands(addRootFolders_->text()), WithoutAmpersands(addSubfolders_->text())));
+        // The two "%s" take the captions in turn: the first the root folders', the second the subfolders'.
+        QString text = Tr("lang.msg_error_enableeither", "You must enable either \"%s\" or \"%s\"");
+        qsizetype at = 0;
+        for (const QCheckBox* box : {addRootFolders_, addSubfolders_}) {
+            at = text.indexOf(QLatin1String("%s"), at);
+            if (at < 0) break;
+            const QString caption = WithoutAmpersands(box->text());
+            text.replace(at, 2, caption);
+            at += caption.size();
+        }
+        ShowError(text);
         return;
     }
     QDialog::accept();

@@ -22,6 +22,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qorv {
 
 namespace {
@@ -68,8 +70,10 @@ TfrmExport::TfrmExport(QWidget* owner, const TColumnList& activeColumns, const T
     auto* formatGroup = new QButtonGroup(this);
     const QString formatNames[] = {Tr("lang.rbformattxt", "Text"), Tr("lang.rbformatcsv", "CSV"),
                                    Tr("lang.rbformatjson", "JSON"), Tr("lang.rbformathtml", "HTML")};
+    const char* formatObjectNames[] = {"rbFormatTxt", "rbFormatCsv", "rbFormatJson", "rbFormatHtml"};
     for (int i = 0; i < 4; ++i) {
         formats_[i] = new QRadioButton(formatNames[i], this);
+        formats_[i]->setObjectName(formatObjectNames[i]);
         formatGroup->addButton(formats_[i], i);
         formatRow->addWidget(formats_[i]);
     }
@@ -79,7 +83,9 @@ TfrmExport::TfrmExport(QWidget* owner, const TColumnList& activeColumns, const T
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel(Tr("lang.lblfilename", "Filename:"), this));
     fileRow->addWidget(fileName_, 1);
+    fileName_->setObjectName("edtFilename");
     auto* browse = new QPushButton("...", this);
+    browse->setObjectName("btnFilename");
     fileRow->addWidget(browse);
     layout->addLayout(fileRow);
 
@@ -94,7 +100,9 @@ TfrmExport::TfrmExport(QWidget* owner, const TColumnList& activeColumns, const T
         form->addRow(Tr("lang.lbltxtfield", "Export field:"), txtField_);
     });
     panel([&](QFormLayout* form) {
+        csvSeparator_->setObjectName("edtCsvColumnSeparator");
         csvSeparator_->setMaxLength(1);
+        csvQuote_->setObjectName("edtCsvQuote");
         csvQuote_->setMaxLength(1);
         form->addRow(Tr("lang.lblcsvcolumnseparator", "Column separator:"), csvSeparator_);
         form->addRow(csvHeader_);
@@ -165,9 +173,11 @@ TfrmExport::TfrmExport(QWidget* owner, const TColumnList& activeColumns, const T
     connect(columnsActive_, &QRadioButton::toggled, this, &TfrmExport::UpdateOkButton);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString extension = kFormatKeys[format_];
-        const QString chosen =
-            Prompter().SaveFile(Tr("lang.txtexport", "Export"),
-                                QStringLiteral("*.%1 (*.%1);;All files (*)").arg(extension), fileName_->text());
+        TSaveFileOptions options;
+        options.DefaultSuffix = extension;
+        const QString chosen = Prompter().SaveFile(Tr("lang.txtexport", "Export"),
+                                                   QStringLiteral("*.%1 (*.%1);;All files (*)").arg(extension),
+                                                   fileName_->text(), options);
         if (!chosen.isEmpty()) fileName_->setText(chosen);
         UpdateOkButton();
     });
@@ -202,10 +212,6 @@ void TfrmExport::FillTxtFieldCombo() {
         txtField_->addItem(Q(column.Caption()), i);
     }
     txtField_->setCurrentIndex(std::max(0, txtField_->findText(Q(Config().ExportTxtField), Qt::MatchExactly)));
-}
-
-void TfrmExport::ChooseFormat(int format) {
-    if (format >= 0 && format < 4) formats_[format]->setChecked(true);
 }
 
 void TfrmExport::FormatChanged() {
@@ -259,7 +265,23 @@ std::vector<const TColumn*> TfrmExport::ExportColumns() const {
     return columns;
 }
 
+bool TfrmExport::CsvCharactersFit() const {
+    const std::pair<const QLineEdit*, QString> edits[] = {
+        {csvSeparator_, Tr("lang.msg_error_csvseparator", "The column separator \"%s\" cannot be written in a CSV "
+                                                          "file: choose a character of the Latin-1 set.")},
+        {csvQuote_, Tr("lang.msg_error_csvquote", "The quotation character \"%s\" cannot be written in a CSV file: "
+                                                  "choose a character of the Latin-1 set.")}};
+    for (const auto& [edit, message] : edits) {
+        if (CsvCharacterOf(edit->text(), '\0')) continue;
+        ShowError(QString(message).replace(QLatin1String("%s"), edit->text()));
+        return false;
+    }
+    return true;
+}
+
 void TfrmExport::accept() {
+    // The writer holds one byte per character: a character outside Latin-1 would be written as a zero byte.
+    if (format_ == 1 && !CsvCharactersFit()) return;
     TAppGuiHelper::SaveFormGeometry(this, "frmExport");
     StoreSettings();
     try {
@@ -282,8 +304,8 @@ void TfrmExport::accept() {
         case 1: {
             TExportListCsvOptions options;
             options.Columns = ExportColumns();
-            options.Separator = csvSeparator_->text().isEmpty() ? ';' : csvSeparator_->text().front().toLatin1();
-            options.Quote = csvQuote_->text().isEmpty() ? '\0' : csvQuote_->text().front().toLatin1();
+            options.Separator = CsvCharacterOf(csvSeparator_->text(), ';').value_or(';');
+            options.Quote = CsvCharacterOf(csvQuote_->text(), '\0').value_or('\0');
             options.QuoteAll = csvQuoteAll_->isChecked();
             options.Header = csvHeader_->isChecked();
             options.Encoding = ExportEncodingNamed(csvEncoding_->currentText());

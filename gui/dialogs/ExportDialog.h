@@ -35,7 +35,6 @@ public:
     QLineEdit* FileNameEdit() const { return fileName_; }
     QListWidget* CustomFields() const { return customFields_; }
     bool OkEnabled() const;
-    void ChooseFormat(int format); // 0 text, 1 CSV, 2 JSON, 3 HTML
 
 private:
     void FillCustomFields();
@@ -43,6 +42,8 @@ private:
     void FormatChanged();
     void UpdateOkButton();
     void StoreSettings() const;
+    // False, after saying so, when the separator or the quotation character cannot be written.
+    bool CsvCharactersFit() const;
     std::vector<const TColumn*> ExportColumns() const;
 
     const TColumnList& activeColumns_;

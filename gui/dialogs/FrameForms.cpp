@@ -11,9 +11,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qorv {
+
+namespace {
+
+// A wrapped label narrower than its layout cell. The layout asks for its height at the cell's width, where the
+// text takes fewer lines than at the label's own width: the label would get too little height and show its
+// lines cut at the top and bottom.
+class TNarrowWrappedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
+} // namespace
 
 TFramePanels MakeFramePanels(QWidget* frame) {
     auto* layout = new QVBoxLayout(frame);
@@ -52,7 +66,7 @@ QToolButton* MakePatternButton(const char* name, QLineEdit* target, QCheckBox* r
 }
 
 QLabel* AddSeparatorHint(QGridLayout* grid, const QString& text) {
-    auto* label = new QLabel(text, grid->parentWidget());
+    auto* label = new TNarrowWrappedLabel(text, grid->parentWidget());
     label->setObjectName("lblDescription");
     label->setWordWrap(true);
     label->setMaximumWidth(325);

@@ -89,6 +89,14 @@ void TMethodConditionDialog::ActiveChanged() {
         control->setEnabled(on);
 }
 
+void TMethodConditionDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        TAppGuiHelper::ShowHelpForControl(this, focusWidget());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TMethodConditionDialog::done(int result) {
     TAppGuiHelper::SaveFormGeometry(this, "frmBatchMethodCondition");
     QDialog::done(result);

@@ -32,6 +32,8 @@ public:
 
 protected:
     void done(int result) override;
+    // F1 opens the user's guide for the focused control.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ActiveChanged();

@@ -205,7 +205,10 @@ void TMethodFrameList::LoadList() {
 }
 
 void TMethodFrameList::SaveList() {
-    const QString name = Prompter().SaveFile(Tr("frame.list.save", "Save list"), ListFileFilter(), QString());
+    // The question below is the only one: the file dialog does not ask as well.
+    TSaveFileOptions options;
+    options.ConfirmOverwrite = false;
+    const QString name = Prompter().SaveFile(Tr("frame.list.save", "Save list"), ListFileFilter(), QString(), options);
     if (name.isEmpty()) return;
     if (QFileInfo::exists(name)) {
         const QString question = Tr("lang.msg_confirm_overwritefile", "Overwrite file?\n\nYou are about to overwrite "

@@ -433,9 +433,7 @@ void TfrmItemDetails::LabelClicked(QLabel* label) {
     if (!item) return;
     if (label == fileName_)
         opener_(QUrl::fromLocalFile(Q(item->FullPath)));
-    else if (label == directory_ && item->Folder.size() > 3)
-        opener_(QUrl::fromLocalFile(Q(item->Folder)));
-    else if (label == fileType_)
+    else if (label == directory_ || label == fileType_)
         opener_(QUrl::fromLocalFile(Q(item->Folder)));
 }
 

@@ -77,7 +77,7 @@ public:
     }
     std::optional<QString> InputText(const QString&, const QString&, const QString&) override { return {}; }
     QStringList OpenFiles(const QString&, const QString&, bool, const QString&) override { return {}; }
-    QString SaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString SaveFile(const QString&, const QString&, const QString&, const TSaveFileOptions&) override { return {}; }
     QString PickFolder(const QString&, const QString&) override { return {}; }
     std::optional<QStringList> PickFolders(const QString&, const QString&) override { return std::nullopt; }
 

@@ -92,8 +92,17 @@ QStringList TWidgetPrompter::OpenFiles(const QString& title, const QString& filt
     return file.isEmpty() ? QStringList() : QStringList{file};
 }
 
-QString TWidgetPrompter::SaveFile(const QString& title, const QString& filter, const QString& suggestedName) {
-    return QFileDialog::getSaveFileName(Owner(), title, suggestedName, filter);
+QString TWidgetPrompter::SaveFile(const QString& title, const QString& filter, const QString& suggestedName,
+                                  const TSaveFileOptions& options) {
+    QFileDialog dialog(Owner(), title, suggestedName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog adds the suffix before it looks for an existing file, so the question names the file written.
+    dialog.setDefaultSuffix(options.DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.ConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.front();
 }
 
 QString TWidgetPrompter::PickFolder(const QString& title, const QString& startFolder) {

@@ -356,6 +356,19 @@ private slots:
         QCOMPARE(fixture.Opened.size(), 2);
     }
 
+    // Short folders open too: "/a/" and the root are folders like any other here.
+    void folderLabelOpensShortFolders() {
+        TPanelFixtureItemDetails fixture;
+        fixture.Panel.show();
+        for (const char* folder : {"/a/", "/"}) {
+            fixture.Opened.clear();
+            fixture.Panel.SetItem(&fixture.Add(QString(folder) + "x.txt"));
+            QCOMPARE(fixture.Panel.DirectoryLabel()->text(), QString(folder));
+            QTest::mouseClick(fixture.Panel.DirectoryLabel(), Qt::LeftButton);
+            QCOMPARE(fixture.Opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        }
+    }
+
     void aValueWithALineBreakIsRefusedBeforeAnyWrite() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;

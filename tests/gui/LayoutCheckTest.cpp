@@ -203,8 +203,9 @@ private:
             for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
                 need = std::max(need, label->fontMetrics().horizontalAdvance(word));
             Fault(label, text, need, room.width());
+            // Scrolling shows a label that is out of sight, never the lines it was given no room for.
             const int height = label->heightForWidth(label->width());
-            if (height > label->height() + 2 && !InScrollArea(label))
+            if (height > label->height() + 2)
                 Faults << QStringLiteral("%1: %2 \"%3\" needs %4 px of height, has %5")
                               .arg(title_, Name(label), text)
                               .arg(height)
@@ -377,6 +378,24 @@ private slots:
         TLayoutCheck check;
         check.Window(window_.get(), "main window, narrow left panel");
         window_->MethodPanel().ClearMethods();
+        Verify(check);
+    }
+
+    // A wide left panel without the quick-add buttons: the hints of the text editors wrap within their width
+    // and get the height of every line.
+    void methodsWithAWideLeftPanelAndNoQuickAdd() {
+        window_->MethodPanel().ShowQuickAdd(false);
+        auto* splitter = window_->findChild<QSplitter*>();
+        TLayoutCheck check;
+        for (const char* id : {"replace", "removepattern"}) {
+            window_->MethodPanel().AddMethod(id, true);
+            splitter->setSizes({520, window_->width() - 520});
+            Settle(*window_);
+            QCOMPARE(window_->findChild<QWidget*>("pnlLeft")->width(), 520);
+            check.Window(window_.get(), QStringLiteral("main window, %1, wide left panel without quick-add").arg(id));
+            window_->MethodPanel().ClearMethods();
+        }
+        window_->MethodPanel().ShowQuickAdd(Config().MethodQuickAdd);
         Verify(check);
     }
 

@@ -7,9 +7,11 @@
 #include "gui/dialogs/MethodFrameList.h"
 #include "gui/dialogs/MethodFrameListReplace.h"
 #include "gui/dialogs/MethodPanelWindow.h"
+#include "gui/main/WidgetPrompter.h"
 #include "methods/List.h"
 #include "methods/ListReplace.h"
 #include "methods/MethodFactory.h"
+#include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
@@ -214,7 +216,7 @@ private slots:
         WriteFileMethodFramesList(existing, "before");
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::No};
-        frame.SaveList();
+        frame.findChild<QPushButton*>("btnSave")->click();
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Confirmation);
         QCOMPARE(prompter.Shown[0].Text, "Overwrite file?\n\nYou are about to overwrite the file \"" + existing +
@@ -223,8 +225,29 @@ private slots:
 
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::Yes};
-        frame.SaveList();
+        frame.findChild<QPushButton*>("btnSave")->click();
         QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("a.jpg\n\nb.png\n"));
+    }
+
+    // Through the program's own file dialog: saving over an existing file asks once, with the frame's question.
+    void saveListOverAFileAsksOnce() {
+        QTemporaryDir folder;
+        const QString existing = folder.filePath("existing.txt");
+        WriteFileMethodFramesList(existing, "before");
+        auto method = NewMethod<TBatchMethodList>("list");
+        method->NewNames = {"a.jpg"};
+        TMethodFrameList frame(*method, nullptr);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        TWidgetPrompter boxes;
+        SetPrompter(&boxes);
+        test::TFileDialogUser user;
+        user.Names = {existing};
+        QTest::mouseClick(frame.findChild<QPushButton*>("btnSave"), Qt::LeftButton);
+        SetPrompter(nullptr);
+        QCOMPARE(user.Questions, QStringList{"Overwrite file?\n\nYou are about to overwrite the file \"" + existing +
+                                             "\". Do you want to continue?"});
+        QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("a.jpg\n"));
     }
 
     void pairRenamingAdviceFollowsTheSetting() {

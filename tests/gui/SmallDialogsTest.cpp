@@ -1,10 +1,11 @@
-// The about box, the language choice, the first-use dialog and the name-collision rule dialog, the last one
-// reached from the main window, whose rule it edits.
+// The about box, the language choice, the first-use dialog, the add-folder choice and the name-collision rule
+// dialog, the last one reached from the main window, whose rule it edits.
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "core/Lang.h"
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/AboutDialog.h"
+#include "gui/dialogs/AddFolderChoiceDialog.h"
 #include "gui/dialogs/FirstUseDialog.h"
 #include "gui/dialogs/NameCollisionRuleDialog.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
@@ -15,6 +16,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/WhenModal.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -387,6 +389,33 @@ private slots:
         QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Warning);
         QCOMPARE(prompter.Shown[0].Text, "The acceptance of the license terms could not be saved in \"" + files.Update +
                                              "\".\n\nThe license terms will be shown again at the next start.");
+    }
+
+    // "Add the folders" with neither box ticked names both boxes and keeps the dialog open.
+    void addFolderChoiceWithoutABoxNamesBoth() {
+        test::TScriptedPrompter prompter;
+        TfrmAddFolderChoice dialog(nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const auto find = [&dialog](const QString& text) {
+            for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+                if (WithoutAmpersands(button->text()) == text) return button;
+            return static_cast<QAbstractButton*>(nullptr);
+        };
+        // On the box itself: the row is wider than its text.
+        const auto tick = [](QAbstractButton* box) {
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        };
+        tick(find("Add the folders"));
+        QVERIFY(find("Add the folders")->isChecked());
+        for (const char* box : {"Add root folders", "Add subfolders"})
+            if (find(box)->isChecked()) tick(find(box));
+        QVERIFY(!find("Add root folders")->isChecked() && !find("Add subfolders")->isChecked());
+        QTest::mouseClick(find("OK"), Qt::LeftButton);
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Error);
+        QCOMPARE(prompter.Shown[0].Text, QString(R"(You must enable either "Add root folders" or "Add subfolders")"));
+        QVERIFY(dialog.isVisible());
     }
 };
 

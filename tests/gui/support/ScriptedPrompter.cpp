@@ -40,7 +40,8 @@ QStringList TScriptedPrompter::OpenFiles(const QString&, const QString&, bool, c
     return answer;
 }
 
-QString TScriptedPrompter::SaveFile(const QString&, const QString&, const QString& suggestedName) {
+QString TScriptedPrompter::SaveFile(const QString&, const QString&, const QString& suggestedName,
+                                    const TSaveFileOptions&) {
     SuggestedNames << suggestedName;
     if (SaveNames.empty()) return {};
     QString answer = SaveNames.front();
