@@ -898,7 +898,10 @@ private slots:
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), files[0]);
 
-        // "Show errors..." opens the kept window again on its error rows.
+        // The add put the result panel away; "Last result" brings it back, and its "Show errors..." opens the kept
+        // window again on its error rows.
+        QVERIFY(!window->LastResultPanelShown());
+        QVERIFY(ClickLink(window->findChild<QLabel*>("lblStatusLastResult")));
         progress->AddFilesCombo()->setCurrentIndex(TProgress::AddNone);
         bool errorsShown = false;
         const auto close = WhenModal<TProgress>([&](TProgress& shown) {

@@ -8,6 +8,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/dialogs/MethodFrame.h"
+#include "gui/dialogs/MethodHeaderFrame.h"
 #include "gui/dialogs/PreRenamingWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchRunnerGui.h"
@@ -16,7 +17,6 @@
 #include "gui/main/ItemGridView.h"
 #include "gui/main/MethodList.h"
 #include "gui/main/MethodPanel.h"
-#include "gui/dialogs/MethodHeaderFrame.h"
 #include "gui/main/QorvMain.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
@@ -165,8 +165,8 @@ void ClickCommandDuringRun(TListFixture& f, const char* id) {
         return;
     }
     for (auto* button : f.window->findChildren<QToolButton*>())
-        if (button->isVisible() && (button->defaultAction() == action ||
-                                    (button->menu() && button->menu()->actions().contains(action)))) {
+        if (button->isVisible() &&
+            (button->defaultAction() == action || (button->menu() && button->menu()->actions().contains(action)))) {
             ClickDuringRun(button);
             QVERIFY(!test::OpenMenu());
             return;
@@ -195,7 +195,9 @@ const std::vector<TListAction>& Actions() {
         {"Delete key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Delete); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2; }},
         {"Remove unmarked items",
-         [](TListFixture& f) { ChooseListCommand(f, {"Remove special", "mniRemoveUnmarked"}); },
+         [](TListFixture& f) {
+             ChooseListCommand(f, {"Remove special", "mniRemoveUnmarked"});
+         },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 1; }},
         {"Add files",
          [](TListFixture& f) {
@@ -239,7 +241,8 @@ const std::vector<TListAction>& Actions() {
                      add = button;
              ClickDuringRun(add);
          },
-         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+         // Part of the window: refused during a real run, as the window's other controls.
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
         {"column sort (two clicks: descending)",
          [](TListFixture& f) {
              QHeaderView* header = f.window->Grid().horizontalHeader();
@@ -264,7 +267,10 @@ const std::vector<TListAction>& Actions() {
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles; }},
         {"unchecking with the space key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Space); },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles - 2; }},
-        {"Mark none", [](TListFixture& f) { ChooseListCommand(f, {"Mark", "mniMarkNone"}); },
+        {"Mark none",
+         [](TListFixture& f) {
+             ChooseListCommand(f, {"Mark", "mniMarkNone"});
+         },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == 0; }},
         {"switching to folders", [](TListFixture& f) { ClickCommandDuringRun(f, "folder_mode"); },
          [](TListFixture& f) { return !f.window->FileMode() && f.window->Action("folder_mode")->isChecked(); }},
@@ -279,6 +285,9 @@ const std::vector<TListAction>& Actions() {
          [](TListFixture& f) {
              f.rule = &f.window->CollisionRule();
              auto* rules = f.window->findChild<QComboBox*>("mnNameCollisionRule");
+             // A window wide enough for the rule's group to stand unfolded in the tool strip.
+             f.window->resize(3000, 700);
+             QTRY_VERIFY(rules->isVisible());
              if (f.window->InputEnabled()) {
                  QVERIFY(test::ChooseComboEntry(rules, 1));
              } else {

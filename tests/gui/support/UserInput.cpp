@@ -35,6 +35,18 @@ bool EntryMatches(const QAction* action, const QString& name) {
     return action->objectName() == name || QString(action->text()).remove('&') == name;
 }
 
+// The entries that lead from `menu` to `action` through its submenus; empty when it holds no such entry.
+QStringList MenuPathTo(const QMenu& menu, const QAction* action) {
+    for (QAction* entry : menu.actions()) {
+        const QString step = entry->objectName().isEmpty() ? QString(entry->text()).remove('&') : entry->objectName();
+        if (entry == action) return {step};
+        if (!entry->menu()) continue;
+        const QStringList rest = MenuPathTo(*entry->menu(), action);
+        if (!rest.isEmpty()) return QStringList{step} + rest;
+    }
+    return {};
+}
+
 } // namespace
 
 bool ClickOn(QWidget* widget, QPoint at) {
@@ -69,8 +81,8 @@ bool ClickCommand(const QWidget& root, QAction* action) {
     if (ButtonOf(root, action)) return ClickButtonOf(root, action);
     for (auto* button : root.findChildren<QToolButton*>()) {
         if (!button->isVisible() || !button->isEnabled() || !button->menu()) continue;
-        if (!button->menu()->actions().contains(action)) continue;
-        return ChooseFromMenu([button] { return ClickOn(button); }, {action->objectName()});
+        const QStringList path = MenuPathTo(*button->menu(), action);
+        if (!path.isEmpty()) return ChooseFromMenu([button] { return ClickOn(button); }, path);
     }
     return Refuse("Neither a button nor a drop-down in sight shows \"" + action->objectName() + "\"");
 }
