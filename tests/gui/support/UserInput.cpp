@@ -6,11 +6,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
@@ -35,6 +38,18 @@ bool EntryMatches(const QAction* action, const QString& name) {
     return action->objectName() == name || QString(action->text()).remove('&') == name;
 }
 
+// Where a click on `widget` lands when the test names no place: on a check box's or radio button's box, which
+// takes clicks where the rest of a widget stretched by its layout does not; elsewhere the centre.
+QPoint WhereUsersClick(const QWidget& widget) {
+    QStyleOptionButton option;
+    option.initFrom(&widget);
+    if (qobject_cast<const QCheckBox*>(&widget))
+        return widget.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &widget).center();
+    if (qobject_cast<const QRadioButton*>(&widget))
+        return widget.style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, &widget).center();
+    return widget.rect().center();
+}
+
 // The entries that lead from `menu` to `action` through its submenus; empty when it holds no such entry.
 QStringList MenuPathTo(const QMenu& menu, const QAction* action) {
     for (QAction* entry : menu.actions()) {
@@ -53,6 +68,7 @@ bool ClickOn(QWidget* widget, QPoint at) {
     if (!widget) return Refuse("Nothing to click");
     if (!widget->isVisible()) return Refuse(Described(widget) + " is not shown: no user can click it");
     if (!widget->isEnabled()) return Refuse(Described(widget) + " is disabled");
+    if (at.isNull()) at = WhereUsersClick(*widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at);
     return true;
 }

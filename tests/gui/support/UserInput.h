@@ -21,8 +21,8 @@ class QWidget;
 
 namespace qorv::test {
 
-// Clicks `widget` with the left button at `at` (its centre when null). False, with a warning that says why,
-// when a user could not click it: missing, hidden or disabled.
+// Clicks `widget` with the left button at `at` (when null: its centre, or a check box's or radio button's box).
+// False, with a warning that says why, when a user could not click it: missing, hidden or disabled.
 [[nodiscard]] bool ClickOn(QWidget* widget, QPoint at = {});
 
 // Clicks the button (or other widget) named `name` under `root` (ClickOn).
