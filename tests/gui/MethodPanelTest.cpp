@@ -485,7 +485,7 @@ private slots:
         // fixed delay: wait for it.
         const auto answer = test::WhenModal<QDialog>([](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("edtPattern")->setText("<Name>");
-            dialog.findChild<QPushButton*>("btnOK")->click();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
         QVERIFY(test::RightClick(edit, QPoint(2, 2)));
         QCOMPARE(firstEntry, QString("Insert &Tag"));

@@ -70,6 +70,14 @@ QStringList TagEntryPopup(TBLabel* entry, const QString& choose = {}) {
     return shown;
 }
 
+// The user's choice of a page: a click on its tab, or its line in the list of pages where the tabs do not fit.
+bool ChoosePickerPage(TInsertTag& picker, int page) {
+    QTabBar* tabs = picker.Pages()->tabBar();
+    if (tabs->isVisible()) return test::ClickOn(tabs, tabs->tabRect(page).center());
+    auto* list = picker.findChild<QComboBox*>("cbTagPages");
+    return test::ChooseComboEntry(list, list->findData(page));
+}
+
 // Opens the picker's page that holds `widget`, as its tab or the list of pages would.
 void OpenPageOf(TInsertTag& picker, const QWidget* widget) {
     for (int page = 0; page < picker.Pages()->count(); ++page)
@@ -226,7 +234,8 @@ private slots:
         QCOMPARE(noFavourites.picker->ActivePageIndex(), kDefaultPage);
 
         // Only the user's choice of page is remembered.
-        noFavourites.picker->Pages()->setCurrentIndex(4);
+        QVERIFY(ChoosePickerPage(*noFavourites.picker, 4));
+        QCOMPARE(noFavourites.picker->ActivePageIndex(), 4);
         QCOMPARE(Config().InsertTagPageIndex, 4);
     }
 
