@@ -101,7 +101,7 @@ struct TFakeGeoService {
 };
 
 // The dialog's Cancel button, as a user finds it by its caption.
-QPushButton* CancelButtonOf(const TGPSValuesForm& dialog) {
+QPushButton* GpsCancelButton(const TGPSValuesForm& dialog) {
     for (auto* button : dialog.findChildren<QPushButton*>())
         if (button->text() == "Cancel") return button;
     return nullptr;
@@ -167,7 +167,7 @@ private slots:
             TGPSValuesForm dialog(nullptr, list, [](const std::vector<std::string>&) { return std::string(); });
             dialog.show();
             SetValue(*dialog.Table(), "Arles", "Zland");
-            QVERIFY(test::ClickOn(CancelButtonOf(dialog)));
+            QVERIFY(test::ClickOn(GpsCancelButton(dialog)));
         }
         QCOMPARE(item.GetCity(), std::string("Arles"));
         TGPSValuesForm dialog(nullptr, list, [](const std::vector<std::string>&) { return std::string(); });
@@ -216,7 +216,7 @@ private slots:
             TGPSValuesForm dialog(nullptr, list, service.Request());
             dialog.show();
             QTRY_COMPARE(service.Requests.load(), 1);
-            QVERIFY(test::ClickOn(CancelButtonOf(dialog)));
+            QVERIFY(test::ClickOn(GpsCancelButton(dialog)));
         }
         service.Hold = false;
         QThreadPool::globalInstance()->waitForDone();

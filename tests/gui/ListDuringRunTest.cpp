@@ -175,7 +175,7 @@ void ClickCommandDuringRun(TListFixture& f, const char* id) {
 }
 
 // The entry of the list's popup, opened by a right-click on the second row (one of those selected).
-void ChooseListCommand(TListFixture& f, const QStringList& path) {
+void ChooseListCommandDuringRun(TListFixture& f, const QStringList& path) {
     TItemGridView& grid = f.window->Grid();
     const QPoint row = grid.visualRect(grid.model()->index(1, 1)).center();
     if (f.window->InputEnabled()) {
@@ -190,13 +190,13 @@ const std::vector<TListAction>& Actions() {
     static const std::vector<TListAction> actions = {
         {"Clear list", [](TListFixture& f) { ClickCommandDuringRun(f, "list_clear"); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == 0; }},
-        {"Remove", [](TListFixture& f) { ChooseListCommand(f, {"Remove1"}); },
+        {"Remove", [](TListFixture& f) { ChooseListCommandDuringRun(f, {"Remove1"}); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2 && f.Name(1) == "file03"; }},
         {"Delete key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Delete); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2; }},
         {"Remove unmarked items",
          [](TListFixture& f) {
-             ChooseListCommand(f, {"Remove special", "mniRemoveUnmarked"});
+             ChooseListCommandDuringRun(f, {"Remove special", "mniRemoveUnmarked"});
          },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 1; }},
         {"Add files",
@@ -269,7 +269,7 @@ const std::vector<TListAction>& Actions() {
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles - 2; }},
         {"Mark none",
          [](TListFixture& f) {
-             ChooseListCommand(f, {"Mark", "mniMarkNone"});
+             ChooseListCommandDuringRun(f, {"Mark", "mniMarkNone"});
          },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == 0; }},
         {"switching to folders", [](TListFixture& f) { ClickCommandDuringRun(f, "folder_mode"); },

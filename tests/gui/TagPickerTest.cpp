@@ -79,7 +79,7 @@ bool ChoosePickerPage(TInsertTag& picker, int page) {
 }
 
 // Opens the picker's page that holds `widget`, as its tab or the list of pages would.
-void OpenPageOf(TInsertTag& picker, const QWidget* widget) {
+void OpenTagPickerPageOf(TInsertTag& picker, const QWidget* widget) {
     for (int page = 0; page < picker.Pages()->count(); ++page)
         if (picker.Pages()->widget(page)->isAncestorOf(widget)) picker.SetActivePageIndex(page);
     QTRY_VERIFY(widget->isVisible());
@@ -277,7 +277,7 @@ private slots:
 
         TPickerFixture fixture;
         auto* toggle = fixture.picker->findChild<QWidget*>("Video")->findChild<QLabel*>("lblMore");
-        OpenPageOf(*fixture.picker, toggle);
+        OpenTagPickerPageOf(*fixture.picker, toggle);
         QVERIFY(test::ClickOn(toggle));
         QCOMPARE(toggle->text(), QString("- Less -"));
         QStringList offered;
@@ -293,7 +293,7 @@ private slots:
     void moreListWithoutKeysSaysSoOnce() {
         TPickerFixture fixture;
         auto* toggle = fixture.picker->findChild<QWidget*>("tsDocument")->findChild<QLabel*>("lblMore");
-        OpenPageOf(*fixture.picker, toggle);
+        OpenTagPickerPageOf(*fixture.picker, toggle);
         for (int click = 0; click < 3; ++click)
             QVERIFY(test::ClickOn(toggle));
         const auto notes = toggle->parentWidget()->findChildren<QLabel*>("lblNoMoreTags");

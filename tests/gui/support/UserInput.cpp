@@ -145,7 +145,7 @@ bool ClickMenuPath(QMenu& menu, const QStringList& path) {
     if (!menu.isVisible()) return Refuse("The menu is not open");
     QAction* entry = nullptr;
     for (QAction* action : menu.actions())
-        if (EntryMatches(action, path.front())) entry = action;
+        if (!entry && EntryMatches(action, path.front())) entry = action;
     if (!entry) return Refuse("The menu has no entry \"" + path.front() + "\"");
     if (!entry->isVisible() || !entry->isEnabled()) return Refuse("\"" + path.front() + "\" is hidden or disabled");
     QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
