@@ -33,6 +33,10 @@ public:
     void ClickUnchecked();
     void ClickDelete();
 
+    // Where the switch and the delete image are drawn, in the frame's coordinates.
+    QRect CheckRect() const;
+    QRect DeleteRect() const;
+
     QSize sizeHint() const override;
 
 signals:
@@ -47,8 +51,6 @@ protected:
 
 private:
     QRect ButtonsRect() const;
-    QRect CheckRect() const;
-    QRect DeleteRect() const;
     void ControlChanged();
 
     TBatchMethod* method_ = nullptr;

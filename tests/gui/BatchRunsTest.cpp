@@ -21,6 +21,7 @@
 #include "methods/Undo.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <nlohmann/json.hpp>
@@ -46,6 +47,8 @@
 #include <memory>
 
 using namespace qorv;
+using qorv::test::ClickLink;
+using qorv::test::ClickOn;
 using qorv::test::WhenModal;
 
 namespace {
@@ -56,6 +59,13 @@ std::unique_ptr<TQorvMain> MakeWindowBatchRuns() {
     auto window = std::make_unique<TQorvMain>(QStringList{}, std::move(dialogs));
     window->NoSaveOnClose = true;
     return window;
+}
+
+// The window on a screen of 1024 x 640, where its buttons and links can be clicked.
+void ShowWindowBatchRuns(TQorvMain& window) {
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 QStringList MakeFilesBatchRuns(const QString& folder, const QStringList& names) {
@@ -193,6 +203,7 @@ private slots:
         QTemporaryDir folder;
         const QStringList files = MakeFilesBatchRuns(folder.path(), {"file1.txt", "file2.txt", "file3.txt"});
         auto window = MakeWindowBatchRuns();
+        ShowWindowBatchRuns(*window);
         window->AddFiles(files);
         AddReplace(*window, "file", "done");
         window->StartBatch();
@@ -226,11 +237,11 @@ private slots:
         QCOMPARE(jobs[0][0].second, folder.path() + "/done1.txt");
 
         // "X" only hides the panel; the status bar's "Last result" brings it back.
-        window->Runs().ResultFrame()->findChild<QToolButton*>("btnClose")->click();
+        QVERIFY(ClickOn(window->Runs().ResultFrame()->findChild<QToolButton*>("btnClose")));
         QVERIFY(!window->LastResultPanelShown());
         auto* lastResult = window->findChild<QLabel*>("lblStatusLastResult");
         QVERIFY(lastResult && !lastResult->isHidden());
-        emit lastResult->linkActivated("last");
+        QVERIFY(ClickLink(lastResult));
         QVERIFY(window->LastResultPanelShown());
 
         // "Undo last batch..." opens the undo window on the job this run wrote, its entries shown.
@@ -243,11 +254,11 @@ private slots:
                     undoShown << form.EntriesList()->topLevelItem(i)->text(1);
             form.reject();
         });
-        emit window->Runs().ResultFrame()->Link("undo")->linkActivated("undo");
+        QVERIFY(ClickLink(window->Runs().ResultFrame()->Link("undo")));
         QCOMPARE(undoShown, (QStringList{"done1.txt", "done2.txt", "done3.txt"}));
 
         // The result panel puts the renamed files back under their new names; the list it spoke of is gone.
-        emit window->Runs().ResultFrame()->Link("add_successful")->linkActivated("add_successful");
+        QVERIFY(ClickLink(window->Runs().ResultFrame()->Link("add_successful")));
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), folder.path() + "/done1.txt");
         QVERIFY(!window->LastResultPanelShown());
@@ -267,8 +278,9 @@ private slots:
         list.write((folder.path() + "/a.v1/\n" + file + "\n").toUtf8());
         list.close();
         auto window = MakeWindowBatchRuns();
+        ShowWindowBatchRuns(*window);
         prompter.Files = {{list.fileName()}};
-        window->Action("list_load")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("list_load")));
         TBatchList& items = window->CurrentList();
         QCOMPARE(items.Count(), 2);
         QVERIFY(!items.GetItem(0).IsFile);
@@ -363,7 +375,7 @@ private slots:
         const auto answer = WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
             asked = true;
             rows = summary.Rows();
-            (start ? summary.StartButton() : summary.CancelButton())->click();
+            QVERIFY(ClickOn(start ? summary.StartButton() : summary.CancelButton()));
         });
         window->StartBatch();
 
@@ -392,10 +404,10 @@ private slots:
         for (const bool withItems : {false, true}) {
             if (withItems) window->AddFiles(MakeFilesBatchRuns(folder.path(), {"file1.txt"}));
             const auto answer = WhenModal<TPreRenaming>([](TPreRenaming& summary) {
-                summary.StartButton()->click();
+                QVERIFY(ClickOn(summary.StartButton()));
                 // The summary stays open after the message.
                 QVERIFY(summary.isVisible());
-                summary.CancelButton()->click();
+                QVERIFY(ClickOn(summary.CancelButton()));
             });
             window->StartBatch();
         }
@@ -409,6 +421,7 @@ private slots:
         QTemporaryDir folder;
         const QStringList files = MakeFilesBatchRuns(folder.path(), {"a.txt", "b.txt", "c.txt"});
         auto window = MakeWindowBatchRuns();
+        ShowWindowBatchRuns(*window);
         window->AddFiles({files[0], files[2]});
         AddReplace(*window, "a", "b");
         window->RunBatch(true);
@@ -431,11 +444,13 @@ private slots:
 
         // An emptied list has no target left to act on: the bar goes with its items, by any road that empties it.
         const std::pair<const char*, std::function<void()>> roads[] = {
-            {"Clear list", [&] { window->Action("list_clear")->trigger(); }},
+            {"Clear list", [&] { QVERIFY(test::ClickCommand(*window, window->Action("list_clear"))); }},
             {"Remove unmarked items",
              [&] {
                  window->CurrentList().GetItem(0).Checked = false;
-                 window->ItemList().ListAction("mniRemoveUnmarked")->trigger();
+                 TItemGridView& grid = window->Grid();
+                 const QPoint row = grid.visualRect(grid.model()->index(0, 1)).center();
+                 QVERIFY(test::ChooseFromContextMenu(grid.viewport(), {"Remove special", "mniRemoveUnmarked"}, row));
              }},
             {"Delete key",
              [&] {
@@ -486,7 +501,7 @@ private slots:
             TProgress* progress = TBatchRunnerGUI::ProgressWindow();
             QVERIFY(progress);
             QObject::connect(progress, &TProgress::stepped, [progress](int position) {
-                if (position == 2) progress->StopButton()->click();
+                if (position == 2) QVERIFY(ClickOn(progress->StopButton()));
             });
         });
         window->StartBatch();
@@ -505,7 +520,7 @@ private slots:
         TProgress* progress = TBatchRunnerGUI::ProgressWindow();
         QVERIFY(progress->isVisible());
         QCOMPARE(progress->StateText(), QString("Stopped after 2 of 4 items"));
-        progress->OkButton()->click();
+        QVERIFY(ClickOn(progress->OkButton()));
         QVERIFY(window->InputEnabled());
     }
 
@@ -525,7 +540,7 @@ private slots:
             TProgress* progress = TBatchRunnerGUI::ProgressWindow();
             if (!progress || !QFile::exists(folder.filePath("qa.jpg"))) return;
             watch.stop();
-            progress->StopButton()->click();
+            QVERIFY(ClickOn(progress->StopButton()));
         });
         watch.start();
         window->StartBatch();
@@ -538,7 +553,7 @@ private slots:
         QCOMPARE(window->CurrentList().Count(), 4);
         QCOMPARE(window->CurrentList().CheckedCount(), 4);
         QCOMPARE(window->Runs().ResultFrame()->StoppedText(), QString("Stopped after 2 of 6 items"));
-        TBatchRunnerGUI::ProgressWindow()->OkButton()->click();
+        QVERIFY(ClickOn(TBatchRunnerGUI::ProgressWindow()->OkButton()));
     }
 
     // An Escape typed while the methods work reaches the window only when they are done: the run hears it before
@@ -575,7 +590,7 @@ private slots:
         QCOMPARE(progress->Position(), 0);
         // Nothing failed: there is no list of errors to see.
         QVERIFY(progress->SeeErrorsButton()->isHidden());
-        progress->OkButton()->click();
+        QVERIFY(ClickOn(progress->OkButton()));
         QVERIFY(window->InputEnabled());
     }
 
@@ -669,7 +684,7 @@ private slots:
             SettleKeys(box);
             stillAsking = box.isVisible();
             // Only a click answers now.
-            if (stillAsking) box.escapeButton()->click();
+            if (stillAsking) QVERIFY(ClickOn(box.escapeButton()));
         });
         if (extension) {
             Config().ExtensionChangeWarning = true;
@@ -687,7 +702,7 @@ private slots:
             TPreRenaming summary(nullptr, {}, facts);
             summary.show();
             QVERIFY(QTest::qWaitForWindowExposed(&summary));
-            summary.StartButton()->click();
+            QVERIFY(ClickOn(summary.StartButton()));
             QCOMPARE(summary.result() == QDialog::Accepted, answered);
         }
         QCOMPARE(stillAsking, !answered);
@@ -766,6 +781,7 @@ private slots:
     void statusBarCountsAStatusSetOutsideARun() {
         QTemporaryDir folder;
         auto window = MakeWindowBatchRuns();
+        ShowWindowBatchRuns(*window);
         window->AddFiles(MakeFilesBatchRuns(folder.path(), {"photo.jpg", "other.jpg"}));
         TRenInfoDetails& details = window->CurrentList().GetItem(0).EditDetails();
         details.GpsRead = true;
@@ -778,7 +794,7 @@ private slots:
         QCOMPARE(window->StatusTexts().mid(1), (QStringList{"0 Errors", "Status: OK"}));
         // No service is set: the window marks the item "no result" as it opens, and is closed without OK.
         const auto close = WhenModal<QDialog>([](QDialog& dialog) { dialog.reject(); });
-        window->Action("gps_values")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("gps_values")));
         QCOMPARE(window->CurrentList().GetItem(0).Status, kStatusNoGeoResult);
         QTRY_COMPARE(window->StatusTexts().mid(1), (QStringList{"1 Errors", "Status: Got Errors"}));
     }
@@ -798,9 +814,8 @@ private slots:
         auto* tags = window->findChild<QToolButton*>("btnOutputFolderTags");
         QVERIFY(modes && edit && select && tags);
         QVERIFY(!edit->isVisible() && !select->isVisible() && !tags->isVisible());
-        modes->setCurrentIndex(modes->findData(int(BatchModeMove)));
-        emit modes->activated(modes->currentIndex());
-        QTest::qWait(20);
+        QVERIFY(test::ChooseComboEntry(modes, modes->findData(int(BatchModeMove))));
+        QTRY_VERIFY(edit->isVisible());
         QWidget* area = window->findChild<QWidget*>("pnlBatchMode");
         for (QWidget* widget : std::initializer_list<QWidget*>{edit, select, tags}) {
             QVERIFY(widget->isVisible());
@@ -813,9 +828,9 @@ private slots:
         QTemporaryDir folder;
         const auto choose = WhenModal<TAddDir>([&](TAddDir& dialog) {
             dialog.ShowFolder(folder.path());
-            dialog.accept();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        select->click();
+        QVERIFY(ClickOn(select));
         QCOMPARE(edit->text(), folder.path());
     }
 
@@ -830,7 +845,7 @@ private slots:
         const auto answer = WhenModal<TProgressError>([&](TProgressError& errors) {
             rows = errors.RowCount();
             counts = errors.CountTexts();
-            errors.StopButton()->click();
+            QVERIFY(ClickOn(errors.StopButton()));
         });
         window->StartBatch();
 
@@ -847,10 +862,12 @@ private slots:
         QTemporaryDir folder;
         const QStringList files = MakeFilesBatchRuns(folder.path(), {"a.txt", "b.txt", "c.txt", "d.txt"});
         auto window = MakeWindowBatchRuns();
+        ShowWindowBatchRuns(*window);
         window->AddFiles({files[0], files[2], files[3]});
         AddReplace(*window, "a", "b");
         AddReplace(*window, "d", "e");
-        const auto answer = WhenModal<TProgressError>([](TProgressError& errors) { errors.SkipButton()->click(); });
+        const auto answer =
+            WhenModal<TProgressError>([](TProgressError& errors) { QVERIFY(ClickOn(errors.SkipButton())); });
         window->StartBatch();
 
         // A failure keeps the summary open, and the main window waits for it.
@@ -874,21 +891,24 @@ private slots:
         // OK with "Items with errors" and "Never ask again": the failed item comes back, the choice is kept.
         progress->AddFilesCombo()->setCurrentIndex(TProgress::AddFailed);
         progress->NeverAskAgain()->setChecked(true);
-        progress->OkButton()->click();
+        QVERIFY(ClickOn(progress->OkButton()));
         QVERIFY(!progress->isVisible());
         QVERIFY(window->InputEnabled());
         QCOMPARE(Config().AddFilesAfterBatch, int(TProgress::AddFailed));
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), files[0]);
 
-        // "Show errors..." opens the kept window again on its error rows.
+        // The add put the result panel away; "Last result" brings it back, and its "Show errors..." opens the kept
+        // window again on its error rows.
+        QVERIFY(!window->LastResultPanelShown());
+        QVERIFY(ClickLink(window->findChild<QLabel*>("lblStatusLastResult")));
         progress->AddFilesCombo()->setCurrentIndex(TProgress::AddNone);
         bool errorsShown = false;
         const auto close = WhenModal<TProgress>([&](TProgress& shown) {
             errorsShown = shown.ErrorsShown();
             shown.reject();
         });
-        emit window->Runs().ResultFrame()->Link("show_errors")->linkActivated("show_errors");
+        QVERIFY(ClickLink(window->Runs().ResultFrame()->Link("show_errors")));
         QVERIFY(errorsShown);
     }
 };

@@ -9,6 +9,8 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
+#include "support/WhenModal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +70,8 @@ private slots:
         order->setEditText({});
         QCOMPARE(dialog.Command(), QString("'/opt/my tools/qorvc' -t files -m rename"));
 
-        Control<QPushButton>(dialog, "btnCopyCommand")->click();
+        dialog.show();
+        QVERIFY(test::ClickChild(dialog, "btnCopyCommand"));
         QCOMPARE(QGuiApplication::clipboard()->text(), dialog.Command());
     }
 
@@ -101,16 +104,18 @@ private slots:
     void windowCommandOpensTheDialog() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QAction* command = window->Action("command_line");
         QVERIFY(command);
         QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* dialog = qobject_cast<TCommandLineDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            shown = dialog->Command();
-            dialog->reject();
+        const auto close = test::WhenModal<TCommandLineDialog>([&shown](TCommandLineDialog& dialog) {
+            shown = dialog.Command();
+            QVERIFY(test::ClickChild(dialog, "btnClose"));
         });
-        command->trigger();
+        QVERIFY(test::ClickCommand(*window, command));
         QCOMPARE(shown, ShellQuote(TCommandLineDialog::DefaultProgram()) + " -t files -m rename");
     }
 
@@ -153,7 +158,8 @@ private slots:
         Control<QPlainTextEdit>(dialog, "edtItems")->setPlainText(paths.join('\n'));
         const QString script = root.path() + "/run `touch pwned4`";
         prompter.SaveNames.push_back(script);
-        Control<QPushButton>(dialog, "btnSaveToShFile")->click();
+        dialog.show();
+        QVERIFY(test::ClickChild(dialog, "btnSaveToShFile"));
         QVERIFY(QFile::exists(script + ".sh"));
         QVERIFY(QFileInfo(script + ".sh").isExecutable());
 

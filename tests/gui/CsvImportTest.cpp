@@ -14,6 +14,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <QAction>
@@ -203,7 +204,8 @@ private slots:
             dialog.HeaderBox()->setChecked(true);
             dialog.ParseFile();
             QCOMPARE(list->topLevelItemCount(), 1);
-            dialog.reject();
+            dialog.show();
+            QVERIFY(test::ClickChild(dialog, "btnCancel"));
         }
         // Cancel keeps the settings too.
         QCOMPARE(Config().CsvImportSeparator, std::string(","));
@@ -239,7 +241,8 @@ private slots:
         QTRY_COMPARE(dialog.List()->topLevelItemCount(), 2);
         QCOMPARE(dialog.List()->headerItem()->text(1), QString("2: Year"));
         QVERIFY(dialog.ImportEnabled());
-        dialog.accept();
+        dialog.show();
+        QVERIFY(test::ClickChild(dialog, "btnOK"));
         QCOMPARE(items[0]->GetCsvValue(2), std::string("2001"));
 
         // A line too wide is reported and stops the parse.
@@ -264,14 +267,17 @@ private slots:
         Config().Save();
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->AddFiles({folder.path() + "/c.txt", folder.path() + "/b.txt"});
         const auto act = WhenModal<TfrmCSVImport>([csv](TfrmCSVImport& dialog) {
             dialog.FileNameEdit()->setText(csv);
-            dialog.LoadFile();
-            dialog.accept();
+            QTRY_VERIFY(dialog.ImportEnabled());
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
         const std::size_t methods = window->MethodPanel().Methods().size();
-        window->Action("import_files_csv")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("import_files_csv")));
         QCOMPARE(window->CurrentList().Count(), 3);
         QCOMPARE(window->MethodPanel().Methods().size(), methods + 1);
         const auto* list = dynamic_cast<const TBatchMethodList*>(window->MethodPanel().Methods().back());
@@ -297,6 +303,9 @@ private slots:
         WriteFileCsvImport(csv, "x;one\nx;two\nx;three\n");
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->AddFiles(files);
         TBatchMethodNewName method;
         method.Mask = "<Csv:2>-<Name>";
@@ -304,10 +313,10 @@ private slots:
         window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
         const auto act = WhenModal<TfrmCSVImportData>([csv](TfrmCSVImportData& dialog) {
             dialog.FileNameEdit()->setText(csv);
-            dialog.LoadFile();
-            dialog.accept();
+            QTRY_VERIFY(dialog.ImportEnabled());
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        window->Action("import_data_csv")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("import_data_csv")));
         window->RunBatch(true);
         const TRenInfoList& items = window->CurrentList().Items();
         QCOMPARE(items[2]->NewName, std::string("three-3.txt"));

@@ -11,6 +11,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/OffThreadWork.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/UserInput.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -99,6 +100,13 @@ struct TFakeGeoService {
     }
 };
 
+// The dialog's Cancel button, as a user finds it by its caption.
+QPushButton* GpsCancelButton(const TGPSValuesForm& dialog) {
+    for (auto* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "Cancel") return button;
+    return nullptr;
+}
+
 } // namespace
 
 class GpsValuesDialogTest : public QObject {
@@ -138,7 +146,7 @@ private slots:
         SetValue(table, "Paris", "Paris, France");
         SetValue(table, "Singapore", "SG");
         SetValue(table, "Rhone", "");
-        dialog.OkButton()->click();
+        QVERIFY(test::ClickOn(dialog.OkButton()));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(paris1.GetCity(), std::string("Paris, France"));
         QCOMPARE(paris2.GetCity(), std::string("Paris, France"));
@@ -159,14 +167,14 @@ private slots:
             TGPSValuesForm dialog(nullptr, list, [](const std::vector<std::string>&) { return std::string(); });
             dialog.show();
             SetValue(*dialog.Table(), "Arles", "Zland");
-            dialog.reject();
+            QVERIFY(test::ClickOn(GpsCancelButton(dialog)));
         }
         QCOMPARE(item.GetCity(), std::string("Arles"));
         TGPSValuesForm dialog(nullptr, list, [](const std::vector<std::string>&) { return std::string(); });
         dialog.show();
         SetValue(*dialog.Table(), "Arles", "Zland");
         SetValue(*dialog.Table(), "Zland", "Z");
-        dialog.accept();
+        QVERIFY(test::ClickOn(dialog.OkButton()));
         QCOMPARE(item.GetCity() + "/" + item.GetCountry(), std::string("Z/Z"));
     }
 
@@ -208,7 +216,7 @@ private slots:
             TGPSValuesForm dialog(nullptr, list, service.Request());
             dialog.show();
             QTRY_COMPARE(service.Requests.load(), 1);
-            dialog.reject();
+            QVERIFY(test::ClickOn(GpsCancelButton(dialog)));
         }
         service.Hold = false;
         QThreadPool::globalInstance()->waitForDone();

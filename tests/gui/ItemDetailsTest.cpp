@@ -14,6 +14,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -121,11 +123,40 @@ struct TPanelFixtureItemDetails {
         return item;
     }
 
+    // On screen, where its controls take clicks.
+    void Show() {
+        if (Panel.isVisible()) return;
+        Panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Panel));
+    }
+
     void ChooseGroup(const QString& text) {
+        Show();
         const int index = Panel.GroupCombo()->findText(text);
         QVERIFY2(index >= 0, qPrintable(text));
-        Panel.GroupCombo()->setCurrentIndex(index);
-        Panel.ShowGroup();
+        QVERIFY(test::ChooseComboEntry(Panel.GroupCombo(), index));
+    }
+
+    // A right-click on the table's row `row` (anywhere in the table when -1) and the popup's entry `entry`.
+    bool ChooseFromTablePopup(int row, const QString& entry) {
+        QTableWidget& table = *Panel.Table();
+        const QPoint at = row < 0 ? QPoint(5, 5) : table.visualRect(table.model()->index(row, 1)).center();
+        return test::ChooseFromContextMenu(table.viewport(), {entry}, at);
+    }
+
+    // Whether the popup of row `row` offers to change its value; the popup is closed again.
+    bool ChangeValueOffered(int row) {
+        QTableWidget& table = *Panel.Table();
+        bool offered = false;
+        bool looked = false;
+        const auto look = test::WhenMenu([&](QMenu& menu) {
+            looked = true;
+            for (const QAction* action : menu.actions())
+                if (action->objectName() == "mniChangeValue") offered = action->isVisible() && action->isEnabled();
+            menu.close();
+        });
+        if (!test::RightClick(table.viewport(), table.visualRect(table.model()->index(row, 1)).center())) return false;
+        return QTest::qWaitFor([&looked] { return looked; }, test::kConditionWaitMs) && offered;
     }
 };
 
@@ -235,8 +266,7 @@ private slots:
         QVERIFY(dateRow >= 0);
         table.setCurrentCell(dateRow, 1);
         QCOMPARE(fixture.Panel.TagEdit()->text(), QString("<DateTimeOriginal:yyyy-mm-dd_hh-nn-ss>"));
-        QVERIFY(fixture.Panel.CopyTagButton()->isEnabled());
-        fixture.Panel.CopyTag();
+        QVERIFY(test::ClickOn(fixture.Panel.CopyTagButton()));
         QCOMPARE(QApplication::clipboard()->text(), QString("<DateTimeOriginal:yyyy-mm-dd_hh-nn-ss>"));
     }
 
@@ -269,7 +299,7 @@ private slots:
         QVERIFY(fixture.Panel.TagEdit()->text().isEmpty());
 
         // "Copy table" takes every row of the group, filtered or not.
-        fixture.Panel.CopyTable();
+        QVERIFY(fixture.ChooseFromTablePopup(-1, "mniCopyTable"));
         QCOMPARE(QApplication::clipboard()->text().count('\n'), all - 1);
 
         QTest::keyClick(fixture.Panel.FilterEdit(), Qt::Key_A, Qt::ControlModifier);
@@ -416,16 +446,15 @@ private slots:
         QTableWidget& table = *fixture.Panel.Table();
         table.setCurrentCell(RowOf(table, "Model"), 1);
         QCOMPARE(fixture.Panel.TagEdit()->text(), QString("<ExifTool:Model>"));
-        fixture.Panel.UpdatePopup();
-        QVERIFY(fixture.Panel.ChangeValueAction()->isEnabled());
+        QVERIFY(fixture.ChangeValueOffered(RowOf(table, "Model")));
 
         // A writer that says it wrote, yet the file still holds the old value.
         fixture.Panel.SetFieldWriter([](const std::string&, const std::string&, const std::string&) { return true; });
         prompter.Inputs.push_back(QString("Other"));
-        fixture.Panel.ChangeValue();
+        QVERIFY(fixture.ChooseFromTablePopup(RowOf(table, "Model"), "mniChangeValue"));
         fixture.Panel.SetFieldWriter([](const std::string&, const std::string&, const std::string&) { return false; });
         prompter.Inputs.push_back(QString("Other"));
-        fixture.Panel.ChangeValue();
+        QVERIFY(fixture.ChooseFromTablePopup(RowOf(table, "Model"), "mniChangeValue"));
         QCOMPARE(prompter.Shown.size(), 2);
         QCOMPARE(prompter.Shown[0].Text, QString("Could not verify field write"));
         QCOMPARE(prompter.Shown[1].Text, QString("Field write failed"));
@@ -435,9 +464,8 @@ private slots:
             return TExifToolUtil().WriteField(file, field, value);
         });
         const int row = RowOf(table, "Model");
-        table.setCurrentCell(row, 1);
         prompter.Inputs.push_back(QString("NewCam"));
-        fixture.Panel.ChangeValue();
+        QVERIFY(fixture.ChooseFromTablePopup(row, "mniChangeValue"));
         QCOMPARE(prompter.Shown.size(), 2);
         QCOMPARE(ValueOf(fixture.Panel.Rows(), "Model"), QString("NewCam"));
         QCOMPARE(table.currentRow(), row);
@@ -448,15 +476,17 @@ private slots:
 
         // Only writable tags offer the change.
         fixture.ChooseGroup("File");
-        table.setCurrentCell(0, 0);
-        fixture.Panel.UpdatePopup();
-        QVERIFY(!fixture.Panel.ChangeValueAction()->isEnabled());
+        QVERIFY(!fixture.ChangeValueOffered(0));
     }
 
     void windowFeedsThePanelsAndEmptiesThemWhenTheItemGoes() {
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->AddFiles({MakeFileItemDetails(folder.path(), "a.txt"), MakeFileItemDetails(folder.path(), "b.txt"),
                           MakeFileItemDetails(folder.path(), "c.txt")});
         TItemGridView& grid = window->Grid();
@@ -467,7 +497,8 @@ private slots:
             grid.selectRow(row);
         };
 
-        window->LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
+        const auto page = [&window](const char* id) { return test::ClickButtonOf(*window, window->Action(id)); };
+        QVERIFY(page("left_details"));
         QVERIFY(window->Action("left_details")->isChecked());
         QVERIFY(!window->Action("left_methods")->isChecked());
         const std::uint64_t before = details.ItemId();
@@ -479,27 +510,28 @@ private slots:
         QCOMPARE(details.FileNameLabel()->text(), QString("b.txt"));
 
         // Removing the shown item empties the panel at once, before any timer.
-        window->ItemList().ListAction("Remove1")->trigger();
+        QVERIFY(test::ChooseFromContextMenu(grid.viewport(), {"Remove1"},
+                                            grid.visualRect(grid.model()->index(1, 1)).center()));
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(details.ItemId(), std::uint64_t{0});
         QCOMPARE(details.FileNameLabel()->text(), QString("Select a file to show details"));
 
         // The preview page takes the current item when it is opened, and is emptied by clearing the list.
         select(0);
-        window->Action("left_preview")->trigger();
+        QVERIFY(page("left_preview"));
         QVERIFY(window->Action("left_preview")->isChecked());
         QCOMPARE(preview.ItemId(), window->CurrentList().GetItem(0).Id);
         QCOMPARE(preview.FileNameLabel()->text(), QString("a.txt"));
-        window->Action("list_clear")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("list_clear")));
         QCOMPARE(preview.ItemId(), std::uint64_t{0});
         QVERIFY(preview.FilePath().isEmpty());
 
         // A switch to the folder list empties the page showing a file.
         window->AddFiles({MakeFileItemDetails(folder.path(), "d.txt")});
         select(0);
-        window->LeftPages().ShowPage(TLeftPanelPages::kPageDetails);
+        QVERIFY(page("left_details"));
         QCOMPARE(details.ItemId(), window->CurrentList().GetItem(0).Id);
-        window->Action("folder_mode")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("folder_mode")));
         QCOMPARE(details.ItemId(), std::uint64_t{0});
     }
 };

@@ -236,7 +236,9 @@ private slots:
         grid.MakeCurrent(2);
         QCOMPARE(currentChanged.count(), 1);
         QCOMPARE(grid.view.Helper().CurrentItem(), &grid.items.GetItem(2));
-        grid.view.Helper().HeaderClicked(1);
+        QHeaderView* header = grid.view.horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
         QCOMPARE(currentChanged.count(), 2);
     }
 };

@@ -10,6 +10,7 @@
 #include "gui/main/ItemGridView.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <QAction>
@@ -84,6 +85,18 @@ struct TFixtureItemListPanel {
         panel.Grid().Helper().SetItems(&host.list);
         panel.BuildListCommands();
     }
+    // On screen, where the grid takes clicks.
+    void Show() {
+        panel.resize(800, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    }
+    // The entry of `path` in the list's popup, opened by a right-click on the row `row`.
+    bool ChooseFromPopup(int row, const QStringList& path) {
+        TItemGridView& grid = panel.Grid();
+        const QPoint at = grid.visualRect(grid.model()->index(row, 1)).center();
+        return test::ChooseFromContextMenu(grid.viewport(), path, at);
+    }
 };
 
 } // namespace
@@ -133,7 +146,11 @@ private slots:
     // The list popup words three of the tool menus' commands its own way; its entries run them and follow their
     // state.
     void popupEntriesOfTheToolMenusHaveTheirOwnCaptions() {
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
         TFixtureItemListPanel fixture;
+        fixture.panel.AddFiles(MakeFilesItemListPanel(folder.path(), {"a.txt"}));
+        fixture.Show();
         QStringList captions;
         for (const QAction* action : fixture.panel.ListPopup()->actions())
             if (!action->isSeparator() && !action->menu()) captions << action->text();
@@ -144,7 +161,7 @@ private slots:
             QAction* entry = fixture.panel.ListPopup()->findChild<QAction*>(name);
             QVERIFY2(entry, name);
             QSignalSpy ran(fixture.host.commands[id].get(), &QAction::triggered);
-            entry->trigger();
+            QVERIFY(fixture.ChooseFromPopup(0, {name}));
             QCOMPARE(ran.size(), 1);
             fixture.host.commands[id]->setEnabled(false);
             QVERIFY(!entry->isEnabled());
@@ -173,6 +190,7 @@ private slots:
         test::TScriptedPrompter prompter;
         QTemporaryDir folder;
         TFixtureItemListPanel fixture;
+        fixture.Show();
         QSignalSpy selection(&fixture.panel, &TItemListPanel::selectionChanged);
         fixture.panel.AddFiles(MakeFilesItemListPanel(folder.path(), {"a.txt", "b.txt"}));
         QVERIFY(!fixture.host.Command("list_up")->isEnabled());
@@ -190,14 +208,15 @@ private slots:
         QCOMPARE(fixture.panel.ItemById(fixture.host.list.GetItem(0).Id), &fixture.host.list.GetItem(0));
         QCOMPARE(fixture.panel.ItemById(0), nullptr);
 
-        // The host's move command moves the current row.
-        fixture.host.Command("list_top")->trigger();
+        // The host's move command, in the popup, moves the current row.
+        QVERIFY(fixture.ChooseFromPopup(1, {"Move Selected", "list_top"}));
         QCOMPARE(&fixture.host.list.GetItem(0), &second);
 
-        // Marks are turned over in the host's list; a new name asks the host for a test.
-        fixture.panel.InverseMarks();
+        // Marks are turned over in the host's list; a new name asks the host for a test. Pair renaming is the
+        // host's command (the window's tool strip shows it): the panel acts on its trigger.
+        QVERIFY(fixture.ChooseFromPopup(0, {"Mark", "mniInverseMarks"}));
         QVERIFY(!fixture.host.list.GetItem(0).Checked);
-        fixture.panel.TogglePairRenaming();
+        fixture.host.Command("pair_renaming")->trigger();
         QCOMPARE(fixture.host.changes, 1);
         QCOMPARE(fixture.host.Command("pair_renaming")->isChecked(), Config().PairRename);
     }
@@ -217,6 +236,7 @@ private slots:
             files << file.fileName();
         }
         fixture.panel.AddFiles(files);
+        fixture.Show();
         const auto names = [&fixture] {
             QStringList names;
             for (int i = 0; i < fixture.host.list.Count(); ++i)
@@ -227,9 +247,9 @@ private slots:
         const auto sortBy = [&fixture](const QString& pattern) {
             const auto answer = test::WhenModal<QDialog>([pattern](QDialog& dialog) {
                 dialog.findChild<QLineEdit*>("edtPattern")->setText(pattern);
-                dialog.findChild<QPushButton*>("btnOK")->click();
+                QVERIFY(test::ClickChild(dialog, "btnOK"));
             });
-            fixture.panel.ListAction("mniSortByPattern")->trigger();
+            QVERIFY(fixture.ChooseFromPopup(0, {"Sort by", "mniSortByPattern"}));
         };
 
         fixture.host.refreshed.clear();

@@ -10,6 +10,7 @@
 #include "gui/main/ItemDetails.h"
 #include "gui/main/ItemPreview.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QFile>
@@ -78,6 +79,9 @@ private slots:
         auto* stack = pages.findChild<QStackedWidget*>();
         QCOMPARE(stack->currentWidget(), methods);
         QCOMPARE(CheckedCommands(host), QStringList{"left_methods"});
+        pages.resize(400, 500);
+        pages.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pages));
 
         const struct {
             const char* Command;
@@ -90,7 +94,7 @@ private slots:
             {"left_methods", TLeftPanelPages::kPageMethods, methods},
         };
         for (const auto& row : rows) {
-            host.Command(row.Command)->trigger();
+            QVERIFY(test::ClickButtonOf(pages, host.Command(row.Command)));
             QCOMPARE(stack->currentIndex(), row.Page);
             QCOMPARE(stack->currentWidget(), row.Widget);
             QCOMPARE(CheckedCommands(host), QStringList{row.Command});

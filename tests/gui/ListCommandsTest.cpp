@@ -6,6 +6,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <QAction>
@@ -45,6 +46,22 @@ QStringList Names(const TBatchList& list) {
     return names;
 }
 
+// The window on screen and active, where its list takes clicks and keys.
+void ShowWindowListCommands(TQorvMain& window) {
+    window.NoSaveOnClose = true;
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
+
+// The entry of `path` in the list's popup, opened by a right-click on the row `row`.
+bool ChooseFromListPopup(TQorvMain& window, int row, const QStringList& path) {
+    TItemGridView& grid = window.Grid();
+    const QModelIndex index = grid.model()->index(row, 1);
+    grid.scrollTo(index);
+    return test::ChooseFromContextMenu(grid.viewport(), path, grid.visualRect(index).center());
+}
+
 } // namespace
 
 class ListCommandsTest : public QObject {
@@ -58,22 +75,30 @@ private slots:
         QTemporaryDir folder;
         auto window = test::MakeMainWindow();
         window->AddFiles(MakeFilesListCommands(folder.path(), {"cat.txt", "dog.txt", "cat2.txt", "bird.txt"}));
+        ShowWindowListCommands(*window);
         TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
-        window->ItemList().ToggleSearchBar();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!window->ItemList().SearchBar()->isHidden());
-        window->ItemList().SearchEdit()->setText("CAT");
-        QVERIFY(window->ItemList().SearchNext());
+        QTest::keyClicks(window->ItemList().SearchEdit(), "CAT");
+        auto* noResults = window->findChild<QLabel*>("lblSearchNoResults");
+        const auto findNext = [&window] { QVERIFY(test::ClickChild(*window->ItemList().SearchBar(), "btnSearch")); };
+        findNext();
+        QVERIFY(!noResults->isVisibleTo(window.get()));
         const int first = grid->Helper().CurrentRow();
-        QVERIFY(window->ItemList().SearchNext());
+        QVERIFY(first >= 0);
+        findNext();
         const int second = grid->Helper().CurrentRow();
         QVERIFY(second > first);
-        QVERIFY(!window->ItemList().SearchNext());
-        QVERIFY(window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
+        findNext();
+        QCOMPARE(grid->Helper().CurrentRow(), second);
+        QVERIFY(noResults->isVisibleTo(window.get()));
         // A letter typed in the search edit starts over from the top.
         QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_S);
         QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_Backspace);
-        QVERIFY(!window->findChild<QLabel*>("lblSearchNoResults")->isVisibleTo(window.get()));
-        QVERIFY(window->ItemList().SearchNext());
+        QVERIFY(!noResults->isVisibleTo(window.get()));
+        QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_Return);
+        QVERIFY(!noResults->isVisibleTo(window.get()));
         QCOMPARE(grid->Helper().CurrentRow(), first);
         QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_Escape);
         QVERIFY(window->ItemList().SearchBar()->isHidden());
@@ -87,15 +112,16 @@ private slots:
         for (int i = 0; i < 50; ++i)
             names << QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0'));
         window->AddFiles(MakeFilesListCommands(folder.path(), names));
+        ShowWindowListCommands(*window);
         TBatchList& list = window->CurrentList();
         list.GetItem(0).Checked = false;
-        window->ItemList().InverseMarks();
+        QVERIFY(ChooseFromListPopup(*window, 0, {"Mark", "mniInverseMarks"}));
         QVERIFY(list.GetItem(0).Checked);
         QVERIFY(!list.GetItem(1).Checked);
-        window->ItemList().ListAction("mniMarkAll")->trigger();
+        QVERIFY(ChooseFromListPopup(*window, 0, {"Mark", "mniMarkAll"}));
         QCOMPARE(list.CheckedCount(), 50);
 
-        window->ItemList().RandomizeSorting();
+        QVERIFY(ChooseFromListPopup(*window, 0, {"Sort by", "mniRandomizeSorting"}));
         QStringList shuffled = Names(list);
         QVERIFY(shuffled != names); // 1 in 50! to fail by chance
         std::sort(shuffled.begin(), shuffled.end());
@@ -134,9 +160,9 @@ private slots:
         // "x" is the same for every item: the pattern sorts, the order stays as it is.
         const auto answer = test::WhenModal<QDialog>([](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("edtPattern")->setText("x");
-            dialog.findChild<QPushButton*>("btnOK")->click();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        window->ItemList().ListAction(entry)->trigger();
+        QVERIFY(ChooseFromListPopup(*window, 0, {"Sort by", entry}));
         QVERIFY(prompter.Shown.isEmpty());
 
         clickFilename();
@@ -148,24 +174,28 @@ private slots:
     void columnFromTheHeaderPopupIsKept() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
-        QMenu* popup = window->ItemList().ColumnPopup();
-        window->ItemList().FillColumnPopup();
-        QAction* size = nullptr;
-        for (QAction* action : popup->actions())
-            if (action->text() == "Size") size = action;
-        QVERIFY(size);
-        const bool had = size->isChecked();
+        ShowWindowListCommands(*window);
+        QHeaderView* header = window->Grid().horizontalHeader();
+        const QPoint onHeader(10, header->height() / 2);
+        // The entries named "Size" the header's popup shows, with their check marks.
+        const auto sizeEntries = [&] {
+            QList<bool> checks;
+            const auto look = test::WhenMenu([&checks](QMenu& menu) {
+                for (const QAction* action : menu.actions())
+                    if (action->text() == "Size") checks << action->isChecked();
+                menu.close();
+            });
+            if (!test::RightClick(header->viewport(), onHeader)) return QList<bool>();
+            if (!QTest::qWaitFor([&look] { return !look->isActive(); }, test::kConditionWaitMs)) return QList<bool>();
+            return checks;
+        };
+        const QList<bool> shown = sizeEntries();
+        QCOMPARE(shown.size(), 1);
+        const bool had = shown[0];
         const int before = Config().FileColumns.Count();
-        size->trigger();
+        QVERIFY(test::ChooseFromContextMenu(header->viewport(), {"Size"}, onHeader));
         QCOMPARE(Config().FileColumns.Count(), before + (had ? -1 : 1));
-        window->ItemList().FillColumnPopup();
-        int sizeEntries = 0;
-        for (QAction* action : popup->actions())
-            if (action->text() == "Size") {
-                ++sizeEntries;
-                QCOMPARE(action->isChecked(), !had);
-            }
-        QCOMPARE(sizeEntries, 1);
+        QCOMPARE(sizeEntries(), QList<bool>{!had});
     }
 
     void openContainingFolderNamesTheCurrentItem() {
@@ -175,12 +205,12 @@ private slots:
         QString opened;
         const auto keep = TItemListPanel::FolderOpener;
         TItemListPanel::FolderOpener = [&opened](const QString& path) { opened = path; };
-        window->ItemList().OpenContainingFolder(); // no current item: nothing
+        // No current item, which no click on a row leaves: nothing.
+        window->ItemList().OpenContainingFolder();
         QVERIFY(opened.isEmpty());
         window->AddFiles(MakeFilesListCommands(folder.path(), {"a.txt"}));
-        TItemGridView* grid = window->findChild<TItemGridView*>("lstItems");
-        grid->setCurrentIndex(grid->model()->index(0, 1));
-        window->ItemList().OpenContainingFolder();
+        ShowWindowListCommands(*window);
+        QVERIFY(ChooseFromListPopup(*window, 0, {"mniOpenContainingFolder"}));
         TItemListPanel::FolderOpener = keep;
         QCOMPARE(opened, folder.path() + "/a.txt");
     }
@@ -188,8 +218,9 @@ private slots:
     void pairRenamingToggles() {
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
+        ShowWindowListCommands(*window);
         const bool before = Config().PairRename;
-        window->ItemList().TogglePairRenaming();
+        QVERIFY(test::ClickCommand(*window, window->Action("pair_renaming")));
         QCOMPARE(Config().PairRename, !before);
         QCOMPARE(window->Action("pair_renaming")->isChecked(), !before);
     }
@@ -209,27 +240,27 @@ private slots:
 
         int asked = 0;
         const auto answerWith = [&asked](const QString& value) {
-            QTimer::singleShot(100, [&asked, value] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                QVERIFY(dialog);
+            return test::WhenModal<QDialog>([&asked, value](QDialog& dialog) {
                 ++asked;
-                dialog->findChild<QLineEdit*>("edtPattern")->setText(value);
-                dialog->findChild<QPushButton*>("btnOK")->click();
+                dialog.findChild<QLineEdit*>("edtPattern")->setText(value);
+                QVERIFY(test::ClickChild(dialog, "btnOK"));
             });
         };
         // F2 in an edit of the window is the edit's own key.
         window->ItemList().SearchEdit()->show();
         window->ItemList().ToggleSearchBar();
+        const auto noAnswer = answerWith("unasked");
         QTest::keyClick(window->ItemList().SearchEdit(), Qt::Key_F2);
         QCOMPARE(asked, 0);
-        answerWith("x-<Name>");
+        noAnswer->stop();
+        const auto overrideAnswer = answerWith("x-<Name>");
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_F2);
         QCOMPARE(asked, 1);
         QCOMPARE(Q(window->CurrentList().GetItem(0).Details().NameOverride), QString("x-a"));
 
-        answerWith("*.*");
-        window->ItemList().RemoveByPatternCommand();
+        const auto removeAnswer = answerWith("*.*");
+        QVERIFY(ChooseFromListPopup(*window, 0, {"Remove special", "mniRemoveByPattern"}));
         QCOMPARE(asked, 2);
         QCOMPARE(window->CurrentList().Count(), 0);
     }

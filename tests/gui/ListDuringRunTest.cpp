@@ -8,6 +8,7 @@
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "gui/dialogs/MethodFrame.h"
+#include "gui/dialogs/MethodHeaderFrame.h"
 #include "gui/dialogs/PreRenamingWindow.h"
 #include "gui/dialogs/ProgressWindow.h"
 #include "gui/main/BatchRunnerGui.h"
@@ -21,6 +22,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <nlohmann/json.hpp>
@@ -95,6 +97,9 @@ struct TListFixture {
         window->MethodPanel().AddMethod(method.GetMethodName(), false, &settings);
         window->CurrentList().GetItem(0).Checked = false;
         SelectRows(1, 2);
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
     void SelectRows(int first, int last) {
@@ -145,28 +150,59 @@ struct TListAction {
     std::function<bool(TListFixture&)> AfterRealRun;
 };
 
-void Trigger(TListFixture& f, const char* id) {
-    f.window->Action(id)->trigger();
+// A user's click on a control of the window. While a real run works the window takes no input: the click is
+// given all the same, and the disabled control lets it pass.
+void ClickDuringRun(QWidget* widget, QPoint at = {}) {
+    QVERIFY(widget && widget->isVisible());
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
 }
 
-void TriggerListCommand(TListFixture& f, const char* name) {
-    f.window->ItemList().ListAction(name)->trigger();
+// A command of the tool strip, by its button or its folded group's drop-down.
+void ClickCommandDuringRun(TListFixture& f, const char* id) {
+    QAction* action = f.window->Action(id);
+    if (f.window->InputEnabled()) {
+        QVERIFY(test::ClickCommand(*f.window, action));
+        return;
+    }
+    for (auto* button : f.window->findChildren<QToolButton*>())
+        if (button->isVisible() &&
+            (button->defaultAction() == action || (button->menu() && button->menu()->actions().contains(action)))) {
+            ClickDuringRun(button);
+            QVERIFY(!test::OpenMenu());
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no button shows %1").arg(id)));
+}
+
+// The entry of the list's popup, opened by a right-click on the second row (one of those selected).
+void ChooseListCommandDuringRun(TListFixture& f, const QStringList& path) {
+    TItemGridView& grid = f.window->Grid();
+    const QPoint row = grid.visualRect(grid.model()->index(1, 1)).center();
+    if (f.window->InputEnabled()) {
+        QVERIFY(test::ChooseFromContextMenu(grid.viewport(), path, row));
+        return;
+    }
+    QVERIFY(test::RightClick(grid.viewport(), row));
+    QVERIFY(!test::OpenMenu());
 }
 
 const std::vector<TListAction>& Actions() {
     static const std::vector<TListAction> actions = {
-        {"Clear list", [](TListFixture& f) { Trigger(f, "list_clear"); },
+        {"Clear list", [](TListFixture& f) { ClickCommandDuringRun(f, "list_clear"); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == 0; }},
-        {"Remove", [](TListFixture& f) { TriggerListCommand(f, "Remove1"); },
+        {"Remove", [](TListFixture& f) { ChooseListCommandDuringRun(f, {"Remove1"}); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2 && f.Name(1) == "file03"; }},
         {"Delete key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Delete); },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 2; }},
-        {"Remove unmarked items", [](TListFixture& f) { TriggerListCommand(f, "mniRemoveUnmarked"); },
+        {"Remove unmarked items",
+         [](TListFixture& f) {
+             ChooseListCommandDuringRun(f, {"Remove special", "mniRemoveUnmarked"});
+         },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles - 1; }},
         {"Add files",
          [](TListFixture& f) {
              f.prompter.Files.push_back({f.extra});
-             Trigger(f, "add_files");
+             ClickCommandDuringRun(f, "add_files");
          },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
         {"Add folders (the dialog answered)",
@@ -177,7 +213,7 @@ const std::vector<TListAction>& Actions() {
         {"Load list",
          [](TListFixture& f) {
              f.prompter.Files.push_back({f.listFile});
-             Trigger(f, "list_load");
+             ClickCommandDuringRun(f, "list_load");
          },
          [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
         {"hand-over from a second start", [](TListFixture& f) { f.window->TakeHandOver({f.extra}); },
@@ -194,50 +230,74 @@ const std::vector<TListAction>& Actions() {
         {"folder panel",
          [](TListFixture& f) {
              TFolderPanel& panel = f.window->FolderPanel();
+             // The page and the file in it as the user left them before.
+             f.window->LeftPages().ShowPage(TLeftPanelPages::kPageFolders);
              panel.SetShowFiles(true);
              const QModelIndex index = panel.Model()->index(f.extra);
              panel.Tree()->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-             panel.AddSelected();
+             QToolButton* add = nullptr;
+             for (auto* button : panel.findChildren<QToolButton*>())
+                 if (button->defaultAction() && button->defaultAction()->objectName() == "mniFolderPanelAddSelected")
+                     add = button;
+             ClickDuringRun(add);
          },
-         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }, true},
+         // Part of the window: refused during a real run, as the window's other controls.
+         [](TListFixture& f) { return f.window->CurrentList().Count() == kFiles + 1; }},
         {"column sort (two clicks: descending)",
          [](TListFixture& f) {
              QHeaderView* header = f.window->Grid().horizontalHeader();
-             emit header->sectionClicked(1);
-             emit header->sectionClicked(1);
+             const QPoint at(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+             ClickDuringRun(header->viewport(), at);
+             ClickDuringRun(header->viewport(), at);
          },
          [](TListFixture& f) { return f.Name(0) == "file39"; }},
-        {"Move Up", [](TListFixture& f) { Trigger(f, "list_up"); },
+        {"Move Up", [](TListFixture& f) { ClickCommandDuringRun(f, "list_up"); },
          [](TListFixture& f) { return f.Name(0) == "file01" && f.Name(2) == "file00"; }},
-        {"Move Down", [](TListFixture& f) { Trigger(f, "list_down"); },
+        {"Move Down", [](TListFixture& f) { ClickCommandDuringRun(f, "list_down"); },
          [](TListFixture& f) { return f.Name(1) == "file03" && f.Name(2) == "file01"; }},
-        {"Move Top", [](TListFixture& f) { Trigger(f, "list_top"); },
+        {"Move Top", [](TListFixture& f) { ClickCommandDuringRun(f, "list_top"); },
          [](TListFixture& f) { return f.Name(0) == "file01" && f.Name(1) == "file02"; }},
-        {"Move Bottom", [](TListFixture& f) { Trigger(f, "list_bottom"); },
+        {"Move Bottom", [](TListFixture& f) { ClickCommandDuringRun(f, "list_bottom"); },
          [](TListFixture& f) { return f.Name(kFiles - 1) == "file02" && f.Name(kFiles - 2) == "file01"; }},
         {"checking an item's box",
          [](TListFixture& f) {
-             QAbstractItemModel* model = f.window->Grid().model();
-             model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+             TItemGridView& grid = f.window->Grid();
+             ClickDuringRun(grid.viewport(), grid.visualRect(grid.model()->index(0, 0)).center());
          },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles; }},
         {"unchecking with the space key", [](TListFixture& f) { QTest::keyClick(&f.window->Grid(), Qt::Key_Space); },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == kFiles - 2; }},
-        {"Mark none", [](TListFixture& f) { TriggerListCommand(f, "mniMarkNone"); },
+        {"Mark none",
+         [](TListFixture& f) {
+             ChooseListCommandDuringRun(f, {"Mark", "mniMarkNone"});
+         },
          [](TListFixture& f) { return f.window->CurrentList().CheckedCount() == 0; }},
-        {"switching to folders", [](TListFixture& f) { Trigger(f, "folder_mode"); },
+        {"switching to folders", [](TListFixture& f) { ClickCommandDuringRun(f, "folder_mode"); },
          [](TListFixture& f) { return !f.window->FileMode() && f.window->Action("folder_mode")->isChecked(); }},
         // What else the run holds: its methods and its collision rule.
-        {"removing the method", [](TListFixture& f) { f.window->MethodPanel().RemoveMethodAt(0); },
+        {"removing the method",
+         [](TListFixture& f) {
+             TMethodHeaderFrame* header = f.window->MethodPanel().List().At(0).HeaderFrame();
+             ClickDuringRun(header, header->DeleteRect().center());
+         },
          [](TListFixture& f) { return f.window->MethodPanel().Count() == 0; }},
         {"choosing another collision rule",
          [](TListFixture& f) {
              f.rule = &f.window->CollisionRule();
-             f.window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(1);
+             auto* rules = f.window->findChild<QComboBox*>("mnNameCollisionRule");
+             // A window wide enough for the rule's group to stand unfolded in the tool strip.
+             f.window->resize(3000, 700);
+             QTRY_VERIFY(rules->isVisible());
+             if (f.window->InputEnabled()) {
+                 QVERIFY(test::ChooseComboEntry(rules, 1));
+             } else {
+                 ClickDuringRun(rules);
+                 QVERIFY(!rules->view()->isVisible());
+             }
          },
          [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }, false,
-         // The choice in the tool strip is the rule once the run is over.
-         [](TListFixture& f) { return &f.window->CollisionRule() != f.rule; }},
+         // The tool strip took no choice during the real run: the rule is the one the run used.
+         [](TListFixture& f) { return &f.window->CollisionRule() == f.rule; }},
     };
     return actions;
 }
@@ -245,13 +305,14 @@ const std::vector<TListAction>& Actions() {
 // The ways a user starts a real run.
 void StartBatchBy(TListFixture& f, const QString& entry) {
     if (entry == "button") {
-        QTest::mouseClick(f.window->findChild<QToolButton*>("btnStartBatch"), Qt::LeftButton);
+        QVERIFY(test::ClickOn(f.window->findChild<QToolButton*>("btnStartBatch")));
     } else if (entry == "F9") {
         QTest::keyClick(f.window.get(), Qt::Key_F9);
     } else {
         TCommandPaletteBar& palette = f.window->CommandPalette();
-        palette.Open();
-        palette.Edit()->setText("start batch");
+        QTest::keyClick(f.window.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(palette.Edit()->hasFocus());
+        QTest::keyClicks(palette.Edit(), "start batch");
         QTest::keyClick(palette.Edit(), Qt::Key_Return);
     }
 }
@@ -368,7 +429,7 @@ private slots:
             summaryInRun = f.window->Runs().Running();
             runsAtSummary = f.window->Runs().RunCount();
             rows = summary.Rows();
-            summary.StartButton()->click();
+            QVERIFY(test::ClickOn(summary.StartButton()));
         });
         QTimer::singleShot(0, [&] {
             askedInRun = f.window->Runs().Running();
@@ -404,7 +465,7 @@ private slots:
         TPreRenaming::TRows rows;
         const auto answer = test::WhenModal<TPreRenaming>([&](TPreRenaming& summary) {
             rows = summary.Rows();
-            summary.CancelButton()->click();
+            QVERIFY(test::ClickOn(summary.CancelButton()));
         });
         f.window->StartBatch();
         const QString items = QStringLiteral(" items");
@@ -425,7 +486,7 @@ private slots:
             before = f.Snapshot();
             f.window->TakeHandOver({f.extra});
             shown = f.Snapshot();
-            summary.StartButton()->click();
+            QVERIFY(test::ClickOn(summary.StartButton()));
         });
         f.window->StartBatch();
         QCOMPARE(shown, before);

@@ -15,6 +15,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -118,7 +119,7 @@ private slots:
         QVERIFY(!dialog.StartButton()->isEnabled());
         QVERIFY(dialog.Grid()->isHidden());
 
-        dialog.ChooseField("Artist");
+        ChooseField(dialog, "Artist");
         QVERIFY(dialog.StartButton()->isEnabled());
         QVERIFY(dialog.Grid()->isVisible());
         QCOMPARE(Column(dialog, TMetadataBatchModel::OldValue), QStringList({"Ann", "Bob", ""}));
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(Tones(dialog), (std::vector<TMetaStatusTone>{TMetaStatusTone::Default, TMetaStatusTone::Warning,
                                                               TMetaStatusTone::Unchanged}));
 
-        dialog.StartButton()->click();
+        QVERIFY(test::ClickOn(dialog.StartButton()));
         QCOMPARE(prompter.Shown[1].Kind, TMessageKind::Confirmation);
         QTRY_VERIFY(!dialog.BatchRunning());
         QCOMPARE(tool_->Writes(), (std::vector<std::string>{"a.jpg Artist=a by Ann", "b.JPG Artist="}));
@@ -161,10 +162,10 @@ private slots:
         tool_->Garbled.insert(AddItem("garbled.jpg", {{"Title", "old"}}).FullPath);
         TMetaDataBatchForm dialog(nullptr, *list_, context_, tool_);
         dialog.show();
-        dialog.ChooseField("Title");
+        ChooseField(dialog, "Title");
         for (int row = 0; row < 3; ++row)
             SetNewValue(dialog, row, "new");
-        dialog.StartBatch();
+        QVERIFY(test::ClickOn(dialog.StartButton()));
         QTRY_VERIFY(!dialog.BatchRunning());
         QCOMPARE(Column(dialog, TMetadataBatchModel::Status),
                  QStringList({"OK", "Field write failed", "Could not verify field write"}));
@@ -184,11 +185,11 @@ private slots:
             AddItem("b.jpg", {{"Artist", "Bob"}});
             TMetaDataBatchForm dialog(nullptr, *list_, context_, tool_);
             dialog.show();
-            dialog.ChooseField("Artist");
+            ChooseField(dialog, "Artist");
             SetNewValue(dialog, 1, value);
-            dialog.UpdatePreview();
+            QTRY_VERIFY(!dialog.PreviewPending());
             QCOMPARE(Tones(dialog)[1], TMetaStatusTone::Error);
-            dialog.StartButton()->click();
+            QVERIFY(test::ClickOn(dialog.StartButton()));
             QCOMPARE(prompter.Shown.size(), 1);
             QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Error);
             QCOMPARE(prompter.Shown[0].Text, QString("A value with a line break cannot be written:\nb.jpg"));
@@ -206,19 +207,18 @@ private slots:
             AddItem(name, {{"Artist", "old"}});
         TMetaDataBatchForm dialog(nullptr, *list_, context_, tool_);
         dialog.show();
-        dialog.ChooseField("Artist");
+        ChooseField(dialog, "Artist");
         SetNewValue(dialog, 0, "new");
-        dialog.Grid()->setCurrentIndex(dialog.Model()->index(0, TMetadataBatchModel::NewValue));
-        dialog.CopyValueToAll();
-        dialog.UpdatePreview();
+        QVERIFY(ChooseRowAction(dialog, 0, "Copy value to all"));
+        QTRY_VERIFY(!dialog.PreviewPending());
         tool_->Hold = true;
-        dialog.StartButton()->click();
+        QVERIFY(test::ClickOn(dialog.StartButton()));
         QTRY_COMPARE(tool_->WriteCount.load(), 1);
         QVERIFY(dialog.BatchRunning());
         QVERIFY(dialog.CancelButton()->isVisible());
-        dialog.reject(); // Escape does not close the window while files are written
+        QTest::keyClick(&dialog, Qt::Key_Escape); // does not close the window while files are written
         QVERIFY(dialog.isVisible());
-        dialog.CancelButton()->click();
+        QVERIFY(test::ClickOn(dialog.CancelButton()));
         tool_->Hold = false;
         QTRY_VERIFY(!dialog.BatchRunning());
         QCOMPARE(tool_->WriteCount.load(), 1);
@@ -235,16 +235,17 @@ private slots:
             AddItem(name, {{"Artist", name}});
         TMetaDataBatchForm dialog(nullptr, *list_, context_, tool_);
         dialog.show();
-        dialog.ChooseField("Artist");
-        dialog.Grid()->setCurrentIndex(dialog.Model()->index(0, TMetadataBatchModel::NewValue));
-        dialog.CopyValueToAllAbove();
+        ChooseField(dialog, "Artist");
+        QVERIFY(ChooseRowAction(dialog, 0, "Copy value to all above"));
         QCOMPARE(Column(dialog, TMetadataBatchModel::NewValue), QStringList({"1.jpg", "2.jpg", "3.jpg"}));
-        dialog.Grid()->setCurrentIndex(dialog.Model()->index(1, TMetadataBatchModel::NewValue));
-        dialog.CopyValueToAllBelow();
+        QVERIFY(ChooseRowAction(dialog, 1, "Copy value to all below"));
         QCOMPARE(Column(dialog, TMetadataBatchModel::NewValue), QStringList({"1.jpg", "2.jpg", "2.jpg"}));
-        dialog.CopyValueToAllAbove();
+        QVERIFY(ChooseRowAction(dialog, 1, "Copy value to all above"));
         QCOMPARE(Column(dialog, TMetadataBatchModel::NewValue), QStringList({"2.jpg", "2.jpg", "2.jpg"}));
-        dialog.ChangeCaseOfNewValues(TNewCaseType::Upper);
+        QPushButton* action = nullptr;
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == "Action") action = button;
+        QVERIFY(test::ChooseFromMenu([action] { return test::ClickOn(action); }, {"Change case", "Upper case"}));
         QCOMPARE(Column(dialog, TMetadataBatchModel::NewValue), QStringList({"2.JPG", "2.JPG", "2.JPG"}));
     }
 
@@ -253,13 +254,17 @@ private slots:
         test::ResetMainWindowSettings();
         test::TScriptedPrompter prompter;
         const std::unique_ptr<TQorvMain> window = test::MakeMainWindow();
-        window->Action("metadata_write")->trigger();
+        window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(test::ClickCommand(*window, window->Action("metadata_write")));
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Text, QString("List is empty"));
 
         for (int i = 0; i <= 10000; ++i)
             window->CurrentList().Add(std::make_unique<TRenInfo>("/nowhere/" + std::to_string(i) + ".jpg", true));
-        window->OpenMetadataWriter();
+        QVERIFY(test::ClickCommand(*window, window->Action("metadata_write")));
         QCOMPARE(prompter.Shown.size(), 2);
         QCOMPARE(prompter.Shown[1].Text, QString("This functionality has a maximum capacity of 10000 items"));
     }
@@ -271,6 +276,18 @@ private:
         file.open(QIODevice::WriteOnly);
         tool_->Files[S(path)] = fields;
         return list_->Add(std::make_unique<TRenInfo>(S(path), true));
+    }
+    // The field chosen in the drop-down list, as a user chooses it.
+    static void ChooseField(TMetaDataBatchForm& dialog, const QString& field) {
+        QVERIFY(test::ChooseComboEntry(dialog.FieldCombo(), dialog.FieldCombo()->findText(field)));
+    }
+    // A row's command, from the menu its action cell drops down.
+    static bool ChooseRowAction(TMetaDataBatchForm& dialog, int row, const QString& entry) {
+        QTableView* grid = dialog.Grid();
+        const QModelIndex index = dialog.Model()->index(row, TMetadataBatchModel::RowAction);
+        grid->scrollTo(index);
+        const QPoint cell = grid->visualRect(index).center();
+        return test::ChooseFromMenu([grid, cell] { return test::ClickOn(grid->viewport(), cell); }, {entry});
     }
     static QStringList Fields(const TMetaDataBatchForm& dialog) {
         QStringList fields;

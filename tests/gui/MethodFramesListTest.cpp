@@ -14,6 +14,7 @@
 #include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,8 @@
 #include <memory>
 
 using namespace qorv;
+using qorv::test::ChooseFromContextMenu;
+using qorv::test::ClickChild;
 
 namespace {
 
@@ -70,6 +73,13 @@ void AnswerPanelWindow(std::function<void(TMethodPanelWnd&)> work) {
         work(*window);
         if (window->isVisible()) window->reject();
     });
+}
+
+// A frame on screen, where its buttons and menus can be clicked.
+void ShowListFrame(QWidget& frame) {
+    frame.resize(480, 360);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
 }
 
 QStringList GridRows(const TReplaceValuesGrid& grid) {
@@ -151,8 +161,9 @@ private slots:
         auto method = NewMethod<TBatchMethodList>("list");
         method->ApplyTo = static_cast<TApplyTo>(applyTo);
         TMethodFrameList frame(*method, nullptr);
+        ShowListFrame(frame);
         QSignalSpy changed(&frame, &TMethodFrame::changed);
-        frame.findChild<QPushButton*>("btnPopulate")->click();
+        QVERIFY(ClickChild(frame, "btnPopulate"));
         QVERIFY(prompter.Shown.isEmpty());
         QCOMPARE(frame.Lines(), expected);
         QCOMPARE(Lines(method->NewNames), expected);
@@ -164,10 +175,11 @@ private slots:
         auto method = NewMethod<TBatchMethodList>("list");
         method->NewNames = {"keep me"};
         TMethodFrameList frame(*method, nullptr);
+        ShowListFrame(frame);
         QSignalSpy changed(&frame, &TMethodFrame::changed);
 
         prompter.Answers = {TAnswer::No};
-        frame.PopulateList();
+        QVERIFY(ClickChild(frame, "btnPopulate"));
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Text,
                  QString("Populate the text box with the original names of the items in the list?"));
@@ -175,7 +187,7 @@ private slots:
         QCOMPARE(changed.count(), 0);
 
         prompter.Answers = {TAnswer::Yes};
-        frame.PopulateList();
+        QVERIFY(ClickChild(frame, "btnPopulate"));
         QCOMPARE(Lines(method->NewNames), QStringList({"IMG_01", "README", "Holiday.2020"}));
         QCOMPARE(changed.count(), 1);
     }
@@ -188,12 +200,13 @@ private slots:
         auto method = NewMethod<TBatchMethodList>("list");
         method->NewNames = {"old"};
         TMethodFrameList frame(*method, nullptr);
+        ShowListFrame(frame);
         QSignalSpy changed(&frame, &TMethodFrame::changed);
 
-        frame.LoadList(); // cancelled: nothing changes
+        QVERIFY(ClickChild(frame, "btnLoad")); // cancelled: nothing changes
         QCOMPARE(Lines(method->NewNames), QStringList({"old"}));
         prompter.Files = {{path}};
-        frame.findChild<QPushButton*>("btnLoad")->click();
+        QVERIFY(ClickChild(frame, "btnLoad"));
         QCOMPARE(Lines(method->NewNames), QStringList({"a.jpg", "b.png", "", "c d.txt"}));
         QCOMPARE(frame.Lines(), Lines(method->NewNames));
         QCOMPARE(changed.count(), 1);
@@ -205,10 +218,11 @@ private slots:
         auto method = NewMethod<TBatchMethodList>("list");
         method->NewNames = {"a.jpg", "", "b.png"};
         TMethodFrameList frame(*method, nullptr);
+        ShowListFrame(frame);
 
         const QString fresh = folder.filePath("fresh.txt");
         prompter.SaveNames = {fresh};
-        frame.findChild<QPushButton*>("btnSave")->click();
+        QVERIFY(ClickChild(frame, "btnSave"));
         QVERIFY(prompter.Shown.isEmpty());
         QCOMPARE(ReadFileMethodFramesList(fresh), QByteArray("a.jpg\n\nb.png\n"));
 
@@ -216,7 +230,7 @@ private slots:
         WriteFileMethodFramesList(existing, "before");
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::No};
-        frame.findChild<QPushButton*>("btnSave")->click();
+        QVERIFY(ClickChild(frame, "btnSave"));
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Kind, TMessageKind::Confirmation);
         QCOMPARE(prompter.Shown[0].Text, "Overwrite file?\n\nYou are about to overwrite the file \"" + existing +
@@ -225,7 +239,7 @@ private slots:
 
         prompter.SaveNames = {existing};
         prompter.Answers = {TAnswer::Yes};
-        frame.findChild<QPushButton*>("btnSave")->click();
+        QVERIFY(ClickChild(frame, "btnSave"));
         QCOMPARE(ReadFileMethodFramesList(existing), QByteArray("a.jpg\n\nb.png\n"));
     }
 
@@ -270,10 +284,14 @@ private slots:
         auto method = NewMethod<TBatchMethodList>("list");
         method->NewNames = {"alpha", "beta", "Gamma"};
         TMethodFrameList frame(*method, nullptr);
+        ShowListFrame(frame);
         auto* find = frame.findChild<QAction*>("mniFind");
         QVERIFY(!find->isVisible());
         QVERIFY(!frame.findChild<QToolButton*>("btnWindow")->isHidden());
-        find->trigger();
+        // In the panel the editor has no find row: Ctrl+F does nothing there.
+        auto* panelEditor = frame.findChild<QsciScintilla*>("NewNames");
+        panelEditor->setFocus();
+        QTest::keyClick(panelEditor, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(frame.findChild<QWidget*>("pnlFind")->isHidden());
         QSignalSpy changed(&frame, &TMethodFrame::changed);
 
@@ -287,8 +305,10 @@ private slots:
             QCOMPARE(copyFind->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
             auto* editor = copy->findChild<QsciScintilla*>("NewNames");
             auto* findRow = copy->findChild<QWidget*>("pnlFind");
+            // Its owner, the frame, is a window of its own here: Qt counts the dialog active while its owner is,
+            // before the dialog has the focus.
             window.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_VERIFY(window.isActiveWindow());
             editor->setFocus();
             QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
             QVERIFY(!findRow->isHidden());
@@ -296,25 +316,26 @@ private slots:
             QTest::keyClick(copy->findChild<QLineEdit*>("edtFind"), Qt::Key_Escape);
             QVERIFY(findRow->isHidden());
             QVERIFY(window.isVisible());
-            copyFind->trigger();
+            // The editor's context menu offers Find in the window.
+            QVERIFY(ChooseFromContextMenu(editor->viewport(), {"mniFind"}));
             QVERIFY(!findRow->isHidden());
             editor->setCursorPosition(0, 0);
             copy->findChild<QLineEdit*>("edtFind")->setText("GAMMA");
-            copy->findChild<QPushButton*>("btnFindNext")->click();
+            QVERIFY(ClickChild(*copy, "btnFindNext"));
             QCOMPARE(editor->selectedText(), QString("Gamma"));
             editor->setText("delta\nepsilon");
-            window.findChild<QPushButton*>("btnOK")->click();
+            QVERIFY(ClickChild(window, "btnOK"));
         });
-        frame.findChild<QToolButton*>("btnWindow")->click();
+        QVERIFY(ClickChild(frame, "btnWindow"));
         QCOMPARE(Lines(method->NewNames), QStringList({"delta", "epsilon"}));
         QCOMPARE(frame.Lines(), QStringList({"delta", "epsilon"}));
         QCOMPARE(changed.count(), 1);
 
         AnswerPanelWindow([](TMethodPanelWnd& window) {
             window.Frame()->findChild<QsciScintilla*>("NewNames")->setText("dropped");
-            window.findChild<QPushButton*>("btnCancel")->click();
+            QVERIFY(ClickChild(window, "btnCancel"));
         });
-        frame.ShowInWindow();
+        QVERIFY(ClickChild(frame, "btnWindow"));
         QCOMPARE(Lines(method->NewNames), QStringList({"delta", "epsilon"}));
         QCOMPARE(frame.Lines(), QStringList({"delta", "epsilon"}));
         QCOMPARE(changed.count(), 1);
@@ -380,25 +401,26 @@ private slots:
         method->ReplaceList = {"a", "b"};
         method->ReplaceWithList = {"1", "2"};
         TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
         TReplaceValuesGrid& grid = *frame.Grid();
 
-        frame.findChild<QPushButton*>("btnAdd")->click();
+        QVERIFY(ClickChild(frame, "btnAdd"));
         QCOMPARE(GridRows(grid), QStringList({"a|1", "b|2", "|"}));
         grid.setCurrentCell(0, 1);
-        frame.findChild<QPushButton*>("btnRemove")->click();
+        QVERIFY(ClickChild(frame, "btnRemove"));
         QCOMPARE(GridRows(grid), QStringList({"b|2", "|"}));
         QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
         QCOMPARE(MethodPairs(*method), QStringList({"b|2", "|"}));
 
         prompter.Answers = {TAnswer::No};
-        frame.findChild<QAction*>("mniClear")->trigger();
+        QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniClear"}));
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Text, QString("Remove all rows?"));
         QCOMPARE(grid.rowCount(), 2);
         prompter.Answers = {TAnswer::Yes};
-        frame.ClearRows();
+        QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniClear"}));
         QCOMPARE(grid.rowCount(), 0);
-        frame.RemoveRow(); // no row left: nothing to do
+        QVERIFY(ClickChild(frame, "btnRemove")); // no row left: nothing to do
         QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
         QVERIFY(method->ReplaceList.empty());
         QVERIFY(method->ReplaceWithList.empty());
@@ -413,8 +435,9 @@ private slots:
         QVERIFY(frame.findChild<QWidget*>("pnlMoveControls")->isHidden());
         frame.SetShownInWindow(true);
         QVERIFY(!frame.findChild<QWidget*>("pnlMoveControls")->isHidden());
+        ShowListFrame(frame);
 
-        const auto press = [&](const char* name) { frame.findChild<QToolButton*>(name)->click(); };
+        const auto press = [&](const char* name) { QVERIFY(ClickChild(frame, name)); };
         grid.setCurrentCell(2, 1);
         press("mniListTop");
         QCOMPARE(GridRows(grid), QStringList({"c|3", "a|1", "b|2", "d|4"}));
@@ -439,21 +462,31 @@ private slots:
         method->ReplaceList = {"Cat", "dog", "bird"};
         method->ReplaceWithList = {"kitten", "CATalog", "x"};
         TMethodFrameListReplace frame(*method, nullptr);
+        frame.SetShownInWindow(true);
+        ShowListFrame(frame);
         TReplaceValuesGrid& grid = *frame.Grid();
         const auto current = [&] { return QPoint(grid.currentColumn(), grid.currentRow()); };
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+        auto* findText = frame.findChild<QLineEdit*>("edtFind");
+        QVERIFY(findText->isVisible());
+        const auto findNext = [&](const QString& text) {
+            findText->setText(text);
+            QVERIFY(ClickChild(frame, "btnFindNext"));
+        };
 
         grid.setCurrentCell(0, 0);
-        frame.FindNext("cat"); // the current cell itself is passed over
+        findNext("cat"); // the current cell itself is passed over
         QCOMPARE(current(), QPoint(1, 1));
-        frame.FindNext("CAT"); // no more hits below: the first row's match is not reached again
+        findNext("CAT"); // no more hits below: the first row's match is not reached again
         QCOMPARE(current(), QPoint(1, 1));
-        frame.FindNext("");
+        findNext("");
         QCOMPARE(current(), QPoint(1, 1));
         grid.setCurrentCell(0, 1);
-        frame.FindNext("i");
+        findNext("i");
         QCOMPARE(current(), QPoint(0, 2));
         grid.setCurrentCell(2, 1);
-        frame.FindNext("dog");
+        findNext("dog");
         QCOMPARE(current(), QPoint(1, 2));
     }
 
@@ -462,6 +495,7 @@ private slots:
         method->ReplaceList = {"a"};
         method->ReplaceWithList = {"1"};
         TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
         QVERIFY(!frame.findChild<QAction*>("mniFind")->isVisible());
         // An edit still waiting for its write-back goes into the copy.
         frame.Grid()->item(0, 1)->setText("one");
@@ -473,13 +507,13 @@ private slots:
             QVERIFY(copy && copy->ShownInWindow());
             QVERIFY(copy->findChild<QAction*>("mniFind")->isVisible());
             QCOMPARE(GridRows(*copy->Grid()), QStringList({"a|one"}));
-            copy->AddRow();
+            QVERIFY(ClickChild(*copy, "btnAdd"));
             copy->Grid()->setItem(1, 0, new QTableWidgetItem("b"));
             copy->Grid()->setItem(1, 1, new QTableWidgetItem("2"));
             QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
-            window.findChild<QPushButton*>("btnOK")->click();
+            QVERIFY(ClickChild(window, "btnOK"));
         });
-        frame.ShowInWindow();
+        QVERIFY(ClickChild(frame, "btnWindow"));
         QCOMPARE(MethodPairs(*method), QStringList({"a|one", "b|2"}));
         QCOMPARE(GridRows(*frame.Grid()), QStringList({"a|one", "b|2"}));
         QCOMPARE(changed.count(), 2); // the pending edit, then what the window changed
@@ -490,9 +524,9 @@ private slots:
             auto* copy = qobject_cast<TMethodFrameListReplace*>(window.Frame());
             copy->Grid()->setRowCount(0);
             QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
-            window.findChild<QPushButton*>("btnCancel")->click();
+            QVERIFY(ClickChild(window, "btnCancel"));
         });
-        frame.ShowInWindow();
+        QVERIFY(ClickChild(frame, "btnWindow"));
         QCOMPARE(MethodPairs(*method), QStringList({"a|one", "b|2"}));
         QCOMPARE(changed.count(), 2);
     }

@@ -14,6 +14,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <QAction>
@@ -55,6 +56,12 @@ struct TPanelFixtureMethodPanel {
         layout->addStretch();
         list.SetContainer(&container);
     }
+    // On screen, where its title bars and buttons can be clicked.
+    void Show() {
+        container.resize(400, 600);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+    }
     QStringList Titles() const {
         QStringList titles;
         for (int i = 0; i < list.Count(); ++i)
@@ -74,6 +81,36 @@ void AnswerNextDialogMethodPanel(std::function<void(TMethodConditionDialog&)> an
 
 std::unique_ptr<TQorvMain> MakeWindowMethodPanel() {
     return test::MakeMainWindow();
+}
+
+// Clicks on a method's title bar: its caption, its on/off switch, its delete image.
+bool ClickMethodTitle(TMethodHeaderFrame* header) {
+    return test::ClickOn(header, QPoint(10, header->height() / 2));
+}
+bool ClickMethodSwitch(TMethodHeaderFrame* header) {
+    return test::ClickOn(header, header->CheckRect().center());
+}
+bool ClickMethodDelete(TMethodHeaderFrame* header) {
+    return test::ClickOn(header, header->DeleteRect().center());
+}
+
+// The entry of `path` in the popup of a method's title bar, opened by a right-click on its caption.
+bool ChooseFromMethodPopup(TMethodHeaderFrame* header, const QStringList& path) {
+    return test::ChooseFromContextMenu(header, path, QPoint(10, header->height() / 2));
+}
+
+// Adds a method of that caption ("Trim") through the panel's Add button.
+bool AddMethodByButton(const QWidget& panel, const QString& caption) {
+    auto* add = panel.findChild<QToolButton*>("btnAddMethod");
+    return test::ChooseFromMenu([add] { return test::ClickOn(add); }, {caption});
+}
+
+// Shows the window at the size of a small screen.
+void ShowWindowMethodPanel(TQorvMain& window) {
+    window.NoSaveOnClose = true;
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 } // namespace
@@ -165,11 +202,12 @@ private slots:
     void checkImageSwitchesTheMethodOff() {
         TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
+        fixture.Show();
         QSignalSpy changed(ui.HeaderFrame(), &TMethodHeaderFrame::changed);
-        ui.HeaderFrame()->ClickChecked();
+        QVERIFY(ClickMethodSwitch(ui.HeaderFrame()));
         QVERIFY(!ui.Method().Active);
         QCOMPARE(changed.count(), 1);
-        ui.HeaderFrame()->ClickUnchecked();
+        QVERIFY(ClickMethodSwitch(ui.HeaderFrame()));
         QVERIFY(ui.Method().Active);
         QCOMPARE(changed.count(), 2);
     }
@@ -177,6 +215,8 @@ private slots:
     void conditionDialogCancelChangesNothing() {
         TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("abc"), 0);
+        ui.Expand(); // its editor, with the condition button, in sight
+        fixture.Show();
         auto* button = ui.EditorFrame()->findChild<QToolButton*>("btnCondition");
         QVERIFY(button);
         QSignalSpy changed(ui.EditorFrame(), &TMethodFrame::changed);
@@ -188,9 +228,9 @@ private slots:
             active->setChecked(true);
             QVERIFY(dialog.findChild<QLineEdit*>("edtPattern")->isEnabled());
             dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
-            dialog.reject();
+            QVERIFY(test::ClickChild(dialog, "btnCancel"));
         });
-        button->click();
+        QVERIFY(test::ClickOn(button));
         QVERIFY(!ui.Method().Condition->Active());
         QVERIFY(ui.Method().Condition->Pattern().empty());
         QVERIFY(!button->isChecked());
@@ -199,9 +239,9 @@ private slots:
         AnswerNextDialogMethodPanel([](TMethodConditionDialog& dialog) {
             dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
             dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
-            dialog.accept();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        button->click();
+        QVERIFY(test::ClickOn(button));
         QVERIFY(ui.Method().Condition->Active());
         QCOMPARE(Q(ui.Method().Condition->Pattern()), QString("jpg"));
         QVERIFY(button->isChecked());
@@ -219,12 +259,14 @@ private slots:
         for (int i = 0; i < 2; ++i)
             fixture.list.At(i).HeaderFrame()->UpdateCaption();
         QCOMPARE(fixture.Titles(), QStringList({"1: Replace", "2: Replace"}));
+        second.Expand();
+        fixture.Show();
         AnswerNextDialogMethodPanel([](TMethodConditionDialog& dialog) {
             dialog.findChild<QCheckBox*>("chkActive")->setChecked(true);
             dialog.findChild<QLineEdit*>("edtPattern")->setText("jpg");
-            dialog.accept();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        second.EditorFrame()->findChild<QToolButton*>("btnCondition")->click();
+        QVERIFY(test::ClickOn(second.EditorFrame()->findChild<QToolButton*>("btnCondition")));
         QCOMPARE(fixture.Titles(), QStringList({"1: Replace: abc", "2: Replace: def"}));
     }
 
@@ -233,6 +275,9 @@ private slots:
     void panelReportsToItsHostBySignals() {
         test::TScriptedPrompter prompter;
         TMethodPanel panel(nullptr);
+        panel.resize(400, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QSignalSpy changed(&panel, &TMethodPanel::changed);
         QSignalSpy detached(&panel, &TMethodPanel::fileDetached);
         QSignalSpy laidOut(&panel, &TMethodPanel::laidOut);
@@ -243,28 +288,28 @@ private slots:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(laidOut.last().at(0).toInt(), 1);
         QVERIFY(empty->isHidden());
-        panel.AddMethodCommand("trim");
+        QVERIFY(AddMethodByButton(panel, "Trim"));
         QCOMPARE(changed.count(), 1);
-        panel.MethodAction("method_up")->trigger();
+        QVERIFY(test::ClickButtonOf(panel, panel.MethodAction("method_up")));
         QCOMPARE(Q(panel.List().At(0).Method().GetMethodName()), QString("trim"));
         QCOMPARE(changed.count(), 2);
 
         // An edit inside a method's title bar reaches the host too.
-        panel.List().At(1).HeaderFrame()->ClickChecked();
+        QVERIFY(ClickMethodSwitch(panel.List().At(1).HeaderFrame()));
         QCOMPARE(changed.count(), 3);
         QCOMPARE(detached.count(), 0);
 
-        panel.List().At(1).HeaderFrame()->ClickDelete();
+        QVERIFY(ClickMethodDelete(panel.List().At(1).HeaderFrame()));
         QCOMPARE(panel.Count(), 1);
         QCOMPARE(detached.count(), 1);
         QCOMPARE(changed.count(), 4);
         QCOMPARE(laidOut.last().at(0).toInt(), 1);
 
         prompter.Answers.push_back(TAnswer::No);
-        panel.ClearMethodsCommand();
+        QVERIFY(test::ClickButtonOf(panel, panel.MethodAction("method_clear")));
         QCOMPARE(panel.Count(), 1);
         prompter.Answers.push_back(TAnswer::Yes);
-        panel.ClearMethodsCommand();
+        QVERIFY(test::ClickButtonOf(panel, panel.MethodAction("method_clear")));
         QCOMPARE(panel.Count(), 0);
         QCOMPARE(detached.count(), 2);
         QCOMPARE(changed.count(), 5);
@@ -275,6 +320,7 @@ private slots:
     void addingInsertsAfterTheSelectedMethodExpanded() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
+        ShowWindowMethodPanel(*window);
         TMethodList& list = window->MethodPanel().List();
         auto* empty = window->findChild<QLabel*>("lblNoMethodsFound");
         auto* save = window->findChild<QToolButton*>("mniBatchMethodsSave");
@@ -285,8 +331,8 @@ private slots:
         window->MethodPanel().AddMethod("add", false);
         QVERIFY(empty->isHidden());
         QVERIFY(save->isEnabled());
-        window->MethodPanel().ToggleMethodExpanded(list.At(1));
-        window->MethodPanel().AddMethodCommand("swap");
+        QVERIFY(ClickMethodTitle(list.At(1).HeaderFrame()));
+        QVERIFY(AddMethodByButton(window->MethodPanel(), "Swap"));
         QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("swap"));
         QCOMPARE(list.GetSelectedIndex(), 2);
         QVERIFY(list.At(1).IsCollapsed());
@@ -294,16 +340,20 @@ private slots:
         QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{4});
 
         // Changing a method's kind keeps its place.
-        window->MethodPanel().ChangeMethodTo("move");
+        QVERIFY(ChooseFromMethodPopup(list.At(2).HeaderFrame(), {"Change Method to", "Move"}));
         QCOMPARE(Q(list.At(2).Method().GetMethodName()), QString("move"));
         QCOMPARE(list.Count(), 4);
 
         // Removing the last method opens the new last one; removing every method shows the empty label.
-        window->MethodPanel().MoveMethod(2, 3);
-        window->MethodPanel().RemoveMethodAt(3);
+        const auto click = [&window](const char* id) {
+            return test::ClickButtonOf(window->MethodPanel(), window->MethodPanel().MethodAction(id));
+        };
+        QVERIFY(click("method_bottom"));
+        QCOMPARE(list.GetSelectedIndex(), 3);
+        QVERIFY(click("method_delete"));
         QCOMPARE(list.GetSelectedIndex(), 2);
         while (!list.Empty())
-            window->MethodPanel().RemoveMethodAt(0);
+            QVERIFY(ClickMethodDelete(list.At(0).HeaderFrame()));
         QVERIFY(!empty->isHidden());
         QVERIFY(!save->isEnabled());
         for (const char* id : {"method_top", "method_up", "method_down", "method_bottom", "method_delete"})
@@ -315,14 +365,11 @@ private slots:
     void aNewMethodComesIntoViewAndThePopupDeletes() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
-        window->NoSaveOnClose = true;
-        window->resize(1024, 640);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ShowWindowMethodPanel(*window);
         TMethodList& list = window->MethodPanel().List();
         auto* scroll = window->findChild<QScrollArea*>("pnlMethods");
         for (int i = 0; i < 12; ++i) {
-            window->MethodPanel().AddMethodCommand("newcase");
+            QVERIFY(AddMethodByButton(window->MethodPanel(), "New Case"));
             QApplication::processEvents();
             const TMethodHeaderFrame* header = list.At(i).HeaderFrame();
             const QRect shown(header->mapTo(scroll->viewport(), QPoint(0, 0)), header->size());
@@ -341,17 +388,18 @@ private slots:
         QCOMPARE(texts.mid(texts.size() - 2), (QStringList{"Delete", "Clear"}));
         QVERIFY(!texts.contains("Remove method"));
         QCOMPARE(window->MethodPanel().MethodAction("method_delete")->text(), QString("Remove method"));
-        deleteMethod->trigger();
+        QVERIFY(ChooseFromMethodPopup(list.At(11).HeaderFrame(), {"Delete1"}));
         QCOMPARE(list.Count(), 11);
     }
 
     void secondReplaceStartsFromTheFirstOnesSettings() {
         test::TScriptedPrompter prompter;
         auto window = MakeWindowMethodPanel();
-        window->MethodPanel().AddMethodCommand("replace");
+        ShowWindowMethodPanel(*window);
+        QVERIFY(AddMethodByButton(window->MethodPanel(), "Replace"));
         TMethodList& list = window->MethodPanel().List();
         dynamic_cast<TBatchMethodReplace&>(list.At(0).Method()).ReplaceText = "abc";
-        window->MethodPanel().AddMethodCommand("replace");
+        QVERIFY(AddMethodByButton(window->MethodPanel(), "Replace"));
         QCOMPARE(list.Count(), 2);
         QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
         window->RunBatch(true);
@@ -365,14 +413,14 @@ private slots:
         const nlohmann::ordered_json settings{{"replace", "abc"}};
         window->MethodPanel().AddMethod("replace", false, &settings);
         window->MethodPanel().AddMethod("trim", false);
-        window->MethodPanel().ToggleMethodExpanded(list.At(0));
-        window->MethodPanel().DuplicateMethod();
+        ShowWindowMethodPanel(*window);
+        QVERIFY(ChooseFromMethodPopup(list.At(0).HeaderFrame(), {"Duplicate"}));
         QCOMPARE(list.Count(), 3);
         QCOMPARE(list.GetSelectedIndex(), 1);
         QCOMPARE(Q(dynamic_cast<TBatchMethodReplace&>(list.At(1).Method()).ReplaceText), QString("abc"));
 
         prompter.Inputs.push_back(QString("mine"));
-        window->MethodPanel().ChangeMethodDescription();
+        QVERIFY(ChooseFromMethodPopup(list.At(1).HeaderFrame(), {"Change description..."}));
         QCOMPARE(list.At(1).HeaderFrame()->Caption(), QString("2: Replace: mine"));
         QCOMPARE(list.At(1).HeaderFrame()->toolTip(), QString("mine"));
     }
@@ -390,12 +438,8 @@ private slots:
         // Ten edits with no event handled between them, so that no pause comes between two however slow the
         // machine: each moves the test run on.
         TMethodHeaderFrame* header = window->MethodPanel().List().At(0).HeaderFrame();
-        for (int i = 0; i < 10; ++i) {
-            if (i % 2 == 0)
-                header->ClickChecked();
-            else
-                header->ClickUnchecked();
-        }
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(ClickMethodSwitch(header));
         QCOMPARE(window->Runs().RunCount(), before);
         QVERIFY(window->Runs().TestRunScheduled());
         QTRY_VERIFY(!window->Runs().TestRunScheduled());
@@ -409,8 +453,9 @@ private slots:
         auto window = MakeWindowMethodPanel();
         window->MethodPanel().AddMethod("replace", true);
         window->MethodPanel().AddMethod("trim", true);
+        ShowWindowMethodPanel(*window);
         QPointer<TMethodHeaderFrame> header = window->MethodPanel().List().At(0).HeaderFrame();
-        header->ClickDelete();
+        QVERIFY(ClickMethodDelete(header));
         QCOMPARE(window->MethodPanel().List().Count(), 1);
         QCOMPARE(Q(window->MethodPanel().List().At(0).Method().GetMethodName()), QString("trim"));
         QVERIFY(header);
@@ -423,6 +468,8 @@ private slots:
         test::TScriptedPrompter prompter;
         TPanelFixtureMethodPanel fixture;
         TMethodUI& ui = fixture.list.AddMethod(Replace("old"), 0);
+        ui.Expand();
+        fixture.Show();
         QSignalSpy changes(ui.EditorFrame(), &TMethodFrame::changed);
         auto* edit = ui.EditorFrame()->findChild<QLineEdit*>("edtReplace");
         QVERIFY(edit);
@@ -438,9 +485,9 @@ private slots:
         // fixed delay: wait for it.
         const auto answer = test::WhenModal<QDialog>([](QDialog& dialog) {
             dialog.findChild<QLineEdit*>("edtPattern")->setText("<Name>");
-            dialog.findChild<QPushButton*>("btnOK")->click();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        emit edit->customContextMenuRequested(QPoint(2, 2));
+        QVERIFY(test::RightClick(edit, QPoint(2, 2)));
         QCOMPARE(firstEntry, QString("Insert &Tag"));
         QCOMPARE(edit->text(), QString("<Name>"));
         QCOMPARE(dynamic_cast<TBatchMethodReplace&>(ui.Method()).ReplaceText, std::string("<Name>"));

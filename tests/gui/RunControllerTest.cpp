@@ -13,6 +13,7 @@
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,12 +200,15 @@ private slots:
         QVERIFY(runs.LastResultPanelShown());
         QVERIFY(runs.ResultFrame());
         QCOMPARE(runs.ResultFrame()->CountTexts(), (QStringList{"2", "0"}));
-        emit runs.ResultFrame()->Link("add_successful")->linkActivated("add_successful");
+        host.owner.resize(800, 400);
+        host.owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.owner));
+        QVERIFY(test::ClickLink(runs.ResultFrame()->Link("add_successful")));
         QCOMPARE(host.added, (QStringList{folder.path() + "/b1.txt", folder.path() + "/b2.txt"}));
 
         // The errors panel's collision-rule link goes to the host's window through the controller's signal.
         runs.ShowErrorsPanel(true);
-        emit runs.ErrorsFrame()->Link("collision_rule")->linkActivated("collision_rule");
+        QVERIFY(test::ClickLink(runs.ErrorsFrame()->Link("collision_rule")));
         QCOMPARE(collisionRule.count(), 1);
     }
 };

@@ -185,7 +185,7 @@ private slots:
             QVERIFY(window.findChild<QLabel*>("lblDescriptionPreScript")->isVisibleTo(&window));
             QVERIFY(!window.findChild<QLabel*>("lblDescriptionScript")->isVisibleTo(&window));
             window.SetScript("var n = 1;");
-            window.reject();
+            QTest::keyClick(&window, Qt::Key_Escape);
         });
         QTest::mouseClick(preScript, Qt::LeftButton);
         QCOMPARE(fixture.method.PreScript, std::string());
@@ -207,7 +207,7 @@ private slots:
         AnswerNextDialogScriptFrame<TfrmJSScript>([](TfrmJSScript& window) {
             QCOMPARE(window.Script(), QString("var n = 1;"));
             window.SetScript("  \n");
-            window.accept();
+            QTest::mouseClick(window.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         });
         QTest::mouseClick(preScript, Qt::LeftButton);
         QVERIFY(!preScript->font().bold());
@@ -221,7 +221,7 @@ private slots:
             QCOMPARE(window.findChild<QLabel*>("lblScriptEnd")->text(), QString("}"));
             QCOMPARE(window.Script(), QString("return 'a';"));
             window.SetScript("return 'b';");
-            window.accept();
+            QTest::mouseClick(window.findChild<QPushButton*>("btnClose"), Qt::LeftButton);
         });
         QTest::mouseClick(fixture.Child<QToolButton>("btnWindow"), Qt::LeftButton);
         QCOMPARE(fixture.Editor()->text(), QString("return 'b';"));
@@ -363,7 +363,7 @@ private slots:
             QCOMPARE(editor->text(), QString("at 0\r\n"));
             QCOMPARE(description->text(), Q(StatusText(kStatusOk)));
             console.findChild<QLineEdit*>("edtMatchNumber")->setText("two");
-            console.reject();
+            QTest::keyClick(&console, Qt::Key_Escape);
         }
         QCOMPARE(Config().JsConsoleFilterIndex, 1);
         QCOMPARE(Config().JsConsoleFilterMatch, std::string("b.t"));
@@ -379,7 +379,7 @@ private slots:
         // A fresh installation asks, offering Inactive.
         AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             QVERIFY(dialog.findChild<QRadioButton*>("rbInactive")->isChecked());
-            dialog.accept();
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         });
         QCOMPARE(TfrmLoadScript::AskScriptState(nullptr), TScriptLoadAnswer::Inactive);
         QVERIFY(Config().ScriptLoadAsk);
@@ -404,14 +404,14 @@ private slots:
         AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             QVERIFY(dialog.findChild<QRadioButton*>("rbSkip")->isChecked());
             dialog.findChild<QRadioButton*>("rbActive")->setChecked(true);
-            dialog.reject();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         });
         QCOMPARE(TfrmLoadScript::AskScriptState(nullptr), TScriptLoadAnswer::Inactive);
         QCOMPARE(Config().ScriptLoadState, std::string("active"));
 
         AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             dialog.findChild<QCheckBox*>("chkDontAskAgain")->setChecked(true);
-            dialog.accept();
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         });
         QCOMPARE(TfrmLoadScript::AskScriptState(nullptr), TScriptLoadAnswer::Active);
         QVERIFY(!Config().ScriptLoadAsk);
@@ -455,7 +455,7 @@ private slots:
         }
         AnswerNextDialogScriptFrame<TfrmLoadScript>([](TfrmLoadScript& dialog) {
             dialog.findChild<QRadioButton*>("rbActive")->setChecked(true);
-            dialog.accept();
+            QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         });
         window->LoadMethodListFile(WriteMethodList(folder, true), true);
         QVERIFY(scriptOf(*window)->Active);

@@ -15,6 +15,8 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
+#include "support/WhenModal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +40,18 @@
 using namespace qorv;
 
 namespace {
+
+// Clicks the dialog's button of that name as a user does: the dialog on screen, the button's page open.
+bool ClickSettingsButton(TSettingsDialog& dialog, const char* name) {
+    if (!dialog.isVisible()) {
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+    }
+    auto* button = dialog.findChild<QWidget*>(name);
+    for (int page = 0; button && page < dialog.Pages()->count(); ++page)
+        if (dialog.Pages()->widget(page)->isAncestorOf(button)) dialog.Pages()->setCurrentIndex(page);
+    return test::ClickChild(dialog, name);
+}
 
 // Records what the dialog would start, instead of starting it.
 struct TRecordedHooks {
@@ -212,7 +226,7 @@ private slots:
             {
                 TSettingsDialog dialog(nullptr);
                 dialog.SetValue(test.Control, test.Value);
-                dialog.accept();
+                QVERIFY(ClickSettingsButton(dialog, "btnOK"));
                 QCOMPARE(dialog.result(), int(QDialog::Accepted));
             }
             Config().SetDefaults();
@@ -247,7 +261,7 @@ private slots:
         TSettingsDialog dialog(nullptr);
         dialog.SetValue("edtWordSeparator", QStringLiteral(" .é"));
         dialog.SetValue("chkShowGrid", true);
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(ShownTexts(prompter), QStringList{"Word separator list has invalid characters"});
         QCOMPARE(prompter.Shown.front().Kind, TMessageKind::Error);
         QVERIFY(dialog.result() != QDialog::Accepted);
@@ -256,7 +270,7 @@ private slots:
         QCOMPARE(ConfigFileBytes(), before);
 
         dialog.SetValue("edtWordSeparator", QStringLiteral("\t."));
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(Config().WordSeparator, std::string("\t."));
         QVERIFY(Config().WordSeparatorSet.test('\t'));
@@ -271,7 +285,7 @@ private slots:
             QCOMPARE(dialog.Value("cbMenuSizing"), QVariant(1));
             dialog.SetValue("cbMenuSizing", 0);
             QVERIFY(!groupNames->isEnabled());
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         }
         QCOMPARE(Config().MenuSizing, std::string("supercompact"));
         QCOMPARE(Config().MenuSizing2, std::string("compact"));
@@ -280,7 +294,7 @@ private slots:
         QVERIFY(!groupNames->isEnabled());
         dialog.SetValue("cbMenuSizing", 2);
         QVERIFY(groupNames->isEnabled());
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(Config().MenuSizing, std::string("normal"));
         QCOMPARE(Config().MenuSizing2, std::string("normal"));
     }
@@ -340,7 +354,7 @@ private slots:
         TSettingsDialog dialog(nullptr);
         dialog.SetValue("edtReplaceWith", "/");
         dialog.SetValue("chkDisableReplaceWith", true);
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(ShownTexts(prompter), QStringList{refusal});
         QVERIFY(dialog.result() != QDialog::Accepted);
         QVERIFY(!Config().ReplaceCharDisabled);
@@ -357,13 +371,13 @@ private slots:
         {
             TSettingsDialog dialog(nullptr);
             QCOMPARE(dialog.Value("cbLanguage"), QVariant("en"));
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
             QVERIFY(prompter.Shown.isEmpty());
         }
         TSettingsDialog dialog(nullptr);
         dialog.SetValue("cbLanguage", "de");
         dialog.SetValue("cbColorMode", 1);
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(ShownTexts(prompter),
                  (QStringList{"Language change is applied when the program has been restarted.",
                               "Color mode will be changed the next time the program is restarted."}));
@@ -382,15 +396,15 @@ private slots:
         test::TScriptedPrompter prompter;
         TSettingsDialog dialog(nullptr);
         prompter.Answers = {TAnswer::No};
-        dialog.RestoreDefaults();
+        QVERIFY(ClickSettingsButton(dialog, "btnSetDefault"));
         QCOMPARE(dialog.Value("chkShowGrid"), QVariant(true));
-        dialog.RestoreDefaults();
+        QVERIFY(ClickSettingsButton(dialog, "btnSetDefault"));
         QCOMPARE(prompter.Shown.back().Text,
                  QString("This will revert all your changes to default settings.\n\nDo you want to continue?"));
         QCOMPARE(dialog.Value("chkShowGrid"), QVariant(false));
         QCOMPARE(dialog.Value("edtItemLimit"), QVariant("30000"));
         QCOMPARE(dialog.Value("cbAddFilesAtEnd"), QVariant(0));
-        dialog.reject();
+        QVERIFY(ClickSettingsButton(dialog, "btnCancel"));
         QVERIFY(Config().ListGrid);
         QCOMPARE(Config().ListLimit, 12345);
         QCOMPARE(ConfigFileBytes(), before);
@@ -411,7 +425,7 @@ private slots:
             QVERIFY(dialog.PersonalFolderButton()->isVisibleTo(&dialog));
             QVERIFY(dialog.PersonalFolderButton()->isChecked());
             dialog.ProgramFolderButton()->setChecked(true);
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         }
         QVERIFY(prompter.Shown.back().Text.startsWith("You have changed the settings folder."));
         const QString portable = program.path() + "/QorvData/";
@@ -426,10 +440,10 @@ private slots:
             prompter.Answers = {TAnswer::No};
             TSettingsDialog dialog(nullptr);
             QVERIFY(dialog.ProgramFolderButton()->isChecked());
-            dialog.OpenSettingsFolder();
+            QVERIFY(ClickSettingsButton(dialog, "btnOpenSettingsFolder"));
             dialog.PersonalFolderButton()->setChecked(true);
-            dialog.OpenSettingsFolder();
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOpenSettingsFolder"));
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         }
         QCOMPARE(hooks_.OpenedFolders, (QStringList{portable, personal}));
         QCOMPARE(Config().GetLocation(), 0);
@@ -467,7 +481,7 @@ private slots:
         {
             TSettingsDialog dialog(nullptr);
             dialog.ProgramFolderButton()->setChecked(true);
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         }
         QCOMPARE(prompter.Shown.size(), 2);
         QCOMPARE(prompter.Shown.back().Kind, TMessageKind::Warning);
@@ -495,7 +509,7 @@ private slots:
         QVERIFY(!dialog.PersonalFolderButton()->isVisibleTo(&dialog));
         QVERIFY(!dialog.ProgramFolderButton()->isVisibleTo(&dialog));
         dialog.ProgramFolderButton()->setChecked(true);
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QVERIFY(prompter.Shown.isEmpty());
         QVERIFY(!QFile::exists(program.path() + "/globalsettings"));
         SetProgramFolderForTesting("");
@@ -510,14 +524,14 @@ private slots:
             TSettingsDialog dialog(nullptr);
             QVERIFY(!dialog.ContextMenuBox()->isChecked());
             QVERIFY(dialog.FileAssociationBox()->isChecked());
-            dialog.accept();
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         }
         QVERIFY(hooks_.ContextMenuSwitches.isEmpty());
         QVERIFY(hooks_.AssociationSwitches.isEmpty());
         TSettingsDialog dialog(nullptr);
         dialog.ContextMenuBox()->setChecked(true);
         dialog.FileAssociationBox()->setChecked(false);
-        dialog.accept();
+        QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         QCOMPARE(hooks_.ContextMenuSwitches, QList<bool>{true});
         QCOMPARE(hooks_.AssociationSwitches, QList<bool>{false});
     }
@@ -529,14 +543,14 @@ private slots:
         {
             prompter.Answers = {TAnswer::No};
             TSettingsDialog dialog(window.get());
-            dialog.ClearSettings();
+            QVERIFY(ClickSettingsButton(dialog, "btnClearSettings"));
             QVERIFY(hooks_.Started.isEmpty());
             QVERIFY(!window->NoSaveOnClose);
         }
         {
             hooks_.StartSucceeds = false;
             TSettingsDialog dialog(window.get());
-            dialog.ClearSettings();
+            QVERIFY(ClickSettingsButton(dialog, "btnClearSettings"));
             QVERIFY(!window->NoSaveOnClose);
             QCOMPARE(prompter.Shown.back().Kind, TMessageKind::Error);
             QCOMPARE(hooks_.Quits, 0);
@@ -544,7 +558,7 @@ private slots:
         hooks_.Started.clear();
         hooks_.StartSucceeds = true;
         TSettingsDialog dialog(window.get());
-        dialog.ClearSettings();
+        QVERIFY(ClickSettingsButton(dialog, "btnClearSettings"));
         QCOMPARE(prompter.Shown.back().Text, QString("Clear all your personal program settings?"));
         QVERIFY(window->NoSaveOnClose);
         QCOMPARE(hooks_.Started, (QStringList{QCoreApplication::applicationFilePath(), "clearsettings"}));
@@ -561,14 +575,15 @@ private slots:
         TAppGuiHelper::InitThemeColors();
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         const QColor before = QApplication::palette().color(QPalette::Window);
-        QTimer::singleShot(0, [] {
-            if (auto* dialog = qobject_cast<TSettingsDialog*>(QApplication::activeModalWidget())) {
-                dialog->SetValue("cbColorMode", 1);
-                dialog->accept();
-            }
+        const auto answer = test::WhenModal<TSettingsDialog>([](TSettingsDialog& dialog) {
+            dialog.SetValue("cbColorMode", 1);
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         });
-        window->Action("settings")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("settings")));
         QCOMPARE(ShownTexts(prompter),
                  QStringList{"Color mode will be changed the next time the program is restarted."});
         QCOMPARE(Config().ColorMode, std::string("dark"));
@@ -581,18 +596,20 @@ private slots:
         test::ResetMainWindowSettings();
         test::TScriptedPrompter prompter;
         auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->resize(1024, 640);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QVERIFY(window->Action("settings"));
         QVERIFY(!window->Grid().showGrid());
         bool seen = false;
-        QTimer::singleShot(0, [&seen] {
-            auto* dialog = qobject_cast<TSettingsDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+        const auto answer = test::WhenModal<TSettingsDialog>([&seen](TSettingsDialog& dialog) {
             seen = true;
-            QCOMPARE(dialog->Pages()->currentWidget()->objectName(), QString("tsProgram"));
-            dialog->SetValue("chkShowGrid", true);
-            dialog->accept();
+            QCOMPARE(dialog.Pages()->currentWidget()->objectName(), QString("tsProgram"));
+            dialog.SetValue("chkShowGrid", true);
+            QVERIFY(ClickSettingsButton(dialog, "btnOK"));
         });
-        window->Action("settings")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("settings")));
         QVERIFY(seen);
         QVERIFY(window->Grid().showGrid());
         QVERIFY(Config().ListGrid);

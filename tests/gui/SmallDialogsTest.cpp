@@ -14,6 +14,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 #include "support/WhenModal.h"
 
 #include <QAbstractButton>
@@ -74,6 +75,14 @@ TToolPanel ToolPanel(TQorvMain& window) {
     return {rule, edits.value(0), edits.value(1), edits.value(2)};
 }
 
+// The window on screen, `width` wide, where its tool strip takes clicks.
+void ShowWindowSmallDialogs(TQorvMain& window, int width = 1024) {
+    window.NoSaveOnClose = true;
+    window.resize(width, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
 void WriteSmallDialogs(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -124,9 +133,13 @@ private slots:
             QVERIFY(dialog.PatternPanel()->isHidden());
             dialog.findChild<QLineEdit*>("mnuNameCollisionRuleSeparator")->setText("_");
             dialog.findChild<QLineEdit*>("mnuNameCollisionRuleStart")->setText("5");
-            dialog.accept();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         });
-        window->Action("name_collision_rule")->trigger();
+        // Reached from the rule's group folded into a drop-down, where the strip is short of room.
+        ShowWindowSmallDialogs(*window, 700);
+        QAction* command = window->Action("name_collision_rule");
+        QTRY_VERIFY(test::ButtonOf(*window, command));
+        QVERIFY(test::ClickButtonOf(*window, command));
         QVERIFY(seen);
 
         QCOMPARE(panel.Rule->currentIndex(), kRowAppendNumber);
@@ -157,12 +170,13 @@ private slots:
             QVERIFY(dialog.SeparatorPanel()->isHidden() && dialog.PatternPanel()->isHidden() &&
                     dialog.StartPanel()->isHidden());
             dialog.findChild<QLineEdit*>("mnuNameCollisionRulePattern")->setText("other");
-            dialog.reject();
+            QVERIFY(test::ClickChild(dialog, "btnCancel"));
         });
-        // Reached from the small menu's button.
-        auto* button = window->findChild<QToolButton*>("tbSmallMenuNameCollision");
-        QVERIFY(button);
-        button->click();
+        // Reached from the small menu's button, in the smallest menu size.
+        Config().SetMenuSizing("supercompact");
+        window->LayoutMenus();
+        ShowWindowSmallDialogs(*window);
+        QVERIFY(test::ClickChild(*window, "tbSmallMenuNameCollision"));
         QVERIFY(seen);
         QCOMPARE(panel.Rule->currentIndex(), kRowAppendPattern);
         QCOMPARE(panel.Pattern->text(), QString("<Name>-copy"));
@@ -177,15 +191,17 @@ private slots:
         bool linksHidden = false;
         WhenModal<TAbout>([&](TAbout& about) {
             QCOMPARE(TAbout::Current(), &about);
-            // Asking again while it is open makes no second box.
+            // Asking again while it is open makes no second box. (No click reaches the command then: the box
+            // shuts the window off; a command that comes some other way must not open a second.)
             window->AboutCommand();
             boxes = static_cast<int>(window->findChildren<TAbout*>().size());
             linksHidden = about.findChild<QLabel*>("lblWebsiteLink")->isHidden() &&
                           about.findChild<QLabel*>("lblForumLink")->isHidden();
             QCOMPARE(about.findChild<QLabel*>("lblProgramName")->text(), QString("Quorvane 4.19"));
-            about.findChild<QPushButton*>("btnClose")->click();
+            QVERIFY(test::ClickChild(about, "btnClose"));
         });
-        window->Action("help_about")->trigger();
+        ShowWindowSmallDialogs(*window);
+        QVERIFY(test::ClickCommand(*window, window->Action("help_about")));
         QCOMPARE(boxes, 1);
         QVERIFY(linksHidden); // no web site is configured
         QCOMPARE(TAbout::Current(), nullptr);
@@ -216,7 +232,8 @@ private slots:
         {
             TSelectLanguage dialog(nullptr);
             QCOMPARE(dialog.LanguageCombo()->currentData().toString(), QString("en"));
-            dialog.accept();
+            dialog.show();
+            QVERIFY(test::ClickChild(dialog, "btnOK"));
         }
         QCOMPARE(Config().Language, std::string("en"));
         QVERIFY(TLang::IsDefaultLanguage());
@@ -225,7 +242,8 @@ private slots:
         Config().Language.clear();
         TSelectLanguage dialog(nullptr);
         dialog.LanguageCombo()->setCurrentIndex(-1);
-        dialog.accept();
+        dialog.show();
+        QVERIFY(test::ClickChild(dialog, "btnOK"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(Config().Language.empty());
     }
@@ -276,9 +294,9 @@ private slots:
         const auto answer = [&](TfrmFirstUse& dialog) {
             ++asked;
             QVERIFY(!dialog.OkButton()->isEnabled());
-            dialog.AcceptBox()->click();
+            QVERIFY(test::ClickOn(dialog.AcceptBox()));
             QVERIFY(dialog.OkButton()->isEnabled());
-            dialog.OkButton()->click();
+            QVERIFY(test::ClickOn(dialog.OkButton()));
         };
         auto watch = test::WhenModal<TfrmFirstUse>(answer);
         auto window = test::MakeMainWindow();
@@ -380,8 +398,8 @@ private slots:
         const auto removeFolder = qScopeGuard([&files] { QDir(files.Update).removeRecursively(); });
         test::TScriptedPrompter prompter;
         const auto watch = test::WhenModal<TfrmFirstUse>([](TfrmFirstUse& dialog) {
-            dialog.AcceptBox()->click();
-            dialog.OkButton()->click();
+            QVERIFY(test::ClickOn(dialog.AcceptBox()));
+            QVERIFY(test::ClickOn(dialog.OkButton()));
         });
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;

@@ -10,6 +10,7 @@
 #include "methods/MethodFactory.h"
 #include "methods/NewName.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/UserInput.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -52,8 +53,36 @@ struct TPickerFixture {
     }
 };
 
-bool ActionShown(QMenu* menu, const char* name) {
-    return menu->findChild<QAction*>(name)->isVisible();
+// Opens the popup of a picker's entry by a right-click on it and gives the entries it shows (by object name);
+// then clicks the entry `choose`, or closes the popup when none is named.
+QStringList TagEntryPopup(TBLabel* entry, const QString& choose = {}) {
+    QStringList shown;
+    bool chosen = choose.isEmpty();
+    const auto look = test::WhenMenu([&](QMenu& menu) {
+        for (const QAction* action : menu.actions())
+            if (action->isVisible() && !action->isSeparator())
+                shown << (action->objectName().isEmpty() ? action->text() : action->objectName());
+        if (!choose.isEmpty()) chosen = test::ClickMenuPath(menu, {choose});
+        if (menu.isVisible()) menu.close();
+    });
+    if (!test::RightClick(entry, entry->rect().center())) return {"(no right-click)"};
+    if (!chosen) shown << "(not chosen: " + choose + ")";
+    return shown;
+}
+
+// The user's choice of a page: a click on its tab, or its line in the list of pages where the tabs do not fit.
+bool ChoosePickerPage(TInsertTag& picker, int page) {
+    QTabBar* tabs = picker.Pages()->tabBar();
+    if (tabs->isVisible()) return test::ClickOn(tabs, tabs->tabRect(page).center());
+    auto* list = picker.findChild<QComboBox*>("cbTagPages");
+    return test::ChooseComboEntry(list, list->findData(page));
+}
+
+// Opens the picker's page that holds `widget`, as its tab or the list of pages would.
+void OpenTagPickerPageOf(TInsertTag& picker, const QWidget* widget) {
+    for (int page = 0; page < picker.Pages()->count(); ++page)
+        if (picker.Pages()->widget(page)->isAncestorOf(widget)) picker.SetActivePageIndex(page);
+    QTRY_VERIFY(widget->isVisible());
 }
 
 } // namespace
@@ -84,10 +113,10 @@ private slots:
         QCOMPARE(changes.count(), 1);
 
         fixture.edit->hide();
-        fixture.picker->InsertTagClick(incNr);
+        QVERIFY(test::ClickOn(incNr));
         QCOMPARE(fixture.edit->text(), QString("abc<Inc Nr:1>def"));
         fixture.picker->SetTargetEdit(nullptr);
-        fixture.picker->InsertTagClick(incNr); // nothing to write into, nothing happens
+        QVERIFY(test::ClickOn(incNr)); // nothing to write into, nothing happens
     }
 
     // The click takes the focus from the field, which drops its selection on the way: the tag still goes in at
@@ -128,27 +157,25 @@ private slots:
         QTabWidget* pages = fixture.picker->Pages();
         QVERIFY(!pages->isTabVisible(kFavouritesPage));
         TBLabel* name = EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>");
-        QMenu* menu = fixture.picker->PreparePopup(name);
-        QVERIFY(ActionShown(menu, "mniAddToFav"));
-        QVERIFY(ActionShown(menu, "Help1"));
-        QVERIFY(!ActionShown(menu, "mniRemoveFromFav"));
-
-        fixture.picker->AddToFavorites(name);
-        fixture.picker->AddToFavorites(name);
+        const QStringList offered = TagEntryPopup(name, "mniAddToFav");
+        QVERIFY2(offered.contains("mniAddToFav"), qPrintable(offered.join(", ")));
+        QVERIFY(offered.contains("Help1"));
+        QVERIFY(!offered.contains("mniRemoveFromFav"));
         QCOMPARE(Config().FavouriteTags, std::vector<std::string>{"<Name>"});
         QVERIFY(pages->isTabVisible(kFavouritesPage));
-        QVERIFY(!ActionShown(fixture.picker->PreparePopup(name), "mniAddToFav"));
+        // A favourite is not offered again.
+        QVERIFY(!TagEntryPopup(name).contains("mniAddToFav"));
 
         fixture.picker->SetActivePageIndex(kFavouritesPage);
         TBLabel* favourite = EntryTagPicker(*fixture.picker, kFavouritesPage, "<Name>");
         QVERIFY(favourite);
-        menu = fixture.picker->PreparePopup(favourite);
-        QVERIFY(ActionShown(menu, "mniRemoveFromFav"));
-        QVERIFY(!ActionShown(menu, "Help1"));
-        QVERIFY(!ActionShown(menu, "mniAddToFav"));
+        QTRY_VERIFY(favourite->isVisible());
+        const QStringList onFavourites = TagEntryPopup(favourite, "mniRemoveFromFav");
+        QVERIFY2(onFavourites.contains("mniRemoveFromFav"), qPrintable(onFavourites.join(", ")));
+        QVERIFY(!onFavourites.contains("Help1"));
+        QVERIFY(!onFavourites.contains("mniAddToFav"));
 
         // Removing the last favourite hides its page and leaves the Default page open.
-        fixture.picker->RemoveFromFavorites(favourite);
         QVERIFY(Config().FavouriteTags.empty());
         QVERIFY(!pages->isTabVisible(kFavouritesPage));
         QCOMPARE(fixture.picker->ActivePageIndex(), kDefaultPage);
@@ -181,12 +208,15 @@ private slots:
         QVERIFY(!listed().contains(favourites));
 
         TBLabel* name = EntryTagPicker(*fixture.picker, kDefaultPage, "<Name>");
-        fixture.picker->AddToFavorites(name);
+        QTRY_VERIFY(name->isVisible());
+        QVERIFY(TagEntryPopup(name, "mniAddToFav").contains("mniAddToFav"));
         QVERIFY2(listed().contains(favourites), qPrintable(listed().join(", ")));
         QVERIFY(!pages->tabBar()->isVisible());
 
         fixture.picker->SetActivePageIndex(kFavouritesPage);
-        fixture.picker->RemoveFromFavorites(EntryTagPicker(*fixture.picker, kFavouritesPage, "<Name>"));
+        TBLabel* favourite = EntryTagPicker(*fixture.picker, kFavouritesPage, "<Name>");
+        QTRY_VERIFY(favourite->isVisible());
+        QVERIFY(TagEntryPopup(favourite, "mniRemoveFromFav").contains("mniRemoveFromFav"));
         QVERIFY(!listed().contains(favourites));
         QCOMPARE(list->isVisible(), !tabsFitAtFirst);
     }
@@ -204,7 +234,8 @@ private slots:
         QCOMPARE(noFavourites.picker->ActivePageIndex(), kDefaultPage);
 
         // Only the user's choice of page is remembered.
-        noFavourites.picker->Pages()->setCurrentIndex(4);
+        QVERIFY(ChoosePickerPage(*noFavourites.picker, 4));
+        QCOMPARE(noFavourites.picker->ActivePageIndex(), 4);
         QCOMPARE(Config().InsertTagPageIndex, 4);
     }
 
@@ -246,14 +277,15 @@ private slots:
 
         TPickerFixture fixture;
         auto* toggle = fixture.picker->findChild<QWidget*>("Video")->findChild<QLabel*>("lblMore");
-        fixture.picker->ToggleMore(toggle);
+        OpenTagPickerPageOf(*fixture.picker, toggle);
+        QVERIFY(test::ClickOn(toggle));
         QCOMPARE(toggle->text(), QString("- Less -"));
         QStringList offered;
         for (const TBLabel* entry : toggle->parentWidget()->findChildren<TBLabel*>())
             if (entry != toggle) offered << entry->InsertText();
         offered.sort();
         QCOMPARE(offered, (QStringList{"<Codec>", "<Duration Hour>"}));
-        fixture.picker->ToggleMore(toggle);
+        QVERIFY(test::ClickOn(toggle));
         QCOMPARE(toggle->text(), QString("- More -"));
         QCOMPARE(toggle->parentWidget()->height(), toggle->height());
     }
@@ -261,8 +293,9 @@ private slots:
     void moreListWithoutKeysSaysSoOnce() {
         TPickerFixture fixture;
         auto* toggle = fixture.picker->findChild<QWidget*>("tsDocument")->findChild<QLabel*>("lblMore");
+        OpenTagPickerPageOf(*fixture.picker, toggle);
         for (int click = 0; click < 3; ++click)
-            fixture.picker->ToggleMore(toggle);
+            QVERIFY(test::ClickOn(toggle));
         const auto notes = toggle->parentWidget()->findChildren<QLabel*>("lblNoMoreTags");
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.front()->text(), QString("No more tags\nAdd files with additional metadata"));
@@ -316,7 +349,7 @@ private slots:
         QTRY_VERIFY(dialog.StatusText().startsWith(" * "));
 
         // The status never blocks OK; the caller's box takes the dialog's choice.
-        dialog.accept();
+        QVERIFY(test::ClickChild(dialog, "btnOK"));
         QCOMPARE(target.text(), QString("<Name>("));
         QVERIFY(regex.isChecked());
     }
@@ -330,12 +363,12 @@ private slots:
             dialog.show();
             dialog.findChild<QLineEdit*>("edtPattern")->setText("new");
             auto* add = dialog.findChild<QPushButton*>("btnAdd");
-            add->click();
-            add->click();
+            QVERIFY(test::ClickOn(add));
+            QVERIFY(test::ClickOn(add));
             auto* list = dialog.findChild<QListWidget*>("lstPatterns");
             QCOMPARE(list->count(), 2);
             QCOMPARE(list->item(0)->text(), QString("new"));
-            dialog.findChild<QPushButton*>("btnCancel")->click();
+            QVERIFY(test::ClickChild(dialog, "btnCancel"));
         }
         QCOMPARE(Config().Patterns, std::vector<std::string>{"old"});
         QCOMPARE(target.text(), QString("7"));
@@ -346,9 +379,9 @@ private slots:
         dialog.show();
         dialog.findChild<QRadioButton*>("rbPattern")->setChecked(true);
         dialog.findChild<QLineEdit*>("edtPattern")->setText("new");
-        dialog.findChild<QPushButton*>("btnAdd")->click();
+        QVERIFY(test::ClickChild(dialog, "btnAdd"));
         dialog.findChild<QRadioButton*>("rbNumericValue")->setChecked(true);
-        dialog.findChild<QPushButton*>("btnOK")->click();
+        QVERIFY(test::ClickChild(dialog, "btnOK"));
         QCOMPARE(Config().Patterns, (std::vector<std::string>{"new", "old"}));
         // With "Numeric value" selected the number is written whatever the pattern holds.
         QCOMPARE(target.text(), QString("7"));
@@ -363,7 +396,7 @@ private slots:
         dialog.show();
         QVERIFY(dialog.findChild<QRadioButton*>("rbNumericValue")->isChecked());
         dialog.findChild<QSpinBox*>("edtNumericValue")->setValue(30);
-        dialog.accept();
+        QVERIFY(test::ClickChild(dialog, "btnOK"));
         QCOMPARE(editor.text(), QString("30"));
     }
 

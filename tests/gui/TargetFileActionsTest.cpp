@@ -13,6 +13,7 @@
 #include "methods/NewName.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,16 @@ QStringList Row(const QTreeWidget* list, int row) {
     for (int column = 0; column < list->columnCount(); ++column)
         texts << list->topLevelItem(row)->text(column);
     return texts;
+}
+
+// OK, clicked once the dialog is on screen and its test has let OK be clicked.
+bool ClickTargetActionOk(TfrmTargetFilesAction& dialog) {
+    if (!dialog.isVisible()) {
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+    }
+    if (!QTest::qWaitFor([&dialog] { return dialog.OkButton()->isEnabled(); }, test::kConditionWaitMs)) return false;
+    return test::ClickOn(dialog.OkButton());
 }
 
 } // namespace
@@ -97,7 +108,7 @@ private slots:
         QCOMPARE(Row(dialog.FilesList(), 0), QStringList({"b.txt", "old_b.txt", dir_, dir_, Q(StatusText(kStatusOk))}));
         QCOMPARE(QFileInfo::exists(dir_ + "b.txt"), true); // a test touches nothing
 
-        dialog.accept();
+        QVERIFY(ClickTargetActionOk(dialog));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.Shown.last().Text,
                  QString("1 files was successfully renamed.\n0 files could not be renamed."));
@@ -133,14 +144,14 @@ private slots:
         QCOMPARE(Row(files, 1), QStringList({"y.txt", "", dir_, "", ""}));
 
         prompter.Answers = {TAnswer::Cancel};
-        dialog.accept();
+        QVERIFY(ClickTargetActionOk(dialog));
         QCOMPARE(prompter.Shown.last().Kind, TMessageKind::Confirmation);
         QCOMPARE(prompter.Shown.last().Text,
                  QString("Some files cannot be moved. Continue and skip files with errors?"));
         QVERIFY(dialog.isVisible());
         QVERIFY(QFileInfo::exists(dir_ + "x.txt"));
 
-        dialog.accept();
+        QVERIFY(ClickTargetActionOk(dialog));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.Shown.last().Text, QString("1 files was successfully moved.\n1 files could not be moved."));
         QVERIFY(QFileInfo::exists(dir_ + "kept/x.txt"));
@@ -161,7 +172,7 @@ private slots:
         rename.show();
         QTRY_VERIFY(!rename.TestPending());
         rename.FilesList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-        rename.accept();
+        QVERIFY(ClickTargetActionOk(rename));
         QCOMPARE(rename.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.Shown.last().Text,
                  QString("1 files was successfully renamed.\n0 files could not be renamed."));
@@ -173,7 +184,7 @@ private slots:
         TfrmTargetFilesAction move(nullptr, stay);
         move.SetAction(1);
         move.FolderEdit()->setText(dir_);
-        move.accept();
+        QVERIFY(ClickTargetActionOk(move));
         QCOMPARE(move.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.Shown.last().Text, QString("0 files was successfully moved.\n0 files could not be moved."));
         QVERIFY(QFileInfo::exists(dir_ + "b.txt"));
@@ -190,8 +201,8 @@ private slots:
         QCOMPARE(dialog.FilesList()->topLevelItem(0)->text(NewPathColumn), QString("<< Recyle bin >>"));
         QCOMPARE(dialog.FilesList()->topLevelItem(1)->text(NewPathColumn), QString("<< Recyle bin >>"));
         dialog.FilesList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-        // OK while the test is still pending acts on what the rows say now.
-        dialog.accept();
+        // OK, enabled again once the test has looked at the rows as they are now, leaves the unchecked file.
+        QVERIFY(ClickTargetActionOk(dialog));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(prompter.Shown.last().Text, QString("1 files was successfully moved.\n0 files could not be moved."));
         QVERIFY(!QFileInfo::exists(dir_ + "t1.txt"));

@@ -6,6 +6,7 @@
 #include "core/Config.h"
 #include "gui/core/CommandRegistry.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QMenu>
@@ -161,24 +162,27 @@ private slots:
         }
     }
 
+    // The strip's right-click menu sets the sizing and the group names; the small menu's arrow goes back.
     void sizingCommandsChangeTheSettingsAndTheExpandButtonGoesBack() {
         TStripHost host;
         host.Show(1200);
         QSignalSpy changed(host.strip, &TToolStrip::menuSettingsChanged);
-        host.actions.at("menu_sizing_supercompact")->trigger();
+        const auto layoutMenu = [&host](const QStringList& path) {
+            return test::ChooseFromContextMenu(host.strip, path, QPoint(2, 2));
+        };
+        QVERIFY(layoutMenu({"Menu sizing", "Super compact"}));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(Config().MenuSizing, std::string("supercompact"));
         host.strip->LayoutMenus();
         QVERIFY(host.strip->SmallMenu()->isVisible());
         QCOMPARE(host.strip->ToolRows(), 0);
         QCOMPARE(host.Unreachable(), QStringList());
-        auto* expand = host.strip->findChild<QToolButton*>("imgSmallMenuExpand");
-        expand->click();
+        QVERIFY(test::ClickOn(host.strip->findChild<QToolButton*>("imgSmallMenuExpand")));
         QCOMPARE(Config().MenuSizing, std::string("compact"));
         host.strip->LayoutMenus();
         QVERIFY(!host.strip->SmallMenu()->isVisible());
-        host.actions.at("menu_group_names")->setChecked(false);
-        host.actions.at("menu_group_names")->trigger();
+        Config().MenuGroupNames = false;
+        QVERIFY(layoutMenu({"Show menu group names"}));
         QCOMPARE(Config().MenuGroupNames, true);
         QCOMPARE(changed.count(), 3);
     }

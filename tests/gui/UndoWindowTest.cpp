@@ -18,6 +18,7 @@
 #include "platform/DateTime.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,33 @@
 using namespace qorv;
 
 namespace {
+
+// The form on screen, where its lists and buttons take clicks.
+bool ShowUndoForm(TUndoBatchForm& form) {
+    if (form.isVisible()) return true;
+    form.show();
+    return QTest::qWaitForWindowExposed(&form);
+}
+
+// A click on the job at `index` in the list of jobs.
+bool ClickUndoJob(TUndoBatchForm& form, int index) {
+    if (!ShowUndoForm(form)) return false;
+    QTreeWidget* jobs = form.JobsList();
+    QTreeWidgetItem* job = jobs->topLevelItem(index);
+    if (!job) return false;
+    jobs->scrollToItem(job);
+    return test::ClickOn(jobs->viewport(), jobs->visualItemRect(job).center());
+}
+
+// A click on "Undo".
+bool ClickUndoButton(TUndoBatchForm& form) {
+    return ShowUndoForm(form) && test::ClickOn(form.UndoButton());
+}
+
+// The entry of that caption in the popup of the entries list, opened by a right-click in it.
+bool ChooseFromUndoEntriesMenu(TUndoBatchForm& form, const QString& entry) {
+    return ShowUndoForm(form) && test::ChooseFromContextMenu(form.EntriesList()->viewport(), {entry}, QPoint(5, 5));
+}
 
 enum { OriginalColumn = 0, RenamedColumn = 1, StatusColumn = 2, RenamedPathColumn = 4 };
 
@@ -203,7 +231,7 @@ private slots:
         QVERIFY(!form.EntriesShown());
         QVERIFY(!form.UndoButton()->isEnabled());
 
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QVERIFY(form.EntriesShown());
         QVERIFY(form.UndoButton()->isEnabled());
@@ -217,17 +245,17 @@ private slots:
         QCOMPARE(Foreground(entries, 0, StatusColumn), ThemeColors().Good);
 
         entries->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c-new.txt=c.txt"}));
         // The job stays with the unchecked entry only, and the view starts over.
         QVERIFY(!form.EntriesShown());
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(entries, OriginalColumn), QStringList({"c.txt"}));
 
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
         QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
@@ -240,12 +268,12 @@ private slots:
         TUndoBatchForm form(nullptr);
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         QVERIFY(form.ProblemsLabel()->isHidden());
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QVERIFY(form.EntriesShown());
         QCOMPARE(form.EntriesList()->topLevelItemCount(), 0);
 
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
         QCOMPARE(QDir(UndoFolder()).entryList(QDir::Files), QStringList());
@@ -259,15 +287,15 @@ private slots:
         RunRunner(folder_.path(), {"a.txt"}, "<Name>-first");
         RunRunner(folder_.path(), {"b.txt"}, "<Name>-second"); // listed first, as the newer job
         TUndoBatchForm form(nullptr);
-        form.SelectJob(1);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 1));
+        QVERIFY(ClickUndoJob(form, 0));
         QVERIFY(form.EntriesShown());
         QCOMPARE(form.EntriesList()->topLevelItemCount(), 0);
         form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList({"b-second.txt"}));
 
-        form.SelectJob(1);
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoJob(form, 1));
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b-second.txt=b.txt"}));
 
@@ -278,13 +306,13 @@ private slots:
         longJob.SaveToFile(S(UndoFolder() + "/long.json"));
         form.RefreshJobs();
         for (int i = 0; i < form.Jobs().Count(); ++i)
-            if (form.Jobs().GetItem(i).FileName.ends_with("long.json")) form.SelectJob(i);
+            if (form.Jobs().GetItem(i).FileName.ends_with("long.json")) QVERIFY(ClickUndoJob(form, i));
         form.WaitForEntries();
         const QStringList statuses = ColumnUndoWindow(form.EntriesList(), StatusColumn);
         QCOMPARE(statuses.size(), 2500);
         QCOMPARE(statuses.count("Renamed file could not be found"), 2500);
         QCOMPARE(form.EntriesList()->topLevelItem(2499)->text(OriginalColumn), QString("old2499"));
-        form.UncheckErroneous();
+        QVERIFY(ChooseFromUndoEntriesMenu(form, "Uncheck erroneous items"));
         QCOMPARE(Checks(form.EntriesList()).count(false), 2500);
     }
 
@@ -294,13 +322,13 @@ private slots:
         // Something new at b's old place: its revert must not replace it.
         WriteFileUndoWindow(folder_.path() + "/b.txt", "blocker");
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "Original file still exists", "OK"}));
         QCOMPARE(Foreground(entries, 1, OriginalColumn), ThemeColors().Error);
 
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
         QCOMPARE(
             ColumnUndoWindow(entries, StatusColumn),
@@ -315,9 +343,9 @@ private slots:
 
         // Every row checked again: the reverted rows have nothing left, the failed one reverts its own entry.
         QVERIFY(QFile::remove(folder_.path() + "/b.txt"));
-        form.CheckAll();
+        QVERIFY(ChooseFromUndoEntriesMenu(form, "Check all"));
         QCOMPARE(Checks(entries), QList<bool>({true, true, true}));
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a.txt", "b.txt=b.txt", "c.txt=c.txt"}));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 0);
@@ -342,9 +370,9 @@ private slots:
         WriteFileUndoWindow(dir + "x.txt", "newer");
 
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b", "x.txt=newer", "y.txt=x"}));
         QCOMPARE(
             ColumnUndoWindow(form.EntriesList(), StatusColumn),
@@ -391,10 +419,10 @@ private slots:
         test::TScriptedPrompter prompter;
         chain()->SaveToFile(S(UndoFolder() + "/chain.json"));
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), StatusColumn), QStringList(5, "OK"));
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"1.txt=1", "2.txt=2", "3.txt=3", "4.txt=4", "5.txt=5"}));
     }
@@ -485,7 +513,7 @@ private slots:
             form.resize(500, 400);
             form.show();
             QVERIFY(QTest::qWaitForWindowExposed(&form));
-            form.SelectJob(0);
+            QVERIFY(ClickUndoJob(form, 0));
             form.WaitForEntries();
             QTreeWidget* entries = form.EntriesList();
             const QRect screen = form.screen()->availableGeometry();
@@ -519,7 +547,7 @@ private slots:
             job.SaveToFile(S(UndoFolder() + '/' + name));
         }
         const auto choose = [](TUndoBatchForm& form, int job) {
-            form.SelectJob(job);
+            QVERIFY(ClickUndoJob(form, job));
             form.WaitForEntries();
             QCoreApplication::processEvents();
         };
@@ -573,7 +601,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&form));
             QCOMPARE(form.JobsList()->topLevelItemCount(), 3);
             const auto choose = [&form](int job) {
-                form.SelectJob(job);
+                QVERIFY(ClickUndoJob(form, job));
                 form.WaitForEntries();
                 QCoreApplication::processEvents();
             };
@@ -585,7 +613,7 @@ private slots:
             }
             // Every job undone, one after the other.
             for (int left = 3; left > 0; --left) {
-                form.UndoSelectedJob();
+                QVERIFY(ClickUndoButton(form));
                 QCOMPARE(form.JobsList()->topLevelItemCount(), left - 1);
                 if (left > 1) choose(0);
                 QCOMPARE(form.size(), size);
@@ -598,17 +626,17 @@ private slots:
         RunRunner(folder_.path(), {"a.txt"}, "<Name>-copy", BatchModeCopy);
         QVERIFY(QFile::remove(folder_.path() + "/a.txt"));
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(entries->headerItem()->text(RenamedColumn), QString("Copied item"));
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Original file not found"}));
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 1 errors."));
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Could not revert item: file not found"}));
         QCOMPARE(Listing(folder_.path()), QStringList({"a-copy.txt=a.txt"}));
 
-        form.UncheckErroneous();
+        QVERIFY(ChooseFromUndoEntriesMenu(form, "Uncheck erroneous items"));
         QCOMPARE(Checks(entries), QList<bool>({false}));
     }
 
@@ -634,14 +662,14 @@ private slots:
         QVERIFY(QFileInfo(dir + "photos-new/a-new.txt").isFile());
 
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(ColumnUndoWindow(entries, RenamedColumn), QStringList({"a-new.txt", "photos-new"}));
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"OK", "OK"}));
-        form.UncheckErroneous();
+        QVERIFY(ChooseFromUndoEntriesMenu(form, "Uncheck erroneous items"));
         QCOMPARE(Checks(entries), QList<bool>({true, true}));
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(dir + "photos"), QStringList({"a.txt=a"}));
         QVERIFY(!QFileInfo::exists(dir + "photos-new"));
@@ -655,12 +683,12 @@ private slots:
         RunRunner(folder_.path(), {"a.txt", "b.txt"}, "<Name>-new");
         QVERIFY(QDir(dir).mkpath("a.txt"));
         TUndoBatchForm form(nullptr);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QTreeWidget* entries = form.EntriesList();
         QCOMPARE(ColumnUndoWindow(entries, StatusColumn), QStringList({"Original file still exists", "OK"}));
-        form.UncheckErroneous();
-        form.UndoSelectedJob();
+        QVERIFY(ChooseFromUndoEntriesMenu(form, "Uncheck erroneous items"));
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a-new.txt=a.txt", "b.txt=b.txt"}));
         QVERIFY(QFileInfo(dir + "a.txt").isDir());
@@ -726,9 +754,11 @@ private slots:
         QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "recent.json");
         QCOMPARE(form.JobsList()->topLevelItem(1)->text(0), Q(FormatDisplayDateTime(form.Jobs().GetItem(1).DateTime)));
 
-        form.JobsList()->setCurrentItem(form.JobsList()->topLevelItem(1));
+        QVERIFY(ClickUndoJob(form, 1));
         QVERIFY(form.EntriesShown());
-        form.DeleteSelectedJob();
+        QTreeWidget* jobs = form.JobsList();
+        QVERIFY(test::ChooseFromContextMenu(jobs->viewport(), {"Delete..."},
+                                            jobs->visualItemRect(jobs->topLevelItem(1)).center()));
         QVERIFY(!QFile::exists(UndoFolder() + "recent.json"));
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
         QVERIFY(!form.EntriesShown());
@@ -769,10 +799,10 @@ private slots:
         QVERIFY(form.ProblemsLabel()->text().contains("could not be saved as an undo file"));
         // The job is there all the same, and undoes.
         QCOMPARE(form.JobsList()->topLevelItemCount(), 1);
-        form.SelectJob(0);
+        QVERIFY(ClickUndoJob(form, 0));
         form.WaitForEntries();
         QCOMPARE(ColumnUndoWindow(form.EntriesList(), RenamedColumn), QStringList{"b.txt"});
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(Listing(folder_.path()), QStringList{"a.txt=a"});
     }
 
@@ -803,9 +833,9 @@ private slots:
         TUndoBatchForm form(nullptr);
         QCOMPARE(form.JobsList()->topLevelItemCount(), 2);
         QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "1.json");
-        form.SelectJob(1);
+        QVERIFY(ClickUndoJob(form, 1));
         form.WaitForEntries();
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("Undo batch has ended with 2 errors."));
         const auto saved = [&] {
             TUndoList list;
@@ -818,7 +848,7 @@ private slots:
 
         QVERIFY(QFile::remove(dir + "a.txt"));
         form.EntriesList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(saved().substr(0, 20), threeDaysAgo.toStdString() + " ");
         TUndoList left;
         left.LoadFromFile(S(UndoFolder() + "1.json"));
@@ -829,9 +859,9 @@ private slots:
         QCOMPARE(Q(form.Jobs().GetItem(1).FileName), UndoFolder() + "1.json");
 
         QVERIFY(QFile::remove(dir + "b.txt"));
-        form.SelectJob(1);
+        QVERIFY(ClickUndoJob(form, 1));
         form.WaitForEntries();
-        form.UndoSelectedJob();
+        QVERIFY(ClickUndoButton(form));
         QCOMPARE(prompter.Shown.last().Text, QString("The batch has been successfully reverted."));
         QCOMPARE(Listing(folder_.path()), QStringList({"a.txt=a", "b.txt=b"}));
         // "sorted" was a's, undone while b was still in it.

@@ -9,6 +9,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QFile>
@@ -129,7 +130,7 @@ private slots:
         test::TScriptedPrompter prompter;
         auto window = ShowWindow();
         QVERIFY(window);
-        window->Action("help_check_version")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("help_check_version")));
         QVERIFY(service_.AskedNow().isEmpty());
         QVERIFY(!window->Updates().UpgradeBanner());
         QCOMPARE(prompter.Shown.size(), 1);
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(service_.AskedNow().isEmpty()); // no check at start while they are off
 
         prompter.Answers = {TAnswer::No};
-        window->Action("help_check_version")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("help_check_version")));
         QCOMPARE(service_.AskedNow().size(), 1);
         QCOMPARE(Client(service_.AskedNow()[0]), QString());
         QCOMPARE(prompter.Shown.size(), 1);
@@ -155,7 +156,7 @@ private slots:
 
         Config().CheckForUpdates = true;
         service_.Answer = "[NOUPDT]";
-        window->Action("help_check_version")->trigger();
+        QVERIFY(test::ClickCommand(*window, window->Action("help_check_version")));
         QCOMPARE(service_.AskedNow().size(), 2);
         const QString client = QSettings(UpdateFile(), QSettings::IniFormat).value("update/client").toString();
         QVERIFY(!client.isEmpty());
