@@ -287,8 +287,12 @@ void TCommandLineDialog::CopyCommand() {
 }
 
 bool TCommandLineDialog::SaveScript() {
-    QString name = Prompter().SaveFile(Tr("lang.txtsavescript", "Save shell script"),
-                                       Tr("lang.txtshfilter", "Shell scripts (*.sh);;All files (*)"), QString());
+    // The dialog adds the suffix itself, so that its question before replacing a file names the file written.
+    TSaveFileOptions options;
+    options.DefaultSuffix = "sh";
+    QString name =
+        Prompter().SaveFile(Tr("lang.txtsavescript", "Save shell script"),
+                            Tr("lang.txtshfilter", "Shell scripts (*.sh);;All files (*)"), QString(), options);
     if (name.isEmpty()) return false;
     if (QFileInfo(name).suffix().isEmpty()) name += ".sh";
     QSaveFile file(name);

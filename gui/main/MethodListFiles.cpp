@@ -278,8 +278,11 @@ void TMethodListFiles::SaveMethodListCommand() {
     if (host_.FileMethods().List().Empty()) return;
     const QString suggested =
         currentFile_.isEmpty() ? QDir(Q(Config().MethodsFolder)).absolutePath() + '/' : currentFile_;
-    QString file =
-        Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(), suggested);
+    // The dialog adds the suffix itself, so that its question before replacing a file names the file written.
+    TSaveFileOptions options;
+    options.DefaultSuffix = "qorv";
+    QString file = Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(),
+                                       suggested, options);
     if (file.isEmpty()) return;
     if (QFileInfo(file).suffix().isEmpty()) file += ".qorv";
     Config().MethodsFolder = S(QFileInfo(file).absolutePath());

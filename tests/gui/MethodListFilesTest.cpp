@@ -4,10 +4,12 @@
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/WidgetPrompter.h"
 #include "methods/MethodPersist.h"
 #include "methods/NameCollision.h"
 #include "methods/Replace.h"
 #include "methods/Script.h"
+#include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -218,6 +220,32 @@ private slots:
         const QString folder = Q(GetDataPath(TDataPathKind::DataFolder)) + "BatchMethods/";
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(prompter.SuggestedNames, QStringList{folder});
+    }
+
+    // A name typed without its suffix gets ".qorv" in the dialog, before it looks for an existing file: a list
+    // of that name is replaced only after the question, never silently.
+    void savingOverAListTypedWithoutItsSuffixAsksFirst() {
+        QTemporaryDir folder;
+        const QString existing = folder.filePath("mine.qorv");
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        auto window = test::MakeMainWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->MethodPanel().AddMethod("replace", true);
+        TWidgetPrompter dialogs;
+        SetPrompter(&dialogs);
+        test::TFileDialogUser user;
+        user.Names = {folder.filePath("mine")};
+        QToolButton* save = window->MethodFiles().SaveButton();
+        QTest::mouseClick(save, Qt::LeftButton, {}, QPoint(save->width() / 4, save->height() / 2));
+        SetPrompter(nullptr);
+        QCOMPARE(user.Questions.size(), 1);
+        QVERIFY2(user.Questions[0].contains("mine.qorv"), qPrintable(user.Questions[0]));
+        QVERIFY(QFileInfo(existing).size() > 3);
+        QVERIFY(!QFileInfo::exists(folder.filePath("mine")));
     }
 
     // A typo in a method's kind skips that method; the window says so when the list is loaded or appended.
