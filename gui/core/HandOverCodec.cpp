@@ -9,6 +9,8 @@ namespace qorv {
 namespace {
 
 constexpr char Separator = '\0';
+// A valid length never reaches this bit (MaxHandOverPayload is far below it), so it is free to carry the origin.
+constexpr quint32 FileManagerEntryBit = 0x80000000u;
 
 void AppendBigEndian32(QByteArray& out, quint32 value) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -34,7 +36,7 @@ bool DecodePath(QByteArrayView bytes, QStringList& paths) {
 
 } // namespace
 
-QByteArray EncodeHandOver(const QStringList& paths) {
+QByteArray EncodeHandOver(const QStringList& paths, THandOverOrigin origin) {
     QByteArray payload;
     for (const QString& path : paths) {
         if (path.isEmpty() || path.contains(QChar(0)))
@@ -47,7 +49,8 @@ QByteArray EncodeHandOver(const QStringList& paths) {
     }
     QByteArray frame;
     frame.reserve(HandOverHeaderSize + payload.size());
-    AppendBigEndian32(frame, static_cast<quint32>(payload.size()));
+    const quint32 originBit = origin == THandOverOrigin::FileManagerEntry ? FileManagerEntryBit : 0;
+    AppendBigEndian32(frame, originBit | static_cast<quint32>(payload.size()));
     frame.append(payload);
     return frame;
 }
@@ -55,7 +58,8 @@ QByteArray EncodeHandOver(const QStringList& paths) {
 THandOverFrame DecodeHandOver(QByteArrayView data) {
     THandOverFrame frame;
     if (data.size() < HandOverHeaderSize) return frame;
-    const quint32 declared = ReadBigEndian32(data);
+    const quint32 header = ReadBigEndian32(data);
+    const quint32 declared = header & ~FileManagerEntryBit;
     if (declared > static_cast<quint32>(MaxHandOverPayload)) {
         frame.State = THandOverFrameState::Invalid;
         return frame;
@@ -78,6 +82,8 @@ THandOverFrame DecodeHandOver(QByteArrayView data) {
         start = end + 1;
     }
     frame.State = THandOverFrameState::Complete;
+    frame.Origin =
+        (header & FileManagerEntryBit) != 0 ? THandOverOrigin::FileManagerEntry : THandOverOrigin::CommandLine;
     frame.FrameSize = HandOverHeaderSize + payloadSize;
     return frame;
 }

@@ -60,17 +60,20 @@ int main(int argc, char** argv) {
     if (missing) return 2;
     const QStringList paths = CommandLinePaths(argc, argv);
     if (paths.isEmpty()) return Usage(self, false);
-    if (TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
+    // Every path is an item, a method list too: the entry says "Add to Quorvane".
+    constexpr THandOverOrigin origin = THandOverOrigin::FileManagerEntry;
+    if (TSingleInstance().HandOver(paths, HandOverTimeoutMs, origin)) return 0;
 
     const QString helper = QFile::decodeName(QByteArray::fromStdString(OwnExecutablePath()));
     const QString program = QFileInfo(helper).absolutePath() + '/' + ProgramName;
     if (!IsExecutableFile(QFile::encodeName(program).toStdString())) return Fail("Quorvane not found");
-    // Started without the paths: given as parameters, a method list among them would be opened instead of added.
+    // Started without the paths: given as parameters, a method list first among them would be opened as the
+    // method list instead of added.
     if (!QProcess::startDetached(program, {})) return Fail("Could not open Quorvane");
     const QDeadlineTimer deadline(StartWaitMs);
     while (!deadline.hasExpired()) {
         QThread::msleep(PollIntervalMs);
-        if (TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
+        if (TSingleInstance().HandOver(paths, HandOverTimeoutMs, origin)) return 0;
     }
     return Fail("Could not open Quorvane");
 }

@@ -204,7 +204,8 @@ void TMethodListFiles::LoadMethodListFile(const QString& fileName, bool fromUser
         return;
     }
     host_.FileMethods().EndMethodUpdate();
-    if (fromUser) savedMethods_ = MethodListSnapshot(host_.FileMethods().Methods());
+    // The last-used list loaded at start counts as loaded too: left untouched, it has no changes to ask about.
+    savedMethods_ = MethodListSnapshot(host_.FileMethods().Methods());
     host_.MarkChanged();
 }
 

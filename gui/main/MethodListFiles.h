@@ -62,7 +62,8 @@ public:
     // The file named in the title; empty for none.
     void SetCurrentMethodListFile(const QString& fileName);
     const QString& CurrentMethodListFile() const { return currentFile_; }
-    // True when the method list holds methods that differ from the list last loaded or saved by the user.
+    // True when the method list holds methods that differ from the list last loaded (the last-used list at start
+    // included) or saved by the user.
     bool MethodListChanged() const;
     void OpenRecentMethodList(const QString& fileName);
     void LoadMethodListCommand();
@@ -84,7 +85,7 @@ private:
 
     TMethodFilesHost& host_;
     QString currentFile_;
-    // The methods as the user last loaded or saved them (MethodListSnapshot), for MethodListChanged.
+    // The methods as last loaded or saved (MethodListSnapshot), for MethodListChanged.
     std::string savedMethods_;
     QLabel* title_ = nullptr;
     QString titleCaption_;

@@ -7,6 +7,7 @@
 #include "gui/core/MoTranslator.h"
 #include "gui/core/Prompter.h"
 #include "gui/main/AppGuiHelper.h"
+#include "gui/main/HandOverInbox.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/SingleInstance.h"
 #include "gui/main/ToolkitImageDecoders.h"
@@ -17,14 +18,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace qorv {
 
@@ -124,7 +123,8 @@ int RunDesktopProgram(int argc, char** argv) {
 
     // Before the application object: a start that only hands over must work without a display.
     const QStringList paths = CommandLinePaths(argc, argv);
-    if (!paths.isEmpty() && TSingleInstance().HandOver(paths, HandOverTimeoutMs)) return 0;
+    if (!paths.isEmpty() && TSingleInstance().HandOver(paths, HandOverTimeoutMs, THandOverOrigin::CommandLine))
+        return 0;
 
     TQorvApplication application(argc, argv);
     SetUpDesktopApplication();
@@ -142,24 +142,7 @@ int RunDesktopProgram(int argc, char** argv) {
     // When another window keeps the socket (it did not answer in time), this one still opens; only later
     // hand-overs keep going to the other.
     instance.Listen();
-    // Paths can arrive while the window is still being made (its language question runs an event loop of its
-    // own): they wait for the window instead of being acknowledged and lost.
-    TQorvMain* target = nullptr;
-    QStringList early;
-    const auto take = [&target](const QStringList& handed) {
-        target->TakeHandOver(handed);
-        target->raise();
-        target->activateWindow();
-    };
-    // The sender waits for the answer until this returns: the paths are taken once the event loop is free.
-    QObject::connect(&instance, &TSingleInstance::pathsArrived, &instance, [&](const QStringList& handed) {
-        QTimer::singleShot(0, &instance, [&, handed] {
-            if (target)
-                take(handed);
-            else
-                early.append(handed);
-        });
-    });
+    THandOverInbox inbox(instance);
     std::unique_ptr<TQorvMain> window;
     try {
         window = std::make_unique<TQorvMain>(CommandLinePaths(argc, argv));
@@ -174,11 +157,10 @@ int RunDesktopProgram(int argc, char** argv) {
         return 1;
     }
     InstallTranslators();
-    target = window.get();
-    if (!early.isEmpty()) QTimer::singleShot(0, window.get(), [&] { take(std::exchange(early, {})); });
+    inbox.SetWindow(window.get());
     window->show();
     const int result = application.exec();
-    target = nullptr;
+    inbox.SetWindow(nullptr);
     window.reset();
     SetFileAssociationProvider(nullptr);
     SetPrompter(nullptr);

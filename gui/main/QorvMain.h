@@ -6,6 +6,7 @@
 
 #include "core/BatchList.h"
 #include "core/RunContext.h"
+#include "gui/core/HandOverCodec.h"
 #include "gui/core/ProgramVersion.h"
 #include "gui/dialogs/AddFolderChoiceDialog.h"
 #include "gui/dialogs/SettingsDialog.h"
@@ -122,8 +123,8 @@ public:
     void TakeHandedOverPaths(const QStringList& paths, TPathOrder order);
     // What another start of the program hands over: a ".qorv" file in first place is loaded as the method
     // list (after asking, when the current list has changes no file holds), the other paths are taken sorted
-    // (TPathOrder::Sorted).
-    void TakeHandOver(const QStringList& paths);
+    // (TPathOrder::Sorted). From the file managers' entry every path is taken so, method lists too.
+    void TakeHandOver(const QStringList& paths, THandOverOrigin origin = THandOverOrigin::CommandLine);
 
     // ---- runs (the run controller's, gui/main/RunController.h) ----
     TRunController& Runs() { return *runs_; }
@@ -290,6 +291,7 @@ private:
     int batchMode_ = 0;
     // Hand-overs arriving while a run or an add is under way wait here.
     QList<std::pair<QStringList, TPathOrder>> pendingPaths_;
+    // A method list was opened from the command line or another start's hand-over: the start-up timer keeps it.
     bool methodListFromCommandLine_ = false;
     // The previous major version's settings found at start, and their version ("3.88").
     bool legacyFound_ = false;

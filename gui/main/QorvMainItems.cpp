@@ -1,5 +1,6 @@
-// Paths dropped on the main window or handed over by another start: they go to the item list's AddFiles,
-// after a run or an add that is under way; a handed-over method list is loaded in place of the methods.
+// Paths dropped on the main window or handed over by another start or the file managers' entry: they go to the
+// item list's AddFiles, after a run or an add that is under way; a method list handed over first by another
+// start is loaded in place of the methods.
 #include "gui/main/QorvMain.h"
 
 #include "base/NaturalOrder.h"
@@ -110,14 +111,14 @@ void TQorvMain::dropEvent(QDropEvent* event) {
     TakeHandedOverPaths(paths, TPathOrder::DropSetting);
 }
 
-void TQorvMain::TakeHandOver(const QStringList& paths) {
+void TQorvMain::TakeHandOver(const QStringList& paths, THandOverOrigin origin) {
     // Nothing is replaced under a run or an add; the hand-over is tried again once it is over.
     if (runs_->Running() || itemList_->Adding()) {
-        QTimer::singleShot(kHandOverRetryMs, this, [this, paths] { TakeHandOver(paths); });
+        QTimer::singleShot(kHandOverRetryMs, this, [this, paths, origin] { TakeHandOver(paths, origin); });
         return;
     }
     QStringList rest = paths;
-    if (!rest.isEmpty()) {
+    if (!rest.isEmpty() && origin == THandOverOrigin::CommandLine) {
         const QFileInfo first(QDir::current().absoluteFilePath(rest.front()));
         if (first.isFile() && first.suffix().compare(QLatin1String("qorv"), Qt::CaseInsensitive) == 0) {
             rest.pop_front();
@@ -125,8 +126,12 @@ void TQorvMain::TakeHandOver(const QStringList& paths) {
                 Tr("lang.msg_confirm_replacemethodlist",
                    "The current method list has changes that are not saved.\n\nLoad \"%s\" in its place?")
                     .replace("%s", first.absoluteFilePath());
-            if (!methodFiles_->MethodListChanged() || Confirm(question))
+            if (!methodFiles_->MethodListChanged() || Confirm(question)) {
+                // Handed over before the start-up timer fired, the list stays: the last-used one does not
+                // replace it.
+                methodListFromCommandLine_ = true;
                 LoadMethodListFile(first.absoluteFilePath(), true);
+            }
         }
     }
     if (!rest.isEmpty()) TakeHandedOverPaths(rest, TPathOrder::Sorted);

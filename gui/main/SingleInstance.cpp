@@ -83,10 +83,10 @@ QString TSingleInstance::SocketPath() {
     return folder + '/' + SocketFileName;
 }
 
-bool TSingleInstance::HandOver(const QStringList& paths, int timeoutMs) {
+bool TSingleInstance::HandOver(const QStringList& paths, int timeoutMs, THandOverOrigin origin) {
     const QString path = SocketPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return false;
-    const QByteArray frame = EncodeHandOver(paths);
+    const QByteArray frame = EncodeHandOver(paths, origin);
     const QDeadlineTimer deadline(timeoutMs);
 
     QLocalSocket socket;
@@ -161,7 +161,7 @@ void TSingleInstance::ReadFrom(QLocalSocket* socket, TIncoming& incoming) {
     incoming.Buffer = QByteArray();
     // The window may pump events while it adds the paths; the sender may be gone when it returns.
     const QPointer<QLocalSocket> guard(socket);
-    emit pathsArrived(frame.Paths);
+    emit pathsArrived(frame.Paths, frame.Origin);
     if (!guard || socket->state() != QLocalSocket::ConnectedState) return;
     socket->write(&HandOverAcknowledgement, 1);
     socket->disconnectFromServer();

@@ -2,6 +2,8 @@
 // hands them to it (frame format in gui/core/HandOverCodec.h) and ends instead of opening a second window.
 #pragma once
 
+#include "gui/core/HandOverCodec.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -35,7 +37,7 @@ public:
     // Client side, blocking: connects, sends the paths and waits for the receiver's acknowledgement, all within
     // `timeoutMs`. False when no instance listens (a missing or stale socket answers at once) or it did not
     // acknowledge in time. Needs no QCoreApplication, so it runs before the program decides to show a window.
-    bool HandOver(const QStringList& paths, int timeoutMs);
+    bool HandOver(const QStringList& paths, int timeoutMs, THandOverOrigin origin = THandOverOrigin::CommandLine);
 
     // Server side: starts listening, user-only. False when another instance already listens (its socket is left
     // alone) or the socket cannot be made. A socket file nobody answers on is removed first.
@@ -45,7 +47,7 @@ public:
 signals:
     // Once per complete message, on the thread this object lives in (the GUI thread), before the sender gets
     // its acknowledgement.
-    void pathsArrived(const QStringList& paths);
+    void pathsArrived(const QStringList& paths, qorv::THandOverOrigin origin);
 
 private:
     struct TIncoming;

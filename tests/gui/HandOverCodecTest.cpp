@@ -47,6 +47,25 @@ private slots:
         QCOMPARE(decoded.FrameSize, frame.size());
     }
 
+    // The file managers' entry marks its frames in the header's top bit; a frame without it (as every sender
+    // wrote before) comes from a start of the program.
+    void OriginTravelsInTheHeader() {
+        const QByteArray entry = EncodeHandOver({"/a.qorv"}, THandOverOrigin::FileManagerEntry);
+        QCOMPARE(entry.first(HandOverHeaderSize), QByteArray("\x80\0\0\x08", 4));
+        const THandOverFrame decodedEntry = DecodeHandOver(entry);
+        QCOMPARE(decodedEntry.State, THandOverFrameState::Complete);
+        QCOMPARE(decodedEntry.Origin, THandOverOrigin::FileManagerEntry);
+        QCOMPARE(decodedEntry.Paths, QStringList{"/a.qorv"});
+
+        const THandOverFrame decodedStart = DecodeHandOver(Header(8) + QByteArray("/a.qorv\0", 8));
+        QCOMPARE(decodedStart.State, THandOverFrameState::Complete);
+        QCOMPARE(decodedStart.Origin, THandOverOrigin::CommandLine);
+        QCOMPARE(EncodeHandOver({"/a.qorv"}), Header(8) + QByteArray("/a.qorv\0", 8));
+        // The bit is no part of the length: over the cap with it is still over the cap.
+        QCOMPARE(DecodeHandOver(Header(0x80000000u | (quint32(MaxHandOverPayload) + 1))).State,
+                 THandOverFrameState::Invalid);
+    }
+
     void EveryTruncatedFrameWaitsForMore() {
         const QByteArray frame = EncodeHandOver({"/a/" + LongNonAsciiName(), "/b"});
         for (qsizetype length = 0; length < frame.size(); ++length) {

@@ -1,9 +1,15 @@
 // The file managers' helper: the selected paths reach the open window intact, through the registered action
-// as well as directly; with no window open it starts the program beside it, and says so when there is none.
+// as well as directly, and all of them become items, method lists too; with no window open it starts the
+// program beside it, and says so when there is none.
+#include "core/DataPaths.h"
 #include "gui/core/FileManagerActions.h"
+#include "gui/main/HandOverInbox.h"
 #include "gui/main/SingleInstance.h"
+#include "methods/MethodPersist.h"
+#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +57,22 @@ pid_t ListenerProcess() {
     return known ? peer.pid : 0;
 }
 
+// A method list of one Replace method that puts in `text`.
+void WriteHelperTestList(const QString& fileName, const std::string& text) {
+    TBatchMethodPersist::TMethods methods;
+    auto replace = std::make_unique<TBatchMethodReplace>();
+    replace->ReplaceText = text;
+    methods.push_back(std::move(replace));
+    TBatchMethodPersist::SaveToFile(fileName.toStdString(), methods, nullptr, BatchModeRename, "", false);
+}
+
+QStringList HelperTestReplaceTexts(TQorvMain& window) {
+    QStringList texts;
+    for (const TBatchMethod* method : window.MethodPanel().Methods())
+        texts << QString::fromStdString(dynamic_cast<const TBatchMethodReplace&>(*method).ReplaceText);
+    return texts;
+}
+
 } // namespace
 
 class HandOverHelperTest : public QObject {
@@ -82,6 +104,7 @@ private slots:
         QVERIFY2(direct.ExitCode == 0, direct.Errors.constData());
         QCOMPARE(arrived.count(), 1);
         QCOMPARE(arrived.at(0).at(0).toStringList(), expected);
+        QCOMPARE(arrived.at(0).at(1).value<THandOverOrigin>(), THandOverOrigin::FileManagerEntry);
 
         // Through the registered file-manager script, as Nautilus and Nemo run it.
         TFileManagerActions(QFileInfo(QORV_SEND_PROGRAM).absoluteFilePath()).Register();
@@ -138,7 +161,38 @@ private slots:
         QTRY_COMPARE(ListenerProcess(), pid_t(0));
     }
 
+    // "Add to Quorvane" on a method list and a file, with the window open as a start left it (the last-used list
+    // loaded and untouched): both are added as items, and the method list is neither opened nor asked about.
+    void aMethodListFromTheFileManagerIsAddedAsAnItem() {
+        test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
+        const QString lastUsed = QString::fromStdString(GetDataPath(TDataPathKind::LastMethodList));
+        WriteHelperTestList(lastUsed, "last used");
+        const QString list = work_ + "/r.qorv", file = work_ + "/f1.txt";
+        WriteHelperTestList(list, "handed");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->show();
+        QTRY_COMPARE(HelperTestReplaceTexts(*window), QStringList{"last used"});
+        TSingleInstance listener;
+        QVERIFY(listener.Listen());
+        THandOverInbox inbox(listener);
+        inbox.SetWindow(window.get());
+
+        const TRun run = RunProgram(QORV_SEND_PROGRAM, {"r.qorv", "f1.txt"}, work_);
+        QVERIFY2(run.ExitCode == 0, run.Errors.constData());
+        QTRY_COMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), file);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), list);
+        QCOMPARE(HelperTestReplaceTexts(*window), QStringList{"last used"});
+        QVERIFY(prompter.Shown.isEmpty());
+    }
+
     void cleanup() {
+        // Later windows start with no last-used list.
+        QFile::remove(QString::fromStdString(GetDataPath(TDataPathKind::LastMethodList)));
         // A program the helper started must not outlive a failed test.
         if (const pid_t started = ListenerProcess(); started > 0 && started != ::getpid()) ::kill(started, SIGTERM);
     }

@@ -1,11 +1,14 @@
 // A second start of the desktop program hands its paths to the listening one and ends; the listener stays
 // private to the user, survives a stale socket and a rival listener, and is not held up by broken senders.
 #include "gui/main/SingleInstance.h"
+#include "core/DataPaths.h"
 #include "gui/core/HandOverCodec.h"
+#include "gui/main/HandOverInbox.h"
 #include "methods/MethodPersist.h"
 #include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -75,6 +79,27 @@ void RunSecondStart(QProcess& second, const QStringList& arguments) {
     QSignalSpy finished(&second, &QProcess::finished);
     second.start();
     QTRY_COMPARE(finished.count(), 1);
+}
+
+// A method list of one Replace method that puts in `text`.
+QString WriteSecondStartList(const QString& fileName, const std::string& text) {
+    TBatchMethodPersist::TMethods methods;
+    auto replace = std::make_unique<TBatchMethodReplace>();
+    replace->ReplaceText = text;
+    methods.push_back(std::move(replace));
+    TBatchMethodPersist::SaveToFile(fileName.toStdString(), methods, nullptr, BatchModeRename, "", false);
+    return fileName;
+}
+
+QStringList SecondStartReplaceTexts(TQorvMain& window) {
+    QStringList texts;
+    for (const TBatchMethod* method : window.MethodPanel().Methods())
+        texts << QString::fromStdString(dynamic_cast<const TBatchMethodReplace&>(*method).ReplaceText);
+    return texts;
+}
+
+QString LastUsedListPath() {
+    return QString::fromStdString(GetDataPath(TDataPathKind::LastMethodList));
 }
 
 } // namespace
@@ -151,31 +176,64 @@ private slots:
     }
 
     // The file association's command with a window open: the started program hands the list over, and the
-    // open window loads it as its method list instead of listing it as an item.
+    // open window loads it as its method list instead of listing it as an item. The last-used list the window
+    // loaded at start is untouched: there is nothing to ask about.
     void MethodListHandedToAnOpenWindowIsLoaded() {
         test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
+        QTemporaryDir temp;
+        WriteSecondStartList(LastUsedListPath(), "last used");
+        const QString list = WriteSecondStartList(temp.path() + "/list.qorv", "handed");
+        const QString file = temp.path() + "/f1.txt";
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
         window->show();
+        QTRY_COMPARE(SecondStartReplaceTexts(*window), QStringList{"last used"});
         TSingleInstance server;
         QVERIFY(server.Listen());
-        connect(&server, &TSingleInstance::pathsArrived, window.get(), &TQorvMain::TakeHandOver, Qt::QueuedConnection);
+        THandOverInbox inbox(server);
+        inbox.SetWindow(window.get());
 
+        QProcess second;
+        RunSecondStart(second, {list, file});
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_COMPARE(window->CurrentList().Count(), 1);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), file);
+        QCOMPARE(SecondStartReplaceTexts(*window), QStringList{"handed"});
+        QVERIFY(prompter.Shown.isEmpty());
+    }
+
+    // A list handed over while the window is still being made is opened once the window is there, and the
+    // last-used list that the start loads afterwards does not replace it.
+    void MethodListHandedOverDuringTheStartStays() {
+        test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
         QTemporaryDir temp;
-        TBatchMethodPersist::TMethods methods;
-        auto replace = std::make_unique<TBatchMethodReplace>();
-        replace->ReplaceText = "handed";
-        methods.push_back(std::move(replace));
-        const QString list = temp.path() + "/list.qorv";
-        TBatchMethodPersist::SaveToFile(list.toStdString(), methods, nullptr, BatchModeRename, "", false);
-
+        WriteSecondStartList(LastUsedListPath(), "last used");
+        const QString list = WriteSecondStartList(temp.path() + "/list.qorv", "handed");
+        TSingleInstance server;
+        QVERIFY(server.Listen());
+        THandOverInbox inbox(server);
         QProcess second;
         RunSecondStart(second, {list});
         QCOMPARE(second.exitCode(), 0);
-        QTRY_COMPARE(window->MethodPanel().Methods().size(), std::size_t{1});
-        QCOMPARE(dynamic_cast<TBatchMethodReplace&>(*window->MethodPanel().Methods().front()).ReplaceText,
-                 std::string("handed"));
-        QCOMPARE(window->CurrentList().Count(), 0);
+
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        inbox.SetWindow(window.get());
+        window->show();
+        // The start-up timer (5 ms from showing) fires before a later one.
+        bool startDone = false;
+        QTimer::singleShot(50, window.get(), [&startDone] { startDone = true; });
+        QTRY_VERIFY(startDone);
+        QCOMPARE(SecondStartReplaceTexts(*window), QStringList{"handed"});
+        QVERIFY(prompter.Shown.isEmpty());
+    }
+
+    void cleanup() {
+        // Later windows start with no last-used list.
+        QFile::remove(LastUsedListPath());
     }
 
     void SecondListenerLeavesTheFirstInPlace() {
