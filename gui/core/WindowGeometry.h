@@ -1,6 +1,7 @@
 // The rules for keeping a window's size and position in the settings between sessions: what a saved entry
 // restores on the current desktop, and what a window's state stores. Sizes are kept in 96-dpi units so that
-// an entry survives a change of the screen's scaling; positions are kept in pixels.
+// an entry survives a change of the screen's scaling; positions are kept in pixels, those of the window's inside
+// (without the window manager's frame), as sizes are.
 #pragma once
 
 #include "core/Config.h"
@@ -36,7 +37,7 @@ struct TGeometryRestore {
 
 TGeometryRestore PlanRestore(const TWindowSize& saved, const TGeometryFacts& facts);
 
-// The window as it is when it closes: its normal geometry in pixels and whether it is maximized.
+// The window as it is when it closes: its normal geometry in pixels (the inside's) and whether it is maximized.
 struct TWindowState {
     QPoint Position;
     QSize Size;

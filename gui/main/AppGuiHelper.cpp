@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qorv {
 
@@ -110,11 +111,22 @@ QScreen* ScreenOf(const QWidget* form) {
     return form->screen() ? form->screen() : MainWindowScreen();
 }
 
+// Every placement sets the window's inside (QWidget::geometry), the measure the settings keep too. Qt's
+// position of the frame (QWidget::move, pos) counts on a frame it may not know yet: after the language question
+// had made the main window's native window, or when a dialog's layout resized it while it was being shown, the
+// inside went where the frame was asked for, and the frame 20 pixels (a title bar) above it at every opening.
+void PlaceInside(QWidget* form, const QRect& inside) {
+    if (inside != form->geometry()) form->setGeometry(inside);
+}
+
 void CentreOnOwner(QWidget* form) {
     const QWidget* owner = OwnerOf(form);
     // An owner not shown yet (the main window while it asks its start-up questions) has no place of its own.
     const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : ScreenOf(form)->availableGeometry();
-    form->move(around.center() - QPoint(form->width() / 2, form->height() / 2));
+    const QMargins decoration = DecorationOf(form);
+    const QSize frame = form->size().grownBy(decoration);
+    const QPoint frameTopLeft = around.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    PlaceInside(form, QRect(frameTopLeft + QPoint(decoration.left(), decoration.top()), form->size()));
 }
 
 // Shrinks the window to the available area of the screen that holds its owner and moves it inside, frame and
@@ -124,14 +136,13 @@ void KeepOnScreen(QWidget* form) {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     const QMargins decoration = DecorationOf(form);
-    const QSize frameExtra(decoration.left() + decoration.right(), decoration.top() + decoration.bottom());
-    const QSize fitted = form->size().boundedTo(area.size() - frameExtra).expandedTo(form->minimumSize());
-    if (fitted != form->size()) form->resize(fitted);
-    // A window's position is that of its frame; its size is that of its inside.
-    const QSize frame = form->size() + frameExtra;
-    const int x = std::clamp(form->x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
-    const int y = std::clamp(form->y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
-    if (QPoint(x, y) != form->pos()) form->move(x, y);
+    // Where the inside may lie so that the frame round it stays in the area.
+    const QRect room = area.marginsRemoved(decoration);
+    const QSize size = form->size().boundedTo(room.size()).expandedTo(form->minimumSize());
+    const QRect inside = form->geometry();
+    const int x = std::clamp(inside.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    const int y = std::clamp(inside.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    PlaceInside(form, QRect(QPoint(x, y), size));
 }
 
 bool IsDialog(const QWidget* form) {
@@ -146,13 +157,17 @@ bool FrameOnScreen(const QWidget* form) {
 }
 
 // Places a window when it is first shown: by then its layout has given it its size, which a window placed
-// when it is made does not have yet. A layout may still grow the window after that (a wrapped label learns its
-// height only at its final width, a page fills in): whenever the window grows so that its frame leaves the
-// screen, a dialog is moved (and if need be shrunk) back inside. Moves are left alone, so the user may still
-// push a window partly off the screen; the main window's size is the user's and the program's to choose.
+// when it is made does not have yet. A saved position is given then too, to the inside at its final size. A
+// layout may still grow the window after that (a wrapped label learns its height only at its final width, a
+// page fills in): whenever the window grows so that its frame leaves the screen, a dialog is moved (and if need
+// be shrunk) back inside. Moves are left alone, so the user may still push a window partly off the screen; the
+// main window's size is the user's and the program's to choose.
 class TPlaceOnShow final : public QObject {
 public:
-    TPlaceOnShow(QWidget* form, bool centre) : QObject(form), centre_(centre) { form->installEventFilter(this); }
+    TPlaceOnShow(QWidget* form, bool centre, std::optional<QPoint> position)
+        : QObject(form), centre_(centre), position_(position) {
+        form->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != parent()) return false;
@@ -160,7 +175,10 @@ public:
         if (form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return false;
         if (event->type() == QEvent::Show && !placed_) {
             placed_ = true;
-            if (centre_) CentreOnOwner(form);
+            if (position_)
+                PlaceInside(form, QRect(*position_, form->size()));
+            else if (centre_)
+                CentreOnOwner(form);
             KeepOnScreen(form);
             // Again once the window has its frame, whose size is known only then.
             QTimer::singleShot(0, form, [form] { KeepOnScreen(form); });
@@ -182,6 +200,7 @@ public:
 
 private:
     bool centre_;
+    std::optional<QPoint> position_;
     bool placed_ = false;
     bool framed_ = false;
 };
@@ -416,7 +435,8 @@ void TAppGuiHelper::FillEncodingCombo(QComboBox* combo, const QString& name) {
 
 void TAppGuiHelper::SaveFormGeometry(QWidget* form, const QString& name) {
     TWindowSize& entry = Config().GetWindowSize(S(GeometryKey(form, name)));
-    StoreGeometry(entry, {form->pos(), form->size(), form->isMaximized()}, FactsOf(form));
+    // The inside's place, as restoring gives it (PlaceInside).
+    StoreGeometry(entry, {form->geometry().topLeft(), form->size(), form->isMaximized()}, FactsOf(form));
 }
 
 bool TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
@@ -424,17 +444,18 @@ bool TAppGuiHelper::RestoreFormGeometry(QWidget* form, const QString& name) {
     const TGeometryRestore plan = PlanRestore(entry, FactsOf(form));
     if (plan.Size) form->resize(*plan.Size);
     if (PositionsAreOurs()) {
-        if (plan.Position) form->move(*plan.Position);
+        // A maximized window is placed at once: un-maximized, it goes back there.
+        if (plan.Position && plan.Maximize) PlaceInside(form, QRect(*plan.Position, form->size()));
         // The main window keeps its design position when it has none saved; a dialog goes over its owner.
         const bool centre = !plan.Position && (OwnerOf(form) || form->windowType() == Qt::Dialog);
-        new TPlaceOnShow(form, centre);
+        new TPlaceOnShow(form, centre, plan.Position);
     }
     if (plan.Maximize) form->setWindowState(form->windowState() | Qt::WindowMaximized);
     return plan.Size.has_value() || plan.Maximize;
 }
 
 void TAppGuiHelper::PlaceWhenShown(QWidget* form) {
-    if (PositionsAreOurs()) new TPlaceOnShow(form, IsDialog(form));
+    if (PositionsAreOurs()) new TPlaceOnShow(form, IsDialog(form), std::nullopt);
 }
 
 void TAppGuiHelper::OpenWebPage(const QString& path) {

@@ -77,8 +77,9 @@ public:
     static void FillEncodingCombo(QComboBox* combo, const QString& name);
 
     // Window geometry in the settings under `name` (the form's object name when empty): saved when a window
-    // closes, restored when it is created, before it is shown. Restoring answers whether a saved size was given
-    // to the window.
+    // closes, restored when it is created, before it is shown (the position when it is shown). Both take the
+    // window's inside (QWidget::geometry), the frame aside. Restoring answers whether a saved size was given to
+    // the window.
     static void SaveFormGeometry(QWidget* form, const QString& name = {});
     static bool RestoreFormGeometry(QWidget* form, const QString& name = {});
     // For a window that keeps no geometry: placed as RestoreFormGeometry places one with nothing saved (centred

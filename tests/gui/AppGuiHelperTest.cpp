@@ -146,10 +146,10 @@ private slots:
     }
 
     void geometryRoundTripUnderTheWindowName() {
+        // Kept as the inside's place, the measure the window is given back by.
         QWidget window;
         window.setWindowFlags(Qt::Window);
-        window.move(30, 40);
-        window.resize(500, 350);
+        window.setGeometry(30, 40, 500, 350);
         TAppGuiHelper::SaveFormGeometry(&window, "GeometryWindow");
         const TWindowSize& entry = Config().GetWindowSize("GeometryWindow");
         QCOMPARE(std::tuple(entry.Width, entry.Height, entry.Left, entry.Top, entry.Maximized),
@@ -166,7 +166,7 @@ private slots:
         reopened.setObjectName("GeometryWindow");
         TAppGuiHelper::RestoreFormGeometry(&reopened);
         QCOMPARE(reopened.size(), QSize(480, 350));
-        QCOMPARE(reopened.pos(), QPoint(30, 40));
+        QCOMPARE(reopened.geometry().topLeft(), QPoint(30, 40));
         QVERIFY(reopened.windowState().testFlag(Qt::WindowMaximized));
     }
 
@@ -179,7 +179,7 @@ private slots:
         TAppGuiHelper::RestoreFormGeometry(&early, "NeverSavedEarly");
         early.resize(200, 100);
         early.show();
-        QCOMPARE(early.pos(), early.screen()->availableGeometry().center() - QPoint(100, 50));
+        QCOMPARE(early.geometry().topLeft(), early.screen()->availableGeometry().center() - QPoint(100, 50));
         early.hide();
 
         owner.show();
@@ -188,7 +188,8 @@ private slots:
         // Placed when shown, with the size its layout (here: the code) gave it by then.
         dialog.resize(200, 100);
         dialog.show();
-        QCOMPARE(dialog.pos(), owner.frameGeometry().center() - QPoint(100, 50));
+        // The frame centred: its sides are alike, so the inside is centred too.
+        QCOMPARE(dialog.geometry().topLeft(), owner.frameGeometry().center() - QPoint(100, 50));
         QCOMPARE(dialog.size(), QSize(200, 100));
 
         // Larger than the screen: fitted to it and kept on it.
