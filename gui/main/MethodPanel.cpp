@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,8 @@ void ArrangeQuickAddButtons(QScrollArea* box, int width) {
         grid->addWidget(buttons[i], i / columns, i % columns);
     for (int column = 0; column < kMostColumns; ++column)
         grid->setColumnStretch(column, column < columns ? widest(column, columns) : 0);
+    // Never more room than the rows take: the split above the buttons stops there.
+    box->setMaximumHeight(grid->sizeHint().height());
 }
 
 } // namespace
@@ -112,14 +115,22 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
     buttons->setColumnStretch(4, 1);
     layout->addLayout(buttons);
 
-    noMethodsLabel_ = new QLabel(this);
+    // The methods above, the quick-add buttons below; the user moves the split between them.
+    quickAddSplit_ = new QSplitter(Qt::Vertical, this);
+    quickAddSplit_->setObjectName("splMethodsAdd");
+    quickAddSplit_->setChildrenCollapsible(false);
+    auto* methodsPart = new QWidget(quickAddSplit_);
+    auto* methodsLayout = new QVBoxLayout(methodsPart);
+    methodsLayout->setContentsMargins(0, 0, 0, 0);
+
+    noMethodsLabel_ = new QLabel(methodsPart);
     noMethodsLabel_->setObjectName("lblNoMethodsFound");
     noMethodsLabel_->setText(Tr("lang.txtnomethods", "No methods in use.\n\nClick the Add button to add new methods."));
     noMethodsLabel_->setWordWrap(true);
     noMethodsLabel_->setAlignment(Qt::AlignCenter);
-    layout->addWidget(noMethodsLabel_);
+    methodsLayout->addWidget(noMethodsLabel_);
 
-    methodScroll_ = new QScrollArea(this);
+    methodScroll_ = new QScrollArea(methodsPart);
     methodScroll_->setObjectName("pnlMethods");
     methodScroll_->setWidgetResizable(true);
     methodScroll_->setFrameShape(QFrame::NoFrame);
@@ -131,11 +142,11 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
     list->setSpacing(2);
     list->addStretch();
     methodScroll_->setWidget(methodContainer_);
-    layout->addWidget(methodScroll_, 1);
+    methodsLayout->addWidget(methodScroll_, 1);
 
     // The quick-add buttons scroll where the panel is short of height (they stand in one column at its narrowest),
     // so that they never make the window taller than a small screen; they never take more than they need.
-    auto* quickAdd = new QScrollArea(this);
+    auto* quickAdd = new QScrollArea(quickAddSplit_);
     quickAdd->setObjectName("pnlMethodsAdd");
     quickAdd->setWidgetResizable(true);
     quickAdd->setFrameShape(QFrame::NoFrame);
@@ -143,7 +154,13 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
     quickAdd->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     quickAdd->setWidget(new QWidget);
     methodQuickAdd_ = quickAdd;
-    layout->addWidget(methodQuickAdd_);
+    quickAddSplit_->addWidget(methodsPart);
+    quickAddSplit_->addWidget(methodQuickAdd_);
+    // A taller or shorter panel changes the methods' part; the buttons keep their height.
+    quickAddSplit_->setStretchFactor(0, 1);
+    quickAddSplit_->setStretchFactor(1, 0);
+    layout->addWidget(quickAddSplit_, 1);
+    connect(quickAddSplit_, &QSplitter::splitterMoved, this, [this] { quickAddHeight_ = QuickAddHeight(); });
 
     list_.SetContainer(methodContainer_);
     list_.Events.TitleClick = [this](TMethodUI& ui) { ToggleMethodExpanded(ui); };
@@ -435,10 +452,30 @@ void TMethodPanel::ShowQuickAdd(bool show) {
     methodQuickAdd_->setVisible(show);
 }
 
+int TMethodPanel::QuickAddHeight() const {
+    return quickAddSplit_->sizes().value(1);
+}
+
+void TMethodPanel::SetQuickAddHeight(int height) {
+    quickAddHeight_ = height;
+    ApplyQuickAddHeight();
+}
+
+void TMethodPanel::ApplyQuickAddHeight() {
+    const QList<int> sizes = quickAddSplit_->sizes();
+    // What the buttons need is known once they are arranged for the panel's width.
+    const int height = std::min(quickAddHeight_, methodQuickAdd_->maximumHeight());
+    if (sizes.size() != 2 || height < 0 || sizes[1] == height) return;
+    const int total = std::max(sizes[0] + sizes[1], height + 1);
+    quickAddSplit_->setSizes({total - height, height});
+}
+
 void TMethodPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Less the panel's margins and those of the quick-add box.
     ArrangeQuickAddButtons(methodQuickAdd_, event->size().width() - 8);
+    // The split would leave what the buttons no longer take empty, and give them back no more when they need it.
+    ApplyQuickAddHeight();
 }
 
 } // namespace qorv

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QPoint;
 class QScrollArea;
+class QSplitter;
 
 namespace qorv {
 
@@ -68,6 +69,10 @@ public:
     // The Add button's menu of the method kinds.
     QMenu* AddMethodMenu() const { return addMethodMenu_; }
     void ShowQuickAdd(bool show);
+    // The quick-add buttons' height in pixels, which the user sets by the split above them; never more than
+    // the buttons need.
+    int QuickAddHeight() const;
+    void SetQuickAddHeight(int height);
     // Repaints the title bars and frames after a theme change.
     void RefreshColors() { list_.RefreshAll(); }
 
@@ -86,14 +91,17 @@ private:
     void BuildAddMethodControls();
     void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
     void ScrollToMethod(int index);
+    void ApplyQuickAddHeight();
 
     TMethodList list_;
     int methodUpdateCount_ = 0;
     std::map<QString, QAction*> methodActions_;
     QLabel* noMethodsLabel_ = nullptr;
-    QScrollArea* methodScroll_ = nullptr; // pnlMethods
-    QWidget* methodContainer_ = nullptr;  // pnlMethodList
-    QScrollArea* methodQuickAdd_ = nullptr;   // pnlMethodsAdd
+    QScrollArea* methodScroll_ = nullptr;   // pnlMethods
+    QWidget* methodContainer_ = nullptr;    // pnlMethodList
+    QScrollArea* methodQuickAdd_ = nullptr; // pnlMethodsAdd
+    QSplitter* quickAddSplit_ = nullptr;    // the methods above, the quick-add buttons below
+    int quickAddHeight_ = -1;               // the buttons' height as the user or the settings want it
     QMenu* addMethodMenu_ = nullptr;
     QMenu* methodPopup_ = nullptr;
     QMenu* changeMethodMenu_ = nullptr;

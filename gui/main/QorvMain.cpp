@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,7 @@ TQorvMain::TQorvMain(QStringList arguments, TStartupDialogs dialogs)
     int leftWidth = TAppGuiHelper::ScaleForDpi(Config().LeftPanelWidth, 96);
     if (leftWidth > width() * 8 / 10) leftWidth = 360;
     splitter_->setSizes({leftWidth, std::max(1, width() - leftWidth)});
+    methodPanel_->SetQuickAddHeight(TAppGuiHelper::ScaleForDpi(Config().MethodQuickAddHeight, 96));
 
     grid_->Helper().UpdateColumns();
 
@@ -286,6 +288,9 @@ void TQorvMain::SaveOnClose() {
     TAppGuiHelper::SaveFormGeometry(this, "QorvMain");
     const QList<int> sizes = splitter_->sizes();
     if (!sizes.isEmpty()) Config().LeftPanelWidth = ScaleForDpi(sizes[0], 96, logicalDpiX());
+    // Hidden quick-add buttons have no height of their own to keep.
+    if (const int quickAdd = methodPanel_->QuickAddHeight(); quickAdd > 0)
+        Config().MethodQuickAddHeight = ScaleForDpi(quickAdd, 96, logicalDpiY());
     Config().FolderMode = !fileMode_;
     folderPanel_->StoreSettings();
     for (const TBatchMethod* method : methodPanel_->Methods())
@@ -298,6 +303,8 @@ void TQorvMain::SaveOnClose() {
         ShowError(Tr("lang.txterror", "Error") + "\n\n" + Q(error.what()));
     }
     methodFiles_->SaveMethodListFile(Q(GetDataPath(TDataPathKind::LastMethodList)), false);
+    // The undo file of older versions, in "data" beside the program; undo lists live in the data folder now.
+    QFile::remove(Q(GetDataPath(TDataPathKind::ProgramFolder) + "data/undo.dat"));
     grid_->Helper().ClearItems();
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -327,6 +328,53 @@ private slots:
         window->close();
         QVERIFY(QFileInfo::exists(config));
         QVERIFY(QFileInfo::exists(methods));
+    }
+
+    // The undo file of older versions, in "data" beside the program, goes when the window closes.
+    void closingRemovesTheOldUndoFile() {
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkdir("data"));
+        const QString oldUndo = program.path() + "/data/undo.dat";
+        QVERIFY(QFile(oldUndo).open(QIODevice::WriteOnly));
+        SetProgramFolderForTesting(S(program.path()));
+        auto window = MakeWindowQorvMain();
+        window->show();
+        window->close();
+        SetProgramFolderForTesting("");
+        QVERIFY(!QFileInfo::exists(oldUndo));
+        QVERIFY(QFileInfo::exists(program.path() + "/data"));
+    }
+
+    // The quick-add buttons open with the height they had at the last close, which the split above them sets.
+    void quickAddHeightIsKept() {
+        Config().MethodQuickAddHeight = 100;
+        Config().Save();
+        auto window = MakeWindowQorvMain();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* quickAdd = window->findChild<QScrollArea*>("pnlMethodsAdd");
+        const int opened = quickAdd->height();
+        QCOMPARE(opened, std::min(100, quickAdd->widget()->sizeHint().height()));
+
+        auto* split = window->findChild<QSplitter*>("splMethodsAdd");
+        QWidget* handle = split->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, 20));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 20));
+        QCOMPARE(quickAdd->height(), opened - 20);
+        window->close();
+        QCOMPARE(Config().MethodQuickAddHeight, opened - 20);
+
+        // Never more than the buttons need.
+        Config().MethodQuickAddHeight = 2000;
+        Config().Save();
+        window = MakeWindowQorvMain();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        quickAdd = window->findChild<QScrollArea*>("pnlMethodsAdd");
+        QCOMPARE(quickAdd->height(), quickAdd->widget()->sizeHint().height());
+        window->NoSaveOnClose = true;
     }
 
     void theLastMethodListWaitsForARunUnderWay() {
