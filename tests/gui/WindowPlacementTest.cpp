@@ -63,11 +63,15 @@ struct TServerPlace {
     bool operator==(const TServerPlace&) const = default;
 };
 
-char* toString(const TServerPlace& place) {
+QString PlaceText(const TServerPlace& place) {
     const auto text = [](const QRect& rect) {
         return QString("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     };
-    return qstrdup(qPrintable("inside " + text(place.Inside) + ", frame " + text(place.Frame)));
+    return "inside " + text(place.Inside) + ", frame " + text(place.Frame);
+}
+
+char* toString(const TServerPlace& place) {
+    return qstrdup(qPrintable(PlaceText(place)));
 }
 
 QRect ServerRect(xcb_window_t window) {
@@ -168,7 +172,7 @@ private slots:
             StoreMainWindowPlace(stored);
             auto window = StartAskingTheLanguage();
             const TServerPlace opened = SettledPlace(*window);
-            QVERIFY2(ScreenArea().contains(opened.Frame), toString(opened));
+            QVERIFY2(ScreenArea().contains(opened.Frame), qPrintable(PlaceText(opened)));
             window->close();
             const TWindowSize& saved = Config().GetWindowSize("QorvMain");
             QCOMPARE(QPoint(saved.Left, saved.Top), opened.Inside.topLeft());
