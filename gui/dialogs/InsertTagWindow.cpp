@@ -1,4 +1,5 @@
 #include "gui/dialogs/InsertTagWindow.h"
+#include "gui/dialogs/EntryDropList.h"
 
 #include "base/Numbers.h"
 #include "core/Config.h"
@@ -40,51 +41,6 @@ QLabel* LinkLabel(const QString& text, QWidget* parent) {
     label->setCursor(Qt::PointingHandCursor);
     return label;
 }
-
-// The saved patterns take a drag only from themselves, dropped on another entry: the dragged entry moves to
-// that entry's place, wherever in the entry the mouse is. Qt's own move would put it above or below the entry
-// by the half of it under the mouse.
-class TSavedPatternsList final : public QListWidget {
-public:
-    explicit TSavedPatternsList(QWidget* parent) : QListWidget(parent) {
-        setDragEnabled(true);
-        setAcceptDrops(true);
-        setDragDropMode(QAbstractItemView::DragDrop);
-        // The view would remove the dragged entries after a move; the drop moves the entry itself instead.
-        setDefaultDropAction(Qt::CopyAction);
-        setDropIndicatorShown(false);
-    }
-
-protected:
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (Target(event) >= 0)
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
-    void dropEvent(QDropEvent* event) override {
-        const int to = Target(event);
-        if (to < 0) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        QListWidgetItem* dragged = takeItem(currentRow());
-        insertItem(to, dragged);
-        clearSelection();
-        setCurrentItem(dragged);
-    }
-
-private:
-    int Target(const QDropEvent* event) const {
-        if (event->source() != this) return -1;
-        const QListWidgetItem* under = itemAt(event->position().toPoint());
-        const int to = under ? row(under) : -1;
-        return to >= 0 && currentRow() >= 0 && to != currentRow() ? to : -1;
-    }
-};
 
 } // namespace
 
@@ -157,7 +113,17 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     savedHeader->addStretch();
     savedHeader->addWidget(btnAdd);
     savedColumn->addLayout(savedHeader);
-    lstPatterns_ = new TSavedPatternsList(pnlPattern_);
+    // The saved patterns take a drag only from themselves; the dragged entry takes the place of the one it is
+    // dropped on.
+    auto* patterns = new TEntryDropList(pnlPattern_);
+    patterns->setDropIndicatorShown(false);
+    patterns->Drop = [patterns](int from, int to) {
+        QListWidgetItem* dragged = patterns->takeItem(from);
+        patterns->insertItem(to, dragged);
+        patterns->clearSelection();
+        patterns->setCurrentItem(dragged);
+    };
+    lstPatterns_ = patterns;
     lstPatterns_->setObjectName("lstPatterns");
     lstPatterns_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstPatterns_->setContextMenuPolicy(Qt::ActionsContextMenu);

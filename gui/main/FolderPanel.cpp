@@ -5,6 +5,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/WindowGeometry.h"
+#include "gui/dialogs/EntryDropList.h"
 #include "gui/dialogs/FolderTree.h"
 #include "gui/main/AppGuiHelper.h"
 #include "gui/main/ThemeIcons.h"
@@ -31,48 +32,6 @@
 namespace qorv {
 
 namespace {
-
-// The favourites accept a drag only from themselves, onto another favourite; the panel does the move (in the
-// settings, then a reload), so the view must not move or remove any row itself.
-class TFavouritesList final : public QListWidget {
-public:
-    std::function<bool(int from, int to)> Drop;
-
-    explicit TFavouritesList(QWidget* parent) : QListWidget(parent) {
-        setDragEnabled(true);
-        setAcceptDrops(true);
-        setDragDropMode(QAbstractItemView::DragDrop);
-        setDefaultDropAction(Qt::CopyAction);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-    }
-
-protected:
-    void dragMoveEvent(QDragMoveEvent* event) override {
-        if (Target(event) >= 0)
-            event->acceptProposedAction();
-        else
-            event->ignore();
-    }
-
-    void dropEvent(QDropEvent* event) override {
-        const int to = Target(event);
-        if (to < 0) {
-            event->ignore();
-            return;
-        }
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        if (Drop) Drop(currentRow(), to);
-    }
-
-private:
-    int Target(const QDropEvent* event) const {
-        if (event->source() != this) return -1;
-        const QListWidgetItem* under = itemAt(event->position().toPoint());
-        const int to = under ? row(under) : -1;
-        return to >= 0 && currentRow() >= 0 && to != currentRow() ? to : -1;
-    }
-};
 
 // The node "go to" shows is the whole selection, as a plain click leaves it.
 constexpr QItemSelectionModel::SelectionFlags kShownNode =
@@ -148,8 +107,11 @@ TFolderPanel::TFolderPanel(QWidget* parent) : QWidget(parent) {
     titleLayout->addWidget(
         TitleLabel("lblFolderPanelFavTitle", Tr("lang.lblfolderpanelfavtitle", "Favorites"), favouritesTitle));
     favouritesLayout->addWidget(favouritesTitle);
-    auto* favourites = new TFavouritesList(favouritesPart_);
-    favourites->Drop = [this](int from, int to) { return DropFavourite(from, to); };
+    // The favourites take a drag only from themselves, onto another favourite; the panel does the move (in the
+    // settings, then a reload), so the view moves or removes no row itself.
+    auto* favourites = new TEntryDropList(favouritesPart_);
+    favourites->setSelectionMode(QAbstractItemView::SingleSelection);
+    favourites->Drop = [this](int from, int to) { DropFavourite(from, to); };
     favourites_ = favourites;
     favourites_->setObjectName("lstFolderPanelFav");
     favourites_->setContextMenuPolicy(Qt::CustomContextMenu);
