@@ -120,7 +120,9 @@ private slots:
             return row.isValid() && tree->viewport()->rect().contains(row);
         };
 
-        panel.GoTo(r + "zzz");
+        panel.PathEdit()->clear();
+        QTest::keyClicks(panel.PathEdit(), r + "zzz");
+        QTest::keyClick(panel.PathEdit(), Qt::Key_Return);
         QTRY_COMPARE(model->index(r + "zzz").row(), 200);
         QVERIFY(inView());
 
