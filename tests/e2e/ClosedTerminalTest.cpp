@@ -2,9 +2,9 @@
 // (the shell forwards it to its job, and the kernel sends it to the terminal's foreground group once the shell has
 // gone), and the two together are one stop, as Ctrl+C would be.
 //
-// The run is held (ptrace) at a rename deep in its list while the terminal is closed, and let go only to take each
-// hang-up as it arrives, so no machine is fast or busy enough for the run to end before the hang-up: it is caught
-// mid-way, with many pairs begun, every time.
+// The run's main thread is held (ptrace) at a rename deep in the list from before the terminal is closed until both
+// hang-ups have come and been taken, so no machine is fast or busy enough for the run to end before them: the stop
+// finds it mid-way, with many pairs begun, every time.
 #include "QorvcFixture.h"
 
 #include "methods/Undo.h"
@@ -77,8 +77,8 @@ bool OtherThreadRuns(pid_t process) {
     return false;
 }
 
-// A run that this process traces: stopped at system calls of the test's choosing, so that it can neither end nor
-// take a signal unseen, and let go again at the end.
+// A run whose main thread this process traces: stopped at system calls of the test's choosing, so that it goes no
+// further than the test lets it, and let go again at the end. Its other threads run untraced.
 class THeldRun {
 public:
     explicit THeldRun(pid_t run) : run_(run) {}
@@ -135,8 +135,6 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-
-    bool Ended() const { return ended_; }
 
     // Lets the run go on untraced; one that has ended meanwhile (a thread of it ended the program) is waited for,
     // so that its parent learns of its end.
@@ -406,7 +404,7 @@ TEST_F(QorvcClosedTerminalTest, AClosedTerminalStopsTheRunOnceAndTheSummaryReach
     const std::string out = Read("out");
     EXPECT_EQ(run.ExitCode, 1) << out << "\nthe terminal showed:\n" << run.Shown;
     const int renamed = CheckNoPairSplit();
-    EXPECT_LT(renamed, 2 * kPairCount) << "the stop finished more than the pairs begun";
+    EXPECT_LT(renamed, 2 * kPairCount) << "the run renamed every pair";
     const std::string end = "\nBatch stopped by signal\nBatch ended\nOK: " + std::to_string(renamed) + "\nFailed: 0\n";
     EXPECT_NE(out.find(end), std::string::npos) << out.substr(out.size() - std::min<size_t>(out.size(), 300));
     CheckUndoGivesBack(before);
@@ -421,7 +419,7 @@ TEST_F(QorvcClosedTerminalTest, ResultLinesOnTheClosedTerminalLeaveTheStopWhole)
     // 1 for the stop, and for the output that could not be written.
     EXPECT_EQ(run.ExitCode, 1) << run.Log;
     const int renamed = CheckNoPairSplit();
-    EXPECT_LT(renamed, 2 * kPairCount) << "the stop finished more than the pairs begun";
+    EXPECT_LT(renamed, 2 * kPairCount) << "the run renamed every pair";
     // The log's lines end with CR LF.
     EXPECT_NE(run.Log.find("\r\nBatch stopped by signal\r\nBatch ended\r\nOK: " + std::to_string(renamed) +
                            "\r\nFailed: 0\r\n"),
