@@ -43,7 +43,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kPairCount = 2000;
 // The run is held at this rename while its terminal is closed: well into its renames, with many pairs begun, and
 // far from their end.
-constexpr int kRenameHeldAt = 400;
+constexpr int kRenameHeldAt = 200;
 constexpr auto kGuard = std::chrono::seconds(120);
 constexpr const char* kShell = "/bin/bash";
 
