@@ -233,10 +233,12 @@ private slots:
             window->AddFiles({added});
         QVERIFY(busy);
         QVERIFY2(run.ExitCode == 0, run.Errors.constData());
+        // Taken once the run or the add is over: as an item, or else as the method list.
         const int items = duringARun ? 2 : 3;
-        QTRY_COMPARE(window->CurrentList().Count(), items);
-        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(items - 1).FullPath), list);
+        QTRY_VERIFY(window->CurrentList().Count() == items || window->MethodPanel().Count() > 0);
         QCOMPARE(window->MethodPanel().Count(), 0);
+        QCOMPARE(window->CurrentList().Count(), items);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(items - 1).FullPath), list);
         QVERIFY(prompter.Shown.isEmpty());
     }
 
