@@ -5,6 +5,7 @@
 #include "core/Lang.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ inline QString Tr(std::string_view key, std::string_view english) {
 inline QString WithoutAmpersands(QString text) {
     return text.remove('&');
 }
+// The catalogue's texts keep their printf-style markers ("%s", "%d"): each is filled with the next of `values`, in
+// the order the markers stand. A value put in is not searched again, so a "%s" inside it stays as it is; markers
+// beyond the values stay, values beyond the markers are left out.
+QString FillMarkers(QString text, const QStringList& values);
 inline QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }

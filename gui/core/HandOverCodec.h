@@ -7,7 +7,8 @@
 //   N bytes  every path as UTF-8 followed by one NUL byte, in the order given
 // An empty list is a frame with N = 0. NUL is the only byte a Linux path cannot hold, so any name survives,
 // carriage returns and line feeds included; no path is cut to a length.
-// The receiver answers a complete frame with the one byte HandOverAcknowledgement after the paths were handled.
+// The receiver answers a complete frame with the one byte HandOverAcknowledgement once it holds the paths; the window
+// handles them afterwards, when it is free to.
 #pragma once
 
 #include <QByteArray>

@@ -11,8 +11,6 @@
 #include "methods/OutputFolder.h"
 #include "platform/PlatformUtils.h"
 
-#include <QRegularExpression>
-
 #include <memory>
 
 namespace qorv {
@@ -155,18 +153,9 @@ QString TrashMarker() {
 }
 
 QString TargetActionSummary(int done, int failed, const QString& verb) {
-    // The catalogue's text keeps its printf-style markers, filled in the order they stand.
     const QString word = verb.toLower();
-    const QString values[] = {QString::number(done), word, QString::number(failed), word};
-    QString text = Tr("lang.msg_info_filesactiondone", "%d files was successfully %s.\n%d files could not be %s.");
-    qsizetype at = 0;
-    for (const QString& value : values) {
-        at = text.indexOf(QRegularExpression(QStringLiteral("%[ds]")), at);
-        if (at < 0) break;
-        text.replace(at, 2, value);
-        at += value.size();
-    }
-    return text;
+    return FillMarkers(Tr("lang.msg_info_filesactiondone", "%d files was successfully %s.\n%d files could not be %s."),
+                       {QString::number(done), word, QString::number(failed), word});
 }
 
 TTargetRowTexts TargetRowTexts(const TRenInfo& item) {

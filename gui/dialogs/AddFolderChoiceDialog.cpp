@@ -91,16 +91,8 @@ void TfrmAddFolderChoice::UpdateEnabled() {
 void TfrmAddFolderChoice::accept() {
     if (addFolders_->isChecked() && !addRootFolders_->isChecked() && !addSubfolders_->isChecked()) {
         // The two "%s" take the captions in turn: the first the root folders', the second the subfolders'.
-        QString text = Tr("lang.msg_error_enableeither", "You must enable either \"%s\" or \"%s\"");
-        qsizetype at = 0;
-        for (const QCheckBox* box : {addRootFolders_, addSubfolders_}) {
-            at = text.indexOf(QLatin1String("%s"), at);
-            if (at < 0) break;
-            const QString caption = WithoutAmpersands(box->text());
-            text.replace(at, 2, caption);
-            at += caption.size();
-        }
-        ShowError(text);
+        ShowError(FillMarkers(Tr("lang.msg_error_enableeither", "You must enable either \"%s\" or \"%s\""),
+                              {WithoutAmpersands(addRootFolders_->text()), WithoutAmpersands(addSubfolders_->text())}));
         return;
     }
     QDialog::accept();

@@ -290,11 +290,10 @@ bool TCommandLineDialog::SaveScript() {
     // The dialog adds the suffix itself, so that its question before replacing a file names the file written.
     TSaveFileOptions options;
     options.DefaultSuffix = "sh";
-    QString name =
+    const QString name =
         Prompter().SaveFile(Tr("lang.txtsavescript", "Save shell script"),
                             Tr("lang.txtshfilter", "Shell scripts (*.sh);;All files (*)"), QString(), options);
     if (name.isEmpty()) return false;
-    if (QFileInfo(name).suffix().isEmpty()) name += ".sh";
     QSaveFile file(name);
     const QByteArray script = BuildScript(Options()).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size() || !file.commit()) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDragMoveEvent;
 class QDropEvent;
 
 namespace qorv {

@@ -13,8 +13,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

@@ -282,10 +282,9 @@ void TMethodListFiles::SaveMethodListCommand() {
     // The dialog adds the suffix itself, so that its question before replacing a file names the file written.
     TSaveFileOptions options;
     options.DefaultSuffix = "qorv";
-    QString file = Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(),
-                                       suggested, options);
+    const QString file = Prompter().SaveFile(Tr("lang.mnimethodlistsave", "Save method list..."), MethodListFilter(),
+                                             suggested, options);
     if (file.isEmpty()) return;
-    if (QFileInfo(file).suffix().isEmpty()) file += ".qorv";
     Config().MethodsFolder = S(QFileInfo(file).absolutePath());
     SaveMethodListFile(file, true);
 }

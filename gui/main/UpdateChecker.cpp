@@ -84,10 +84,10 @@ void TUpdateChecker::CheckNewVersionCommand() {
         const TUpdateAnswer answer =
             CheckForUpdateWaiting(UpdateFetcher, RequestUrl(clientId_, Config().CheckForUpdates));
         if (answer.HasUpdate) {
-            QString text = Tr("lang.msg_info_newversion", "A new version of Quorvane is available.\n%s -> %s\n\nWould "
-                                                          "you like to download the new version?");
-            for (const QString& version : {VersionText(), answer.NewVersion})
-                if (const auto at = text.indexOf("%s"); at >= 0) text.replace(at, 2, version);
+            const QString text = FillMarkers(Tr("lang.msg_info_newversion",
+                                                "A new version of Quorvane is available.\n%s -> %s\n\nWould you like "
+                                                "to download the new version?"),
+                                             {VersionText(), answer.NewVersion});
             if (Prompter().Message(TMessageKind::Information, text, TMessageButtons::YesNo) == TAnswer::Yes)
                 TAppGuiHelper::OpenWebPage("/download");
         } else {

@@ -1,11 +1,13 @@
 // The "Command line configuration" dialog: the command a fresh form shows, the order options, which controls
-// each choice enables, the window's command that opens it, and a saved script run with sh that renames hostile
-// names exactly as the window's test run names them, and runs nothing else.
+// each choice enables, the window's command that opens it, a saved script run with sh that renames hostile names
+// exactly as the window's test run names them, and runs nothing else, and the question before a script is replaced.
 #include "gui/dialogs/CommandLineDialog.h"
 #include "core/RenInfo.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/MethodListFiles.h"
+#include "gui/main/WidgetPrompter.h"
 #include "methods/Replace.h"
+#include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -156,16 +158,17 @@ private slots:
         Control<QLineEdit>(dialog, "edtMethodListFile")->setText(list);
         Control<QRadioButton>(dialog, "rbListOfItems")->setChecked(true);
         Control<QPlainTextEdit>(dialog, "edtItems")->setPlainText(paths.join('\n'));
-        const QString script = root.path() + "/run `touch pwned4`";
+        // The name as the file dialog gives it, its suffix added.
+        const QString script = root.path() + "/run `touch pwned4`.sh";
         prompter.SaveNames.push_back(script);
         dialog.show();
         QVERIFY(test::ClickChild(dialog, "btnSaveToShFile"));
-        QVERIFY(QFile::exists(script + ".sh"));
-        QVERIFY(QFileInfo(script + ".sh").isExecutable());
+        QVERIFY(QFile::exists(script));
+        QVERIFY(QFileInfo(script).isExecutable());
 
         QProcess shell;
         shell.setWorkingDirectory(root.path());
-        shell.start("sh", {script + ".sh"});
+        shell.start("sh", {script});
         QVERIFY(shell.waitForFinished(60000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
         QCOMPARE(EntriesCommandLineDialog(folder), expected);
@@ -176,6 +179,32 @@ private slots:
              it.hasNext();)
             if (QFileInfo(it.next()).fileName().startsWith("pwned")) planted << it.filePath();
         QVERIFY2(planted.isEmpty(), qPrintable(planted.join(", ")));
+    }
+
+    // "run" typed in the real file dialog where "run.sh" exists: the dialog adds the suffix before it looks for
+    // the file, so its question names "run.sh", which is replaced only after the Yes; no file "run" is made.
+    void aScriptNameTypedWithoutItsSuffixAsksBeforeReplacing() {
+        QTemporaryDir folder;
+        const QString existing = folder.filePath("run.sh");
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        TCommandLineDialog dialog(nullptr, QORV_CONSOLE_PROGRAM);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TWidgetPrompter dialogs;
+        SetPrompter(&dialogs);
+        test::TFileDialogUser user;
+        user.Names = {folder.filePath("run")};
+        const bool clicked = test::ClickChild(dialog, "btnSaveToShFile");
+        SetPrompter(nullptr);
+        QVERIFY(clicked);
+        QCOMPARE(user.Questions.size(), 1);
+        QVERIFY2(user.Questions[0].contains("run.sh"), qPrintable(user.Questions[0]));
+        QVERIFY(QFileInfo(existing).isExecutable());
+        QVERIFY(QFileInfo(existing).size() > 3);
+        QVERIFY(!QFileInfo::exists(folder.filePath("run")));
     }
 };
 

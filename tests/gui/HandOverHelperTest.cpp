@@ -1,6 +1,6 @@
 // The file managers' helper: the selected paths reach the open window intact, through the registered action
-// as well as directly, and all of them become items, method lists too; with no window open it starts the
-// program beside it, and says so when there is none.
+// as well as directly, and all of them become items, method lists too, also when they wait for a run or an add;
+// with no window open it starts the program beside it, and says so when there is none.
 #include "core/DataPaths.h"
 #include "gui/core/FileManagerActions.h"
 #include "gui/main/HandOverInbox.h"
@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -187,6 +188,57 @@ private slots:
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), file);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), list);
         QCOMPARE(HelperTestReplaceTexts(*window), QStringList{"last used"});
+        QVERIFY(prompter.Shown.isEmpty());
+    }
+
+    void aMethodListFromTheFileManagerWaitsAsAnItem_data() {
+        QTest::addColumn<bool>("duringARun");
+        QTest::newRow("during a test run") << true;
+        QTest::newRow("during an add") << false;
+    }
+
+    // "Add to Quorvane" on a method list while a run or an add is under way: the window takes it once that is
+    // over, still as an item, and the method list stays as it was.
+    void aMethodListFromTheFileManagerWaitsAsAnItem() {
+        QFETCH(bool, duringARun);
+        test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
+        const QString list = work_ + "/waits.qorv", listed = work_ + "/waits1.txt", added = work_ + "/waits2.txt";
+        QFile listFile(list);
+        QVERIFY(listFile.open(QIODevice::WriteOnly));
+        listFile.write(R"({"methods": [{"methodname": "replace", "replace": "a"}]})");
+        listFile.close();
+        for (const QString& name : {listed, added})
+            QVERIFY(QFile(name).open(QIODevice::WriteOnly));
+
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->show();
+        window->AddFiles({listed});
+        TSingleInstance listener;
+        QVERIFY(listener.Listen());
+        THandOverInbox inbox(listener);
+        inbox.SetWindow(window.get());
+
+        // Sent when the run or the add first lets events through; the window holds the paths when it ends.
+        bool busy = false;
+        TRun run;
+        QTimer::singleShot(0, window.get(), [&] {
+            busy = window->Runs().Running() || window->ItemList().Adding();
+            run = RunProgram(QORV_SEND_PROGRAM, {QFileInfo(list).fileName()}, work_);
+        });
+        if (duringARun)
+            window->RunBatch(true);
+        else
+            window->AddFiles({added});
+        QVERIFY(busy);
+        QVERIFY2(run.ExitCode == 0, run.Errors.constData());
+        // Taken once the run or the add is over: as an item, or else as the method list.
+        const int items = duringARun ? 2 : 3;
+        QTRY_VERIFY(window->CurrentList().Count() == items || window->MethodPanel().Count() > 0);
+        QCOMPARE(window->MethodPanel().Count(), 0);
+        QCOMPARE(window->CurrentList().Count(), items);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(items - 1).FullPath), list);
         QVERIFY(prompter.Shown.isEmpty());
     }
 

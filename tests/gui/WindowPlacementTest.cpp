@@ -1,24 +1,30 @@
 // Windows open where they were closed, under a real window manager: the frame a window manager puts round a
 // window is known only once the window is on the screen, and a position kept as the frame's but given back as
-// the inside's moved a window by a title bar at every opening. Read back from the X server, not from Qt.
+// the inside's moved a window by a title bar at every opening. A hand-over brings the window to the front. Read
+// back from the X server, not from Qt.
 #include "core/Config.h"
 #include "gui/dialogs/ColumnChooserDialog.h"
 #include "gui/dialogs/SelectLanguageDialog.h"
+#include "gui/main/HandOverInbox.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/ProgramBody.h"
 #include "gui/main/QorvMain.h"
+#include "gui/main/SingleInstance.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/WhenModal.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <xcb/xcb.h>
 
@@ -53,6 +59,21 @@ bool WindowManagerRuns() {
     const TPlacementReply<xcb_get_property_reply_t> property(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, RootWindow(), atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
     return property && xcb_get_property_value_length(property.get()) > 0;
+}
+
+// A property of the root window that the window manager keeps and that names windows: the one it names, or with
+// `last` the last of those it lists. XCB_WINDOW_NONE while it names none.
+xcb_window_t RootWindowNamed(const char* property, bool last = false) {
+    xcb_connection_t* connection = XConnection();
+    const TPlacementReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(property)), property), nullptr));
+    if (!atom || atom->atom == XCB_ATOM_NONE) return XCB_WINDOW_NONE;
+    const TPlacementReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, RootWindow(), atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+    const int count = reply ? xcb_get_property_value_length(reply.get()) / static_cast<int>(sizeof(xcb_window_t)) : 0;
+    if (count == 0) return XCB_WINDOW_NONE;
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return last ? windows[count - 1] : windows[0];
 }
 
 // Where the window is on the screen as the X server has it: its inside, and the window manager's frame round it
@@ -227,6 +248,43 @@ private slots:
             QCOMPARE(place, places.front());
             QVERIFY(ScreenArea().contains(place.Frame));
         }
+    }
+
+    // "Add to Quorvane" in a file manager brings the window to the front: active, and above the window the user
+    // was in, as the window manager has them.
+    void aHandOverBringsTheWindowToTheFront() {
+        test::ResetMainWindowSettings();
+        QTemporaryDir folder;
+        const QString file = folder.filePath("handed.txt");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(SettledPlace(*window).Frame.isValid());
+        TSingleInstance listener;
+        QVERIFY(listener.Listen());
+        THandOverInbox inbox(listener);
+        inbox.SetWindow(window.get());
+
+        QWidget other;
+        other.setWindowTitle("The window the user was in");
+        other.resize(400, 300);
+        other.show();
+        QVERIFY(SettledPlace(other).Frame.isValid());
+        other.activateWindow();
+        const auto otherId = static_cast<xcb_window_t>(other.winId());
+        QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), otherId);
+        QTRY_COMPARE(RootWindowNamed("_NET_CLIENT_LIST_STACKING", true), otherId);
+
+        QProcess send;
+        QSignalSpy finished(&send, &QProcess::finished);
+        send.start(QORV_SEND_PROGRAM, {file});
+        QVERIFY2(finished.wait(test::kConditionWaitMs), "qorv-send did not end");
+        QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
+        QTRY_COMPARE(window->CurrentList().Count(), 1);
+        const auto windowId = static_cast<xcb_window_t>(window->winId());
+        QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), windowId);
+        QTRY_COMPARE(RootWindowNamed("_NET_CLIENT_LIST_STACKING", true), windowId);
     }
 
 private:
