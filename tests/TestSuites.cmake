@@ -2,7 +2,8 @@
 # rather than one per test: each start of a sanitizer build's test binary costs about half a second, which
 # made up most of a test run. gtest names each failing test in the entry's output.
 #
-# qorv_add_test_suites(<target> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <var=value>...] [COST <seconds>])
+# qorv_add_test_suites(<target> [WORKING_DIRECTORY <dir>] [ENVIRONMENT <var=value>...] [COST <seconds>]
+#                      [PART_SIZE <tests>])
 #
 # COST is a rough duration of one suite. ctest starts the costliest entries first, but it knows durations only
 # from earlier runs in the same build folder: in a fresh one (every CI run) it starts them in the order they
@@ -11,6 +12,11 @@
 #
 # The suites are listed after each build (--gtest_list_tests, by this file run as a script) into a list that
 # ctest reads when it starts.
+#
+# PART_SIZE n (0: never) splits a suite of more than n tests into entries of at most n tests each, named
+# Suite.1, Suite.2 … and run with the tests' full names as the filter. The end-to-end suites start qorvc and
+# ExifTool dozens of times; whole, the longest ran for minutes, and on a busy machine past any time limit that
+# a single test would ever come near.
 
 if(CMAKE_SCRIPT_MODE_FILE)
     # Script mode: BINARY, OUTPUT.
@@ -20,14 +26,53 @@ if(CMAKE_SCRIPT_MODE_FILE)
         message(FATAL_ERROR "${BINARY} --gtest_list_tests failed (${result}):\n${listing}")
     endif()
     string(REPLACE "\n" ";" lines "${listing}")
-    set(suites)
+    if(NOT PART_SIZE)
+        set(PART_SIZE 0)
+    endif()
+    # Each entry is "name|filter"; the filters hold no "|" or ";".
+    set(entries)
+    set(suite "")
+    set(tests)
+    macro(flush_suite)
+        list(LENGTH tests count)
+        if(suite STREQUAL "")
+        elseif(PART_SIZE EQUAL 0 OR count LESS_EQUAL PART_SIZE)
+            list(APPEND entries "${suite}|${suite}.*")
+        else()
+            set(part 0)
+            set(filter "")
+            set(inPart 0)
+            foreach(test IN LISTS tests)
+                string(APPEND filter ":${suite}.${test}")
+                math(EXPR inPart "${inPart} + 1")
+                if(inPart EQUAL PART_SIZE)
+                    math(EXPR part "${part} + 1")
+                    string(SUBSTRING "${filter}" 1 -1 filter)
+                    list(APPEND entries "${suite}.${part}|${filter}")
+                    set(filter "")
+                    set(inPart 0)
+                endif()
+            endforeach()
+            if(inPart GREATER 0)
+                math(EXPR part "${part} + 1")
+                string(SUBSTRING "${filter}" 1 -1 filter)
+                list(APPEND entries "${suite}.${part}|${filter}")
+            endif()
+        endif()
+        set(tests)
+    endmacro()
     foreach(line IN LISTS lines)
         # A suite's line starts in the first column and ends in "." (a typed suite's with a comment after it);
-        # its tests' lines are indented.
+        # its tests' lines are indented (a parameterised test's with a comment after it).
         if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-            list(APPEND suites "${CMAKE_MATCH_1}")
+            flush_suite()
+            set(suite "${CMAKE_MATCH_1}")
+        elseif(line MATCHES "^  ([^ ]+)")
+            list(APPEND tests "${CMAKE_MATCH_1}")
         endif()
     endforeach()
+    flush_suite()
+    set(suites "${entries}")
     file(WRITE ${OUTPUT}.new "set(QORV_SUITES \"${suites}\")\n")
     file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
     file(REMOVE ${OUTPUT}.new)
@@ -37,7 +82,10 @@ endif()
 set(QORV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(qorv_add_test_suites target)
-    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;COST" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "" "WORKING_DIRECTORY;COST;PART_SIZE" "ENVIRONMENT" ${ARGN})
+    if(NOT ARG_PART_SIZE)
+        set(ARG_PART_SIZE 0)
+    endif()
     if(NOT ARG_COST)
         set(ARG_COST 0)
     endif()
@@ -48,14 +96,22 @@ function(qorv_add_test_suites target)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D BINARY=$<TARGET_FILE:${target}> -D OUTPUT=${suites_file}
-            -P ${QORV_TEST_SUITES_SCRIPT}
+            -D PART_SIZE=${ARG_PART_SIZE} -P ${QORV_TEST_SUITES_SCRIPT}
         BYPRODUCTS ${suites_file}
         VERBATIM)
     # Read by ctest: one entry per suite, or one that fails while the binary has not been built.
     file(GENERATE OUTPUT ${include_file} CONTENT "if(EXISTS \"${suites_file}\")
     include(\"${suites_file}\")
-    foreach(suite IN LISTS QORV_SUITES)
-        add_test(\"${target}.\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${suite}.*\")
+    foreach(entry IN LISTS QORV_SUITES)
+        # A list written before suites were split holds bare suite names.
+        string(REPLACE \"|\" \";\" entry \"\${entry}\")
+        list(GET entry 0 suite)
+        set(filter \"\${suite}.*\")
+        list(LENGTH entry fields)
+        if(fields EQUAL 2)
+            list(GET entry 1 filter)
+        endif()
+        add_test(\"${target}.\${suite}\" \"$<TARGET_FILE:${target}>\" \"--gtest_filter=\${filter}\")
         set_tests_properties(\"${target}.\${suite}\" PROPERTIES
             WORKING_DIRECTORY \"${ARG_WORKING_DIRECTORY}\" ENVIRONMENT \"${ARG_ENVIRONMENT}\" COST ${ARG_COST})
     endforeach()
