@@ -520,7 +520,7 @@ TEST_F(QorvcRunCornersTest, ANameTheRulesPatternLeavesEmptyIsNoNameInBothRunsAnd
             fs::remove_all(WorkPath("out"));
             for (const char* name : {"a", "b", "c.txt", "d.txt"})
                 Write(std::string("s/") + name, name);
-            fs::create_directories(WorkPath("out"));
+            // The output folder is made by the run, as the real run makes it before its first copy.
             const bool renames = std::string(mode) == "rename";
             std::vector<std::string> arguments = {"-e", "list.qorv", "-p", "s", "-m", mode};
             if (!renames) arguments.insert(arguments.end(), {"-d", WorkPath("out")});
