@@ -6,6 +6,7 @@
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "methods/MethodFields.h"
+#include "platform/DateTime.h"
 #include "platform/Regex.h"
 #include "platform/Unicode.h"
 #include "tags/PatternPosition.h"
@@ -82,6 +83,9 @@ void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index, TRunContext& context)
     } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
+        return;
+    } catch (const EConvertError& error) {
+        FailItemForNumber(item, error);
         return;
     }
     const std::string value = preparedAddText_->Evaluate(item, index, context);

@@ -1,7 +1,9 @@
 #include "methods/BatchMethod.h"
 
 #include "base/NameTexts.h"
+#include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "platform/DateTime.h"
 #include "platform/PathParts.h"
 #include "platform/Unicode.h"
 
@@ -304,6 +306,11 @@ void TBatchMethod::PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::str
         break;
     }
     item.NewName = text;
+}
+
+void TBatchMethod::FailItemForNumber(TRenInfo& item, const EConvertError& error) {
+    item.SetStatus(kStatusUnknownError);
+    item.StatusDetail = error.what();
 }
 
 } // namespace qorv

@@ -18,6 +18,7 @@
 
 namespace qorv {
 
+class EConvertError;
 class TRenInfo;
 class TRunContext;
 
@@ -139,6 +140,10 @@ public:
     static void PutBackApplyToPart(TRenInfo& item, TApplyTo applyTo, std::string_view text);
 
 protected:
+    // A position or count number that 32 bits cannot hold fails the item it was read for, with the reason; the
+    // method's other items and the later methods go on, as they do for a bad number in Renumber.
+    static void FailItemForNumber(TRenInfo& item, const EConvertError& error);
+
     // Called once per Apply of the base, before the first item: work out what holds for every item.
     virtual void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context);
     // One item that passed the condition, with its 0-based position in the list given to Apply.

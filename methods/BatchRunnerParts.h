@@ -49,6 +49,17 @@ inline bool IsOperated(const TRenInfo& item) {
     return IsNonErrorStatus(item.Status) && item.Status != kStatusIgnoredDuplicate;
 }
 
+// The item is to be named by nothing: an empty name, or, for a file that had a name and an extension, nothing but an
+// extension (".jpg" for photo.jpg). The methods or a collision rule's pattern left its name part empty, as a tag with
+// no value or a mistyped one does, and the dot in front would hide the file from listings and later runs. A name the
+// user typed for the item is taken as typed.
+inline bool HasNoName(const TRenInfo& item) {
+    const std::string_view name = item.NewName;
+    if (name.empty()) return true;
+    return item.IsFile && !item.Extension.empty() && item.Status != kStatusNameOverride && name.size() > 1 &&
+           name.front() == '.' && name.find('.', 1) == std::string_view::npos;
+}
+
 // The item is to get other times than it has.
 inline bool TimesChange(const TRenInfo& item) {
     return item.NewCreated != item.Created || item.NewModified != item.Modified || item.NewAccessed != item.Accessed;

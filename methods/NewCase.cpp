@@ -6,6 +6,7 @@
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "methods/MethodFields.h"
+#include "platform/DateTime.h"
 #include "platform/Unicode.h"
 
 #include <algorithm>
@@ -244,7 +245,12 @@ void TBatchMethodNewCase::ApplyItem(TRenInfo& item, int index, TRunContext& cont
         }
         break;
     case TNewCaseLocation::Position:
-        changed = ChangePosition(text);
+        try {
+            changed = ChangePosition(text);
+        } catch (const EConvertError& error) {
+            FailItemForNumber(item, error);
+            return;
+        }
         break;
     default:
         return;

@@ -6,6 +6,7 @@
 #include "core/RenInfo.h"
 #include "methods/MethodFactory.h"
 #include "methods/MethodFields.h"
+#include "platform/DateTime.h"
 #include "platform/Unicode.h"
 #include "tags/PatternPosition.h"
 
@@ -270,6 +271,9 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index, TRunContext& conte
     } catch (const ERegExprError& error) {
         item.SetStatus(kStatusInvalidRegex);
         item.StatusDetail = StripRegexCompilePrefix(error.what());
+        return;
+    } catch (const EConvertError& error) {
+        FailItemForNumber(item, error);
         return;
     }
     PutBackApplyToPart(item, ApplyTo, text);

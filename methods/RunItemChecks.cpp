@@ -26,16 +26,6 @@ namespace qorv {
 
 namespace {
 
-// A file that had a name and an extension and is to be named by nothing but an extension (".jpg" for
-// photo.jpg): the methods left its name part empty, as a tag with no value or a mistyped one does, and the dot
-// in front would hide the file from listings and later runs. That is no name, as an empty one is none. A name
-// the user typed for the item is taken as typed.
-bool LostItsName(const TRenInfo& item) {
-    const std::string_view name = item.NewName;
-    return item.IsFile && !item.Extension.empty() && item.Status != kStatusNameOverride && name.size() > 1 &&
-           name.front() == '.' && name.find('.', 1) == std::string_view::npos;
-}
-
 // item.GetNewFullPath() == path, without making the path: asked of every holder a judgement counted on.
 bool NewFullPathIs(const TRenInfo& item, std::string_view path) {
     const std::string_view folder = item.NewFolder;
@@ -87,7 +77,7 @@ bool TBatchRunner::PassesOwnChecks(TRenInfo& item) {
         item.StatusDetail = kDateNotStorable;
         return false;
     }
-    if (item.NewName.empty() || LostItsName(item)) {
+    if (runner::HasNoName(item)) {
         item.SetStatus(kStatusNoName);
         return false;
     }

@@ -324,6 +324,10 @@ void TBatchRunner::ApplyRule(std::span<TRenInfo* const> members) {
     TRenInfo& master = *members.front();
     run_->CollisionFlag = true;
     Rule().Resolve(master, master.Index, context_);
+    // A rule's pattern can come out empty for an item, as a method's can: the name it gives is checked as the
+    // methods' names were, or the item would go to its folder's own path.
+    for (TRenInfo* member : members)
+        if (IsNonErrorStatus(member->Status) && runner::HasNoName(*member)) member->SetStatus(kStatusNoName);
 }
 
 void TBatchRunner::CheckTargets(std::span<TRenInfo* const> members) {

@@ -467,6 +467,78 @@ TEST_F(QorvcRunCornersTest, ANameARuleGivesIsCheckedAgainstEveryOtherTarget) {
     }
 }
 
+// A position or count that 32 bits cannot hold fails the items it is read for, with the reason; the other items and
+// the later methods go on, in both runs. The condition keeps the method from the second item.
+TEST_F(QorvcRunCornersTest, APositionOrCountBeyond32BitsFailsOnlyTheItemsItIsReadFor) {
+    const char* big = "99999999999";
+    using Json = nlohmann::ordered_json;
+    const auto newCase = [](const char* start, const char* count) {
+        return Json{{"methodname", "newcase"},
+                    {"newcasetype", "upper"},
+                    {"newcaselocation", "position"},
+                    {"posstart", start},
+                    {"poscount", count}};
+    };
+    const std::vector<Json> methods = {
+        {{"methodname", "add"}, {"add", "-"}, {"position", big}},
+        {{"methodname", "move"}, {"movefrom", big}, {"movecount", "1"}, {"moveto", "2"}},
+        {{"methodname", "move"}, {"movefrom", "1"}, {"movecount", big}, {"moveto", "2"}},
+        {{"methodname", "move"}, {"movefrom", "1"}, {"movecount", "1"}, {"moveto", big}},
+        {{"methodname", "remove"}, {"removetype", "position"}, {"start", big}, {"count", "1"}},
+        {{"methodname", "remove"}, {"removetype", "position"}, {"start", "1"}, {"count", big}},
+        newCase(big, "1"),
+        newCase("1", big),
+    };
+    for (Json method : methods) {
+        SCOPED_TRACE(method.dump());
+        method["condition"] = {{"pattern", "a"}, {"active", true}};
+        const Json later = {{"methodname", "add"}, {"add", "x_"}, {"position", "1"}};
+        Write("list.qorv", Json{{"type", "preset"}, {"methods", {method, later}}}.dump());
+        fs::remove_all(WorkPath("d"));
+        Write("d/a1.txt", "A");
+        Write("d/b2.txt", "B");
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-p", "d"}, 3),
+                  Line("Unknown error: '99999999999' is not a valid integer value", "d/a1.txt", "d/x_a1.txt") +
+                      Line("OK", "d/b2.txt", "d/x_b2.txt"));
+        EXPECT_EQ(Read("d/a1.txt"), "A");
+        EXPECT_EQ(Read("d/x_b2.txt"), "B");
+    }
+}
+
+// The "new name" rule's pattern can come out empty for an item, as a method's can: that is no name in both runs and
+// every mode, never the target folder's own path.
+TEST_F(QorvcRunCornersTest, ANameTheRulesPatternLeavesEmptyIsNoNameInBothRunsAndEveryMode) {
+    for (const char* pattern : {"<Ext>", "<Img Year>"}) {
+        const nlohmann::ordered_json list = {{"type", "preset"},
+                                             {"namecollision.rule", "newname"},
+                                             {"namecollision.pattern", pattern},
+                                             {"methods", {{{"methodname", "newname"}, {"mask", "x"}}}}};
+        Write("list.qorv", list.dump());
+        for (const char* mode : {"rename", "copy", "move"}) {
+            SCOPED_TRACE(std::string(pattern) + " in " + mode);
+            fs::remove_all(WorkPath("s"));
+            fs::remove_all(WorkPath("out"));
+            for (const char* name : {"a", "b", "c.txt", "d.txt"})
+                Write(std::string("s/") + name, name);
+            // The output folder is made by the run, as the real run makes it before its first copy.
+            const bool renames = std::string(mode) == "rename";
+            std::vector<std::string> arguments = {"-e", "list.qorv", "-p", "s", "-m", mode};
+            if (!renames) arguments.insert(arguments.end(), {"-d", WorkPath("out")});
+            const std::string to = renames ? "s/" : "out/";
+            // The first of two items that want one name meets the rule. "<Ext>" names the first file with an
+            // extension "txt.txt"; "<Img Year>" leaves it the extension alone.
+            const std::string third = std::string(pattern) == "<Ext>"
+                                          ? Line("OK, collision rule applied", "s/c.txt", to + "txt.txt")
+                                          : Line("Filename not specified", "s/c.txt", to + ".txt");
+            EXPECT_EQ(PreviewThenRun(arguments, 3), Line("Filename not specified", "s/a", to) +
+                                                        Line("OK", "s/b", to + "x") + third +
+                                                        Line("OK", "s/d.txt", to + "x.txt"));
+            EXPECT_EQ(Read(to + "x"), "b");
+            EXPECT_EQ(Read("s/a"), "a");
+        }
+    }
+}
+
 class QorvcUnprivilegedCornersTest : public QorvcRunCornersTest {
 protected:
     static constexpr uid_t kNobody = 65534;
