@@ -4,6 +4,7 @@
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/FindRow.h"
 #include "gui/dialogs/FrameControls.h"
+#include "gui/dialogs/GridRightClick.h"
 #include "gui/dialogs/MethodPanelWindow.h"
 #include "gui/main/AppGuiHelper.h"
 
@@ -43,6 +44,7 @@ TReplaceValuesGrid::TReplaceValuesGrid(QWidget* parent) : QTableWidget(0, 2, par
     horizontalHeader()->setStretchLastSection(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepRightClickFromEditing(*this);
     setTabKeyNavigation(true);
 }
 

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -424,6 +426,51 @@ private slots:
         QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
         QVERIFY(method->ReplaceList.empty());
         QVERIFY(method->ReplaceWithList.empty());
+    }
+
+    // The right press makes the cell under it current, so that "Remove row" takes the row that was clicked, but
+    // it opens no editor there: a second right-click on that cell must reach the grid's menu again, not the
+    // editor's.
+    void replaceGridRightClickStartsNoEditing() {
+        test::TScriptedPrompter prompter;
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        method->ReplaceList = {"a", "b"};
+        method->ReplaceWithList = {"1", "2"};
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        const auto cellAt = [&](int row) { return grid.visualRect(grid.model()->index(row, 0)).center(); };
+        const auto editorOpen = [&] {
+            const QList<QLineEdit*> editors = grid.viewport()->findChildren<QLineEdit*>();
+            return std::any_of(editors.begin(), editors.end(), [](QLineEdit* editor) { return editor->isVisible(); });
+        };
+        // The menu opens during the press, so what is open beside it is what the press did.
+        const auto rightClick = [&](int row, const QString& entry) {
+            bool editorBesideMenu = false;
+            bool chosen = false;
+            const auto choose = test::WhenMenu([&](QMenu& menu) {
+                editorBesideMenu = editorOpen();
+                chosen = test::ClickMenuPath(menu, {entry});
+                if (!chosen) menu.close();
+            });
+            if (!test::RightClick(grid.viewport(), cellAt(row))) return QString("the grid could not be right-clicked");
+            if (!QTest::qWaitFor([&] { return chosen; }, 5000)) return "the grid's menu offered no " + entry;
+            if (editorBesideMenu) return QString("the right-click opened an editor");
+            return QString();
+        };
+
+        for (int click = 1; click <= 2; ++click) {
+            prompter.Answers = {TAnswer::No};
+            const QString fault = rightClick(0, "mniClear");
+            QVERIFY2(fault.isEmpty(), qPrintable(QString("right-click %1 on \"a\": %2").arg(click).arg(fault)));
+            QVERIFY(!editorOpen());
+            QCOMPARE(grid.currentRow(), 0);
+        }
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(rightClick(1, "mniRemoveRow"), QString());
+        QCOMPARE(GridRows(grid), QStringList({"a|1"}));
     }
 
     void moveButtonsKeepRowsInRange() {
