@@ -397,6 +397,49 @@ private slots:
         QCOMPARE(MethodPairs(*method), QStringList({"A|one", "b|two"}));
     }
 
+    // Typing in a cell is written back a moment after the last keystroke while the cell is still being edited, as
+    // in the other editors; Escape then puts back the text the cell had.
+    void replaceGridFollowsTyping() {
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        method->ReplaceList = {"a", "b"};
+        method->ReplaceWithList = {"1", "2"};
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        QSignalSpy changed(&frame, &TMethodFrame::changed);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
+        QLineEdit* editor = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                         return editor && editor->parentWidget() == grid.viewport();
+                     },
+                     5000),
+                 "a click on the cell \"1\" opened no editor");
+        const auto editing = [&] { return QApplication::focusWidget() == editor && editor->isVisible(); };
+
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "one");
+        QCOMPARE(MethodPairs(*method), QStringList({"a|1", "b|2"})); // not before the pause
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|one", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(editing());
+
+        // The caret stays where the user types.
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, "xy");
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|xyone", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(editing());
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(grid.CellText(0, 1), QString("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|1", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 3);
+    }
+
     void replaceRowCommands() {
         test::TScriptedPrompter prompter;
         auto method = NewMethod<TBatchMethodListReplace>("listreplace");
