@@ -2,6 +2,7 @@
 
 #include "core/BatchList.h"
 #include "gui/core/GuiText.h"
+#include "gui/dialogs/GridRightClick.h"
 #include "gui/main/AppGuiHelper.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ TGPSValuesForm::TGPSValuesForm(QWidget* owner, TBatchList& items, TGeoRequest re
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepRightClickFromEditing(*table_);
 
     ok_->setDefault(true);
     auto* buttons = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "gui/core/MetadataBatchModel.h"
 #include "gui/core/Prompter.h"
 #include "gui/core/ThemeColors.h"
+#include "gui/dialogs/GridRightClick.h"
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/main/AppGuiHelper.h"
 
@@ -144,6 +145,7 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, TBatchList& items, TRunCo
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepRightClickFromEditing(*grid_);
     grid_->setWordWrap(false);
     const int widths[] = {220, 220, 220, 24, 60, 220};
     for (int column = 0; column < TBatchColumn::ColumnCount; ++column)

@@ -4,6 +4,7 @@
 #include "gui/core/Prompter.h"
 #include "gui/dialogs/FindRow.h"
 #include "gui/dialogs/FrameControls.h"
+#include "gui/dialogs/GridRightClick.h"
 #include "gui/dialogs/MethodPanelWindow.h"
 #include "gui/main/AppGuiHelper.h"
 
@@ -15,8 +16,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +32,48 @@ namespace {
 
 constexpr int kSearchColumn = 0;
 constexpr int kReplacementColumn = 1;
+
+// The cell editor hands every edit to its cell, so the frame's timer writes the pairs back a moment after the last
+// keystroke rather than only when the cell is left. Escape still gives the cell the text it had before.
+class TLiveCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit TLiveCellDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line) return editor;
+        editor_ = line;
+        editedCell_ = index;
+        textBefore_ = index.data(Qt::EditRole).toString();
+        auto* self = const_cast<TLiveCellDelegate*>(this);
+        connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        // The cell's text came from this editor: setting it again would throw the caret to the end of the text.
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && line->text() == index.data(Qt::EditRole).toString()) return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+            object == editor_ && editedCell_.isValid() && editedCell_.data(Qt::EditRole).toString() != textBefore_)
+            view_->model()->setData(editedCell_, textBefore_);
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QAbstractItemView* view_;
+    // The grid edits one cell at a time.
+    mutable QPointer<QLineEdit> editor_;
+    mutable QPersistentModelIndex editedCell_;
+    mutable QString textBefore_;
+};
 
 } // namespace
 
@@ -42,7 +88,9 @@ TReplaceValuesGrid::TReplaceValuesGrid(QWidget* parent) : QTableWidget(0, 2, par
     horizontalHeader()->resizeSection(kReplacementColumn, 195);
     horizontalHeader()->setStretchLastSection(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new TLiveCellDelegate(this));
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    KeepRightClickFromEditing(*this);
     setTabKeyNavigation(true);
 }
 

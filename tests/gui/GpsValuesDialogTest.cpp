@@ -13,8 +13,10 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/UserInput.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -157,6 +159,25 @@ private slots:
                  std::string("SG/SG/SG"));
         QVERIFY(!plain.HasDetails());
         QCOMPARE(requests.load(), 0);
+    }
+
+    // The table opens an editor as soon as a cell becomes current; a right-click makes the cell current but
+    // opens none, also when it hits the current cell again.
+    void aRightClickStartsNoEditing() {
+        TBatchList list;
+        AddPlace(list, "p.jpg", {"Paris", "", "France"});
+        TGPSValuesForm dialog(nullptr, list, [](const std::vector<std::string>&) { return std::string(); });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget& table = *dialog.Table();
+        for (const int row : {1, 1, 0}) {
+            QVERIFY(test::RightClick(table.viewport(), table.visualRect(table.model()->index(row, 1)).center()));
+            QCOMPARE(table.currentRow(), row);
+            const QList<QLineEdit*> editors = table.viewport()->findChildren<QLineEdit*>();
+            QVERIFY2(
+                std::none_of(editors.begin(), editors.end(), [](QLineEdit* editor) { return editor->isVisible(); }),
+                qPrintable(QString("a right-click on row %1 opened an editor").arg(row)));
+        }
     }
 
     // A later row replaces what an earlier one produced; Cancel changes nothing.

@@ -21,10 +21,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -247,6 +250,27 @@ private slots:
             if (button->text() == "Action") action = button;
         QVERIFY(test::ChooseFromMenu([action] { return test::ClickOn(action); }, {"Change case", "Upper case"}));
         QCOMPARE(Column(dialog, TMetadataBatchModel::NewValue), QStringList({"2.JPG", "2.JPG", "2.JPG"}));
+    }
+
+    // The grid opens an editor as soon as a cell becomes current; a right-click makes the cell current but opens
+    // none, also when it hits the current cell again.
+    void aRightClickStartsNoEditing() {
+        for (const char* name : {"1.jpg", "2.jpg"})
+            AddItem(name, {{"Artist", name}});
+        TMetaDataBatchForm dialog(nullptr, *list_, context_, tool_);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ChooseField(dialog, "Artist");
+        QTableView& grid = *dialog.Grid();
+        for (const int row : {1, 1, 0}) {
+            const QPoint cell = grid.visualRect(grid.model()->index(row, TMetadataBatchModel::NewValue)).center();
+            QVERIFY(test::RightClick(grid.viewport(), cell));
+            QCOMPARE(grid.currentIndex().row(), row);
+            const QList<QLineEdit*> editors = grid.viewport()->findChildren<QLineEdit*>();
+            QVERIFY2(
+                std::none_of(editors.begin(), editors.end(), [](QLineEdit* editor) { return editor->isVisible(); }),
+                qPrintable(QString("a right-click on row %1 opened an editor").arg(row)));
+        }
     }
 
     // The main window's command refuses an empty list and one beyond the writer's capacity.

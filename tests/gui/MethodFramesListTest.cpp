@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -395,6 +397,49 @@ private slots:
         QCOMPARE(MethodPairs(*method), QStringList({"A|one", "b|two"}));
     }
 
+    // Typing in a cell is written back a moment after the last keystroke while the cell is still being edited, as
+    // in the other editors; Escape then puts back the text the cell had.
+    void replaceGridFollowsTyping() {
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        method->ReplaceList = {"a", "b"};
+        method->ReplaceWithList = {"1", "2"};
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        QSignalSpy changed(&frame, &TMethodFrame::changed);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(0, 1)).center());
+        QLineEdit* editor = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                         return editor && editor->parentWidget() == grid.viewport();
+                     },
+                     5000),
+                 "a click on the cell \"1\" opened no editor");
+        const auto editing = [&] { return QApplication::focusWidget() == editor && editor->isVisible(); };
+
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "one");
+        QCOMPARE(MethodPairs(*method), QStringList({"a|1", "b|2"})); // not before the pause
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|one", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(editing());
+
+        // The caret stays where the user types.
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, "xy");
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|xyone", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(editing());
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(grid.CellText(0, 1), QString("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(MethodPairs(*method), QStringList({"a|1", "b|2"}), 5000);
+        QCOMPARE(changed.count(), 3);
+    }
+
     void replaceRowCommands() {
         test::TScriptedPrompter prompter;
         auto method = NewMethod<TBatchMethodListReplace>("listreplace");
@@ -424,6 +469,51 @@ private slots:
         QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
         QVERIFY(method->ReplaceList.empty());
         QVERIFY(method->ReplaceWithList.empty());
+    }
+
+    // The right press makes the cell under it current, so that "Remove row" takes the row that was clicked, but
+    // it opens no editor there: a second right-click on that cell must reach the grid's menu again, not the
+    // editor's.
+    void replaceGridRightClickStartsNoEditing() {
+        test::TScriptedPrompter prompter;
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        method->ReplaceList = {"a", "b"};
+        method->ReplaceWithList = {"1", "2"};
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        const auto cellAt = [&](int row) { return grid.visualRect(grid.model()->index(row, 0)).center(); };
+        const auto editorOpen = [&] {
+            const QList<QLineEdit*> editors = grid.viewport()->findChildren<QLineEdit*>();
+            return std::any_of(editors.begin(), editors.end(), [](QLineEdit* editor) { return editor->isVisible(); });
+        };
+        // The menu opens during the press, so what is open beside it is what the press did.
+        const auto rightClick = [&](int row, const QString& entry) {
+            bool editorBesideMenu = false;
+            bool chosen = false;
+            const auto choose = test::WhenMenu([&](QMenu& menu) {
+                editorBesideMenu = editorOpen();
+                chosen = test::ClickMenuPath(menu, {entry});
+                if (!chosen) menu.close();
+            });
+            if (!test::RightClick(grid.viewport(), cellAt(row))) return QString("the grid could not be right-clicked");
+            if (!QTest::qWaitFor([&] { return chosen; }, 5000)) return "the grid's menu offered no " + entry;
+            if (editorBesideMenu) return QString("the right-click opened an editor");
+            return QString();
+        };
+
+        for (int click = 1; click <= 2; ++click) {
+            prompter.Answers = {TAnswer::No};
+            const QString fault = rightClick(0, "mniClear");
+            QVERIFY2(fault.isEmpty(), qPrintable(QString("right-click %1 on \"a\": %2").arg(click).arg(fault)));
+            QVERIFY(!editorOpen());
+            QCOMPARE(grid.currentRow(), 0);
+        }
+        QCOMPARE(prompter.Shown.size(), 2);
+        QCOMPARE(rightClick(1, "mniRemoveRow"), QString());
+        QCOMPARE(GridRows(grid), QStringList({"a|1"}));
     }
 
     void moveButtonsKeepRowsInRange() {
