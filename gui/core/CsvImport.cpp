@@ -72,12 +72,8 @@ TCsvDataTable BuildCsvDataTable(const QStringList& lines, QChar separator, bool 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringList cells = SplitCsvCells(lines[i], separator);
         if (cells.size() > kMaxCsvDataCells) {
-            QString text = Tr("lang.msg_error_toomanycolumns", "Too many columns: %d. Maximum is %d");
-            for (const qsizetype number : {cells.size(), qsizetype{kMaxCsvDataCells}}) {
-                const qsizetype at = text.indexOf(QLatin1String("%d"));
-                if (at >= 0) text.replace(at, 2, QString::number(number));
-            }
-            table.Error = text;
+            table.Error = FillMarkers(Tr("lang.msg_error_toomanycolumns", "Too many columns: %d. Maximum is %d"),
+                                      {QString::number(cells.size()), QString::number(kMaxCsvDataCells)});
             break;
         }
         if (i == 0)

@@ -213,14 +213,10 @@ void TMetadataBatch::ReloadWrittenItems() {
 }
 
 std::string TMetadataBatch::SummaryText() const {
-    QString text = Tr("lang.msg_info_batchwritemetadatacompleted",
-                      "Batch write completed.\n\n%d items processed.\n%d OK.\n%d not changed.\n%d errors.");
-    for (const int count : {counts_.Processed, counts_.Ok, counts_.Unchanged, counts_.Errors}) {
-        const qsizetype at = text.indexOf(QLatin1String("%d"));
-        if (at < 0) break;
-        text.replace(at, 2, QString::number(count));
-    }
-    return S(text);
+    return S(FillMarkers(Tr("lang.msg_info_batchwritemetadatacompleted",
+                            "Batch write completed.\n\n%d items processed.\n%d OK.\n%d not changed.\n%d errors."),
+                         {QString::number(counts_.Processed), QString::number(counts_.Ok),
+                          QString::number(counts_.Unchanged), QString::number(counts_.Errors)}));
 }
 
 void StartMetadataWrites(std::vector<TMetaWriteJob> jobs, std::string field, std::shared_ptr<TMetadataTool> tool,

@@ -185,10 +185,9 @@ void TMethodListFiles::LoadMethodListFile(const QString& fileName, bool fromUser
         TBatchMethodPersist::TMethods& loaded = list.Methods;
 
         if (loaded.size() > kMaxLoadedMethods) {
-            QString text =
-                Tr("lang.msg_warn_toomanymethods", "The list contains %d methods. Only the first %d will me loaded.");
-            for (const std::size_t number : {loaded.size(), kMaxLoadedMethods})
-                if (const auto at = text.indexOf("%d"); at >= 0) text.replace(at, 2, QString::number(number));
+            const QString text = FillMarkers(
+                Tr("lang.msg_warn_toomanymethods", "The list contains %d methods. Only the first %d will me loaded."),
+                {QString::number(loaded.size()), QString::number(kMaxLoadedMethods)});
             Prompter().Message(TMessageKind::Warning, text, TMessageButtons::Ok);
             loaded.resize(kMaxLoadedMethods);
         }
