@@ -7,6 +7,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WidgetTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,13 +28,6 @@ TColumnList ColumnsColumnChooserDialog(std::initializer_list<std::uint8_t> types
     for (const std::uint8_t type : types)
         list.Add(std::make_unique<TColumn>(type, ""));
     return list;
-}
-
-QStringList Texts(const QListWidget* list) {
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    return texts;
 }
 
 QList<int> SelectedRows(const QListWidget* list) {
@@ -82,7 +76,7 @@ private slots:
             {kColumnFilename, kColumnNewFilename, kColumnPath, kColumnError, kColumnSize, kColumnIndex});
         TColumnChooserDialog dialog(nullptr, columns, true, {});
         QListWidget* shown = dialog.SelectedList();
-        const QStringList start = Texts(shown);
+        const QStringList start = test::ListTexts(*shown);
         for (const char* name : {"btnUp", "btnDown", "btnTop", "btnBottom"})
             QVERIFY(!dialog.Button(name)->isEnabled());
 
@@ -93,27 +87,27 @@ private slots:
         QVERIFY(!dialog.Button("btnDown")->isEnabled());
 
         dialog.Button("btnTop")->click();
-        QCOMPARE(Texts(shown), (QStringList{start[1], start[3], start[0], start[2], start[4], start[5]}));
+        QCOMPARE(test::ListTexts(*shown), (QStringList{start[1], start[3], start[0], start[2], start[4], start[5]}));
         QCOMPARE(SelectedRows(shown), (QList<int>{0, 1}));
 
         dialog.Button("btnBottom")->click();
-        QCOMPARE(Texts(shown), (QStringList{start[0], start[2], start[4], start[5], start[1], start[3]}));
+        QCOMPARE(test::ListTexts(*shown), (QStringList{start[0], start[2], start[4], start[5], start[1], start[3]}));
         QCOMPARE(SelectedRows(shown), (QList<int>{4, 5}));
 
         // One entry: Up and Down move it by one and it stays selected.
         Select(shown, {2});
         QVERIFY(dialog.Button("btnUp")->isEnabled());
         dialog.Button("btnUp")->click();
-        QCOMPARE(Texts(shown)[1], start[4]);
+        QCOMPARE(test::ListTexts(*shown)[1], start[4]);
         QCOMPARE(SelectedRows(shown), (QList<int>{1}));
         // Up on the first entry moves nothing.
         Select(shown, {0});
-        const QStringList before = Texts(shown);
+        const QStringList before = test::ListTexts(*shown);
         dialog.Button("btnUp")->click();
-        QCOMPARE(Texts(shown), before);
+        QCOMPARE(test::ListTexts(*shown), before);
 
         // The order reaches the result.
-        QCOMPARE(Q(dialog.Result().GetItem(1).Caption()), Texts(shown)[1]);
+        QCOMPARE(Q(dialog.Result().GetItem(1).Caption()), test::ListTexts(*shown)[1]);
     }
 
     void widthIsTakenOnlyOnceTheTextIsANumber() {
@@ -160,13 +154,13 @@ private slots:
         const TColumnList columns = ColumnsColumnChooserDialog({kColumnFilename, kColumnPath});
         TColumnChooserDialog dialog(nullptr, columns, false, {"Artist"});
         QListWidget* offered = dialog.AvailableList();
-        QVERIFY(!Texts(offered).contains("Size"));
-        QVERIFY(!Texts(offered).contains("Artist"));
+        QVERIFY(!test::ListTexts(*offered).contains("Size"));
+        QVERIFY(!test::ListTexts(*offered).contains("Artist"));
         const int count = offered->count();
         Select(offered, {0, 2});
         const QStringList moved{offered->item(0)->text(), offered->item(2)->text()};
         dialog.Button("btnAdd")->click();
-        QCOMPARE(Texts(dialog.SelectedList()).mid(2), moved);
+        QCOMPARE(test::ListTexts(*dialog.SelectedList()).mid(2), moved);
         QCOMPARE(offered->count(), count - 2);
         QCOMPARE(SelectedRows(offered), (QList<int>{1})); // the entry now where the last one was taken
 
@@ -201,7 +195,8 @@ private slots:
         {
             const auto answer = WhenChooserShown([](TColumnChooserDialog& dialog) {
                 dialog.Button("btnRemoveAll")->click();
-                Select(dialog.AvailableList(), {static_cast<int>(Texts(dialog.AvailableList()).indexOf("Size"))});
+                Select(dialog.AvailableList(),
+                       {static_cast<int>(test::ListTexts(*dialog.AvailableList()).indexOf("Size"))});
                 dialog.Button("btnAdd")->click();
                 dialog.Button("btnOK")->click();
             });

@@ -9,6 +9,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/WhenModal.h"
+#include "support/WidgetTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,13 +22,6 @@
 using namespace qorv;
 
 namespace {
-
-QStringList ListLines(const QListWidget& list) {
-    QStringList lines;
-    for (int i = 0; i < list.count(); ++i)
-        lines << list.item(i)->text();
-    return lines;
-}
 
 // A main window on the screen and active, so that Ctrl+P reaches it as a shortcut.
 std::unique_ptr<TQorvMain> ShownWindow() {
@@ -82,18 +76,18 @@ private slots:
         // The tool bar's button without a menu and every page button of the left panel are commands too.
         QListWidget* list = window->CommandPalette().List();
         OpenAndType(*window, "collision");
-        QVERIFY(ListLines(*list).contains("Name collision rule"));
+        QVERIFY(test::ListTexts(*list).contains("Name collision rule"));
         Leave(*window);
         OpenAndType(*window, "show");
         for (const char* caption :
              {"Show > Renaming methods", "Show > Item details", "Show > Folder panel", "Show > Preview"})
-            QVERIFY2(ListLines(*list).contains(caption), caption);
+            QVERIFY2(test::ListTexts(*list).contains(caption), caption);
         Leave(*window);
 
         window->Action("pair_renaming")->setChecked(Config().PairRename);
         const bool before = Config().PairRename;
         OpenAndType(*window, "toggle pair");
-        QCOMPARE(ListLines(*list), QStringList({"Options > Toggle pair renaming"}));
+        QCOMPARE(test::ListTexts(*list), QStringList({"Options > Toggle pair renaming"}));
         QTest::keyClick(window->CommandPalette().Edit(), Qt::Key_Return);
         QCOMPARE(Config().PairRename, !before);
         window->close();
@@ -106,15 +100,15 @@ private slots:
         QLineEdit* edit = window->CommandPalette().Edit();
         QListWidget* list = window->CommandPalette().List();
         OpenAndType(*window, "stb");
-        QVERIFY(ListLines(*list).contains("Start batch"));
+        QVERIFY(test::ListTexts(*list).contains("Start batch"));
         edit->clear();
         QTest::keyClicks(edit, "bts");
-        QVERIFY(!ListLines(*list).contains("Start batch"));
+        QVERIFY(!test::ListTexts(*list).contains("Start batch"));
 
         // Up on the first line leaves none selected, and Enter then runs nothing.
         edit->clear();
         QTest::keyClicks(edit, "undo batch");
-        QCOMPARE(ListLines(*list), QStringList({"Tools > Undo batch"}));
+        QCOMPARE(test::ListTexts(*list), QStringList({"Tools > Undo batch"}));
         QTest::keyClick(edit, Qt::Key_Up);
         QTest::keyClick(edit, Qt::Key_Return);
         QVERIFY(edit->hasFocus());
@@ -131,7 +125,7 @@ private slots:
         QCOMPARE(window->CommandPalette().Commands().Recent().front()->Caption, QString("List > Mark > Mark all"));
         QTRY_VERIFY(!list->isVisible());
         OpenAndType(*window, "");
-        QCOMPARE(ListLines(*list).mid(0, 2), QStringList({"List > Mark > Mark all", "--"}));
+        QCOMPARE(test::ListTexts(*list).mid(0, 2), QStringList({"List > Mark > Mark all", "--"}));
         window->close();
     }
 
@@ -188,12 +182,12 @@ private slots:
         QVERIFY(window);
         QListWidget* list = window->CommandPalette().List();
         OpenAndType(*window, "");
-        const QStringList lines = ListLines(*list);
+        const QStringList lines = test::ListTexts(*list);
         QVERIFY(lines.contains("Load Method List > Recent > photos.qorv"));
         QVERIFY(lines.contains("Load Method List > Recent > music.qorv"));
         QCOMPARE(lines.count(QString()), 8);
         QTest::keyClicks(window->CommandPalette().Edit(), "r");
-        QCOMPARE(ListLines(*list).count(QString()), 0);
+        QCOMPARE(test::ListTexts(*list).count(QString()), 0);
         window->close();
     }
 };

@@ -8,6 +8,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/WidgetTexts.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,13 +37,6 @@ QStringList FavouriteNames() {
     for (const TFavouriteFolder& favourite : Config().FavouriteFolders)
         names << Q(favourite.Name);
     return names;
-}
-
-QStringList ListTexts(const QListWidget& list) {
-    QStringList texts;
-    for (int i = 0; i < list.count(); ++i)
-        texts << list.item(i)->text();
-    return texts;
 }
 
 // Selects the node of `path` in the panel's tree (adding to the selection, as a Ctrl+click does).
@@ -250,7 +244,7 @@ private slots:
         QVERIFY(!panel.DropFavourite(0, 3));
         QVERIFY(panel.DropFavourite(0, 2));
         QCOMPARE(FavouriteNames(), QStringList({"two", "three", "First"}));
-        QCOMPARE(ListTexts(*panel.Favourites()), FavouriteNames());
+        QCOMPARE(test::ListTexts(*panel.Favourites()), FavouriteNames());
 
         // Renaming keeps the position; an empty name is taken here.
         panel.Favourites()->setCurrentRow(1);
@@ -287,7 +281,7 @@ private slots:
         QTemporaryDir root;
         Config().FavouriteFolders = {{"Gone", S(root.path() + "/gone/deeper")}, {"Root", S(root.path())}};
         TFolderPanel panel(nullptr);
-        QCOMPARE(ListTexts(*panel.Favourites()), QStringList({"Gone", "Root"}));
+        QCOMPARE(test::ListTexts(*panel.Favourites()), QStringList({"Gone", "Root"}));
         panel.Favourites()->setCurrentRow(0);
         panel.FavouriteClicked();
         QCOMPARE(panel.CurrentPath(), root.path());
@@ -307,7 +301,7 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TFolderPanel& panel = window->FolderPanel();
-        QCOMPARE(ListTexts(*panel.Favourites()), QStringList({"a=b", "Home"}));
+        QCOMPARE(test::ListTexts(*panel.Favourites()), QStringList({"a=b", "Home"}));
         QCOMPARE(Q(Config().FavouriteFolders[0].Value), root.path());
         QCOMPARE(panel.CurrentPath(), root.path());
         QVERIFY(!panel.findChild<QWidget*>("pnlFolderPanelFav")->isHidden());

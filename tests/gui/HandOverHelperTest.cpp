@@ -5,8 +5,6 @@
 #include "gui/core/FileManagerActions.h"
 #include "gui/main/HandOverInbox.h"
 #include "gui/main/SingleInstance.h"
-#include "methods/MethodPersist.h"
-#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -56,22 +54,6 @@ pid_t ListenerProcess() {
         ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
     socket.abort();
     return known ? peer.pid : 0;
-}
-
-// A method list of one Replace method that puts in `text`.
-void WriteHelperTestList(const QString& fileName, const std::string& text) {
-    TBatchMethodPersist::TMethods methods;
-    auto replace = std::make_unique<TBatchMethodReplace>();
-    replace->ReplaceText = text;
-    methods.push_back(std::move(replace));
-    TBatchMethodPersist::SaveToFile(fileName.toStdString(), methods, nullptr, BatchModeRename, "", false);
-}
-
-QStringList HelperTestReplaceTexts(TQorvMain& window) {
-    QStringList texts;
-    for (const TBatchMethod* method : window.MethodPanel().Methods())
-        texts << QString::fromStdString(dynamic_cast<const TBatchMethodReplace&>(*method).ReplaceText);
-    return texts;
 }
 
 } // namespace
@@ -168,15 +150,15 @@ private slots:
         test::ResetMainWindowSettings();
         test::TScriptedPrompter prompter;
         const QString lastUsed = QString::fromStdString(GetDataPath(TDataPathKind::LastMethodList));
-        WriteHelperTestList(lastUsed, "last used");
+        test::WriteReplaceList(lastUsed, "last used");
         const QString list = work_ + "/r.qorv", file = work_ + "/f1.txt";
-        WriteHelperTestList(list, "handed");
+        test::WriteReplaceList(list, "handed");
         QVERIFY(QFile(file).open(QIODevice::WriteOnly));
 
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
         window->show();
-        QTRY_COMPARE(HelperTestReplaceTexts(*window), QStringList{"last used"});
+        QTRY_COMPARE(test::ReplaceTexts(*window), QStringList{"last used"});
         TSingleInstance listener;
         QVERIFY(listener.Listen());
         THandOverInbox inbox(listener);
@@ -187,7 +169,7 @@ private slots:
         QTRY_COMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), file);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), list);
-        QCOMPARE(HelperTestReplaceTexts(*window), QStringList{"last used"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"last used"});
         QVERIFY(prompter.Shown.isEmpty());
     }
 

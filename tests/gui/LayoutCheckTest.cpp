@@ -65,6 +65,7 @@
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -343,8 +344,8 @@ private slots:
         window_ = test::MakeMainWindow();
         window_->NoSaveOnClose = true;
         Settle(*window_);
-        window_->AddFiles(SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-" +
-                                                 QString::number(QCoreApplication::applicationPid())));
+        QVERIFY(samples_.isValid());
+        window_->AddFiles(SampleFilesLayoutCheck(samples_.filePath("window")));
     }
 
     void cleanupTestCase() { window_.reset(); }
@@ -444,7 +445,7 @@ private slots:
 
     void everyDialog() {
         TBatchList items;
-        for (const QString& name : SampleFilesLayoutCheck(QDir::tempPath() + "/qorv-layout-dialogs"))
+        for (const QString& name : SampleFilesLayoutCheck(samples_.filePath("dialogs")))
             items.Add(std::make_unique<TRenInfo>(S(name), true));
         TRunContext context;
         const TBatchMethodCondition condition;
@@ -671,6 +672,8 @@ private slots:
     }
 
 private:
+    // The sample files, removed with the test.
+    QTemporaryDir samples_;
     std::unique_ptr<TQorvMain> window_;
     test::TScriptedPrompter prompter_;
 };

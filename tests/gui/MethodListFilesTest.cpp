@@ -13,18 +13,15 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace qorv;
@@ -49,61 +46,6 @@ QString WriteList(const QString& path, TBatchMethodPersist::TMethods methods, co
     return path;
 }
 
-QStringList ReplaceTexts(TQorvMain& window) {
-    QStringList texts;
-    for (const TBatchMethod* method : window.MethodPanel().Methods())
-        if (const auto* replace = dynamic_cast<const TBatchMethodReplace*>(method))
-            texts << Q(replace->ReplaceText);
-        else
-            texts << Q(method->GetMethodName());
-    return texts;
-}
-
-QStringList MenuTexts(const QMenu& menu) {
-    QStringList texts;
-    for (const QAction* action : menu.actions())
-        if (action->isVisible() && !action->isSeparator()) texts << action->text();
-    return texts;
-}
-
-// Clicks one entry of a drop-down menu each time it drops down and keeps what each showing offered; "Close"
-// closes it without a click. An open menu runs its own event loop until it closes, so a timer does the work.
-class TMenuClicks {
-public:
-    TMenuClicks(QMenu& menu, QStringList clicks) : menu_(menu), clicks_(std::move(clicks)) {
-        QObject::connect(&menu_, &QMenu::aboutToHide, &timer_, [this] { acted_ = false; });
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
-        timer_.start(5);
-    }
-    QList<QStringList> Shown;
-    bool Done() const { return Shown.size() == clicks_.size() && !menu_.isVisible(); }
-    QString Report() const {
-        QStringList shown;
-        for (const QStringList& entries : Shown)
-            shown << "[" + entries.join(", ") + "]";
-        return "shown: " + shown.join(" ") + (menu_.isVisible() ? " (still open)" : "");
-    }
-
-private:
-    void Act() {
-        if (acted_ || QApplication::activePopupWidget() != &menu_ || Shown.size() == clicks_.size()) return;
-        acted_ = true;
-        Shown << MenuTexts(menu_);
-        const QString wanted = clicks_[Shown.size() - 1];
-        for (QAction* action : menu_.actions())
-            if (action->isVisible() && action->text() == wanted) {
-                QTest::mouseClick(&menu_, Qt::LeftButton, {}, menu_.actionGeometry(action).center());
-                return;
-            }
-        menu_.close();
-    }
-
-    QMenu& menu_;
-    QStringList clicks_;
-    QTimer timer_;
-    bool acted_ = false;
-};
-
 } // namespace
 
 class MethodListFilesTest : public QObject {
@@ -114,17 +56,18 @@ private slots:
 
     void moreThan500MethodsAreCutWithAWarning() {
         test::TScriptedPrompter prompter;
-        const QString folder = QDir::tempPath();
+        QTemporaryDir folder;
         for (const int count : {500, 501}) {
             TBatchMethodPersist::TMethods methods;
             for (int i = 0; i < count; ++i)
                 methods.push_back(ReplaceMethod(std::to_string(i)));
-            const QString file = WriteList(folder + QStringLiteral("/many%1.qorv").arg(count), std::move(methods));
+            const QString file =
+                WriteList(folder.filePath(QStringLiteral("many%1.qorv").arg(count)), std::move(methods));
             auto window = test::MakeMainWindow();
             prompter.Shown.clear();
             window->LoadMethodListFile(file, true);
             QCOMPARE(window->MethodPanel().Methods().size(), std::size_t{500});
-            QCOMPARE(ReplaceTexts(*window).back(), QString("499"));
+            QCOMPARE(test::ReplaceTexts(*window).back(), QString("499"));
             if (count == 500) {
                 QVERIFY(prompter.Shown.isEmpty());
             } else {
@@ -143,11 +86,12 @@ private slots:
         methods.push_back(ReplaceMethod("b"));
         TNameCollisionRuleAppendNumber rule;
         rule.Separator = "~";
+        QTemporaryDir folder;
         const QString file =
-            WriteList(QDir::tempPath() + "/photos.qorv", std::move(methods), &rule, BatchModeCopy, "/tmp/out");
+            WriteList(folder.filePath("photos.qorv"), std::move(methods), &rule, BatchModeCopy, "/tmp/out");
         auto window = test::MakeMainWindow();
         window->LoadMethodListFile(file, true);
-        QCOMPARE(ReplaceTexts(*window), QStringList({"a", "b"}));
+        QCOMPARE(test::ReplaceTexts(*window), QStringList({"a", "b"}));
         QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
         QCOMPARE(Q(window->CollisionRule().Separator), QString("~"));
         QCOMPARE(window->BatchMode(), int(BatchModeCopy));
@@ -182,7 +126,7 @@ private slots:
         window->NoSaveOnClose = true;
 
         window->TakeHandOver({listA, file});
-        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"a"});
         QCOMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(Q(window->CurrentList().GetItem(0).FullPath), file);
         QVERIFY(prompter.Shown.isEmpty());
@@ -193,18 +137,18 @@ private slots:
         QCOMPARE(prompter.Shown.size(), 1);
         QCOMPARE(prompter.Shown[0].Text,
                  "The current method list has changes that are not saved.\n\nLoad \"" + listB + "\" in its place?");
-        QCOMPARE(ReplaceTexts(*window), QStringList{"changed"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"changed"});
         prompter.Answers.push_back(TAnswer::Yes);
         window->TakeHandOver({listB});
-        QCOMPARE(ReplaceTexts(*window), QStringList{"b"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"b"});
 
         // Loaded and unchanged: nothing to ask.
         window->TakeHandOver({listA});
         QCOMPARE(prompter.Shown.size(), 2);
-        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"a"});
 
         window->TakeHandOver({file, listB});
-        QCOMPARE(ReplaceTexts(*window), QStringList{"a"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"a"});
         QCOMPARE(window->CurrentList().Count(), 2);
         QCOMPARE(Q(window->CurrentList().GetItem(1).FullPath), listB);
     }
@@ -251,16 +195,17 @@ private slots:
     // A typo in a method's kind skips that method; the window says so when the list is loaded or appended.
     void aSkippedMethodKindIsShownAsAWarning() {
         test::TScriptedPrompter prompter;
-        const QString file = QDir::tempPath() + "/typo.qorv";
+        QTemporaryDir folder;
+        const QString file = folder.filePath("typo.qorv");
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(R"({"methods": [{"methodname": "replce"}, {"methodname": "replace", "replace": "a"}]})");
         out.close();
         auto window = test::MakeMainWindow();
         window->LoadMethodListFile(file, true);
-        QCOMPARE(ReplaceTexts(*window), QStringList({"a"}));
+        QCOMPARE(test::ReplaceTexts(*window), QStringList({"a"}));
         window->MethodFiles().AppendMethodList(file, -1);
-        QCOMPARE(ReplaceTexts(*window), QStringList({"a", "a"}));
+        QCOMPARE(test::ReplaceTexts(*window), QStringList({"a", "a"}));
         QCOMPARE(prompter.Shown.size(), 2);
         for (const auto& shown : prompter.Shown) {
             QCOMPARE(shown.Kind, TMessageKind::Warning);
@@ -285,7 +230,8 @@ private slots:
         window->MethodPanel().AddMethod("replace", true);
         window->findChild<QComboBox*>("mnNameCollisionRule")->setCurrentIndex(2);
         QVERIFY(dynamic_cast<TNameCollisionRuleAppendNumber*>(&window->CollisionRule()));
-        const QString broken = QDir::tempPath() + "/broken.qorv";
+        QTemporaryDir folder;
+        const QString broken = folder.filePath("broken.qorv");
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"methods\": [");
@@ -306,15 +252,16 @@ private slots:
         methods.push_back(ReplaceMethod("x"));
         methods.push_back(ReplaceMethod("y"));
         TNameCollisionRuleIgnore rule;
+        QTemporaryDir folder;
         const QString file =
-            WriteList(QDir::tempPath() + "/append.qorv", std::move(methods), &rule, BatchModeMove, "/elsewhere");
+            WriteList(folder.filePath("append.qorv"), std::move(methods), &rule, BatchModeMove, "/elsewhere");
         for (const int position : {0, -1}) {
             auto window = test::MakeMainWindow();
             const nlohmann::ordered_json first{{"replace", "a"}}, second{{"replace", "b"}};
             window->MethodPanel().AddMethod("replace", false, &first);
             window->MethodPanel().AddMethod("replace", false, &second);
             window->MethodFiles().AppendMethodList(file, position);
-            QCOMPARE(ReplaceTexts(*window),
+            QCOMPARE(test::ReplaceTexts(*window),
                      position == 0 ? QStringList({"x", "y", "a", "b"}) : QStringList({"a", "b", "x", "y"}));
             QVERIFY(dynamic_cast<TNameCollisionRuleFail*>(&window->CollisionRule()));
             QCOMPARE(window->BatchMode(), int(BatchModeRename));
@@ -330,7 +277,8 @@ private slots:
         methods.push_back(ScriptMethod());
         methods.push_back(ReplaceMethod("b"));
         methods.push_back(ScriptMethod());
-        const QString file = WriteList(QDir::tempPath() + "/scripts.qorv", std::move(methods));
+        QTemporaryDir folder;
+        const QString file = WriteList(folder.filePath("scripts.qorv"), std::move(methods));
         struct TCase {
             int Answer;
             QStringList Names;
@@ -347,7 +295,7 @@ private slots:
             auto window = test::MakeMainWindow({}, dialogs);
             window->LoadMethodListFile(file, true);
             QCOMPARE(asked, 1);
-            QCOMPARE(ReplaceTexts(*window), c.Names);
+            QCOMPARE(test::ReplaceTexts(*window), c.Names);
             for (const TBatchMethod* method : window->MethodPanel().Methods())
                 if (method->GetMethodName() == "script") QCOMPARE(method->Active, c.ScriptsActive);
             // The last-used list at start-up is taken as stored, without asking.
@@ -388,14 +336,14 @@ private slots:
             all << QStringLiteral("recent%1.qorv").arg(i);
         all << "Clear recently opened...";
         {
-            TMenuClicks clicks(menu, {"More", "Close"});
+            test::TMenuClicks clicks(menu, {"More", "Close"});
             QTest::mouseClick(load, Qt::LeftButton);
             QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
             QCOMPARE(clicks.Shown, QList<QStringList>({sixAndMore, all}));
         }
         // Each press starts with the short list again.
         {
-            TMenuClicks clicks(menu, {"Close"});
+            test::TMenuClicks clicks(menu, {"Close"});
             QTest::mouseClick(load, Qt::LeftButton);
             QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
             QCOMPARE(clicks.Shown, QList<QStringList>({sixAndMore}));
@@ -415,7 +363,7 @@ private slots:
         QFile::remove(gone);
         prompter.Shown.clear();
         {
-            TMenuClicks clicks(menu, {"recent21.qorv"});
+            test::TMenuClicks clicks(menu, {"recent21.qorv"});
             QTest::mouseClick(load, Qt::LeftButton);
             QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
         }
@@ -427,14 +375,14 @@ private slots:
         prompter.Shown.clear();
         prompter.Answers = {TAnswer::No, TAnswer::Yes};
         for (const std::size_t left : {std::size_t{19}, std::size_t{0}}) {
-            TMenuClicks clicks(menu, {"More", "Clear recently opened..."});
+            test::TMenuClicks clicks(menu, {"More", "Clear recently opened..."});
             QTest::mouseClick(load, Qt::LeftButton);
             QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
             QCOMPARE(prompter.Shown.size(), left == 0 ? 2 : 1);
             QCOMPARE(prompter.Shown.back().Text, QString("Clear list of recently used method lists?"));
             QCOMPARE(Config().RecentMethods.size(), left);
         }
-        TMenuClicks clicks(menu, {"Close"});
+        test::TMenuClicks clicks(menu, {"Close"});
         QTest::mouseClick(load, Qt::LeftButton);
         QTRY_VERIFY2(clicks.Done(), qPrintable(clicks.Report()));
         QCOMPARE(clicks.Shown, QList<QStringList>({fileEntries}));

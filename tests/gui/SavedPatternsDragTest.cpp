@@ -5,6 +5,7 @@
 #include "gui/dialogs/InsertTagWindow.h"
 #include "gui/main/FolderPanel.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/WidgetTexts.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,13 +19,6 @@
 using namespace qorv;
 
 namespace {
-
-QStringList Entries(const QListWidget& list) {
-    QStringList entries;
-    for (int row = 0; row < list.count(); ++row)
-        entries << list.item(row)->text();
-    return entries;
-}
 
 // Presses on entry `from` of `list`, drags to `at` in `target` and lets go there.
 void DragEntryOnto(QListWidget& list, int from, QWidget& target, QPoint at) {
@@ -96,7 +90,7 @@ private slots:
             if (c.Onto < 0) target.translate(0, 2 * target.height());
             const QPoint at(target.center().x(), target.top() + static_cast<int>(target.height() * c.Fraction));
             DragEntry(*list, c.From, at);
-            QCOMPARE(Entries(*list), c.Expected);
+            QCOMPARE(test::ListTexts(*list), c.Expected);
         }
     }
 
@@ -143,7 +137,7 @@ private slots:
         TDragMovesSeen seen(*list->viewport());
         DragEntryOnto(outside, 0, *list->viewport(), third.center());
         QVERIFY2(seen.Count > 0, "the drag never moved over the list");
-        QCOMPARE(Entries(*list), names);
+        QCOMPARE(test::ListTexts(*list), names);
         QCOMPARE(Config().FavouriteFolders.front().Name, std::string("a"));
     }
 };

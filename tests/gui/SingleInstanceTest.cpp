@@ -4,8 +4,6 @@
 #include "core/DataPaths.h"
 #include "gui/core/HandOverCodec.h"
 #include "gui/main/HandOverInbox.h"
-#include "methods/MethodPersist.h"
-#include "methods/Replace.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
@@ -79,23 +77,6 @@ void RunSecondStart(QProcess& second, const QStringList& arguments) {
     QSignalSpy finished(&second, &QProcess::finished);
     second.start();
     QTRY_COMPARE(finished.count(), 1);
-}
-
-// A method list of one Replace method that puts in `text`.
-QString WriteSecondStartList(const QString& fileName, const std::string& text) {
-    TBatchMethodPersist::TMethods methods;
-    auto replace = std::make_unique<TBatchMethodReplace>();
-    replace->ReplaceText = text;
-    methods.push_back(std::move(replace));
-    TBatchMethodPersist::SaveToFile(fileName.toStdString(), methods, nullptr, BatchModeRename, "", false);
-    return fileName;
-}
-
-QStringList SecondStartReplaceTexts(TQorvMain& window) {
-    QStringList texts;
-    for (const TBatchMethod* method : window.MethodPanel().Methods())
-        texts << QString::fromStdString(dynamic_cast<const TBatchMethodReplace&>(*method).ReplaceText);
-    return texts;
 }
 
 QString LastUsedListPath() {
@@ -182,14 +163,14 @@ private slots:
         test::ResetMainWindowSettings();
         test::TScriptedPrompter prompter;
         QTemporaryDir temp;
-        WriteSecondStartList(LastUsedListPath(), "last used");
-        const QString list = WriteSecondStartList(temp.path() + "/list.qorv", "handed");
+        test::WriteReplaceList(LastUsedListPath(), "last used");
+        const QString list = test::WriteReplaceList(temp.path() + "/list.qorv", "handed");
         const QString file = temp.path() + "/f1.txt";
         QVERIFY(QFile(file).open(QIODevice::WriteOnly));
         auto window = test::MakeMainWindow();
         window->NoSaveOnClose = true;
         window->show();
-        QTRY_COMPARE(SecondStartReplaceTexts(*window), QStringList{"last used"});
+        QTRY_COMPARE(test::ReplaceTexts(*window), QStringList{"last used"});
         TSingleInstance server;
         QVERIFY(server.Listen());
         THandOverInbox inbox(server);
@@ -200,7 +181,7 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         QTRY_COMPARE(window->CurrentList().Count(), 1);
         QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), file);
-        QCOMPARE(SecondStartReplaceTexts(*window), QStringList{"handed"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"handed"});
         QVERIFY(prompter.Shown.isEmpty());
     }
 
@@ -210,8 +191,8 @@ private slots:
         test::ResetMainWindowSettings();
         test::TScriptedPrompter prompter;
         QTemporaryDir temp;
-        WriteSecondStartList(LastUsedListPath(), "last used");
-        const QString list = WriteSecondStartList(temp.path() + "/list.qorv", "handed");
+        test::WriteReplaceList(LastUsedListPath(), "last used");
+        const QString list = test::WriteReplaceList(temp.path() + "/list.qorv", "handed");
         TSingleInstance server;
         QVERIFY(server.Listen());
         THandOverInbox inbox(server);
@@ -227,7 +208,7 @@ private slots:
         bool startDone = false;
         QTimer::singleShot(50, window.get(), [&startDone] { startDone = true; });
         QTRY_VERIFY(startDone);
-        QCOMPARE(SecondStartReplaceTexts(*window), QStringList{"handed"});
+        QCOMPARE(test::ReplaceTexts(*window), QStringList{"handed"});
         QVERIFY(prompter.Shown.isEmpty());
     }
 

@@ -1,4 +1,4 @@
-#include "support/TempDir.h"
+#include "TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +44,11 @@ std::string TempDir::MakeDir(const std::string& relative) const {
     fs::path full = fs::path(path_) / relative;
     fs::create_directories(full);
     return full.string();
+}
+
+TPrivateTempFolder::TPrivateTempFolder() : folder_(fs::temp_directory_path().string()) {
+    fs::permissions(folder_.Path(), fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    setenv("TMPDIR", folder_.Path().c_str(), 1);
 }
 
 std::string ReadWholeFile(const std::string& path) {

@@ -31,4 +31,18 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 
+// The test process's own temporary folder while it lives: made below the system's and named in TMPDIR, so that what
+// the process and the programs it starts put in "the temporary folder" lands there and goes with it. Test programs
+// run at once met each other's files of fixed names in one shared folder. Others may pass through it, as through
+// the system's, to reach a tree a test opens to them, but not list it. Made in main, before anything reads TMPDIR
+// (GLib keeps the name from its first use).
+class TPrivateTempFolder {
+public:
+    TPrivateTempFolder();
+    const std::string& Path() const { return folder_.Path(); }
+
+private:
+    TempDir folder_;
+};
+
 } // namespace qorv::test

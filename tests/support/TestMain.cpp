@@ -1,5 +1,7 @@
-// Test entry: gives the whole process a private HOME and XDG folders before anything (GLib above all, which
-// caches the home folder on first use) can look at the real ones.
+// Test entry: gives the whole process a private temporary folder, HOME and XDG folders before anything (GLib above
+// all, which caches the home folder on first use) can look at the real ones.
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -8,6 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    const qorv::test::TPrivateTempFolder temp;
     std::string root = (std::filesystem::temp_directory_path() / "qorv-tests-XXXXXX").string();
     if (!mkdtemp(root.data())) return 2;
     const std::string home = root + "/home";

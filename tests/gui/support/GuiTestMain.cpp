@@ -1,6 +1,7 @@
 // The main function of the GUI test program: `qorv_gui_tests <TestFile> [QtTest options]` runs one test file's
-// class in a fresh temporary home and application.
+// class in a fresh temporary folder, home and application.
 #include "support/GuiTestEnvironment.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <map>
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     arguments.insert(arguments.end(), argv + 2, argv + argc);
     arguments.push_back(nullptr);
     int count = argc - 1;
+    const qorv::test::TPrivateTempFolder temp;
     qorv::test::TGuiTestEnvironment environment;
     QApplication application(count, arguments.data());
     application.setAttribute(Qt::AA_Use96Dpi, true);

@@ -169,6 +169,39 @@ std::unique_ptr<QTimer> WhenMenu(std::function<void(QMenu&)> act) {
     return timer;
 }
 
+TMenuClicks::TMenuClicks(QMenu& menu, QStringList clicks) : menu_(menu), clicks_(std::move(clicks)) {
+    QObject::connect(&menu_, &QMenu::aboutToHide, &timer_, [this] { acted_ = false; });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Act(); });
+    timer_.start(5);
+}
+
+bool TMenuClicks::Done() const {
+    return Shown.size() == clicks_.size() && !menu_.isVisible();
+}
+
+QString TMenuClicks::Report() const {
+    QStringList shown;
+    for (const QStringList& entries : Shown)
+        shown << "[" + entries.join(", ") + "]";
+    return "shown: " + shown.join(" ") + (menu_.isVisible() ? " (still open)" : "");
+}
+
+void TMenuClicks::Act() {
+    if (acted_ || QApplication::activePopupWidget() != &menu_ || Shown.size() == clicks_.size()) return;
+    acted_ = true;
+    QStringList entries;
+    for (const QAction* action : menu_.actions())
+        if (action->isVisible() && !action->isSeparator()) entries << action->text();
+    Shown << entries;
+    const QString wanted = clicks_[Shown.size() - 1];
+    for (QAction* action : menu_.actions())
+        if (action->isVisible() && action->text() == wanted) {
+            QTest::mouseClick(&menu_, Qt::LeftButton, {}, menu_.actionGeometry(action).center());
+            return;
+        }
+    menu_.close();
+}
+
 bool ChooseFromMenu(const std::function<bool()>& open, const QStringList& path) {
     bool opened = false;
     bool clicked = false;

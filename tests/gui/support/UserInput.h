@@ -4,6 +4,7 @@
 // the command at all; these clicks run that wiring too.
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,27 @@ QMenu* OpenMenu();
 // (a tool button's drop-down, a context menu) run their own event loop, so the click that opens them returns
 // only when they have closed.
 std::unique_ptr<QTimer> WhenMenu(std::function<void(QMenu&)> act);
+
+// While it lives: clicks one entry of `menu` each time it drops down, the next of `clicks` by its caption, and keeps
+// what each showing offered (its shown entries' captions) in `Shown`; a caption the menu does not hold, such as
+// "Close", closes it without a click. Each drop-down has a loop of its own until it closes, so a timer acts in it.
+class TMenuClicks {
+public:
+    TMenuClicks(QMenu& menu, QStringList clicks);
+    QList<QStringList> Shown;
+    // Every click given and the menu closed.
+    bool Done() const;
+    // What was shown, for a failure message.
+    QString Report() const;
+
+private:
+    void Act();
+
+    QMenu& menu_;
+    QStringList clicks_;
+    QTimer timer_;
+    bool acted_ = false;
+};
 
 // Opens a menu by `open` (a click that returns whether it could be given) and clicks the entry of `path` in it
 // (ClickMenuPath). False, with a warning, when no menu opens or the entry cannot be clicked.
