@@ -77,4 +77,9 @@ const TCommandRegistry& MainWindowCommands() {
     return registry;
 }
 
+const QStringList& WebSiteCommands() {
+    static const QStringList ids{"help_forum", "help_check_version"};
+    return ids;
+}
+
 } // namespace qorv

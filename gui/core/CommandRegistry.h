@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,5 +37,9 @@ private:
 
 // The main window's commands.
 const TCommandRegistry& MainWindowCommands();
+
+// The commands that reach the maker's web site: without "webservice.host" there is no site, and they are not
+// offered at all rather than offered to do nothing.
+const QStringList& WebSiteCommands();
 
 } // namespace qorv

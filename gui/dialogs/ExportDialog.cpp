@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -335,6 +336,14 @@ void TfrmExport::accept() {
         return;
     }
     QDialog::accept();
+}
+
+void TfrmExport::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        TAppGuiHelper::ShowHelpForControl(this, focusWidget());
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace qorv

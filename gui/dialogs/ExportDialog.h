@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
@@ -35,6 +36,10 @@ public:
     QLineEdit* FileNameEdit() const { return fileName_; }
     QListWidget* CustomFields() const { return customFields_; }
     bool OkEnabled() const;
+
+protected:
+    // F1 opens the user's guide at the focused control's topic.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillCustomFields();

@@ -306,6 +306,14 @@ void TInsertTag::GrowContent(QWidget* box) {
     if (QWidget* viewport = box->parentWidget()) box->resize(box->width(), std::max(bottom, viewport->height()));
 }
 
+int TInsertTag::EntriesWidth() const {
+    int widest = 0;
+    for (int page = 0; page < int(scrollBoxes_.size()); ++page)
+        for (const TBLabel* entry : PageEntries(page))
+            widest = std::max(widest, entry->sizeHint().width());
+    return widest + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
 std::vector<TBLabel*> TInsertTag::PageEntries(int page) const {
     std::vector<TBLabel*> entries;
     for (QWidget* child : DirectChildWidgets(PageContent(page)))

@@ -75,6 +75,8 @@ public:
 
     // The entries on a page's own scroll box, "More" lists not included.
     std::vector<TBLabel*> PageEntries(int page) const;
+    // The width that shows the widest entry of any page whole beside the pages' scroll bar.
+    int EntriesWidth() const;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

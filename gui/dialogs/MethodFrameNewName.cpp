@@ -46,6 +46,8 @@ TMethodFrameNewName::TMethodFrameNewName(TBatchMethod& method, QWidget* parent) 
     picker_->SetTargetEdit(edtNewName_);
     tagsLayout->addWidget(picker_);
     pnlTags->setMinimumHeight(220);
+    // The tag pages do not scroll sideways: the editor is never narrower than their widest tag.
+    pnlTags->setMinimumWidth(picker_->EntriesWidth());
     layout->addWidget(pnlTags, 1);
 
     auto* pnlApplyTo = new QWidget(this);

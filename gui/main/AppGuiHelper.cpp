@@ -460,7 +460,7 @@ void TAppGuiHelper::PlaceWhenShown(QWidget* form) {
 
 void TAppGuiHelper::OpenWebPage(const QString& path) {
     const QString url = WebPageUrl(path);
-    if (!url.isEmpty()) QDesktopServices::openUrl(QUrl(url));
+    if (!url.isEmpty()) UrlOpener(QUrl(url));
 }
 
 std::function<bool(const QUrl&)> TAppGuiHelper::UrlOpener = [](const QUrl& url) {

@@ -91,7 +91,8 @@ public:
     // Opens the user's guide installed with the program at the topic's section (UserGuideSection) in the
     // desktop's viewer; says so through the prompter when there is no guide or it cannot be opened.
     static void OpenUserGuide(const QString& topic);
-    // What opens the guide: the desktop's viewer (QDesktopServices); tests put their own in. True when opened.
+    // What opens the guide and the web pages: the desktop's viewer (QDesktopServices); tests put their own in.
+    // True when opened.
     static std::function<bool(const QUrl&)> UrlOpener;
     // The help keyword of `control`: its own, else the nearest parent's up to `form`, else the form's. Empty
     // when `control` is absent or no keyword is set.

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "gui/core/CommandPalette.h"
+#include "gui/core/CommandRegistry.h"
 #include "gui/core/GuiText.h"
 #include "gui/main/ItemListPanel.h"
 #include "gui/main/MethodPanel.h"
@@ -100,8 +101,18 @@ void TCommandPaletteBar::Fill(const TSources& sources) {
             palette_->AddCommand(prefix, text, [button] { button->click(); });
     };
 
-    for (QToolButton* button : sources.SmallMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
-        if (!button->text().isEmpty()) addButton({}, button);
+    // The web site's commands are not offered without a site (they are hidden then).
+    QList<const QAction*> hidden;
+    for (const QString& id : WebSiteCommands())
+        if (!action(id)->isVisible()) hidden << action(id);
+    for (QToolButton* button : sources.SmallMenu->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        // The imports are listed once, under Tools.
+        if (button->text().isEmpty() || button->objectName() == "tbSmallMenuImport") continue;
+        if (QMenu* menu = button->menu())
+            AddMenu(WithoutAmpersands(button->text()), *menu, hidden, toggles);
+        else
+            addButton({}, button);
+    }
 
     // The list popup's entries that the tool menus hold already are left out.
     const QList<const QAction*> listExcluded{sources.ListPopup->actions().value(0), action("list_export")};

@@ -10,11 +10,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace qorv {
 
 namespace {
 
-// The left panel's method editors are laid out for this width; narrower, their captions would overlap.
+// The panel's least width; where its buttons or the open method editors need more, they get it.
 constexpr int kLeftPanelMinWidth = 200;
 // The selection may move through many rows (arrow keys held down); only where it stops is read.
 constexpr int kFileInfoDelayMs = 200;
@@ -23,7 +26,6 @@ constexpr int kFileInfoDelayMs = 200;
 
 TLeftPanelPages::TLeftPanelPages(TLeftPagesHost& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName("pnlLeft");
-    setMinimumWidth(kLeftPanelMinWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     pageButtons_ = new QGridLayout;
@@ -73,13 +75,27 @@ void TLeftPanelPages::SetMethodsPage(QWidget* page) {
     pages_->setCurrentIndex(kPageMethods);
 }
 
+// The width the page buttons take in rows of `columns` buttons.
+int TLeftPanelPages::PageButtonsWidth(int columns) const {
+    std::vector<int> widest(columns, 0);
+    for (int i = 0; i < int(pageButtonList_.size()); ++i)
+        widest[i % columns] = std::max(widest[i % columns], pageButtonList_[i]->sizeHint().width());
+    int needed = pageButtons_->contentsMargins().left() + pageButtons_->contentsMargins().right();
+    for (int width : widest)
+        needed += width + pageButtons_->horizontalSpacing();
+    return needed;
+}
+
+QSize TLeftPanelPages::minimumSizeHint() const {
+    // The button rows' layout would count the one row of four; in two rows they go narrower.
+    const int width = std::max({kLeftPanelMinWidth, PageButtonsWidth(2), pages_->minimumSizeHint().width()});
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
 // The four page buttons stand in one row while the panel is wide enough for them, else in two rows of two, so
 // that no caption is cut off in a narrow panel.
 void TLeftPanelPages::ArrangePageButtons() {
-    int needed = pageButtons_->contentsMargins().left() + pageButtons_->contentsMargins().right();
-    for (const QToolButton* button : pageButtonList_)
-        needed += button->sizeHint().width() + pageButtons_->horizontalSpacing();
-    const bool twoRows = width() < needed;
+    const bool twoRows = width() < PageButtonsWidth(int(pageButtonList_.size()));
     if (pageButtons_->count() == int(pageButtonList_.size()) && twoRows == pageButtonsInTwoRows_) return;
     pageButtonsInTwoRows_ = twoRows;
     for (int i = 0; i < int(pageButtonList_.size()); ++i) {

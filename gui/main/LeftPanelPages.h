@@ -66,6 +66,9 @@ public:
     // Empties the details and the preview when their item is no longer in the list.
     void ClearPanelsOfGoneItems();
 
+    // Never narrower than the page buttons in two rows and the widest page need: what it cut would be lost.
+    QSize minimumSizeHint() const override;
+
 signals:
     // The folder panel's paths to add.
     void addPaths(const QStringList& files, const QStringList& folders);
@@ -74,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int PageButtonsWidth(int columns) const;
     TLeftPagesHost& host_;
     QGridLayout* pageButtons_ = nullptr;
     std::vector<QToolButton*> pageButtonList_;

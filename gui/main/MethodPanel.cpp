@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,6 +143,7 @@ TMethodPanel::TMethodPanel(QWidget* parent) : QWidget(parent) {
     list->setSpacing(2);
     list->addStretch();
     methodScroll_->setWidget(methodContainer_);
+    methodContainer_->installEventFilter(this);
     methodsLayout->addWidget(methodScroll_, 1);
 
     // The quick-add buttons scroll where the panel is short of height (they stand in one column at its narrowest),
@@ -476,6 +478,19 @@ void TMethodPanel::resizeEvent(QResizeEvent* event) {
     ArrangeQuickAddButtons(methodQuickAdd_, event->size().width() - 8);
     // The split would leave what the buttons no longer take empty, and give them back no more when they need it.
     ApplyQuickAddHeight();
+}
+
+bool TMethodPanel::eventFilter(QObject* watched, QEvent* event) {
+    // An editor shown, hidden or grown asks its container to lay out again.
+    if (watched == methodContainer_ && event->type() == QEvent::LayoutRequest) FitMethodsWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMethodPanel::FitMethodsWidth() {
+    const int bar = methodScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, methodScroll_);
+    const int frame = 2 * methodScroll_->frameWidth();
+    const int needed = methodContainer_->minimumSizeHint().width() + bar + frame;
+    if (methodScroll_->minimumWidth() != needed) methodScroll_->setMinimumWidth(needed);
 }
 
 } // namespace qorv

@@ -86,9 +86,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildAddMethodControls();
+    // The methods' box takes the width its open editors and title bars need, so that the left panel can be made
+    // no narrower: the box does not scroll sideways, and what it cut off would be out of reach.
+    void FitMethodsWidth();
     void ShowMethodPopup(TMethodUI& ui, const QPoint& at);
     void ScrollToMethod(int index);
     void ApplyQuickAddHeight();

@@ -6,6 +6,7 @@
 #include "core/ExifToolUtil.h"
 #include "core/Lang.h"
 #include "gui/core/CommandPalette.h"
+#include "gui/core/CommandRegistry.h"
 #include "gui/core/FirstUse.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/Prompter.h"
@@ -221,6 +222,8 @@ void TQorvMain::ApplySettings() {
     gettingStarted_->setVisible(Config().HelpGettingStarted && fileList_->Count() == 0 && folderList_->Count() == 0);
     toolStrip_->SetStartButtonLeft(Config().StartButtonLeft);
     itemList_->ShowPairRenaming();
+    for (const QString& id : WebSiteCommands())
+        Action(id)->setVisible(!Config().WebServiceHost.empty());
     LayoutMenus();
     UpdateBatchModeControls();
     methodPanel_->ShowQuickAdd(Config().MethodQuickAdd);

@@ -225,6 +225,7 @@ void TToolStrip::BuildSmallMenu() {
     auto* layout = new QHBoxLayout(smallMenu_);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < kGroupCount; ++i) {
+        if (kGroups[i].Group == TCommandGroup::Help) layout->addWidget(SmallMenuImportButton());
         if (kGroups[i].Group == TCommandGroup::NameCollisionRule) {
             // The rule has no menu of its own: its button opens the rule dialog.
             auto* button = new QToolButton(smallMenu_);
@@ -248,6 +249,24 @@ void TToolStrip::BuildSmallMenu() {
     });
     layout->addWidget(expand);
     layout->addStretch();
+}
+
+// The two CSV imports have a button of their own in the small menu, as the Import button drops them down
+// among the full groups.
+QToolButton* TToolStrip::SmallMenuImportButton() {
+    QAction* import = Action("import");
+    auto* menu = new QMenu(this);
+    menu->setObjectName("PopupSmallMenuImport");
+    menu->addAction(Action("import_files_csv"));
+    menu->addAction(Action("import_data_csv"));
+    auto* button = new QToolButton(smallMenu_);
+    button->setObjectName("tbSmallMenuImport");
+    button->setText(import->text());
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    button->setEnabled(import->isEnabled());
+    connect(import, &QAction::changed, button, [button, import] { button->setEnabled(import->isEnabled()); });
+    return button;
 }
 
 QWidget* TToolStrip::BuildBatchArea() {

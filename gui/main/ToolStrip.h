@@ -52,7 +52,7 @@ public:
     const std::vector<QWidget*>& CollisionSeparatorRow() const { return collisionSeparatorRow_; }
     const std::vector<QWidget*>& CollisionPatternRow() const { return collisionPatternRow_; }
     const std::vector<QWidget*>& CollisionStartRow() const { return collisionStartRow_; }
-    // The collapsed menu: one drop-down per group.
+    // The collapsed menu: one drop-down per group, and one of the two CSV imports (tbSmallMenuImport).
     QWidget* SmallMenu() const { return smallMenu_; }
 
     // How many groups, counted from the last, stand folded into a drop-down for want of room.
@@ -74,6 +74,7 @@ private:
     QWidget* ToolPanel(int groupIndex);
     QToolButton* FoldButton(int groupIndex);
     void BuildSmallMenu();
+    QToolButton* SmallMenuImportButton();
     QWidget* BuildBatchArea();
     void ScaleMenuControls(double factor);
     void SetMenuSizing(const QString& sizing);

@@ -5,11 +5,13 @@
 #include "core/Config.h"
 #include "core/Lang.h"
 #include "gui/core/GuiText.h"
+#include "gui/main/AppGuiHelper.h"
 #include "gui/main/WidgetPrompter.h"
 #include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
@@ -55,6 +57,37 @@ private slots:
         QVERIFY(dialog.OkEnabled());
         QTest::mouseClick(dialog.findChild<QRadioButton*>("rbFormatJson"), Qt::LeftButton);
         QCOMPARE(dialog.FileNameEdit()->text(), QString("/tmp/x.csv"));
+    }
+
+    // F1 without modifiers opens the guide, whichever control has the focus; with a modifier it does not.
+    void f1OpensTheGuide() {
+        test::TScriptedPrompter prompter;
+        QList<QUrl> opened;
+        const auto keep = TAppGuiHelper::UrlOpener;
+        TAppGuiHelper::UrlOpener = [&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        TBatchList items;
+        const TColumnList columns = TColumnList::CreateDefault();
+        TfrmExport dialog(nullptr, columns, items);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QRadioButton*>("rbFormatCsv"), Qt::LeftButton);
+        for (const char* name : {"edtFilename", "rbFormatCsv", "edtCsvColumnSeparator"}) {
+            auto* control = dialog.findChild<QWidget*>(name);
+            control->setFocus();
+            QCOMPARE(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_F1, Qt::ShiftModifier);
+            QCOMPARE(opened.size(), 0);
+            QTest::keyClick(control, Qt::Key_F1);
+            QCOMPARE(opened.size(), 1);
+            QVERIFY(opened[0].isLocalFile());
+            opened.clear();
+        }
+        QVERIFY(dialog.isVisible());
+        TAppGuiHelper::UrlOpener = keep;
+        QVERIFY(prompter.Shown.isEmpty());
     }
 
     void customFieldsFromTheStoredNames() {

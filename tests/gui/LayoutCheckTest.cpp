@@ -35,6 +35,7 @@
 #include "gui/dialogs/SettingsDialog.h"
 #include "gui/dialogs/TargetFileActionsDialog.h"
 #include "gui/dialogs/UndoWindow.h"
+#include "gui/main/AppGuiHelper.h"
 #include "gui/main/BatchResultFrame.h"
 #include "gui/main/ItemGridView.h"
 #include "gui/main/MethodList.h"
@@ -123,6 +124,22 @@ bool InScrollArea(const QWidget* widget) {
     return false;
 }
 
+// Whether the widget is cut at its left or right by a scroll area that cannot scroll sideways (or by anything
+// else between): no scrolling brings that part into sight. What the widget paints there (a caption, the
+// title bar's images) is lost. Scrolling up and down may still bring its other rows into sight.
+bool CutSideways(const QWidget* widget) {
+    // What its parents leave of it: its own children may cover it, but they do not cut it.
+    QRect shown = widget->rect();
+    for (const QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+        shown &= QRect(widget->mapFrom(at, QPoint(0, 0)), at->size());
+    if (shown.isEmpty()) return false;
+    if (shown.left() == 0 && shown.right() == widget->rect().right()) return false;
+    for (const QWidget* at = widget->parentWidget(); at && !at->isWindow(); at = at->parentWidget())
+        if (auto* scroll = qobject_cast<const QAbstractScrollArea*>(at))
+            if (scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) return false;
+    return true;
+}
+
 class TLayoutCheck {
 public:
     QStringList Faults;
@@ -131,6 +148,9 @@ public:
         title_ = title;
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             if (!widget->isVisible() || widget->width() <= 0) continue;
+            if (InScrollArea(widget) && CutSideways(widget))
+                Faults
+                    << QStringLiteral("%1: %2 is cut at its side, which no scrolling shows").arg(title_, Name(widget));
             if (auto* label = qobject_cast<QLabel*>(widget))
                 Label(label);
             else if (auto* box = qobject_cast<QCheckBox*>(widget))
@@ -237,9 +257,10 @@ private:
 
     void ToolButton(QToolButton* button) {
         const QString text = PlainLayoutCheck(button->text());
-        if (text.isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly ||
-            (button->toolButtonStyle() == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
-            return;
+        // A button whose style shows only an image draws its text when it has no image.
+        const bool imageOnly = button->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+                               button->toolButtonStyle() == Qt::ToolButtonFollowStyle;
+        if (text.isEmpty() || (imageOnly && !button->icon().isNull())) return;
         // A tool button's size hint is its label and the style's margins, with no minimum width added.
         Fault(button, text, button->sizeHint().width(), button->width());
         Clipped(button, text);
@@ -369,16 +390,35 @@ private slots:
         Verify(check);
     }
 
+    // The left panel pushed as narrow as it goes, in the light and the dark look, with each method's editor
+    // open in turn below the title bars of others: every caption, each title bar's images and each editor
+    // whole, as the panel draws them.
     void mainWindowWithMethodsAndTheLeftPanelAtItsNarrowest() {
-        for (const char* id : {"newname", "replace", "newcase", "add", "remove", "timestamp"})
-            window_->MethodPanel().AddMethod(id, true);
         auto* splitter = window_->findChild<QSplitter*>();
-        splitter->setSizes({1, window_->width()});
-        Settle(*window_);
-        QCOMPARE(window_->findChild<QWidget*>("pnlLeft")->width(), 200);
+        auto* left = window_->findChild<QWidget*>("pnlLeft");
+        TMethodPanel& methods = window_->MethodPanel();
         TLayoutCheck check;
-        check.Window(window_.get(), "main window, narrow left panel");
-        window_->MethodPanel().ClearMethods();
+        for (const char* look : {"light", "dark"}) {
+            TAppGuiHelper::SetColorModeAtStart(look);
+            window_->ApplySettings();
+            for (const TMethodIndexEntry& entry : GetMethodIndex()) {
+                if (entry.IsSeparator()) continue;
+                methods.ClearMethods();
+                for (const char* id : {"newname", "replace"})
+                    methods.AddMethod(id, false);
+                methods.AddMethodCommand(entry.MethodId);
+                splitter->setSizes({1, window_->width()});
+                Settle(*window_);
+                const QString title =
+                    QStringLiteral("main window, narrowest left panel, %1, %2").arg(look, Q(entry.MethodId));
+                QVERIFY2(left->width() >= 200, qPrintable(title));
+                QVERIFY2(methods.List().At(2).EditorFrame()->isVisible(), qPrintable(title));
+                check.Window(window_.get(), title);
+            }
+        }
+        TAppGuiHelper::SetColorModeAtStart("light");
+        window_->ApplySettings();
+        methods.ClearMethods();
         Verify(check);
     }
 

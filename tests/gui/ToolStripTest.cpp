@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -160,6 +161,43 @@ private slots:
             QCOMPARE(Config().MenuSizing, std::string(before));
             QVERIFY(!host.strip->SmallMenu()->isVisible() && collapse->isVisible());
         }
+    }
+
+    // The small menu's buttons, left to right, are the groups with the imports before Help; the Import button
+    // drops down the two CSV imports and runs the one clicked.
+    void theSmallMenuHasAnImportButtonThatDropsDownTheImports() {
+        Config().SetMenuSizing("supercompact");
+        TStripHost host;
+        host.Show(1024);
+        QVERIFY(host.strip->SmallMenu()->isVisible());
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : host.strip->SmallMenu()->findChildren<QToolButton*>())
+            if (button->isVisible() && !button->text().isEmpty()) buttons << button;
+        std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
+        QStringList captions;
+        for (const QToolButton* button : buttons)
+            captions << button->text();
+        QCOMPARE(captions, (QStringList{"Add", "List", "Options", "Name collision rule", "Tools", "Import", "Help"}));
+
+        auto* import = host.strip->SmallMenu()->findChild<QToolButton*>("tbSmallMenuImport");
+        QVERIFY(import);
+        QStringList offered;
+        const auto look = test::WhenMenu([&offered](QMenu& menu) {
+            for (const QAction* action : menu.actions())
+                if (action->isVisible()) offered << action->text();
+            menu.close();
+        });
+        QVERIFY(test::ClickOn(import));
+        QTRY_VERIFY2(!offered.isEmpty(), "the Import button's drop-down to open");
+        QCOMPARE(offered, (QStringList{"Files from CSV", "Data from CSV"}));
+        for (const char* id : {"import_files_csv", "import_data_csv"}) {
+            QSignalSpy triggered(host.actions.at(id), &QAction::triggered);
+            QVERIFY(test::ChooseFromMenu([import] { return test::ClickOn(import); }, {host.actions.at(id)->text()}));
+            QCOMPARE(triggered.count(), 1);
+        }
+        // Unavailable with the command it stands for.
+        host.actions.at("import")->setEnabled(false);
+        QVERIFY(!import->isEnabled());
     }
 
     // The strip's right-click menu sets the sizing and the group names; the small menu's arrow goes back.

@@ -130,11 +130,13 @@ private slots:
         test::TScriptedPrompter prompter;
         auto window = ShowWindow();
         QVERIFY(window);
-        QVERIFY(test::ClickCommand(*window, window->Action("help_check_version")));
+        // Without a site there is nothing to check with: the command is not offered (it would have said there
+        // is no new version without asking anyone).
+        QVERIFY(!window->Action("help_check_version")->isVisible());
+        QVERIFY(!test::ButtonOf(*window, window->Action("help_check_version")));
         QVERIFY(service_.AskedNow().isEmpty());
         QVERIFY(!window->Updates().UpgradeBanner());
-        QCOMPARE(prompter.Shown.size(), 1);
-        QCOMPARE(prompter.Shown[0].Text, QString("There are no new version of Quorvane at this time."));
+        QVERIFY(prompter.Shown.isEmpty());
     }
 
     void menuCommandSendsTheClientOnlyWithChecksOn() {
