@@ -43,24 +43,27 @@ TEST_F(QorvcPositionMethodsTest, PositionsLeftOutOrEmptyAreOne) {
 
 TEST_F(QorvcPositionMethodsTest, RegularExpressionsKeepCharactersWhole) {
     const struct {
-        std::string Folder, Method, Renamed;
+        std::string Folder, Name, Method, Renamed;
     } cases[] = {
-        {"move-numbers",
+        {"move-numbers", "café_X.txt",
          R"({"methodname": "move", "movefrom": "1", "movecount": "2", "moveto": "4", "regularexpressions": true})",
          "féca_X.txt"},
-        {"move-match",
+        {"move-match", "café_X.txt",
          R"({"methodname": "move", "movefrom": "f", "movecount": "1", "moveto": "1", "regularexpressions": true})",
          "écaf_X.txt"},
-        {"remove-numbers", R"({"methodname": "remove", "start": "4", "count": "1", "regularexpressions": true})",
-         "caf_X.txt"},
-        {"remove-match", R"({"methodname": "remove", "start": "f", "count": "2", "regularexpressions": true})",
-         "cafX.txt"},
-        {"add-number", R"({"methodname": "add", "position": "4", "add": "-", "regularexpressions": true})",
-         "caf-é_X.txt"},
+        {"move-after", "é_ab.txt",
+         R"({"methodname": "move", "movefrom": "_", "movecount": "2", "moveto": "1", "regularexpressions": true})",
+         "abé_.txt"},
+        {"remove-numbers", "café_X.txt",
+         R"({"methodname": "remove", "start": "4", "count": "1", "regularexpressions": true})", "caf_X.txt"},
+        {"remove-match", "é1ab.txt",
+         R"({"methodname": "remove", "start": "\\d", "count": "1", "regularexpressions": true})", "é1b.txt"},
+        {"add-number", "é12.txt", R"({"methodname": "add", "position": "2", "add": "-", "regularexpressions": true})",
+         "é-12.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Method);
-        const auto entries = RenameOne(c.Folder, "café_X.txt", c.Method);
+        const auto entries = RenameOne(c.Folder, c.Name, c.Method);
         EXPECT_EQ(entries, (std::map<std::string, std::string>{{c.Renamed, "content"}}));
         for (const auto& [name, content] : entries)
             EXPECT_TRUE(IsValidUtf8(name)) << name;

@@ -171,8 +171,9 @@ private slots:
         QCOMPARE(again->findChild<QComboBox*>("cbLocation")->currentText(), QString("End"));
     }
 
-    // A new Remove or Move shows empty positions, and a list saved from it holds them empty; read back, as any
-    // list that leaves them empty, each becomes "1", and a frame for the reloaded method shows that.
+    // A new Remove or Move shows empty positions. Once a control is touched the frame writes the method through
+    // its stored form, which reads an empty position as "1", as any list that leaves one empty: the saved list
+    // holds "1", and a frame for the reloaded method shows it.
     void removeAndMoveReadEmptyPositionsAsOne_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QStringList>("edits");
@@ -194,14 +195,12 @@ private slots:
         frame->findChild<QCheckBox*>("chkBackwards")->setChecked(true);
         const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(method->SaveToJSON().dump());
         for (const QString& key : keys)
-            QVERIFY2(saved[key.toStdString()] == "", qPrintable(key));
+            QVERIFY2(saved[key.toStdString()] == "1", qPrintable(key));
+        QVERIFY(saved["backwards"] == true);
 
         const std::unique_ptr<TBatchMethod> reloaded = TBatchMethodFactory::CreateMethod(id.toStdString());
         reloaded->LoadFromJSON(saved);
-        const nlohmann::ordered_json again = reloaded->SaveToJSON();
-        for (const QString& key : keys)
-            QVERIFY2(again[key.toStdString()] == "1", qPrintable(key));
-        QVERIFY(again["backwards"] == true);
+        QVERIFY(reloaded->SaveToJSON() == saved);
         const std::unique_ptr<TMethodFrame> reloadedFrame(CreateMethodFrame(*reloaded, nullptr));
         for (const QString& edit : edits)
             QCOMPARE(ShownText(*reloadedFrame, edit), QString("1"));
