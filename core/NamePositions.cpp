@@ -111,11 +111,14 @@ int FindRegexPosition(std::string_view name, std::string_view setting, int start
     if (expression.empty()) return 0;
     RegExpr regex(expression);
     regex.SetModifierI(true);
-    const std::size_t from = std::min(static_cast<std::size_t>(start) - 1, name.size());
-    if (!regex.Exec(name.substr(from))) return 0;
-    const std::int64_t matchPos = regex.MatchPos(0);
-    const std::int64_t matchLen = regex.MatchLen(0);
-    return Clamp(asCount ? matchPos - 1 : matchPos + matchLen);
+    // The expression searches bytes, but what it finds is told in characters as the other finders tell it: the
+    // methods cut and insert at these positions, and a byte position would split a multi-byte character.
+    const std::string_view part = name.substr(Utf8ByteOffset(name, static_cast<std::size_t>(start) - 1));
+    if (!regex.Exec(part)) return 0;
+    const auto matchStart = static_cast<std::size_t>(regex.MatchPos(0) - 1);
+    const auto matchEnd = matchStart + static_cast<std::size_t>(regex.MatchLen(0));
+    if (asCount) return Clamp(static_cast<std::int64_t>(Utf8Length(part.substr(0, matchStart))));
+    return Clamp(static_cast<std::int64_t>(Utf8Length(part.substr(0, matchEnd))) + 1);
 }
 
 } // namespace qorv

@@ -1,7 +1,7 @@
 // Positions in names: turns a user's "where" setting (a number of characters, a text to search for, or a
 // regular expression) into a 1-based position in a name, or into a count measured from a start position.
-// A setting made only of digits is always a number; quotes around it make it a text. The text finders count
-// characters; the regular-expression finder counts bytes.
+// A setting made only of digits is always a number; quotes around it make it a text. Every finder counts
+// characters, the regular-expression finder too.
 #pragma once
 
 #include <string>
@@ -21,9 +21,10 @@ int FindTextPosition(std::string_view name, std::string_view setting, int start,
 // position); not found gives 0 (or start as a count).
 int FindTextPositionFromEnd(std::string_view name, std::string_view setting, int start, bool asCount);
 
-// Searches the bytes of the name from byte `start` with a regular expression, letter case ignored. The
-// result is the byte position right after the first match (or, as a count, the bytes between start and the
-// match); 0 when nothing matches or the expression is empty. A bad expression raises ERegExprError.
+// Searches the name from character `start` with a regular expression, letter case ignored. A number N gives
+// start + N - 1 (or N as a count); a match gives the character position right after it within the searched part
+// (or, as a count, the characters between start and the match); 0 when nothing matches or the expression is
+// empty. A bad expression raises ERegExprError.
 int FindRegexPosition(std::string_view name, std::string_view setting, int start, bool asCount);
 
 // Removes one pair of enclosing quotes when the first and the last byte are both "'" or both '"' (a text of

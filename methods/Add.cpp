@@ -92,19 +92,19 @@ void TBatchMethodAdd::ApplyItem(TRenInfo& item, int index, TRunContext& context)
     PutBackApplyToPart(item, ApplyTo, Insert(text, position, value));
 }
 
-// `position` is the 1-based place before which the value goes: in bytes with regular expressions (where 0, no
-// match, means the very start), else in characters (where 0, a text not found, means nowhere). Past the end
-// appends; below 0, which only counting from the end gives, lies before the start.
+// `position` is the 1-based character before which the value goes; 0 means the very start with regular
+// expressions (no match) and nowhere without (a text not found). Past the end appends; below 0, which only
+// counting from the end gives, lies before the start. Characters with regular expressions too (the finders count
+// them): inserting before a byte could split a multi-byte character.
 std::string TBatchMethodAdd::Insert(const std::string& text, int position, const std::string& value) const {
-    const std::size_t length = RegularExpressions ? text.size() : Utf8Length(text);
+    const std::size_t length = Utf8Length(text);
     if (position > 0 && static_cast<std::size_t>(position) > length) return text + value;
     if (position < 0) return Backwards ? value + text : text + value;
     std::string result = text;
-    if (RegularExpressions) {
-        result.insert(position == 0 ? 0 : static_cast<std::size_t>(position - 1), value);
-    } else if (position > 0) {
+    if (position > 0)
         result.insert(Utf8ByteOffset(text, static_cast<std::size_t>(position - 1)), value);
-    }
+    else if (RegularExpressions)
+        result.insert(0, value);
     return result;
 }
 

@@ -19,7 +19,7 @@ public:
     // The position counts from the end.
     bool Backwards = false;
     TApplyTo ApplyTo = TApplyTo::Name;
-    // The position is a regular expression, and positions count bytes.
+    // The position is a regular expression; positions still count whole characters.
     bool RegularExpressions = false;
 
     std::string GetDisplayName() const override;

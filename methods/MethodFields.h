@@ -96,19 +96,6 @@ TMethodField<M> TextField(const char* jsonKey, const char* legacyKey, std::strin
     };
 }
 
-// Text whose empty value means `emptyAs` only in the key=value form, which never stored an empty one: the JSON
-// form keeps an empty text, so an editor showing an empty field saves and reloads what it shows.
-template <class M>
-TMethodField<M> LegacyDefaultedTextField(const char* jsonKey, const char* legacyKey, std::string M::*member,
-                                         std::string_view emptyAs) {
-    TMethodField<M> field = TextField(jsonKey, legacyKey, member);
-    const std::string fallback(emptyAs);
-    field.ReadLegacy = [member, fallback](M& method, const std::string& text) {
-        method.*member = text.empty() ? fallback : text;
-    };
-    return field;
-}
-
 // A switch: false unless the JSON form holds true, or the key=value form "1"; written there as "1" or "0".
 template <class M> TMethodField<M> BoolField(const char* jsonKey, const char* legacyKey, bool M::*member) {
     return {

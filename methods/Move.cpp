@@ -27,23 +27,21 @@ constexpr const char* kKeyMoveCount = "movecount";
 constexpr const char* kKeyMoveTo = "moveto";
 constexpr const char* kKeyRelative = "relative";
 
-// What an empty position setting stands for in an old key=value list.
-
 const TBatchMethodRegistration kMoveRegistration{
     {"move", {"TRenMethod_Move"}, "lang.methodname_move", "Move", &CreateBatchMethod<TBatchMethodMove>}};
 
 const TMethodFields<TBatchMethodMove> kMoveFields = {
-    LegacyDefaultedTextField(kKeyMoveFrom, kKeyMoveFrom, &TBatchMethodMove::MoveFrom, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyMoveCount, kKeyMoveCount, &TBatchMethodMove::MoveCount, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyMoveTo, kKeyMoveTo, &TBatchMethodMove::MoveTo, kDefaultPosition),
+    TextField(kKeyMoveFrom, kKeyMoveFrom, &TBatchMethodMove::MoveFrom, kDefaultPosition),
+    TextField(kKeyMoveCount, kKeyMoveCount, &TBatchMethodMove::MoveCount, kDefaultPosition),
+    TextField(kKeyMoveTo, kKeyMoveTo, &TBatchMethodMove::MoveTo, kDefaultPosition),
     BoolField(kKeyRelative, kKeyRelative, &TBatchMethodMove::Relative),
     BoolField(kKeyBackwards, kKeyBackwards, &TBatchMethodMove::Backwards),
     ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodMove::ApplyTo),
     BoolField(kKeyRegularExpressions, kKeyRegularExpressions, &TBatchMethodMove::RegularExpressions),
 };
 
-// The move over units of the text (characters or bytes): bounds holds the byte offset of every unit and, last,
-// the text's size. Wide arithmetic, as the finders hand out anything up to the 32-bit limits.
+// The move over the characters of the text: bounds holds the byte offset of every character and, last, the
+// text's size. Wide arithmetic, as the finders hand out anything up to the 32-bit limits.
 std::string MoveUnits(std::string_view text, const std::vector<std::size_t>& bounds, std::int64_t from, std::int64_t to,
                       std::int64_t count, bool backwards) {
     const auto length = static_cast<std::int64_t>(bounds.size()) - 1;
@@ -113,13 +111,6 @@ std::string TBatchMethodMove::MoveText(std::string_view text, int from, int to, 
     return MoveUnits(text, bounds, from, to, count, Backwards);
 }
 
-std::string TBatchMethodMove::MoveBytes(std::string_view text, int from, int to, int count) const {
-    std::vector<std::size_t> bounds(text.size() + 1);
-    for (std::size_t pos = 0; pos <= text.size(); ++pos)
-        bounds[pos] = pos;
-    return MoveUnits(text, bounds, from, to, count, Backwards);
-}
-
 void TBatchMethodMove::BeginApply(const TRenInfoRefs&, bool, TRunContext&) {
     preparedFrom_ = TPreparedTags::GetPrepared(MoveFrom);
     preparedTo_ = TPreparedTags::GetPrepared(MoveTo);
@@ -161,8 +152,9 @@ void TBatchMethodMove::ApplyItem(TRenInfo& item, int index, TRunContext& context
         FailItemForNumber(item, error);
         return;
     }
-    PutBackApplyToPart(item, ApplyTo,
-                       RegularExpressions ? MoveBytes(text, from, to, count) : MoveText(text, from, to, count));
+    // Characters with regular expressions too (the finders count them): moving bytes cut multi-byte characters
+    // in two and wrote names that are not UTF-8.
+    PutBackApplyToPart(item, ApplyTo, MoveText(text, from, to, count));
 }
 
 } // namespace qorv

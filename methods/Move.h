@@ -22,7 +22,7 @@ public:
     bool Relative = false;
     // Positions count from the end of the name.
     bool Backwards = false;
-    // The settings are regular expressions; positions are then bytes.
+    // The settings are regular expressions; positions still count whole characters.
     bool RegularExpressions = false;
 
     std::string GetDisplayName() const override;
@@ -36,8 +36,6 @@ public:
     // Backwards the stretch ends at from and the target counts from the end). Any position below 1, or a
     // stretch that would begin before the text, leaves the text unchanged.
     std::string MoveText(std::string_view text, int from, int to, int count) const;
-    // The same in bytes.
-    std::string MoveBytes(std::string_view text, int from, int to, int count) const;
 
 protected:
     void BeginApply(const TRenInfoRefs& items, bool testOnly, TRunContext& context) override;

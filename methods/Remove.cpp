@@ -42,8 +42,8 @@ const TBatchMethodRegistration kRemoveRegistration{
 const TMethodFields<TBatchMethodRemove> kRemoveFields = {
     WordField(kKeyRemoveType, kNotStored, &TBatchMethodRemove::RemoveType, &TBatchMethodRemove::RemoveTypeToStr,
               &TBatchMethodRemove::StrToRemoveType, "position"),
-    LegacyDefaultedTextField(kKeyStart, kKeyStart, &TBatchMethodRemove::Start, kDefaultPosition),
-    LegacyDefaultedTextField(kKeyCount, kKeyCount, &TBatchMethodRemove::Count, kDefaultPosition),
+    TextField(kKeyStart, kKeyStart, &TBatchMethodRemove::Start, kDefaultPosition),
+    TextField(kKeyCount, kKeyCount, &TBatchMethodRemove::Count, kDefaultPosition),
     TextField(kKeyPattern, kNotStored, &TBatchMethodRemove::Pattern),
     BoolField(kKeyBackwards, kKeyBackwards, &TBatchMethodRemove::Backwards),
     ApplyToField(kKeyApplyTo, kKeyApplyTo, &TBatchMethodRemove::ApplyTo),
@@ -281,28 +281,24 @@ void TBatchMethodRemove::ApplyItem(TRenInfo& item, int index, TRunContext& conte
 
 std::string TBatchMethodRemove::RemoveByPosition(const std::string& text, TRenInfo& item, int index,
                                                  TRunContext& context) const {
-    const bool byCharacters = !RegularExpressions;
-    const std::int64_t length =
-        byCharacters ? static_cast<std::int64_t>(Utf8Length(text)) : static_cast<std::int64_t>(text.size());
+    // Characters with regular expressions too (the finders count them): deleting bytes cut multi-byte characters
+    // in two and wrote names that are not UTF-8.
+    const auto length = static_cast<std::int64_t>(Utf8Length(text));
     const int found =
         FindPatternPosition(text, *preparedStart_, index, 1, item, false, Backwards, RegularExpressions, context);
     // Counted from the end, the finder turns the start it is given from an end position into a start position;
     // the start found above already is one, so it is handed over in end terms to come back unchanged.
-    const bool fromEnd = Backwards && byCharacters;
+    const bool fromEnd = Backwards && !RegularExpressions;
     const int countStart = fromEnd ? ClampToInt(length + 1 - found) : found;
     const int count = FindPatternPosition(text, *preparedCount_, index, countStart, item, true, Backwards,
                                           RegularExpressions, context);
     const std::int64_t start = fromEnd ? static_cast<std::int64_t>(found) - count + 1 : found;
     if (start < 1 || start > length || count < 1) return text;
     const std::int64_t removed = std::min<std::int64_t>(count, length - start + 1);
+    const std::size_t from = Utf8ByteOffset(text, static_cast<std::size_t>(start - 1));
+    const std::size_t to = Utf8ByteOffset(text, static_cast<std::size_t>(start - 1 + removed));
     std::string result = text;
-    if (byCharacters) {
-        const std::size_t from = Utf8ByteOffset(text, static_cast<std::size_t>(start - 1));
-        const std::size_t to = Utf8ByteOffset(text, static_cast<std::size_t>(start - 1 + removed));
-        result.erase(from, to - from);
-    } else {
-        result.erase(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(removed));
-    }
+    result.erase(from, to - from);
     return result;
 }
 

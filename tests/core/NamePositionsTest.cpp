@@ -91,7 +91,7 @@ TEST(NamePositions, FromTheEnd) {
             << "'" << c.Setting << "' in '" << c.Name << "' back from " << c.Start << (c.AsCount ? " as count" : "");
 }
 
-TEST(NamePositions, ByRegularExpressionCountingBytes) {
+TEST(NamePositions, ByRegularExpressionCountingCharacters) {
     const PositionCase cases[] = {
         {kNamePositionsName, "[0-9]+", 1, false, 17},
         {kNamePositionsName, "[0-9]+", 1, true, 14},
@@ -103,8 +103,10 @@ TEST(NamePositions, ByRegularExpressionCountingBytes) {
         {kNamePositionsName, "_", 9, true, 5},
         {kNamePositionsName, "x+", 1, false, 0},
         {kNamePositionsName, "4", 1, false, 4},
-        {"aé_b", "_", 1, false, 5}, // bytes: "é" takes two
-        {"aé_b", "_", 1, true, 3},
+        // Characters, as the text finders count them, though "é" takes two bytes.
+        {"aé_b", "_", 1, false, 4},
+        {"aé_b", "_", 1, true, 2},
+        {"aé_é", "é", 3, true, 1}, // the search starts at the third character, not the third byte
     };
     for (const PositionCase& c : cases)
         EXPECT_EQ(FindRegexPosition(c.Name, c.Setting, c.Start, c.AsCount), c.Expected)

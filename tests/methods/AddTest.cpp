@@ -50,13 +50,14 @@ TEST(AddPosition, NumbersTextsAndExpressions) {
         {"a1b1", "'1'", false, false, "a1Xb1"}, // quoted digits are a text
         {"éb", "é", false, false, "éXb"},
         {"a_b_c", "_", true, false, "a_bX_c"}, // from the end: before the last occurrence
-        // Expressions: right after the first match, in bytes; no match puts the text first.
+        // Expressions: right after the first match; no match puts the text first.
         {"img12x", "\\d+", false, true, "img12Xx"},
         {"abc", "\\d+", false, true, "Xabc"},
         {"é1z", "\\d", false, true, "é1Xz"},
         {"ABC", "b", false, true, "ABXC"},
         {"img12x", "\\d+", true, true, "img12Xx"}, // counting from the end has no effect
         {"abc", "2", false, true, "aXbc"},
+        {"éab", "2", false, true, "éXab"}, // a number counts characters with expressions too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.Name + "' at '" + c.Position + "'" + (c.Backwards ? " backwards" : "") +

@@ -105,22 +105,25 @@ TEST(MoveMethod, PositionsOutsideTheNameLeaveItUnchanged) {
     });
 }
 
-TEST(MoveMethod, RegularExpressionsCountBytes) {
+TEST(MoveMethod, RegularExpressionsCountWholeCharacters) {
     ExpectMoves({
         {"-", "3", "1", false, false, true, "abc-def", "defabc-"},
-        {"1", "2", "9", false, false, true,
-         "\xC3\xA9"
-         "ab",
-         "ab\xC3\xA9"},
+        // Numbers count characters as without expressions: "é" takes two bytes and moves whole.
+        {"1", "2", "4", false, false, true, "café_X.txt", "féca_X.txt"},
+        {"1", "2", "9", false, false, true, "éab", "béa"},
+        // A match's position and a count up to a match are characters too.
+        {"f", "1", "1", false, false, true, "café_X.txt", "écaf_X.txt"},
+        {"é", "2", "1", false, false, true, "aébcd", "bcaéd"},
+        {"1", "\\d", "9", false, false, true, "éa1b", "1béa"},
         // Relative is not used with regular expressions: the target counts from 1.
         {"3", "1", "2", true, false, true, "abcdef", "acbdef"},
     });
 }
 
-TEST(MoveMethod, MoveTextAndMoveBytesWithExtremeCounts) {
+TEST(MoveMethod, MoveTextWithExtremeCounts) {
     TBatchMethodMove method;
     EXPECT_EQ(method.MoveText("abcdef", 2, 2147483647, 2147483647), "abcdef");
-    EXPECT_EQ(method.MoveBytes("abcdef", 2147483647, 1, 2147483647), "abcdef");
+    EXPECT_EQ(method.MoveText("abcdef", 2147483647, 1, 2147483647), "abcdef");
     method.Backwards = true;
     EXPECT_EQ(method.MoveText("abcdef", 2147483647, 1, 2147483647), "abcdef");
     EXPECT_EQ(method.MoveText("", 1, 1, 1), "");
@@ -213,15 +216,28 @@ TEST(MoveMethod, JsonKeysInOrderAndRoundTrip) {
 TEST(MoveMethod, JsonDefaultsAndEmptyPositions) {
     TBatchMethodMove method;
     method.LoadFromJSON(Json::parse(R"({"movefrom": "", "movecount": 5, "relative": "true", "applyto": "NAME"})"));
-    // Empty stays empty in the JSON form, as the editor shows it.
-    EXPECT_EQ(method.MoveFrom, "");
-    EXPECT_EQ(method.MoveCount, "");
-    EXPECT_EQ(method.MoveTo, "");
+    // Empty, missing or not a text: each position reads as "1", as in the key=value form.
+    EXPECT_EQ(method.MoveFrom, "1");
+    EXPECT_EQ(method.MoveCount, "1");
+    EXPECT_EQ(method.MoveTo, "1");
     EXPECT_FALSE(method.Relative);
     EXPECT_FALSE(method.Backwards);
     EXPECT_FALSE(method.RegularExpressions);
     EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
+    EXPECT_EQ(method.SaveToJSON().dump(),
+              "{\"methodname\":\"move\",\"active\":true,\"movefrom\":\"1\",\"movecount\":\"1\",\"moveto\":\"1\","
+              "\"relative\":false,\"backwards\":false,\"applyto\":\"name\",\"regularexpressions\":false}");
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"applyto": "name "})")), EBatchMethodError);
+}
+
+TEST(MoveMethod, ListThatLeavesPositionsOutMovesFromTheFirstCharacter) {
+    // Count and target left out are "1": the second character goes first.
+    const auto method = TBatchMethodFactory::CreateMethod("move");
+    method->LoadFromJSON(Json::parse(R"({"methodname": "move", "movefrom": "2", "moveto": "1"})"));
+    Items items({"abcdef.txt"});
+    method->Apply(items.Refs, true, items.Context);
+    EXPECT_EQ(items[0].NewName, "bacdef.txt");
+    EXPECT_EQ(items[0].Status, kStatusOk);
 }
 
 TEST(MoveMethod, LegacyFormRoundTrip) {

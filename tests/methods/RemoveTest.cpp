@@ -3,6 +3,7 @@
 
 #include "core/Lang.h"
 #include "core/RenInfo.h"
+#include "methods/MethodFactory.h"
 #include "platform/Regex.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +55,13 @@ TEST(RemoveByPosition, CountsFromTheStartOrTheEnd) {
         // From the end a text count reaches back from the start to the text.
         {"ab_cd", "1", "_", true, false, "ab_"},
         {"ab_cdef", "2", "_", true, false, "ab_f"},
-        // Regular expressions count bytes.
+        // Regular expressions count whole characters too.
         {"a1bcd", "\\d", "2", false, true, "a1d"},
         {"ab1c", "1", "\\d", false, true, "1c"},
         {"é1z", "\\d", "5", false, true, "é1"},
+        {"éaéb", "2", "2", false, true, "éb"},
+        {"café_X", "1", "2", false, true, "fé_X"},
+        {"a1éb", "\\d", "1", false, true, "a1b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name + " start " + c.Start + " count " + c.Count + (c.Backwards ? " backwards" : ""));
@@ -361,16 +365,27 @@ TEST(RemoveStored, MissingUnknownAndMistypedKeysGiveDefaults) {
     EXPECT_FALSE(method.Backwards);
     EXPECT_FALSE(method.CaseSensitive);
     EXPECT_EQ(method.Pattern, "");
-    // The JSON form keeps an empty start and count: what the editor shows is what runs.
-    EXPECT_EQ(method.Start, "");
-    EXPECT_EQ(method.Count, "");
+    // A start and count left out read as "1", as in the key=value form; so do empty ones.
+    EXPECT_EQ(method.Start, "1");
+    EXPECT_EQ(method.Count, "1");
     EXPECT_EQ(method.ApplyTo, TApplyTo::Name);
 
-    method.LoadFromJSON(Json::parse(R"({"removetype": "NotNumbers", "location": "END"})"));
+    method.LoadFromJSON(Json::parse(R"({"start": "", "count": "", "removetype": "NotNumbers", "location": "END"})"));
+    EXPECT_EQ(method.Start, "1");
+    EXPECT_EQ(method.Count, "1");
     EXPECT_EQ(method.RemoveType, TRemoveType::NotNumbers);
     EXPECT_EQ(method.Location, TRemoveLocation::End);
 
     EXPECT_THROW(method.LoadFromJSON(Json::parse(R"({"applyto": "both"})")), EBatchMethodError);
+}
+
+TEST(RemoveStored, ListThatLeavesEverythingOutRemovesTheFirstCharacter) {
+    const auto method = TBatchMethodFactory::CreateMethod("remove");
+    method->LoadFromJSON(Json::parse(R"({"methodname": "remove"})"));
+    Items items({"abcdef.txt"});
+    method->Apply(items.Refs, true, items.Context);
+    EXPECT_EQ(items[0].NewName, "bcdef.txt");
+    EXPECT_EQ(items[0].Status, kStatusOk);
 }
 
 TEST(RemoveStored, LegacyFormHoldsOnlyThePositionSettings) {

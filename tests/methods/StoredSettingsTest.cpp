@@ -122,34 +122,34 @@ applyto=name;pattern=p;regularexpressions=0;)~"},
     {"newcase", nullptr, R"~(casetype:"invert";applyto:"worse";)~",
      R"~(error: ApplyTo not recognized (worse))~"},
     {"move", R"~({})~", nullptr,
-     R"~({"methodname":"move","active":true,"movefrom":"","movecount":"","moveto":"","relative":false,"backwards":false,"applyto":"name","regularexpressions":false}
-movefrom=;movecount=;moveto=;relative=0;backwards=0;applyto=name;regularexpressions=0;)~"},
+     R"~({"methodname":"move","active":true,"movefrom":"1","movecount":"1","moveto":"1","relative":false,"backwards":false,"applyto":"name","regularexpressions":false}
+movefrom=1;movecount=1;moveto=1;relative=0;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"move", nullptr, R"~()~",
      R"~({"methodname":"move","active":true,"movefrom":"1","movecount":"1","moveto":"1","relative":false,"backwards":false,"applyto":"name","regularexpressions":false}
 movefrom=1;movecount=1;moveto=1;relative=0;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"move", R"~({"movefrom":"","movecount":"3","moveto":"5","relative":true,"backwards":true,"applyto":"nameandextension","regularexpressions":true})~", nullptr,
-     R"~({"methodname":"move","active":true,"movefrom":"","movecount":"3","moveto":"5","relative":true,"backwards":true,"applyto":"nameandextension","regularexpressions":true}
-movefrom=;movecount=3;moveto=5;relative=1;backwards=1;applyto=nameandextension;regularexpressions=1;)~"},
+     R"~({"methodname":"move","active":true,"movefrom":"1","movecount":"3","moveto":"5","relative":true,"backwards":true,"applyto":"nameandextension","regularexpressions":true}
+movefrom=1;movecount=3;moveto=5;relative=1;backwards=1;applyto=nameandextension;regularexpressions=1;)~"},
     {"move", R"~({"movefrom":2,"movecount":"","relative":"true","applyto":"NAME"})~", nullptr,
-     R"~({"methodname":"move","active":true,"movefrom":"","movecount":"","moveto":"","relative":false,"backwards":false,"applyto":"name","regularexpressions":false}
-movefrom=;movecount=;moveto=;relative=0;backwards=0;applyto=name;regularexpressions=0;)~"},
+     R"~({"methodname":"move","active":true,"movefrom":"1","movecount":"1","moveto":"1","relative":false,"backwards":false,"applyto":"name","regularexpressions":false}
+movefrom=1;movecount=1;moveto=1;relative=0;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"move", nullptr, R"~(movefrom:"2";moveto:"7";relative:"1";backwards:"1";applyto:"extension";regularexpressions:"1";)~",
      R"~({"methodname":"move","active":true,"movefrom":"2","movecount":"1","moveto":"7","relative":true,"backwards":true,"applyto":"extension","regularexpressions":true}
 movefrom=2;movecount=1;moveto=7;relative=1;backwards=1;applyto=extension;regularexpressions=1;)~"},
     {"move", R"~({"applyto":"name "})~", nullptr,
      R"~(error: ApplyTo not recognized (name ))~"},
     {"remove", R"~({})~", nullptr,
-     R"~({"methodname":"remove","active":true,"removetype":"position","start":"","count":"","pattern":"","backwards":false,"applyto":"name","regularexpressions":false,"casesensitive":false,"charlist":"","charexceptions":"","location":"anywhere"}
-start=;count=;backwards=0;applyto=name;regularexpressions=0;)~"},
+     R"~({"methodname":"remove","active":true,"removetype":"position","start":"1","count":"1","pattern":"","backwards":false,"applyto":"name","regularexpressions":false,"casesensitive":false,"charlist":"","charexceptions":"","location":"anywhere"}
+start=1;count=1;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"remove", nullptr, R"~()~",
      R"~({"methodname":"remove","active":true,"removetype":"position","start":"1","count":"1","pattern":"","backwards":false,"applyto":"name","regularexpressions":false,"casesensitive":false,"charlist":"","charexceptions":"","location":"anywhere"}
 start=1;count=1;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"remove", R"~({"removetype":"CharList","start":"","count":"4","pattern":"x","backwards":true,"applyto":"extension","regularexpressions":true,"casesensitive":true,"charlist":"abc","charexceptions":"b","location":"End"})~", nullptr,
-     R"~({"methodname":"remove","active":true,"removetype":"charlist","start":"","count":"4","pattern":"x","backwards":true,"applyto":"extension","regularexpressions":true,"casesensitive":true,"charlist":"abc","charexceptions":"b","location":"end"}
-start=;count=4;backwards=1;applyto=extension;regularexpressions=1;)~"},
+     R"~({"methodname":"remove","active":true,"removetype":"charlist","start":"1","count":"4","pattern":"x","backwards":true,"applyto":"extension","regularexpressions":true,"casesensitive":true,"charlist":"abc","charexceptions":"b","location":"end"}
+start=1;count=4;backwards=1;applyto=extension;regularexpressions=1;)~"},
     {"remove", R"~({"removetype":"nonsense","location":"nowhere"})~", nullptr,
-     R"~({"methodname":"remove","active":true,"removetype":"position","start":"","count":"","pattern":"","backwards":false,"applyto":"name","regularexpressions":false,"casesensitive":false,"charlist":"","charexceptions":"","location":"anywhere"}
-start=;count=;backwards=0;applyto=name;regularexpressions=0;)~"},
+     R"~({"methodname":"remove","active":true,"removetype":"position","start":"1","count":"1","pattern":"","backwards":false,"applyto":"name","regularexpressions":false,"casesensitive":false,"charlist":"","charexceptions":"","location":"anywhere"}
+start=1;count=1;backwards=0;applyto=name;regularexpressions=0;)~"},
     {"remove", R"~({"removetype":"pattern","start":"3","location":"start","charlist":"q"})~", R"~(start:"5";backwards:"1";applyto:"extension";regularexpressions:"1";removetype:"numbers";)~",
      R"~({"methodname":"remove","active":true,"removetype":"pattern","start":"5","count":"1","pattern":"","backwards":true,"applyto":"extension","regularexpressions":true,"casesensitive":false,"charlist":"q","charexceptions":"","location":"start"}
 start=5;count=1;backwards=1;applyto=extension;regularexpressions=1;)~"},
