@@ -5,6 +5,7 @@
 #include "gui/core/GuiText.h"
 #include "gui/dialogs/ProgressAddDialog.h"
 #include "gui/main/ItemGridView.h"
+#include "gui/main/LeftPanelPages.h"
 #include "gui/main/MethodListFiles.h"
 #include "methods/LegacySettings.h"
 #include "methods/Replace.h"
@@ -574,15 +575,18 @@ private slots:
     }
 
     void leftPanelWidthRules() {
-        // A stored width above 80 % of the window gives 360; a narrower one is kept, but never below 200.
-        for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {250, 250}, {120, 200}}) {
+        // A stored width above 80 % of the window gives 360; a narrower one is kept, but never below 200 nor
+        // below what the panel needs to show its captions and editors whole (the font decides how much).
+        for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {420, 420}, {120, 200}}) {
             Config().LeftPanelWidth = stored;
             Config().Save();
             auto window = MakeWindowQorvMain();
             window->resize(1100, 700);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            QCOMPARE(window->findChild<QSplitter*>()->sizes().front(), expected);
+            const int least = window->findChild<TLeftPanelPages*>()->minimumSizeHint().width();
+            QVERIFY2(least < 420, qPrintable(QString("the panel needs %1 px").arg(least)));
+            QCOMPARE(window->findChild<QSplitter*>()->sizes().front(), std::max(expected, least));
             window->NoSaveOnClose = true;
         }
     }
