@@ -9,6 +9,7 @@
 #include "gui/core/UserGuide.h"
 #include "gui/main/ColorScheme.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/OpenedUrls.h"
 #include "support/ScriptedPrompter.h"
 #include "tests/support/MoCatalogWriter.h"
 
@@ -263,13 +264,8 @@ private slots:
         QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, inPage), QStringLiteral("settings_program"));
         QCOMPARE(TAppGuiHelper::HelpKeywordFor(&form, inEmptyPage), QStringLiteral("settings"));
 
-        QList<QUrl> opened;
-        bool opens = true;
-        const auto keep = TAppGuiHelper::UrlOpener;
-        TAppGuiHelper::UrlOpener = [&](const QUrl& url) {
-            opened << url;
-            return opens;
-        };
+        test::TOpenedUrls openedUrls;
+        const QList<QUrl>& opened = openedUrls.Urls;
         test::TScriptedPrompter prompter;
         TAppGuiHelper::ShowHelpForControl(&form, inPage);
         TAppGuiHelper::ShowHelpForControl(&form, own);
@@ -285,7 +281,7 @@ private slots:
         QCOMPARE(sections, (QStringList{"the-desktop-program", "tags", "the-desktop-program", "the-desktop-program"}));
         QVERIFY(prompter.Shown.isEmpty());
 
-        opens = false;
+        openedUrls.Opens = false;
         TAppGuiHelper::OpenUserGuide("tags");
         QCOMPARE(prompter.Shown.size(), 1);
         // Why, and where the guide is to be found by hand.
@@ -293,7 +289,6 @@ private slots:
         QVERIFY2(said.startsWith("The user's guide could not be opened: no application for it was found."),
                  qPrintable(said));
         QVERIFY2(said.contains(opened[0].toLocalFile()), qPrintable(said));
-        TAppGuiHelper::UrlOpener = keep;
     }
 
     // Installed, the guide lies under the prefix's share/doc/qorv, beside bin/.

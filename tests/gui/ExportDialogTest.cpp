@@ -9,6 +9,7 @@
 #include "gui/main/WidgetPrompter.h"
 #include "support/FileDialogUser.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/OpenedUrls.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QApplication>
@@ -62,31 +63,16 @@ private slots:
     // F1 without modifiers opens the guide, whichever control has the focus; with a modifier it does not.
     void f1OpensTheGuide() {
         test::TScriptedPrompter prompter;
-        QList<QUrl> opened;
-        const auto keep = TAppGuiHelper::UrlOpener;
-        TAppGuiHelper::UrlOpener = [&opened](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        test::TOpenedUrls opened;
         TBatchList items;
         const TColumnList columns = TColumnList::CreateDefault();
         TfrmExport dialog(nullptr, columns, items);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTest::mouseClick(dialog.findChild<QRadioButton*>("rbFormatCsv"), Qt::LeftButton);
-        for (const char* name : {"edtFilename", "rbFormatCsv", "edtCsvColumnSeparator"}) {
-            auto* control = dialog.findChild<QWidget*>(name);
-            control->setFocus();
-            QCOMPARE(QApplication::focusWidget(), control);
-            QTest::keyClick(control, Qt::Key_F1, Qt::ShiftModifier);
-            QCOMPARE(opened.size(), 0);
-            QTest::keyClick(control, Qt::Key_F1);
-            QCOMPARE(opened.size(), 1);
-            QVERIFY(opened[0].isLocalFile());
-            opened.clear();
-        }
+        QCOMPARE(test::F1OpensTheGuideOn(dialog, {"edtFilename", "rbFormatCsv", "edtCsvColumnSeparator"}, opened),
+                 QString());
         QVERIFY(dialog.isVisible());
-        TAppGuiHelper::UrlOpener = keep;
         QVERIFY(prompter.Shown.isEmpty());
     }
 

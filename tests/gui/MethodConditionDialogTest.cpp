@@ -8,6 +8,7 @@
 #include "gui/main/MethodList.h"
 #include "methods/MethodFactory.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/OpenedUrls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/WhenModal.h"
 
@@ -70,32 +71,16 @@ private slots:
     // F1 without modifiers opens the guide, whichever control has the focus; with a modifier it does not.
     void f1OpensTheGuide() {
         test::TScriptedPrompter prompter;
-        QList<QUrl> opened;
-        const auto keep = TAppGuiHelper::UrlOpener;
-        TAppGuiHelper::UrlOpener = [&opened](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        test::TOpenedUrls opened;
         TConditionFixture fixture;
         fixture.Open([&](TMethodConditionDialog& dialog) {
             auto* active = dialog.findChild<QCheckBox*>("chkActive");
             // On the box itself: the check box spans the dialog, its text does not.
             QTest::mouseClick(active, Qt::LeftButton, {}, QPoint(8, active->height() / 2));
             QVERIFY(active->isChecked());
-            for (const char* name : {"edtPattern", "cbField", "chkActive"}) {
-                auto* control = dialog.findChild<QWidget*>(name);
-                control->setFocus();
-                QCOMPARE(QApplication::focusWidget(), control);
-                QTest::keyClick(control, Qt::Key_F1, Qt::ShiftModifier);
-                QCOMPARE(opened.size(), 0);
-                QTest::keyClick(control, Qt::Key_F1);
-                QCOMPARE(opened.size(), 1);
-                QVERIFY(opened[0].isLocalFile());
-                opened.clear();
-            }
+            QCOMPARE(test::F1OpensTheGuideOn(dialog, {"edtPattern", "cbField", "chkActive"}, opened), QString());
             QVERIFY(dialog.isVisible());
         });
-        TAppGuiHelper::UrlOpener = keep;
         QVERIFY(prompter.Shown.isEmpty());
     }
 

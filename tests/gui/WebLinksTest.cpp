@@ -9,6 +9,7 @@
 #include "gui/main/QorvMain.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/OpenedUrls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UserInput.h"
 
@@ -117,12 +118,7 @@ private slots:
     // would do nothing. With one they are, and the forum entry opens the forum's page.
     void webEntriesAreOfferedOnlyWithASite() {
         test::TScriptedPrompter prompter;
-        QList<QUrl> opened;
-        const auto keep = TAppGuiHelper::UrlOpener;
-        TAppGuiHelper::UrlOpener = [&opened](const QUrl& url) {
-            opened << url;
-            return true;
-        };
+        test::TOpenedUrls opened;
         {
             auto window = WindowWithHost("");
             QVERIFY(window);
@@ -141,9 +137,8 @@ private slots:
                                                              "Check for new version...", "About..."}));
             QCOMPARE(PaletteLines(*window, "Visit the online forum"), QStringList{"Help > Visit the online forum"});
             QVERIFY(test::ClickCommand(*window, window->Action("help_forum")));
-            QCOMPARE(opened, QList<QUrl>{QUrl("https://example.org/forum_show" + kTracking)});
+            QCOMPARE(opened.Urls, QList<QUrl>{QUrl("https://example.org/forum_show" + kTracking)});
         }
-        TAppGuiHelper::UrlOpener = keep;
         QVERIFY(prompter.Shown.isEmpty());
     }
 
