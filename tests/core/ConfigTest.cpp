@@ -3,6 +3,7 @@
 #include "core/FileAssociation.h"
 #include "core/GlobalSettings.h"
 
+#include "support/OrdinaryUser.h"
 #include "support/PrivateFolders.h"
 #include "support/TempDir.h"
 #include "support/Utf16Text.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -568,12 +570,25 @@ TEST_F(GlobalSettingsTest, SystemProgramFoldersRefusePortableUse) {
     }
 }
 
+// Mode bits do not bind root, so the folder is asked about as an ordinary user: nobody, where the tests run as root,
+// owning a program folder of its own that every user may reach.
 TEST_F(GlobalSettingsTest, ReadOnlyProgramFolderRefusesPortableUse) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-    program_.WriteFile("globalsettings", "[globalsettings]\nlocation=0\n");
-    TConfig config;
-    EXPECT_TRUE(config.CanUsePortable());
-    fs::permissions(program_.Path(), fs::perms::owner_write, fs::perm_options::remove);
-    EXPECT_FALSE(config.CanUsePortable());
-    fs::permissions(program_.Path(), fs::perms::owner_write, fs::perm_options::add);
+    const TempDir program(fs::temp_directory_path());
+    program.WriteFile("globalsettings", "[globalsettings]\nlocation=0\n");
+    qorv::test::LetOthersRead(program.Path());
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(program.Path().c_str(), qorv::test::kNobodyUser, qorv::test::kNobodyGroup), 0);
+    }
+    SetProgramFolderForTesting(program.Path());
+    const std::optional<std::string> answer = qorv::test::AnswerAsOrdinaryUser([&program] {
+        TConfig config;
+        std::string seen = config.CanUsePortable() ? "writable: portable" : "writable: refused";
+        fs::permissions(program.Path(), fs::perms::owner_write, fs::perm_options::remove);
+        seen += config.CanUsePortable() ? "; read-only: portable" : "; read-only: refused";
+        return seen;
+    });
+    fs::permissions(program.Path(), fs::perms::owner_write, fs::perm_options::add);
+    SetProgramFolderForTesting(program_.Path());
+    ASSERT_TRUE(answer) << "the question could not be asked as an ordinary user";
+    EXPECT_EQ(*answer, "writable: portable; read-only: refused");
 }

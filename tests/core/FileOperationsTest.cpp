@@ -4,6 +4,7 @@
 #include "platform/PlatformUtils.h"
 #include "support/ErrorOf.h"
 #include "support/FileTree.h"
+#include "support/OrdinaryUser.h"
 #include "support/OtherFileSystem.h"
 #include "support/TempDir.h"
 
@@ -358,14 +359,26 @@ TEST_F(FileOperationsAcrossFileSystems, ATakenTargetLeavesBothFiles) {
     EXPECT_EQ(ReadWholeFile(target), "theirs");
 }
 
+// Root may remove files from read-only folders, so the move runs as an ordinary user (nobody, where the tests run as
+// root), from a folder it may read but not change into one it may write, both reachable by every user.
 TEST_F(FileOperationsAcrossFileSystems, ASourceThatCannotBeRemovedLeavesNoCopy) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may remove files from read-only folders";
     const std::string source = WriteShm("locked/a.txt", "A");
+    const TempDir open(fs::temp_directory_path());
+    const std::string target = open.MakeDir("target") + "/a.txt";
+    for (const std::string& folder : {shm_.Path(), Shm("locked"), open.Path()})
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(source, fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    fs::permissions(open / "target", fs::perms::all);
     ::chmod(Shm("locked").c_str(), 0555);
-    EXPECT_FALSE(ApplyFileOperation(1, source, disk_ / "a.txt"));
+    const std::optional<std::string> answer = qorv::test::AnswerAsOrdinaryUser([&source, &target] {
+        return ApplyFileOperation(1, source, target) ? std::string("moved") : std::string(std::strerror(errno));
+    });
     ::chmod(Shm("locked").c_str(), 0755);
+    ASSERT_TRUE(answer) << "the move could not be run as an ordinary user";
+    EXPECT_EQ(*answer, "Permission denied");
     EXPECT_EQ(ReadWholeFile(source), "A");
-    EXPECT_FALSE(fs::exists(disk_ / "a.txt"));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(FileOperationsAcrossFileSystems, ASymbolicLinkStaysALink) {

@@ -242,11 +242,25 @@ TEST_F(FolderListingTest, UnreadableOrMissingFoldersGiveNothing) {
     EXPECT_EQ(counts.FileCount, 0);
     EXPECT_EQ(counts.SubfolderCount, 0);
 
-    if (geteuid() == 0) GTEST_SKIP() << "root reads folders without permission";
-    dir.WriteFile("locked/inside.txt");
-    ASSERT_EQ(chmod((dir / "locked").c_str(), 0), 0);
-    ListFolderFiles(dir.Path(), true, out, {"*"});
-    EXPECT_THAT(Relative(out), ElementsAre("plain.txt"));
+    // Listed without a report, a folder the kernel refuses is passed over. Root reads every folder, so the listing
+    // runs as an ordinary user, in a folder every user may reach.
+    TempDir open(std::filesystem::temp_directory_path());
+    open.WriteFile("plain.txt");
+    open.WriteFile("locked/inside.txt");
+    test::LetOthersRead(open.Path());
+    ASSERT_EQ(chmod((open / "locked").c_str(), 0), 0);
+    const std::optional<std::string> answer = test::AnswerAsOrdinaryUser([&open] {
+        std::vector<std::string> listed;
+        ListFolderFiles(open.Path(), true, listed, {"*"});
+        ListFolderFiles(open / "locked", true, listed, {"*"});
+        std::string lines;
+        for (const std::string& path : listed)
+            lines += path.substr(open.Path().size() + 1) + "\n";
+        return lines;
+    });
+    chmod((open / "locked").c_str(), 0755);
+    ASSERT_TRUE(answer) << "the listing could not be run as an ordinary user";
+    EXPECT_EQ(*answer, "plain.txt\n");
 }
 
 // A folder that cannot be read is told with the system's reason, whether named or met below; the rest is listed.
