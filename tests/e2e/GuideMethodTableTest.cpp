@@ -17,8 +17,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
