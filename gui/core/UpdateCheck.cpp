@@ -61,10 +61,15 @@ QString UpdateRequestUrl(const QString& host, int programVersion, const QString&
 
 TUpdateAnswer CheckForUpdate(const TUpdateFetcher& fetch, const QString& url) {
     if (url.isEmpty() || !fetch) return {};
+    TUpdateAnswer failed;
+    failed.Failed = true;
     try {
-        return ParseUpdateAnswer(QString::fromStdString(fetch(url.toStdString())));
+        const std::string answer = fetch(url.toStdString());
+        // The service always says something; an empty text is how a download tells of its failure.
+        if (answer.empty()) return failed;
+        return ParseUpdateAnswer(QString::fromStdString(answer));
     } catch (const std::exception&) {
-        return {};
+        return failed;
     }
 }
 

@@ -18,6 +18,8 @@ namespace qorv {
 struct TUpdateAnswer {
     bool HasUpdate = false;
     QString NewVersion; // empty when the answer names none
+    // No answer came (no server, an error status, a broken connection): nothing is known about a new version.
+    bool Failed = false;
 };
 
 // Reads an answer: an update when it holds "[UPDATE]"; the new version from "[" + 8 digits + "]" at characters
@@ -32,8 +34,8 @@ QString UpdateRequestUrl(const QString& host, int programVersion, const QString&
 // Downloads a URL's text; empty when the request failed.
 using TUpdateFetcher = std::function<std::string(const std::string& url)>;
 
-// One check: the request through the fetcher and its answer read; no update when there is no address or the
-// request failed.
+// One check: the request through the fetcher and its answer read; no update when there is no address, and a
+// failed answer when the request failed (the fetcher raised or gave nothing back).
 TUpdateAnswer CheckForUpdate(const TUpdateFetcher& fetch, const QString& url);
 
 // What the check at start does, from the stored state of the last check.

@@ -33,6 +33,10 @@ void THandOverInbox::SetWindow(TQorvMain* window) {
 void THandOverInbox::Deliver(const QStringList& paths, THandOverOrigin origin) {
     window_->TakeHandOver(paths, origin);
     if (!window_) return;
+    // A minimised window would take the paths with nothing on the screen to say so. Restored, it comes back as
+    // it was before: maximised when it was, else in its normal size.
+    if (window_->isMinimized())
+        window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->raise();
     window_->activateWindow();
 }

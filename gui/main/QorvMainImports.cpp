@@ -26,7 +26,8 @@ void TQorvMain::ConnectImportCommands() {
     menu->setObjectName("PopupImport");
     menu->addAction(Action("import_files_csv"));
     menu->addAction(Action("import_data_csv"));
-    // The small menu and the palette show the imports as a submenu of the Import entry.
+    // The Tools drop-downs (the small menu's, a folded Tools group's) and the palette reach the imports as this
+    // submenu of the Import entry; the small menu also has an Import button of its own (TToolStrip).
     Action("import")->setMenu(menu);
     // The button opens the two commands themselves. Its default action carries the submenu, which the button
     // would show as a menu holding that one entry, so it gets a menu of its own without the action.

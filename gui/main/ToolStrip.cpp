@@ -100,7 +100,8 @@ TToolStrip::TToolStrip(TActionLookup actions, QWidget* parent) : QWidget(parent)
         panels->addWidget(FoldButton(i));
     }
     BuildSmallMenu();
-    layout->addWidget(smallMenu_);
+    // It takes the room the batch area leaves, as the full groups do.
+    layout->addWidget(smallMenu_, 1);
     // The panels' box is as high as its rows at its width (FitRows).
     toolScroll_ = new QScrollArea(this);
     toolScroll_->setObjectName("pnlListMenuScrollBox");
@@ -222,8 +223,9 @@ QToolButton* TToolStrip::FoldButton(int groupIndex) {
 void TToolStrip::BuildSmallMenu() {
     smallMenu_ = new QWidget(this);
     smallMenu_->setObjectName("pnlSmallMenu");
-    auto* layout = new QHBoxLayout(smallMenu_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The buttons start a second row where the batch area leaves them too little room: in one row they made the
+    // folded strip wider than the full groups, and a narrow window grew off the screen when they folded.
+    auto* layout = new TFlowLayout(smallMenu_, kGroupSpacing, kRowSpacing);
     for (int i = 0; i < kGroupCount; ++i) {
         if (kGroups[i].Group == TCommandGroup::Help) layout->addWidget(SmallMenuImportButton());
         if (kGroups[i].Group == TCommandGroup::NameCollisionRule) {
@@ -248,7 +250,7 @@ void TToolStrip::BuildSmallMenu() {
         if (!Config().MenuSizing2.empty()) SetMenuSizing(Q(Config().MenuSizing2));
     });
     layout->addWidget(expand);
-    layout->addStretch();
+    smallMenu_->installEventFilter(this);
 }
 
 // The two CSV imports have a button of their own in the small menu, as the Import button drops them down
@@ -442,8 +444,14 @@ void TToolStrip::FitRows() {
     fitting_ = false;
 }
 
+void TToolStrip::FitSmallMenuRows() {
+    const int height = smallMenu_->layout()->heightForWidth(smallMenu_->width());
+    if (height > 0 && smallMenu_->height() != height) smallMenu_->setFixedHeight(height);
+}
+
 bool TToolStrip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == toolScroll_ && event->type() == QEvent::Resize) FitRows();
+    if (watched == smallMenu_ && event->type() == QEvent::Resize) FitSmallMenuRows();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -83,6 +83,8 @@ private:
     void FitRows();
     // The rows the groups need at `width` with the last `folded` of them folded.
     int RowsFor(int width, int folded) const;
+    // The small menu as high as its rows of buttons at its width.
+    void FitSmallMenuRows();
 
     TActionLookup actions_;
     QWidget* toolPanels_ = nullptr;

@@ -79,11 +79,18 @@ TUpdateChecker::~TUpdateChecker() {
 }
 
 void TUpdateChecker::CheckNewVersionCommand() {
+    const auto couldNotCheck = [] {
+        ShowError(Tr("lang.txterror", "Error") + "\n\n" +
+                  Tr("lang.msg_error_checkforupdates", "Could not check for updates."));
+    };
     try {
         // The client id goes out only while the user has the checks on.
         const TUpdateAnswer answer =
             CheckForUpdateWaiting(UpdateFetcher, RequestUrl(clientId_, Config().CheckForUpdates));
-        if (answer.HasUpdate) {
+        if (answer.Failed) {
+            // Asked for, an answer that never came must not read as "no new version".
+            couldNotCheck();
+        } else if (answer.HasUpdate) {
             const QString text = FillMarkers(Tr("lang.msg_info_newversion",
                                                 "A new version of Quorvane is available.\n%s -> %s\n\nWould you like "
                                                 "to download the new version?"),
@@ -94,8 +101,7 @@ void TUpdateChecker::CheckNewVersionCommand() {
             ShowInformation(Tr("lang.msg_info_nonewversion", "There are no new version of Quorvane at this time."));
         }
     } catch (const std::exception&) {
-        ShowError(Tr("lang.txterror", "Error") + "\n\n" +
-                  Tr("lang.msg_error_checkforupdates", "Could not check for updates."));
+        couldNotCheck();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -90,6 +91,23 @@ private slots:
         QCOMPARE(test::ListTexts(*list), QStringList({"Options > Toggle pair renaming"}));
         QTest::keyClick(window->CommandPalette().Edit(), Qt::Key_Return);
         QCOMPARE(Config().PairRename, !before);
+        window->close();
+    }
+
+    // The small menu shows the imports twice (in the Tools drop-down and on its own Import button); the palette
+    // offers each once, and Enter on it opens that import.
+    void theImportsAreListedOnce() {
+        test::TScriptedPrompter prompter;
+        auto window = ShownWindow();
+        QVERIFY(window);
+        QListWidget* list = window->CommandPalette().List();
+        for (const char* id : {"import_files_csv", "import_data_csv"}) {
+            const QString caption = QString(window->Action(id)->text()).remove('&');
+            OpenAndType(*window, caption);
+            const QStringList lines = test::ListTexts(*list);
+            QCOMPARE(lines.filter(QRegularExpression("(^| > )" + QRegularExpression::escape(caption) + "$")).size(), 1);
+            Leave(*window);
+        }
         window->close();
     }
 

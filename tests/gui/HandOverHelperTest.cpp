@@ -173,6 +173,34 @@ private slots:
         QVERIFY(prompter.Shown.isEmpty());
     }
 
+    // "Add to Quorvane" on a method list and a file while the program is still making its window (its first-use
+    // questions run an event loop of their own): the paths wait, and once the window exists both are items, the
+    // method list first in the selection too, which a start of the program would have loaded.
+    void aMethodListHandedOverBeforeTheWindowExistsIsAddedAsAnItem() {
+        test::ResetMainWindowSettings();
+        test::TScriptedPrompter prompter;
+        const QString list = work_ + "/early.qorv", file = work_ + "/early.txt";
+        test::WriteReplaceList(list, "handed early");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        TSingleInstance listener;
+        QVERIFY(listener.Listen());
+        THandOverInbox inbox(listener);
+
+        const TRun run = RunProgram(QORV_SEND_PROGRAM, {"early.qorv", "early.txt"}, work_);
+        QVERIFY2(run.ExitCode == 0, run.Errors.constData());
+        // The paths were acknowledged; the inbox queues them on the next turn of the event loop.
+        QCoreApplication::processEvents();
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        inbox.SetWindow(window.get());
+        window->show();
+        QTRY_COMPARE(window->CurrentList().Count(), 2);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(0).FullPath), list);
+        QCOMPARE(QString::fromStdString(window->CurrentList().GetItem(1).FullPath), file);
+        QVERIFY(!test::ReplaceTexts(*window).contains("handed early"));
+        QVERIFY(prompter.Shown.isEmpty());
+    }
+
     void aMethodListFromTheFileManagerWaitsAsAnItem_data() {
         QTest::addColumn<bool>("duringARun");
         QTest::newRow("during a test run") << true;

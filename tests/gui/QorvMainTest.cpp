@@ -12,7 +12,9 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/UserInput.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStringEncoder>
@@ -57,6 +61,43 @@ QStringList MakeFilesQorvMain(const QString& folder, int count, const QString& p
         names << name;
     }
     return names;
+}
+
+// The captions under `panel` that are not shown whole: wider (by the font's measure, with the image beside
+// them) than their widget, or cut at a side by the panel or a box between.
+QStringList CutCaptions(QWidget& panel) {
+    QStringList cut;
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->width() <= 0) continue;
+        QString text;
+        int need = 0;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap() && label->pixmap().isNull()) {
+            text = label->text();
+            if (Qt::mightBeRichText(text)) continue;
+            need = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin();
+            need += label->width() - label->contentsRect().width();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            const auto* tool = qobject_cast<QToolButton*>(button);
+            if (tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) continue;
+            text = QString(button->text()).remove(QRegularExpression("&(?!&)"));
+            need = button->fontMetrics().horizontalAdvance(text);
+            if (!button->icon().isNull()) need += button->iconSize().width();
+        }
+        if (text.isEmpty()) continue;
+        QRect shown = widget->rect();
+        for (QWidget* at = widget->parentWidget(); at; at = at->parentWidget()) {
+            shown &= QRect(widget->mapFrom(at, QPoint(0, 0)), at->size());
+            if (at == &panel) break;
+        }
+        const bool cutAtASide = !shown.isEmpty() && (shown.left() > 0 || shown.right() < widget->rect().right());
+        if (need > widget->width() || cutAtASide)
+            cut << QStringLiteral("\"%1\" needs %2 px, has %3%4")
+                       .arg(text)
+                       .arg(need)
+                       .arg(widget->width())
+                       .arg(cutAtASide ? ", cut at a side" : "");
+    }
+    return cut;
 }
 
 } // namespace
@@ -575,19 +616,52 @@ private slots:
     }
 
     void leftPanelWidthRules() {
-        // A stored width above 80 % of the window gives 360; a narrower one is kept, but never below 200 nor
-        // below what the panel needs to show its captions and editors whole (the font decides how much).
-        for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {420, 420}, {120, 200}}) {
+        // A stored width above 80 % of the window gives 360; a narrower one is kept.
+        for (const auto& [stored, expected] : std::vector<std::pair<int, int>>{{1000, 360}, {420, 420}}) {
             Config().LeftPanelWidth = stored;
             Config().Save();
             auto window = MakeWindowQorvMain();
+            window->NoSaveOnClose = true;
             window->resize(1100, 700);
             window->show();
             QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-            const int least = window->findChild<TLeftPanelPages*>()->minimumSizeHint().width();
-            QVERIFY2(least < 420, qPrintable(QString("the panel needs %1 px").arg(least)));
-            QCOMPARE(window->findChild<QSplitter*>()->sizes().front(), std::max(expected, least));
+            QCOMPARE(window->findChild<QSplitter*>()->sizes().front(), expected);
+        }
+    }
+
+    // Stored narrower than anything it shows, the left panel comes up at 200 px or at what it shows needs, in the
+    // usual font and in a larger one: its page buttons in two rows, and every caption of every page whole.
+    void leftPanelIsNeverNarrowerThanWhatItShows() {
+        const QFont usual = QApplication::font();
+        const auto restore = qScopeGuard([&usual] { QApplication::setFont(usual); });
+        int usualWidth = 0;
+        for (const double scale : {1.0, 1.6}) {
+            QFont font = usual;
+            font.setPointSizeF(usual.pointSizeF() * scale);
+            QApplication::setFont(font);
+            Config().LeftPanelWidth = 120;
+            Config().Save();
+            auto window = MakeWindowQorvMain();
             window->NoSaveOnClose = true;
+            window->resize(1400, 900);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            auto* panel = window->findChild<TLeftPanelPages*>();
+            const int width = window->findChild<QSplitter*>()->sizes().front();
+            const QString at = QStringLiteral("font %1 pt, panel %2 px").arg(font.pointSizeF()).arg(width);
+            QVERIFY2(width >= 200, qPrintable(at));
+            const std::vector<QToolButton*>& buttons = panel->PageButtons();
+            QTRY_VERIFY2(buttons[0]->y() == buttons[1]->y() && buttons[2]->y() > buttons[0]->y(), qPrintable(at));
+            for (QToolButton* page : buttons) {
+                QTest::mouseClick(page, Qt::LeftButton);
+                QTest::qWait(20);
+                const QStringList cut = CutCaptions(*panel);
+                QVERIFY2(cut.isEmpty(), qPrintable(at + ", page " + page->text() + ": " + cut.join("; ")));
+            }
+            if (scale == 1.0)
+                usualWidth = width;
+            else
+                QVERIFY2(width > usualWidth, qPrintable(at + " is no wider than in the usual font"));
         }
     }
 
@@ -697,6 +771,37 @@ private slots:
         button->click();
         QTest::qWait(100);
         QCOMPARE(shown, QStringList({"import_files_csv", "import_data_csv"}));
+    }
+
+    // Folding the groups into the small menu does not widen the window: folded, its least width is no more than
+    // with the full groups, and a window 800 px wide stays so, Start batch and the palette's field whole in it.
+    void foldingTheToolStripKeepsTheWindowsWidth() {
+        auto window = MakeWindowQorvMain();
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(800, 600);
+        QTRY_COMPARE(window->width(), 800);
+        const int unfolded = window->minimumSizeHint().width();
+        QVERIFY(test::ClickChild(*window, "imgSmallMenuCollapse"));
+        QCOMPARE(Config().MenuSizing, std::string("supercompact"));
+        QWidget* smallMenu = window->findChild<QWidget*>("pnlSmallMenu");
+        QTRY_VERIFY(smallMenu->isVisible());
+        QTest::qWait(20);
+        QVERIFY2(window->minimumSizeHint().width() <= unfolded,
+                 qPrintable(
+                     QStringLiteral("%1 px folded, %2 unfolded").arg(window->minimumSizeHint().width()).arg(unfolded)));
+        QCOMPARE(window->width(), 800);
+        QList<QWidget*> whole{window->findChild<QWidget*>("btnStartBatch"),
+                              window->findChild<QWidget*>("edtCommandPalette")};
+        for (QToolButton* button : smallMenu->findChildren<QToolButton*>())
+            whole << button;
+        for (QWidget* widget : whole) {
+            QVERIFY(widget && widget->isVisible());
+            const QRect inWindow(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+            QVERIFY2(window->rect().contains(inWindow) && widget->visibleRegion().boundingRect() == widget->rect(),
+                     qPrintable(widget->objectName() + " " + QString(widget->metaObject()->className())));
+        }
     }
 
     void autoPlacementFollowsTheListWidth() {

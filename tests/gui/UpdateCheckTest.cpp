@@ -56,12 +56,21 @@ private slots:
         QCOMPARE(answer.NewVersion, QString("4.20"));
         QCOMPARE(asked, std::string("https://h/softwareupdate?obj=16"));
 
+        QVERIFY(!answer.Failed);
+
         asked.clear();
         QVERIFY(!CheckForUpdate(fetch, "").HasUpdate);
         QVERIFY(asked.empty());
-        QVERIFY(
-            !CheckForUpdate([](const std::string&) -> std::string { throw std::runtime_error("down"); }, "https://h")
-                 .HasUpdate);
+        // An answer without the marker is "no new version"; no answer at all is a failed check.
+        const TUpdateAnswer none = CheckForUpdate([](const std::string&) { return std::string("[NOUPDT]"); }, "x");
+        QVERIFY(!none.HasUpdate && !none.Failed);
+        for (const TUpdateFetcher& failing :
+             {TUpdateFetcher([](const std::string&) -> std::string { throw std::runtime_error("down"); }),
+              TUpdateFetcher([](const std::string&) { return std::string(); })}) {
+            const TUpdateAnswer failed = CheckForUpdate(failing, "https://h");
+            QVERIFY(failed.Failed);
+            QVERIFY(!failed.HasUpdate);
+        }
     }
 
     void startCheckIsDueOncePerDayOrVersion() {

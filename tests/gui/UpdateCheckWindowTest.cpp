@@ -1,12 +1,16 @@
 // The update check as the main window runs it, with a fake fetcher in place of the network: the check at start
-// on its worker thread, the banner, the record in the data file "update", and the menu command.
+// on its worker thread, the banner, the record in the data file "update", and the menu command; and the menu
+// command over real requests to local servers that answer, fail or refuse.
 #include "core/Config.h"
 #include "core/DataPaths.h"
+#include "core/WebService.h"
 #include "gui/core/GuiText.h"
 #include "gui/core/UpdateCheck.h"
 #include "gui/main/QorvMain.h"
 #include "gui/main/UpdateChecker.h"
+#include "platform/WebRequests.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/LocalHttpsServer.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/UserInput.h"
@@ -19,7 +23,13 @@
 #include <QThread>
 #include <QUrlQuery>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 using namespace qorv;
 
@@ -61,6 +71,51 @@ std::unique_ptr<TQorvMain> ShowWindow() {
 QString Client(const QString& url) {
     return QUrlQuery(QUrl(url)).queryItemValue("cli");
 }
+
+// A local port that answers what is no HTTP, nor TLS, to every connection and closes it; with `listening` off
+// the port is bound but takes no connection, so each one is refused.
+class TBrokenServer {
+public:
+    explicit TBrokenServer(bool listening) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            (listening && ::listen(socket_, 4) != 0) ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        hostAndPort_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        if (listening) thread_ = std::thread([this] { Serve(); });
+    }
+    ~TBrokenServer() {
+        stopping_ = true;
+        ::shutdown(socket_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(socket_);
+    }
+    TBrokenServer(const TBrokenServer&) = delete;
+    TBrokenServer& operator=(const TBrokenServer&) = delete;
+
+    // Empty when no port could be had.
+    const std::string& HostAndPort() const { return hostAndPort_; }
+
+private:
+    void Serve() {
+        while (!stopping_) {
+            const int connection = ::accept(socket_, nullptr, nullptr);
+            if (connection < 0) return;
+            static constexpr char kGarbage[] = "\x01\x02garbage, no protocol at all\r\n\r\n";
+            [[maybe_unused]] const auto written = ::write(connection, kGarbage, sizeof kGarbage - 1);
+            ::close(connection);
+        }
+    }
+
+    const int socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string hostAndPort_;
+    std::atomic<bool> stopping_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -166,6 +221,53 @@ private slots:
         QCOMPARE(prompter.Shown.last().Text, QString("There are no new version of Quorvane at this time."));
         // The menu check keeps no record.
         QVERIFY(!ReadUpdateFile(UpdateFile(), kProgramVersion).Time.isValid());
+    }
+
+    // Help > "Check for new version..." over the program's own requests: only an answer of the service tells
+    // whether there is a new version; a server that refuses, breaks the connection or answers an error status
+    // leaves that unknown, and the user is told the check could not be made.
+    void menuCommandSaysWhenTheCheckCouldNotBeMade_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("told");
+        const QString failed = "Error\n\nCould not check for updates.";
+        QTest::newRow("refused") << "refusing" << 0 << "" << failed;
+        QTest::newRow("garbage") << "garbage" << 0 << "" << failed;
+        QTest::newRow("error status") << "https" << 500 << "[UPDATE][04200000]" << failed;
+        QTest::newRow("not found") << "https" << 404 << "" << failed;
+        QTest::newRow("empty answer") << "https" << 200 << "" << failed;
+        QTest::newRow("no new version") << "https" << 200 << "[NOUPDT]"
+                                        << "There are no new version of Quorvane at this time.";
+        QTest::newRow("new version") << "https" << 200 << "[UPDATE][04200000]"
+                                     << "A new version of Quorvane is available.\n4.19 -> 4.20\n\nWould you like to "
+                                        "download the new version?";
+    }
+    void menuCommandSaysWhenTheCheckCouldNotBeMade() {
+        QFETCH(QString, server);
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, told);
+        TUpdateChecker::UpdateFetcher = [](const std::string& url) { return DownloadText(url); };
+        test::TLocalHttpsServer https;
+        https.SetAnswer({status, body.toStdString()});
+        TBrokenServer broken(server == "garbage");
+        Config().WebServiceHost = server == "https" ? https.HostAndPort() : broken.HostAndPort();
+        QVERIFY(!Config().WebServiceHost.empty());
+        Config().CheckForUpdates = false;
+        Config().Save();
+        TWinDownloadFile::SetTrustedCertificates(https.CertificatePath());
+        const std::shared_ptr<void> trustNoMore(nullptr, [](void*) { TWinDownloadFile::SetTrustedCertificates({}); });
+        test::TScriptedPrompter prompter;
+        prompter.Answers = {TAnswer::No};
+        auto window = ShowWindow();
+        QVERIFY(window);
+
+        QVERIFY(test::ClickCommand(*window, window->Action("help_check_version")));
+        QCOMPARE(prompter.Shown.size(), 1);
+        QCOMPARE(prompter.Shown[0].Text, told);
+        QCOMPARE(prompter.Shown[0].Kind, told.startsWith("Error") ? TMessageKind::Error : TMessageKind::Information);
+        if (server == "https") QCOMPARE(https.Requests().size(), std::size_t(1));
     }
 };
 

@@ -76,6 +76,54 @@ xcb_window_t RootWindowNamed(const char* property, bool last = false) {
     return last ? windows[count - 1] : windows[0];
 }
 
+// ICCCM's values of WM_STATE.
+constexpr uint32_t kNormalState = 1;
+constexpr uint32_t kIconicState = 3;
+
+xcb_atom_t Atom(const char* name) {
+    xcb_connection_t* connection = XConnection();
+    const TPlacementReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return atom ? atom->atom : XCB_ATOM_NONE;
+}
+
+// The 32-bit values of a window's property as the X server has it (none while it is not set).
+QList<uint32_t> WindowProperty(xcb_window_t window, const char* property) {
+    xcb_connection_t* connection = XConnection();
+    const TPlacementReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QList<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// Iconified by the window manager, as its minimise button does: ICCCM's request to the root window.
+void AskToMinimise(xcb_window_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = Atom("WM_CHANGE_STATE");
+    event.data.data32[0] = kIconicState;
+    xcb_send_event(XConnection(), 0, RootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(XConnection());
+}
+
+// ICCCM's WM_STATE: normal (on the screen) or iconic (minimised); 0 while the window manager has set none.
+uint32_t WmState(xcb_window_t window) {
+    const QList<uint32_t> state = WindowProperty(window, "WM_STATE");
+    return state.isEmpty() ? 0 : state.front();
+}
+
+bool MaximisedOnServer(xcb_window_t window) {
+    const QList<uint32_t> states = WindowProperty(window, "_NET_WM_STATE");
+    return states.contains(Atom("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+           states.contains(Atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 // Where the window is on the screen as the X server has it: its inside, and the window manager's frame round it
 // (the ancestor just below the root).
 struct TServerPlace {
@@ -285,6 +333,52 @@ private slots:
         const auto windowId = static_cast<xcb_window_t>(window->winId());
         QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), windowId);
         QTRY_COMPARE(RootWindowNamed("_NET_CLIENT_LIST_STACKING", true), windowId);
+    }
+
+    void aHandOverShowsAMinimisedWindow_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal size") << false;
+        QTest::newRow("maximised") << true;
+    }
+
+    // With the window minimised, "Add to Quorvane" brings it back on the screen, in front and active, in the
+    // size it had before: maximised only when it was.
+    void aHandOverShowsAMinimisedWindow() {
+        QFETCH(bool, maximised);
+        test::ResetMainWindowSettings();
+        QTemporaryDir folder;
+        const QString file = folder.filePath("handed.txt");
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        auto window = test::MakeMainWindow();
+        window->NoSaveOnClose = true;
+        window->show();
+        QVERIFY(SettledPlace(*window).Frame.isValid());
+        const auto windowId = static_cast<xcb_window_t>(window->winId());
+        if (maximised) {
+            window->showMaximized();
+            QTRY_VERIFY(MaximisedOnServer(windowId));
+        }
+        TSingleInstance listener;
+        QVERIFY(listener.Listen());
+        THandOverInbox inbox(listener);
+        inbox.SetWindow(window.get());
+
+        AskToMinimise(windowId);
+        QTRY_COMPARE(WmState(windowId), kIconicState);
+        QTRY_VERIFY(window->isMinimized());
+
+        QProcess send;
+        QSignalSpy finished(&send, &QProcess::finished);
+        send.start(QORV_SEND_PROGRAM, {file});
+        QVERIFY2(finished.wait(test::kConditionWaitMs), "qorv-send did not end");
+        QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
+        QTRY_COMPARE(window->CurrentList().Count(), 1);
+        QTRY_COMPARE(WmState(windowId), kNormalState);
+        QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), windowId);
+        QTRY_COMPARE(RootWindowNamed("_NET_CLIENT_LIST_STACKING", true), windowId);
+        QTRY_VERIFY(!window->isMinimized());
+        QCOMPARE(MaximisedOnServer(windowId), maximised);
+        QCOMPARE(window->isMaximized(), maximised);
     }
 
 private:
