@@ -149,17 +149,29 @@ bool JsonBoolValue(const Json& object, std::string_view key, bool defaultValue) 
     return value && value->is_boolean() ? value->get<bool>() : defaultValue;
 }
 
-std::int32_t JsonIntValue(const Json& object, std::string_view key, std::int32_t defaultValue) {
-    const Json* value = FindKey(object, key);
-    if (!value || !value->is_number()) return defaultValue;
+std::optional<std::int32_t> JsonInt32(const Json& value) {
     constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
     constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    if (value->is_number_unsigned())
-        return static_cast<std::int32_t>(std::min<std::uint64_t>(value->get<std::uint64_t>(), kMax));
-    if (value->is_number_integer())
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value->get<std::int64_t>(), kMin, kMax));
-    // nearbyint rounds half to even in the default rounding mode.
-    return static_cast<std::int32_t>(std::clamp<double>(std::nearbyint(value->get<double>()), kMin, kMax));
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(kMax)) return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    if (value.is_number_integer()) {
+        const auto number = value.get<std::int64_t>();
+        if (number < kMin || number > kMax) return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    if (!value.is_number_float()) return std::nullopt;
+    // Written the other way round, a NaN would pass.
+    const double number = value.get<double>();
+    if (!(number >= kMin && number <= kMax) || number != std::trunc(number)) return std::nullopt;
+    return static_cast<std::int32_t>(number);
+}
+
+std::int32_t JsonIntValue(const Json& object, std::string_view key, std::int32_t defaultValue) {
+    const Json* value = FindKey(object, key);
+    return value ? JsonInt32(*value).value_or(defaultValue) : defaultValue;
 }
 
 // ---- TBatchMethod

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -155,7 +156,12 @@ protected:
 std::string JsonStringValue(const nlohmann::ordered_json& object, std::string_view key,
                             std::string_view defaultValue = {});
 bool JsonBoolValue(const nlohmann::ordered_json& object, std::string_view key, bool defaultValue);
-// Any JSON number; a fraction is rounded half to even, and the value is kept within 32 bits.
+// The value as a 32-bit whole number: a JSON number that is whole and within 32 bits, written as a fraction or not
+// ("1.0" is 1, as JSON tells the two apart by nothing but their spelling); nothing for any other value. A fraction or
+// a number beyond 32 bits was not written by the program: read as the nearest number an integer key holds, it would
+// make a run do something else than the file says, where the default comes with the list reader's warning.
+std::optional<std::int32_t> JsonInt32(const nlohmann::ordered_json& value);
+// The key's value by JsonInt32; the default for a missing key or a value JsonInt32 does not take.
 std::int32_t JsonIntValue(const nlohmann::ordered_json& object, std::string_view key, std::int32_t defaultValue);
 
 } // namespace qorv

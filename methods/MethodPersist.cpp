@@ -13,6 +13,7 @@
 #include <exception>
 #include <initializer_list>
 #include <istream>
+#include <limits>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -307,9 +308,15 @@ std::string SkippedMethodWarning(const std::string& fileName, std::size_t positi
     return "Unknown method \"" + ShownWord(kind) + "\" skipped " + where;
 }
 
-// Every JSON number is read as a number (a fraction is rounded where a whole number belongs).
+// Every JSON number is of one kind; whether an integer key takes it is asked apart (HeldByIntegerKey).
 bool SameJsonKind(const Json& a, const Json& b) {
     return (a.is_number() && b.is_number()) || a.type() == b.type();
+}
+
+// A number where the program writes a whole one must be one its integer readers take (JsonInt32): a fraction or a
+// number beyond 32 bits is a value of the wrong type as much as a text is, and is read as the key's default.
+bool HeldByIntegerKey(const Json& given, const Json& written) {
+    return !written.is_number_integer() || !given.is_number() || JsonInt32(given).has_value();
 }
 
 std::string JsonKindName(const Json& value) {
@@ -328,6 +335,10 @@ void CollectWrongJsonTypes(const Json& given, const Json& written, const std::st
         if (expected == written.end()) continue;
         if (!SameJsonKind(value, *expected))
             found.emplace_back(prefix + key, JsonKindName(value) + ", not " + JsonKindName(*expected));
+        else if (!HeldByIntegerKey(value, *expected))
+            found.emplace_back(prefix + key, value.dump() + ", not a whole number from " +
+                                                 std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
+                                                 std::to_string(std::numeric_limits<std::int32_t>::max()));
         else if (value.is_object())
             CollectWrongJsonTypes(value, *expected, prefix + key + ".", found);
     }

@@ -50,8 +50,10 @@ public:
                            const TNameCollisionRule* collisionRule, TBatchMode batchMode,
                            const std::string& outputFolder, bool pairRename);
     // The keys of `given` whose value is of another JSON type than `written` holds for that key, each with the two
-    // kinds ("a string, not a Boolean"); every number counts as one kind. Objects of the right type are looked
-    // into, their keys named from the top ("condition.active", "a.b.c"). Keys `written` lacks are not looked at.
+    // kinds ("a string, not a Boolean"); every number counts as one kind, but where `written` holds a whole number,
+    // a fraction or a number beyond 32 bits is named too ("1.5, not a whole number from ..."). Objects of the right
+    // type are looked into, their keys named from the top ("condition.active", "a.b.c"). Keys `written` lacks are
+    // not looked at.
     using TWrongTypes = std::vector<std::pair<std::string, std::string>>;
     static TWrongTypes WrongJsonTypes(const nlohmann::ordered_json& given, const nlohmann::ordered_json& written);
     // A new method for a stored name (an id, a legacy class name or a display name in the current language,

@@ -1,11 +1,13 @@
 #include "methods/NameCollision.h"
 
+#include "base/NameTexts.h"
 #include "base/Numbers.h"
 #include "core/BatchList.h"
 #include "core/Lang.h"
 #include "core/RenInfo.h"
 #include "methods/RunIndexes.h"
 #include "platform/EntryOperations.h"
+#include "platform/PathParts.h"
 #include "platform/Unicode.h"
 #include "tags/PreparedTags.h"
 
@@ -25,12 +27,26 @@ void CountUp(std::int64_t& counter) {
     if (counter < std::numeric_limits<std::int64_t>::max()) ++counter;
 }
 
+// Every name a rule makes is cleaned as the methods' names were before the rule met them: a separator, a pattern's
+// value or a file's sub-second text is text from the user or the file, and a line break or an escape in it would
+// otherwise reach the file name (and every script that lists the folder), as would a dot at the end of a name
+// without extension. The rule looks for a free name among the cleaned names, as those are the ones given.
+std::string RuleName(std::string_view name) {
+    return CleanNewName(name);
+}
+
 // The name part, the separator, the appended text and the extension part (the extension with its dot; a
 // folder named my.folder gets the text before .folder too).
 std::string AppendedName(const TRenInfo& item, std::string_view separator, std::string_view appended) {
     std::string name = item.GetNewBaseName();
     name.append(separator).append(appended).append(item.GetNewExtension());
-    return name;
+    return RuleName(name);
+}
+
+// A follower's name for its leader's new name: the leader's name part with the follower's own extension.
+std::string FollowerName(std::string_view leaderName, const TRenInfo& follower) {
+    std::string name(leaderName.substr(0, leaderName.size() - ExtensionView(leaderName).size()));
+    return RuleName(name.append(follower.Extension));
 }
 
 // A tag that fails while a pattern is expanded has already given the item an error status, which the rule must
@@ -172,7 +188,7 @@ void TNameCollisionRule::SetTarget(TRenInfo& item, std::string newName, std::str
     }
     if (!FollowersOf) return;
     for (TRenInfo* follower : FollowersOf(item))
-        SetTarget(*follower, item.GetNewBaseName() + follower->Extension, item.NewFolder);
+        SetTarget(*follower, FollowerName(item.NewName, *follower), item.NewFolder);
 }
 
 void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
@@ -180,15 +196,11 @@ void TNameCollisionRule::SetNewName(TRenInfo& item, std::string newName) {
     SetTarget(item, std::move(newName), std::move(folder));
 }
 
-bool TNameCollisionRule::NameFree(const TRenInfo& item, std::string_view base, std::string_view extension) {
-    std::string name(base);
-    name += extension;
+bool TNameCollisionRule::NameFree(const TRenInfo& item, std::string_view name) {
     if (!NameFreeAt(item, item.NewFolder, name)) return false;
     if (!FollowersOf) return true;
-    for (const TRenInfo* follower : FollowersOf(item)) {
-        name.assign(base).append(follower->Extension);
-        if (!NameFreeAt(*follower, item.NewFolder, name)) return false;
-    }
+    for (const TRenInfo* follower : FollowersOf(item))
+        if (!NameFreeAt(*follower, item.NewFolder, FollowerName(name, *follower))) return false;
     return true;
 }
 
@@ -212,12 +224,11 @@ bool TNameCollisionRule::NameFreeAt(const TRenInfo& item, const std::string& fol
 template <class Text>
 std::string TNameCollisionRule::FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor) {
     const std::string extension = item.GetNewExtension();
-    std::string base;
+    std::string name;
     for (;;) {
-        base.assign(item.GetNewBaseName()).append(Separator).append(textFor(counter));
+        name = RuleName(item.GetNewBaseName().append(Separator).append(textFor(counter)).append(extension));
         // The counter cannot go past its end; the runner then finds the name taken.
-        if (counter == std::numeric_limits<std::int64_t>::max() || NameFree(item, base, extension))
-            return base + extension;
+        if (counter == std::numeric_limits<std::int64_t>::max() || NameFree(item, name)) return name;
         ++counter;
     }
 }
@@ -292,7 +303,7 @@ void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& item, int index, TRunCon
 
 void TNameCollisionRuleNewName::Resolve(TRenInfo& item, int index, TRunContext& context) {
     if (!TPreparedTags::TagsBalanced(Pattern)) return;
-    SetNewName(item, TPreparedTags::ReplaceTags(Pattern, item, index, context) + item.GetNewExtension());
+    SetNewName(item, RuleName(TPreparedTags::ReplaceTags(Pattern, item, index, context) + item.GetNewExtension()));
     MarkApplied(item);
 }
 

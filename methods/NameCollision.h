@@ -77,7 +77,7 @@ public:
     // counts where the target's folder tells it apart). Rules that look at later items find them through an index of
     // the targets, built at the first Resolve of a run and kept in step with every name a rule changes: between Init
     // and the last Resolve of a run, targets may change only through Resolve. Later items with an error status are left
-    // alone.
+    // alone. A name a rule makes is cleaned as the methods' names are (CleanNewName) before it is given.
     virtual void Resolve(TRenInfo& item, int index, TRunContext& context) = 0;
     // Resets what a rule carries from one collision to the next (counters, the target index). The runner calls
     // it once at the start of every run, after setting Items.
@@ -93,12 +93,12 @@ protected:
     // Gives the item its new name and folder, and its followers theirs.
     void SetTarget(TRenInfo& item, std::string newName, std::string newFolder);
     void SetNewName(TRenInfo& item, std::string newName);
-    // Whether the name made of base and extension, in the item's new folder, is free for it and base with each
-    // follower's extension for that follower: neither an entry on disk (EntryBlocks) nor another item of the run
-    // that will be renamed wants it. An item's own entry does not take it. Asked after ItemsWithSameTarget.
-    bool NameFree(const TRenInfo& item, std::string_view base, std::string_view extension);
-    // The name part, Separator, the text for the counter and the extension part, for the first counter from
-    // `counter` on whose name is free (NameFree); counter is left at that value.
+    // Whether the name, in the item's new folder, is free for it and the name each follower takes from it for that
+    // follower: neither an entry on disk (EntryBlocks) nor another item of the run that will be renamed wants it. An
+    // item's own entry does not take it. Asked after ItemsWithSameTarget.
+    bool NameFree(const TRenInfo& item, std::string_view name);
+    // The name part, Separator, the text for the counter and the extension part, cleaned as every new name is, for
+    // the first counter from `counter` on whose name is free (NameFree); counter is left at that value.
     template <class Text> std::string FreeCountedName(const TRenInfo& item, std::int64_t& counter, Text textFor);
 
 private:

@@ -179,6 +179,24 @@ TEST_F(QorvcInvalidInputTest, AFieldOfTheWrongTypeIsNamedInAWarning) {
     EXPECT_TRUE(Exists("a.txt"));
 }
 
+// A number an integer field cannot hold, a fraction or one beyond 32 bits, is a value of the wrong type: read as the
+// field's default with a warning, never clamped or rounded in silence. A whole number written as a fraction is that
+// number.
+TEST_F(QorvcInvalidInputTest, ANumberAnIntegerFieldCannotHoldIsNamedInAWarning) {
+    Write("big.qorv", R"({"methods": [{"methodname": "renumber", "newnumber": 99999999999},)"
+                      R"( {"methodname": "replace", "replace": "_", "replacewith": "-", "occurrence": 1.5},)"
+                      R"( {"methodname": "renumber", "numberposition": 2.0, "newnumber": 7}]})");
+    Write("IMG_5_2.txt", "A");
+    const RunResult result = RunWithOutputTo({"-e", "big.qorv", "-f", "IMG_5_2.txt"}, WorkPath("out.txt"));
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    const std::string range = ", not a whole number from -2147483648 to 2147483647: its default is used (method ";
+    EXPECT_EQ(result.Err, "Warning: Field \"newnumber\" holds 99999999999" + range +
+                              "1, \"renumber\", of method list \"big.qorv\")\nWarning: Field \"occurrence\" holds 1.5" +
+                              range + "2, \"replace\", of method list \"big.qorv\")\n");
+    EXPECT_EQ(Tree(), (std::map<std::string, std::string>{
+                          {"IMG-1-7.txt", "A"}, {"big.qorv", Read("big.qorv")}, {"out.txt", Read("out.txt")}}));
+}
+
 // The list's own fields too: a rule word with a typo runs as "fail" and a Boolean written as a text keeps the
 // caller's value, each with a warning; the run goes on as the list says.
 TEST_F(QorvcInvalidInputTest, AHeaderMistakeIsNamedInAWarning) {

@@ -539,6 +539,45 @@ TEST_F(QorvcRunCornersTest, ANameTheRulesPatternLeavesEmptyIsNoNameInBothRunsAnd
     }
 }
 
+// A separator or a pattern with a line break, an escape or a dot at the end gives a clean name in both runs, as the
+// same text in a New Name mask does; a number is skipped when its cleaned name is taken, and a pattern cleaned to
+// nothing is no name.
+TEST_F(QorvcRunCornersTest, NamesTheRulesMakeAreCleanedInBothRuns) {
+    const struct {
+        const char *Rule, *Separator, *Pattern, *File;
+        std::vector<std::string> Taken;
+        std::string Result, To;
+    } cases[] = {
+        {"newname", "_", "x\ny\x1b", "a.txt", {"new.txt"}, "OK, collision rule applied", "xy.txt"},
+        {"append_number", "\t\n", "", "a.txt", {"new.txt"}, "OK, collision rule applied", "new001.txt"},
+        {"append_number", "_\n", "", "a.txt", {"new.txt", "new_001.txt"}, "OK, collision rule applied", "new_002.txt"},
+        {"append_pattern", "_", ".", "a", {"new"}, "OK, collision rule applied", "new_"},
+        {"newname", "_", "\n", "a", {"new"}, "Filename not specified", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rule) + " " + testing::PrintToString(std::string(c.Separator)) + " " +
+                     testing::PrintToString(std::string(c.Pattern)));
+        fs::remove_all(WorkPath("d"));
+        for (const std::string& taken : c.Taken)
+            Write("d/" + taken, "taken");
+        const std::string from = std::string("d/") + c.File;
+        Write(from, "A");
+        const nlohmann::ordered_json list = {{"type", "preset"},
+                                             {"namecollision.rule", c.Rule},
+                                             {"namecollision.separator", c.Separator},
+                                             {"namecollision.pattern", c.Pattern},
+                                             {"methods", {{{"methodname", "newname"}, {"mask", "new"}}}}};
+        Write("list.qorv", list.dump());
+        const bool renamed = !c.To.empty();
+        EXPECT_EQ(PreviewThenRun({"-e", "list.qorv", "-f", WorkPath(from)}, renamed ? 0 : 3),
+                  Line(c.Result, from, "d/" + c.To));
+        if (renamed) {
+            EXPECT_EQ(Read("d/" + c.To), "A");
+        }
+        EXPECT_EQ(Exists(from), !renamed);
+    }
+}
+
 class QorvcUnprivilegedCornersTest : public QorvcRunCornersTest {
 protected:
     static constexpr uid_t kNobody = 65534;

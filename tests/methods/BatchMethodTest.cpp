@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -241,8 +243,7 @@ TEST(BatchMethod, SavingWritesBaseKeysFirstAndOnlyWhatIsSet) {
 }
 
 TEST(BatchMethod, JsonReadersByType) {
-    const Json object = {{"s", "text"},      {"b", true},   {"i", 42},     {"neg", -7},    {"big", 1e12},
-                         {"u", 5000000000u}, {"half", 2.5}, {"frac", 3.5}, {"str_i", "12"}};
+    const Json object = {{"s", "text"}, {"b", true}, {"i", 42}, {"neg", -7}, {"str_i", "12"}};
     EXPECT_EQ(JsonStringValue(object, "s"), "text");
     EXPECT_EQ(JsonStringValue(object, "b", "def"), "def");
     EXPECT_EQ(JsonStringValue(object, "missing", "def"), "def");
@@ -251,12 +252,37 @@ TEST(BatchMethod, JsonReadersByType) {
     EXPECT_FALSE(JsonBoolValue(object, "s", false));
     EXPECT_EQ(JsonIntValue(object, "i", 0), 42);
     EXPECT_EQ(JsonIntValue(object, "neg", 0), -7);
-    EXPECT_EQ(JsonIntValue(object, "big", 0), 2147483647);
-    EXPECT_EQ(JsonIntValue(object, "u", 0), 2147483647);
-    EXPECT_EQ(JsonIntValue(object, "half", 0), 2);
-    EXPECT_EQ(JsonIntValue(object, "frac", 0), 4);
     EXPECT_EQ(JsonIntValue(object, "str_i", 9), 9);
     EXPECT_EQ(JsonIntValue(Json::array({1}), "i", 9), 9) << "not an object";
+}
+
+// An integer key takes a whole number within 32 bits, however JSON spells it; a number it cannot hold is read as
+// the default, neither clamped nor rounded.
+TEST(BatchMethod, IntegerKeysTakeOnlyWholeNumbersWithin32Bits) {
+    const struct {
+        const char* Text;
+        std::int32_t Read;
+    } cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"1.0", 1},
+        {"1e3", 1000},
+        {"-0.0", 0},
+        {"2147483647.0", 2147483647},
+        {"2147483648", 9},
+        {"-2147483649", 9},
+        {"99999999999", 9},
+        {"18446744073709551615", 9},
+        {"2147483648.0", 9},
+        {"1.5", 9},
+        {"2.5", 9},
+        {"-0.5", 9},
+        {"1e300", 9},
+        {"true", 9},
+        {"null", 9},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JsonIntValue(Json{{"i", Json::parse(c.Text)}}, "i", 9), c.Read) << c.Text;
 }
 
 TEST(BatchMethod, StringListsAsJsonArrays) {

@@ -497,6 +497,20 @@ TEST(MethodPersistLoad, WrongTypesAreNamedFromTheTopAtEveryDepth) {
                                                 {"g", "an object, not a string"}}));
 }
 
+// Where a whole number is written, a number its key cannot hold is named with the number; a key written as a
+// fraction takes any number.
+TEST(MethodPersistLoad, NumbersAnIntegerKeyCannotHoldAreNamed) {
+    const Json written = {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}, {"e", {{"f", 0}}}, {"g", 0.5}, {"h", 1}};
+    const Json given = Json::parse(
+        R"({"a": 1.5, "b": 99999999999, "c": 1.0, "d": -2147483648, "e": {"f": -2147483649}, "g": 1.5, "h": 2147483648.0})");
+    const std::string range = ", not a whole number from -2147483648 to 2147483647";
+    EXPECT_EQ(TBatchMethodPersist::WrongJsonTypes(given, written),
+              (TBatchMethodPersist::TWrongTypes{{"a", "1.5" + range},
+                                                {"b", "99999999999" + range},
+                                                {"e.f", "-2147483649" + range},
+                                                {"h", "2147483648.0" + range}}));
+}
+
 // ---- Failures
 
 TEST(MethodPersistLoad, BrokenFileRaisesNamingItAndLeavesTheCallerUntouched) {

@@ -362,6 +362,59 @@ TEST(NameCollision, PatternRulesChangeOnlyTheCollidingItem) {
     }
 }
 
+// A separator, a pattern's value or a sub-second text may hold control characters or end a name in a dot: the
+// name a rule gives is cleaned as every new name is, and a counting rule judges a number free by its cleaned name.
+TEST(NameCollision, NamesTheRulesMakeAreCleanedAndFreeAsCleaned) {
+    const test::TempDir dir;
+    dir.WriteFile("new_001.txt");
+    enum class R { Number, Letters, SubSecond, Pattern, NewName };
+    struct Case {
+        R Rule;
+        std::string Separator, Pattern;
+        const char* Wanted; // what both items want
+        std::vector<std::string> Names;
+    };
+    const Case cases[] = {
+        {R::NewName, "_", "x\ny\x1b", "new.txt", {"xy.txt", "new.txt"}},
+        {R::Pattern, "\t", "a\r.", "new", {"newa", "new"}},
+        {R::Pattern, "_", ".", "new", {"new_", "new"}},
+        {R::Pattern, "_", ".", "new.txt", {"new_..txt", "new.txt"}}, // the dot is not at the end
+        {R::Number, "\t\n", "", "new.txt", {"new001.txt", "new002.txt"}},
+        {R::Number, "_\n", "", "new.txt", {"new_002.txt", "new_003.txt"}}, // new_001.txt is on disk
+        {R::Letters, "\r", "", "new.txt", {"newA.txt", "newB.txt"}},
+        {R::SubSecond, "_", "", "new.txt", {"new_5.txt", "new_.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Separator) + " " + testing::PrintToString(c.Pattern) + " on " + c.Wanted);
+        CollisionRun run;
+        run.Add(dir / "a.txt", c.Wanted);
+        run.Add(dir / "b.txt", c.Wanted);
+        run[0].EditDetails().MediaDateSubSecond = "5\n";
+        std::unique_ptr<TNameCollisionRule> rule;
+        switch (c.Rule) {
+        case R::Number:
+            rule = MakeRule<TNameCollisionRuleAppendNumber>(c.Separator);
+            break;
+        case R::Letters:
+            rule = MakeRule<TNameCollisionRuleAppendCharacter>(c.Separator);
+            break;
+        case R::SubSecond:
+            rule = MakeRule<TNameCollisionRuleAppendImgSubsec>(c.Separator);
+            break;
+        case R::Pattern:
+            rule = MakeRule<TNameCollisionRuleAppendPattern>(c.Separator);
+            break;
+        case R::NewName:
+            rule = MakeRule<TNameCollisionRuleNewName>(c.Separator);
+            break;
+        }
+        rule->Pattern = c.Pattern;
+        run.Start(*rule);
+        run.Resolve(*rule, 0);
+        EXPECT_EQ(run.NewNames(), c.Names);
+    }
+}
+
 // ---- Fail and ignore
 
 TEST(NameCollision, FailChangesNothing) {

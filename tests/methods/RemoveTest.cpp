@@ -62,6 +62,8 @@ TEST(RemoveByPosition, CountsFromTheStartOrTheEnd) {
         {"éaéb", "2", "2", false, true, "éb"},
         {"café_X", "1", "2", false, true, "fé_X"},
         {"a1éb", "\\d", "1", false, true, "a1b"},
+        // With regular expressions on, positions count from the start of the name, from the end asked for or not.
+        {"abcdef", "2", "2", true, true, "adef"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name + " start " + c.Start + " count " + c.Count + (c.Backwards ? " backwards" : ""));

@@ -63,14 +63,17 @@ mask=<Name>_x;tagpage=5;applyto=extension;)~"},
      R"~({"methodname":"newname","active":true,"mask":"","tagpage":0,"applyto":"name"}
 mask=;tagpage=0;applyto=name;)~"},
     {"newname", R"~({"tagpage":2.5})~", nullptr,
+     R"~({"methodname":"newname","active":true,"mask":"","tagpage":0,"applyto":"name"}
+mask=;tagpage=0;applyto=name;)~"},
+    {"newname", R"~({"tagpage":2.0})~", nullptr,
      R"~({"methodname":"newname","active":true,"mask":"","tagpage":2,"applyto":"name"}
 mask=;tagpage=2;applyto=name;)~"},
     {"newname", R"~({"tagpage":1e12})~", nullptr,
-     R"~({"methodname":"newname","active":true,"mask":"","tagpage":2147483647,"applyto":"name"}
-mask=;tagpage=2147483647;applyto=name;)~"},
+     R"~({"methodname":"newname","active":true,"mask":"","tagpage":0,"applyto":"name"}
+mask=;tagpage=0;applyto=name;)~"},
     {"newname", R"~({"tagpage":-99999999999})~", nullptr,
-     R"~({"methodname":"newname","active":true,"mask":"","tagpage":-2147483648,"applyto":"name"}
-mask=;tagpage=-2147483648;applyto=name;)~"},
+     R"~({"methodname":"newname","active":true,"mask":"","tagpage":0,"applyto":"name"}
+mask=;tagpage=0;applyto=name;)~"},
     {"newname", nullptr, R"~(mask:"a$?$59$:$b";tagpage:"+7";applyto:"NameAndExtension";)~",
      R"~({"methodname":"newname","active":true,"mask":"a;b","tagpage":7,"applyto":"nameandextension"}
 mask=a;b;tagpage=7;applyto=nameandextension;)~"},
@@ -184,8 +187,8 @@ numberposition=2;change=relative;newnumber=7;skip=3;zeropad=manual;numberlength=
      R"~({"methodname":"renumber","active":true,"numberposition":1,"change":"absolute","newnumber":4,"numberdifference":7,"skip":1,"zeropad":"no","numberlength":3,"applyto":"name","negativenumbers":false}
 numberposition=1;change=absolute;newnumber=4;skip=1;zeropad=no;numberlength=3;applyto=name;negativenumbers=0;)~"},
     {"renumber", R"~({"change":"bogus","zeropad":"bogus","numberposition":"2","skip":2.5,"numberlength":3.5})~", nullptr,
-     R"~({"methodname":"renumber","active":true,"numberposition":1,"change":"absolute","newnumber":1,"numberdifference":1,"skip":2,"zeropad":"auto","numberlength":4,"applyto":"name","negativenumbers":false}
-numberposition=1;change=absolute;newnumber=1;skip=2;zeropad=auto;numberlength=4;applyto=name;negativenumbers=0;)~"},
+     R"~({"methodname":"renumber","active":true,"numberposition":1,"change":"absolute","newnumber":1,"numberdifference":1,"skip":1,"zeropad":"auto","numberlength":3,"applyto":"name","negativenumbers":false}
+numberposition=1;change=absolute;newnumber=1;skip=1;zeropad=auto;numberlength=3;applyto=name;negativenumbers=0;)~"},
     {"renumber", nullptr, R"~(numberposition:"3";change:"relative";newnumber:"-5";skip:"2";zeropad:"Manual";numberlength:"4";applyto:"extension";negativenumbers:"1";)~",
      R"~({"methodname":"renumber","active":true,"numberposition":3,"change":"relative","newnumber":-5,"numberdifference":-5,"skip":2,"zeropad":"manual","numberlength":4,"applyto":"extension","negativenumbers":true}
 numberposition=3;change=relative;newnumber=-5;skip=2;zeropad=manual;numberlength=4;applyto=extension;negativenumbers=1;)~"},
@@ -310,8 +313,8 @@ characters= .,_-;applyto=nameandextension;casesensitive=1;)~"},
     {"timestamp", nullptr, R"~()~",
      R"~(error: TimestanmpChnage not recognized ())~"},
     {"timestamp", R"~({"applyto":"created, Modified","change":"Absolute","year":2020,"month":5,"day":"6","hour":7.5,"minute":-1,"second":61,"pattern":"","metadatafield":"EXIF_Date"})~", nullptr,
-     R"~({"methodname":"timestamp","active":true,"applyto":"created,modified","change":"absolute","year":2020,"month":5,"day":0,"hour":8,"minute":-1,"second":61,"pattern":"<Year>-<Month>-<Day>","metadatafield":"EXIF_Date"}
-applyto=created,modified;change=absolute;year=2020;month=5;day=0;hour=8;minute=-1;second=61;pattern=<Year>-<Month>-<Day>;)~"},
+     R"~({"methodname":"timestamp","active":true,"applyto":"created,modified","change":"absolute","year":2020,"month":5,"day":0,"hour":0,"minute":-1,"second":61,"pattern":"<Year>-<Month>-<Day>","metadatafield":"EXIF_Date"}
+applyto=created,modified;change=absolute;year=2020;month=5;day=0;hour=0;minute=-1;second=61;pattern=<Year>-<Month>-<Day>;)~"},
     {"timestamp", R"~({"applyto":"accessed","change":"modified","year":2020,"pattern":"<Year>","metadatafield":"m"})~", nullptr,
      R"~({"methodname":"timestamp","active":true,"applyto":"accessed","change":"modified","pattern":"<Year>","metadatafield":"m"}
 applyto=accessed;change=modified;pattern=<Year>;)~"},
