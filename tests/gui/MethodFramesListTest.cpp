@@ -536,7 +536,7 @@ private slots:
         };
 
         QVERIFY(test::ClickOn(grid.viewport(), cellAt(1)));
-        QTRY_VERIFY(openEditor());
+        QVERIFY(openEditor());
         QTest::keyClick(openEditor(), Qt::Key_X);
         prompter.Answers = {TAnswer::No};
         QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniClear"}, cellAt(1)));
@@ -545,7 +545,7 @@ private slots:
         QCOMPARE(GridRows(grid), QStringList({"a|1", "x|2", "c|3"}));
 
         QVERIFY(test::ClickOn(grid.viewport(), cellAt(2)));
-        QTRY_VERIFY(openEditor());
+        QVERIFY(openEditor());
         QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniRemoveRow"}, cellAt(2)));
         QCOMPARE(GridRows(grid), QStringList({"a|1", "x|2"}));
         QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
@@ -591,7 +591,7 @@ private slots:
         else
             QVERIFY(test::ClickOn(grid.viewport(), grid.visualRect(cell(target)).center()));
         QCOMPARE(grid.currentRow(), target);
-        QTRY_VERIFY(editorOpen());
+        QVERIFY(editorOpen());
         QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
     }
 
