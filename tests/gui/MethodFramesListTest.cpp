@@ -548,8 +548,7 @@ private slots:
         QVERIFY(openEditor());
         QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniRemoveRow"}, cellAt(2)));
         QCOMPARE(GridRows(grid), QStringList({"a|1", "x|2"}));
-        QTest::qWait(TMethodFrameListReplace::kValuesDelayMs * 3);
-        QCOMPARE(MethodPairs(*method), QStringList({"a|1", "x|2"}));
+        QTRY_COMPARE(MethodPairs(*method), QStringList({"a|1", "x|2"}));
     }
 
     // The right press keeps the cell it makes current from editing and from scrolling, for that press alone:
