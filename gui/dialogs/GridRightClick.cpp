@@ -69,11 +69,12 @@ private:
         const QModelIndex index = view_.currentIndex();
         QWidget* editor = view_.indexWidget(index);
         if (!editor || (target != editor && !editor->isAncestorOf(target))) return false;
+        QAbstractItemDelegate* delegate = view_.itemDelegateForIndex(index);
+        if (!delegate) return false;
         const QPoint position = target->mapTo(view_.viewport(), event->pos());
         const QPoint globalPosition = event->globalPos();
         const QContextMenuEvent::Reason reason = event->reason();
         const Qt::KeyboardModifiers modifiers = event->modifiers();
-        QAbstractItemDelegate* delegate = view_.itemDelegateForIndex(index);
         emit delegate->commitData(editor);
         emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
         // Shown once the editor's own event is over: the editor goes away with it.
