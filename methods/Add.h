@@ -13,7 +13,7 @@ namespace qorv {
 class TBatchMethodAdd : public TBatchMethod {
 public:
     // Tag pattern giving a number, a text or (with RegularExpressions) an expression.
-    std::string Position;
+    std::string Position = kDefaultPosition;
     // Tag pattern of the text to insert.
     std::string AddText;
     // The position counts from the end.

@@ -28,6 +28,9 @@ inline constexpr const char* kKeyMethodName = "methodname";
 // Base keys of every method's JSON object besides "methodname" and "active".
 inline constexpr const char* kKeyDescription = "description";
 inline constexpr const char* kKeyCondition = "condition";
+// A position or count that is left empty means before the first character, or one character. A new method holds
+// it as well as a loaded one, so that what its editor shows, what it runs and what a saved list reloads agree.
+inline constexpr const char* kDefaultPosition = "1";
 
 // The items a method is applied to, in list order; borrowed from the item list.
 using TRenInfoRefs = std::vector<TRenInfo*>;

@@ -32,9 +32,6 @@ inline constexpr const char* kKeyRegularExpressions = "regularexpressions";
 inline constexpr const char* kKeyReplace = "replace";
 inline constexpr const char* kKeyReplaceWith = "replacewith";
 
-// A position left empty means before the first character.
-inline constexpr const char* kDefaultPosition = "1";
-
 template <class M> struct TMethodField {
     using Json = nlohmann::ordered_json;
 

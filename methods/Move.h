@@ -15,9 +15,9 @@ class TBatchMethodMove : public TBatchMethod {
 public:
     TApplyTo ApplyTo = TApplyTo::Name;
     // Start of the stretch, its length and the target position. Loading turns an empty one into "1".
-    std::string MoveFrom;
-    std::string MoveCount;
-    std::string MoveTo;
+    std::string MoveFrom = kDefaultPosition;
+    std::string MoveCount = kDefaultPosition;
+    std::string MoveTo = kDefaultPosition;
     // The target counts from the start of the stretch (not with regular expressions).
     bool Relative = false;
     // Positions count from the end of the name.

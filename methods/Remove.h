@@ -42,8 +42,8 @@ class TBatchMethodRemove : public TBatchMethod {
 public:
     TRemoveType RemoveType = TRemoveType::Position;
     // Tag patterns giving a number, a text or (with RegularExpressions) an expression.
-    std::string Start;
-    std::string Count;
+    std::string Start = kDefaultPosition;
+    std::string Count = kDefaultPosition;
     // Texts separated by "/" or "\", or a regular expression.
     std::string Pattern;
     // The characters the charlist kind removes.

@@ -8,7 +8,8 @@ namespace qorv {
 
 // A right press on a cell of `view` makes that cell current, as a left press does, so that the context menu acts
 // on the row the user clicked; unlike a left press it opens no editor. Double-click, typing and F2 edit as
-// before.
+// before. Where the view has a context menu of its own, a right-click on an open editor ends the editing and
+// shows the view's menu instead of the editor's.
 void KeepRightClickFromEditing(QAbstractItemView& view);
 
 } // namespace qorv

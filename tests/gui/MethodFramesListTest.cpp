@@ -516,6 +516,84 @@ private slots:
         QCOMPARE(GridRows(grid), QStringList({"a|1"}));
     }
 
+    // A left click opens the cell's editor over the cell, so "click a row, then right-click it" lands on the
+    // editor: the right-click ends the editing, keeps what was typed and shows the grid's commands.
+    void replaceGridRightClickOnAnOpenEditorShowsTheGridMenu() {
+        test::TScriptedPrompter prompter;
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        method->ReplaceList = {"a", "b", "c"};
+        method->ReplaceWithList = {"1", "2", "3"};
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        const auto cellAt = [&](int row) { return grid.visualRect(grid.model()->index(row, 0)).center(); };
+        const auto openEditor = [&]() -> QLineEdit* {
+            for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible()) return editor;
+            return nullptr;
+        };
+
+        QVERIFY(test::ClickOn(grid.viewport(), cellAt(1)));
+        QVERIFY(openEditor());
+        QTest::keyClick(openEditor(), Qt::Key_X);
+        prompter.Answers = {TAnswer::No};
+        QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniClear"}, cellAt(1)));
+        QCOMPARE(prompter.Shown.size(), 1);
+        QVERIFY(!openEditor());
+        QCOMPARE(GridRows(grid), QStringList({"a|1", "x|2", "c|3"}));
+
+        QVERIFY(test::ClickOn(grid.viewport(), cellAt(2)));
+        QVERIFY(openEditor());
+        QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniRemoveRow"}, cellAt(2)));
+        QCOMPARE(GridRows(grid), QStringList({"a|1", "x|2"}));
+        QTRY_COMPARE(MethodPairs(*method), QStringList({"a|1", "x|2"}));
+    }
+
+    // The right press keeps the cell it makes current from editing and from scrolling, for that press alone:
+    // after it, a cell reached by a click or by keys opens its editor and is scrolled into view as before.
+    void replaceGridEditsAndScrollsAfterARightClick_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("left click") << false;
+        QTest::newRow("Ctrl+End") << true;
+    }
+
+    void replaceGridEditsAndScrollsAfterARightClick() {
+        QFETCH(bool, byKeys);
+        test::TScriptedPrompter prompter;
+        auto method = NewMethod<TBatchMethodListReplace>("listreplace");
+        for (int row = 0; row < 40; ++row) {
+            method->ReplaceList.push_back("find" + std::to_string(row));
+            method->ReplaceWithList.push_back("put" + std::to_string(row));
+        }
+        TMethodFrameListReplace frame(*method, nullptr);
+        ShowListFrame(frame);
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        TReplaceValuesGrid& grid = *frame.Grid();
+        const auto cell = [&](int row) { return grid.model()->index(row, 0); };
+        const auto editorOpen = [&] {
+            const auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+            return editor && editor->isVisible();
+        };
+        QVERIFY(!grid.viewport()->rect().contains(grid.visualRect(cell(39))));
+
+        prompter.Answers = {TAnswer::No};
+        QVERIFY(ChooseFromContextMenu(grid.viewport(), {"mniClear"}, grid.visualRect(cell(2)).center()));
+        QCOMPARE(grid.currentRow(), 2);
+        QVERIFY(!editorOpen());
+
+        const int target = byKeys ? 39 : 4;
+        if (byKeys)
+            QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        else
+            QVERIFY(test::ClickOn(grid.viewport(), grid.visualRect(cell(target)).center()));
+        QCOMPARE(grid.currentRow(), target);
+        QVERIFY(editorOpen());
+        QVERIFY(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex())));
+    }
+
     void moveButtonsKeepRowsInRange() {
         auto method = NewMethod<TBatchMethodListReplace>("listreplace");
         method->ReplaceList = {"a", "b", "c", "d"};

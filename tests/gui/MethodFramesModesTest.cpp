@@ -59,13 +59,6 @@ template <class Method> struct TFrameFixtureMethodFramesModes {
     }
 };
 
-// The text a position field shows: Remove names the step edit, Move the line edit inside it.
-QString ShownText(const TMethodFrame& frame, const QString& edit) {
-    if (const auto* step = frame.findChild<TStepEdit*>(edit)) return step->text();
-    if (const auto* line = frame.findChild<QLineEdit*>(edit)) return line->text();
-    qFatal("no control %s", qPrintable(edit));
-}
-
 } // namespace
 
 class MethodFramesModesTest : public QObject {
@@ -169,41 +162,6 @@ private slots:
         QVERIFY(again->findChild<QCheckBox*>("chkCaseSensitive")->isChecked());
         QVERIFY(!again->findChild<QCheckBox*>("chkBackwards")->isEnabled());
         QCOMPARE(again->findChild<QComboBox*>("cbLocation")->currentText(), QString("End"));
-    }
-
-    // A new Remove or Move shows empty positions. Once a control is touched the frame writes the method through
-    // its stored form, which reads an empty position as "1", as any list that leaves one empty: the saved list
-    // holds "1", and a frame for the reloaded method shows it.
-    void removeAndMoveReadEmptyPositionsAsOne_data() {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QStringList>("edits");
-        QTest::addColumn<QStringList>("keys");
-        QTest::newRow("remove") << "remove" << QStringList{"edtStartingAt", "edtRemoveCount"}
-                                << QStringList{"start", "count"};
-        QTest::newRow("move") << "move" << QStringList{"edtMoveFrom", "edtMoveCount", "edtMoveTo"}
-                              << QStringList{"movefrom", "movecount", "moveto"};
-    }
-
-    void removeAndMoveReadEmptyPositionsAsOne() {
-        QFETCH(QString, id);
-        QFETCH(QStringList, edits);
-        QFETCH(QStringList, keys);
-        const std::unique_ptr<TBatchMethod> method = TBatchMethodFactory::CreateMethod(id.toStdString());
-        const std::unique_ptr<TMethodFrame> frame(CreateMethodFrame(*method, nullptr));
-        for (const QString& edit : edits)
-            QCOMPARE(ShownText(*frame, edit), QString());
-        frame->findChild<QCheckBox*>("chkBackwards")->setChecked(true);
-        const nlohmann::ordered_json saved = nlohmann::ordered_json::parse(method->SaveToJSON().dump());
-        for (const QString& key : keys)
-            QVERIFY2(saved[key.toStdString()] == "1", qPrintable(key));
-        QVERIFY(saved["backwards"] == true);
-
-        const std::unique_ptr<TBatchMethod> reloaded = TBatchMethodFactory::CreateMethod(id.toStdString());
-        reloaded->LoadFromJSON(saved);
-        QVERIFY(reloaded->SaveToJSON() == saved);
-        const std::unique_ptr<TMethodFrame> reloadedFrame(CreateMethodFrame(*reloaded, nullptr));
-        for (const QString& edit : edits)
-            QCOMPARE(ShownText(*reloadedFrame, edit), QString("1"));
     }
 
     // ---- New Case

@@ -4,6 +4,7 @@
 #include "core/Config.h"
 #include "core/DataPaths.h"
 #include "gui/core/GuiText.h"
+#include "gui/dialogs/FrameControls.h"
 #include "gui/dialogs/MethodConditionDialog.h"
 #include "gui/dialogs/MethodFrameFactory.h"
 #include "gui/main/MethodList.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -390,6 +393,87 @@ private slots:
         QCOMPARE(window->MethodPanel().MethodAction("method_delete")->text(), QString("Remove method"));
         QVERIFY(ChooseFromMethodPopup(list.At(11).HeaderFrame(), {"Delete1"}));
         QCOMPARE(list.Count(), 11);
+    }
+
+    // A new Move, Remove or Add holds "1" in its positions, as a list read back holds for an empty one: what its
+    // editor shows, what the test run does with it and what a saved list keeps agree, by either road it is added.
+    void newPositionMethodsShowRunAndSaveOne_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("byQuickAdd");
+        QTest::addColumn<QStringList>("positions");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("typedInto");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("remove") << "Remove" << true << QStringList{"edtStartingAt", "edtRemoveCount"}
+                                << QStringList{"start", "count"} << QString() << QString() << "1: Remove: 1, 1"
+                                << "hoto_01.txt";
+        QTest::newRow("move") << "Move" << false << QStringList{"edtMoveFrom", "edtMoveCount"}
+                              << QStringList{"movefrom", "movecount"} << "edtMoveTo"
+                              << "3"
+                              << "1: Move: 1, 3"
+                              << "hopto_01.txt";
+        QTest::newRow("add") << "Add" << true << QStringList{"edtIndex"} << QStringList{"position"} << "edtAdd"
+                             << "X"
+                             << "1: Add: X"
+                             << "Xphoto_01.txt";
+    }
+
+    void newPositionMethodsShowRunAndSaveOne() {
+        QFETCH(QString, caption);
+        QFETCH(bool, byQuickAdd);
+        QFETCH(QStringList, positions);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, typedInto);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, newName);
+        test::TScriptedPrompter prompter;
+        QTemporaryDir folder;
+        QFile file(folder.filePath("photo_01.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // Titles with the settings, as when two methods of a kind are listed.
+        Config().MethodDescription = TMethodDescriptionMode::Always;
+        Config().Save();
+        auto window = MakeWindowMethodPanel();
+        ShowWindowMethodPanel(*window);
+        window->AddFiles({file.fileName()});
+        if (byQuickAdd) {
+            QToolButton* button = nullptr;
+            for (auto* candidate : window->findChild<QWidget*>("pnlMethodsAdd")->findChildren<QToolButton*>())
+                if (candidate->text() == caption) button = candidate;
+            QVERIFY(test::ClickOn(button));
+        } else {
+            QVERIFY(AddMethodByButton(window->MethodPanel(), caption));
+        }
+        TMethodList& list = window->MethodPanel().List();
+        QCOMPARE(list.Count(), 1);
+        QWidget* editor = list.At(0).EditorFrame();
+        const auto lineOf = [editor](const QString& name) {
+            if (auto* step = editor->findChild<TStepEdit*>(name)) return step->Edit();
+            return editor->findChild<QLineEdit*>(name);
+        };
+        if (!typedInto.isEmpty()) {
+            QLineEdit* line = lineOf(typedInto);
+            QVERIFY(line);
+            QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(line, typed);
+        }
+
+        for (const QString& position : positions)
+            QCOMPARE(lineOf(position)->text(), QString("1"));
+        QTRY_COMPARE(list.At(0).HeaderFrame()->Caption(), title);
+        QTRY_COMPARE(Q(window->CurrentList().GetItem(0).NewName), newName);
+        const nlohmann::ordered_json saved = list.At(0).Method().SaveToJSON();
+        for (const QString& key : keys)
+            QVERIFY2(saved[key.toStdString()] == "1", qPrintable(key));
+        // The list read back shows the same.
+        const std::unique_ptr<TBatchMethod> reloaded = TBatchMethodFactory::CreateMethod(S(caption.toLower()));
+        reloaded->LoadFromJSON(saved);
+        const std::unique_ptr<TMethodFrame> reloadedFrame(CreateMethodFrame(*reloaded, nullptr));
+        QCOMPARE(reloadedFrame->GetSummary(), list.At(0).EditorFrame()->GetSummary());
     }
 
     void secondReplaceStartsFromTheFirstOnesSettings() {

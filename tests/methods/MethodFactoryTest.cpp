@@ -13,6 +13,7 @@
 #include "methods/Swap.h"
 #include "methods/Timestamp.h"
 #include "methods/Trim.h"
+#include "support/MethodItems.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,29 @@ TEST(MethodFactory, NewMethodsCarryTheConstructorSettings) {
     EXPECT_TRUE(method->Active);
     EXPECT_FALSE(method->Condition->Active());
     EXPECT_EQ(method->SaveToJSON().dump(), R"({"methodname":"testkind_alpha","active":true})");
+}
+
+// Positions read back as "1" when a list leaves them empty, so a new method must hold "1" too: else it runs as
+// nothing while the list saved from it runs on the first character.
+TEST(MethodFactory, NewPositionMethodsRunAsTheListSavedFromThem) {
+    for (const char* id : {"remove", "move", "add"}) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TBatchMethod> created = TBatchMethodFactory::CreateMethod(id);
+        // Move needs a target after the first character, Add a text to put in, to change a name at all.
+        if (auto* move = dynamic_cast<TBatchMethodMove*>(created.get())) move->MoveTo = "3";
+        if (auto* add = dynamic_cast<TBatchMethodAdd*>(created.get())) add->AddText = "X";
+        const Json saved = created->SaveToJSON();
+        const std::unique_ptr<TBatchMethod> loaded = TBatchMethodFactory::CreateMethod(id);
+        loaded->LoadFromJSON(saved);
+        EXPECT_EQ(loaded->SaveToJSON(), saved);
+
+        test::Items fresh({"photo_01.txt"});
+        created->Apply(fresh.Refs, true, fresh.Context);
+        test::Items reloaded({"photo_01.txt"});
+        loaded->Apply(reloaded.Refs, true, reloaded.Context);
+        EXPECT_NE(fresh[0].NewName, "photo_01.txt");
+        EXPECT_EQ(fresh[0].NewName, reloaded[0].NewName);
+    }
 }
 
 TEST(MethodFactory, FindById) {
