@@ -781,6 +781,9 @@ private slots:
     void statusBarCountsAStatusSetOutsideARun() {
         QTemporaryDir folder;
         auto window = MakeWindowBatchRuns();
+        // Only the run below tests the names: an automatic one, started late on a busy machine by adding or by
+        // the details panel, would give the item its OK back after the window marked it.
+        window->Action("auto_test")->setChecked(false);
         ShowWindowBatchRuns(*window);
         window->AddFiles(MakeFilesBatchRuns(folder.path(), {"photo.jpg", "other.jpg"}));
         TRenInfoDetails& details = window->CurrentList().GetItem(0).EditDetails();
