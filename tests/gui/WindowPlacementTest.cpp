@@ -84,7 +84,7 @@ xcb_atom_t Atom(const char* name) {
     xcb_connection_t* connection = XConnection();
     const TPlacementReply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return atom ? atom->atom : XCB_ATOM_NONE;
+    return atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // The 32-bit values of a window's property as the X server has it (none while it is not set).
@@ -209,6 +209,17 @@ QRect ScreenArea() {
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
+// Runs qorv-send with `file`, as the file managers' entry does; what went wrong, or empty. It waits in an event
+// loop: qorv-send ends only once the window has taken the path.
+QString HandOverLikeTheFileManager(const QString& file) {
+    QProcess send;
+    QSignalSpy finished(&send, &QProcess::finished);
+    send.start(QORV_SEND_PROGRAM, {file});
+    if (!finished.wait(test::kConditionWaitMs)) return "qorv-send did not end";
+    if (send.exitCode() != 0) return QString::fromLocal8Bit(send.readAllStandardError());
+    return {};
+}
+
 } // namespace
 
 class WindowPlacementTest : public QObject {
@@ -324,11 +335,8 @@ private slots:
         QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), otherId);
         QTRY_COMPARE(RootWindowNamed("_NET_CLIENT_LIST_STACKING", true), otherId);
 
-        QProcess send;
-        QSignalSpy finished(&send, &QProcess::finished);
-        send.start(QORV_SEND_PROGRAM, {file});
-        QVERIFY2(finished.wait(test::kConditionWaitMs), "qorv-send did not end");
-        QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
+        const QString sent = HandOverLikeTheFileManager(file);
+        QVERIFY2(sent.isEmpty(), qPrintable(sent));
         QTRY_COMPARE(window->CurrentList().Count(), 1);
         const auto windowId = static_cast<xcb_window_t>(window->winId());
         QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), windowId);
@@ -367,11 +375,8 @@ private slots:
         QTRY_COMPARE(WmState(windowId), kIconicState);
         QTRY_VERIFY(window->isMinimized());
 
-        QProcess send;
-        QSignalSpy finished(&send, &QProcess::finished);
-        send.start(QORV_SEND_PROGRAM, {file});
-        QVERIFY2(finished.wait(test::kConditionWaitMs), "qorv-send did not end");
-        QVERIFY2(send.exitCode() == 0, send.readAllStandardError().constData());
+        const QString sent = HandOverLikeTheFileManager(file);
+        QVERIFY2(sent.isEmpty(), qPrintable(sent));
         QTRY_COMPARE(window->CurrentList().Count(), 1);
         QTRY_COMPARE(WmState(windowId), kNormalState);
         QTRY_COMPARE(RootWindowNamed("_NET_ACTIVE_WINDOW"), windowId);
